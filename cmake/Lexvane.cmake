@@ -1,0 +1,93 @@
+# One helper per kind of target: warnings, visibility and output folders are set here only.
+
+set(LX_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+
+if(LX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds every listed folder (or, without arguments, every direct sub-folder) that has a CMakeLists.txt.
+function(lx_add_subdirs)
+    set(dirs ${ARGN})
+    if(NOT dirs)
+        file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+        list(SORT children)
+        set(dirs ${children})
+    endif()
+    foreach(dir IN LISTS dirs)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
+
+function(_lx_common target)
+    target_compile_options(${target} PRIVATE ${LX_WARNINGS})
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                               QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
+    # Modules carry their own copy of every static library: nothing of it may leak out of them.
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# lx_add_library(name SOURCES ... [LIBS ...] [PUBLIC_DIR dir])
+# A static library whose headers are reached from the source root: #include "platform/text/inifile.h".
+function(lx_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    _lx_common(${name})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# lx_add_program(name SOURCES ... [LIBS ...])
+function(lx_add_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    _lx_common(${name})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# lx_add_plugin(name SOURCES ... [LIBS ...]): a shared library named NAME.so without "lib".
+function(lx_add_plugin name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    _lx_common(${name})
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    # Unresolved symbols are a build error, not a load error at a pupil's desk.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# lx_add_test(name SOURCES ... [LIBS ...] [LABELS ...])
+# GoogleTest binary with the shared main (QApplication on the offscreen platform).
+function(lx_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${LX_WARNINGS})
+    target_compile_definitions(${name} PRIVATE QT_NO_CAST_TO_ASCII
+                               LX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                               LX_BIN_DIR="${LX_BIN_DIR}"
+                               LX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE lx_testmain ${ARG_LIBS})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# lx_add_bench(name SOURCES ... [LIBS ...])
+function(lx_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${LX_WARNINGS})
+    target_compile_definitions(${name} PRIVATE QT_NO_CAST_TO_ASCII LX_BIN_DIR="${LX_BIN_DIR}"
+                               LX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace lx::cp1252 {
+
+// Windows-1252, the encoding of every text file that leaves the programs. All 256 byte values
+// round-trip: the five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// map to the C1 control characters of the same value, as Windows itself does.
+QString decode(const QByteArray &bytes);
+// Characters that Windows-1252 cannot hold become "?".
+QByteArray encode(const QString &text);
+// True when every character of the text has a Windows-1252 byte.
+bool canEncode(const QString &text);
+
+// Whole text files in Windows-1252. Reading splits on CR LF, LF or CR; writing joins with CR LF
+// and ends the last line with CR LF as well. Writing replaces the file atomically.
+// A missing or unreadable file reads as false with the list untouched.
+bool readLines(const QString &path, QStringList &lines);
+bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+bool readText(const QString &path, QString &text);
+bool writeText(const QString &path, const QString &text, QString *error = nullptr);
+
+} // namespace lx::cp1252
