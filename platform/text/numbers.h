@@ -16,7 +16,8 @@ std::int64_t roundHalfEven(double value);
 int percentage(std::int64_t part, std::int64_t total);
 
 // The platform's short date, Dutch style "d-M-yyyy" (3-1-2026), and its reading back.
-// Reading accepts "d-M-yyyy" and "d-M-yy"; an invalid text gives an invalid QDate.
+// Reading takes "d-M-y" with the year as written (85 stays year 85: callers that expect two-digit
+// years correct them); an invalid text gives an invalid QDate.
 QString shortDate(const QDate &date);
 QDate parseShortDate(const QString &text);
 // Time of day as the platform shows it: "H:mm:ss".
