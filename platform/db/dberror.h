@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace lx::db {
+
+// The engine's error codes. Callers test ErrorCode() against these; the numbers are the ones
+// the programs have always shown and tested (11013 above all).
+namespace ErrorCodes {
+constexpr int TableCorrupt = 8962;      // the file is not a table of this engine
+constexpr int KeyViolation = 9729;      // a unique index already holds the key
+constexpr int RequiredField = 9732;     // a required field is empty at post
+constexpr int RecordLocked = 10258;     // another user holds the row
+constexpr int RecordMissing = 8708;     // the row was deleted by another user
+constexpr int TableMissing = 11010;     // no such table in the database
+constexpr int TableInUse = 11013;       // the table is held exclusively elsewhere (or in use)
+constexpr int ServerUnreachable = 11280; // the database server does not answer or refuses the log-on
+constexpr int InvalidRequest = 10000;   // a call that does not fit the cursor's state or fields
+constexpr int EngineFailure = 11000;    // any other failure of the underlying database
+} // namespace ErrorCodes
+
+// The one exception type of the engine: a code and a Dutch message that names the table (or
+// the server). Passwords never appear in it.
+class EDBEngineError : public std::runtime_error
+{
+public:
+    EDBEngineError(int code, const QString &message, const QString &tableName = {});
+
+    int ErrorCode() const { return m_code; }
+    const QString &Message() const { return m_message; }
+    const QString &TableName() const { return m_tableName; }
+
+private:
+    int m_code;
+    QString m_message;
+    QString m_tableName;
+};
+
+} // namespace lx::db

@@ -1,0 +1,248 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/db/dberror.h"
+#include "platform/db/tabledef.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lx::db {
+
+class TTable;
+class Backend;
+
+// One field of a cursor's current row. Reading an empty field gives 0, "", false or an
+// invalid date; setting needs the table in edit or insert state (or inside OnCalcFields for a
+// calculated field). Strings are cut to the field's size when set.
+class TField
+{
+public:
+    TField(TTable &table, int index, const TFieldDef &def, bool calculated);
+
+    const QString &FieldName() const { return m_def.name; }
+    TFieldType DataType() const { return m_def.type; }
+    int Size() const { return m_def.size; }
+    bool Required() const { return m_def.required; }
+    bool Calculated() const { return m_calculated; }
+    int Index() const { return m_index; }
+    const TFieldDef &Def() const { return m_def; }
+
+    // For grids: the column title (the field name unless set) and whether it is shown.
+    QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_def.name : m_displayLabel; }
+    void SetDisplayLabel(const QString &label) { m_displayLabel = label; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible) { m_visible = visible; }
+
+    bool IsNull() const;
+    QVariant Value() const; // invalid when empty
+    QString AsString() const;
+    int AsInteger() const;
+    bool AsBoolean() const;
+    double AsFloat() const;
+    QDateTime AsDateTime() const; // Date fields at 00:00; Time fields on 30-12-1899
+    QDate AsDate() const;
+    QTime AsTime() const;
+    QByteArray AsBytes() const; // Blob, Graphic, Memo (UTF-8)
+
+    void SetValue(const QVariant &value); // invalid or null empties the field
+    void SetAsString(const QString &value);
+    void SetAsInteger(int value);
+    void SetAsBoolean(bool value);
+    void SetAsFloat(double value);
+    void SetAsDateTime(const QDateTime &value);
+    void SetAsDate(const QDate &value);
+    void SetAsTime(const QTime &value);
+    void SetAsBytes(const QByteArray &value);
+    void Clear();
+
+    // Blob fields to and from files; false when the file cannot be written or read.
+    bool SaveToFile(const QString &path) const;
+    bool LoadFromFile(const QString &path);
+
+private:
+    TTable &m_table;
+    int m_index;
+    TFieldDef m_def;
+    bool m_calculated;
+    QString m_displayLabel;
+    bool m_visible = true;
+};
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+// Options of Locate: CaseInsensitive compares text ignoring case; PartialKey matches text
+// fields that begin with the value.
+enum TLocateOption { loNone = 0, loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+// A remembered row: its key in the cursor's order. Valid across closing and re-opening while
+// the row exists and the order is the same.
+struct TBookmark
+{
+    QVariantList key; // index field values followed by the row's identity
+    QString order;    // the index the key belongs to
+    bool isValid() const { return !key.isEmpty(); }
+};
+
+// A navigational cursor on one table, in the order of one index, optionally limited by a
+// range, a filter on field values and a master/detail link. It reads rows in pages along its
+// index, never a whole table. Every post is one committed transaction that survives a crash
+// of the program right after it.
+//
+// Every open takes a shared lock on the table; an exclusive open fails at once with
+// ErrorCodes::TableInUse (11013) when another session has the table open, and every open fails
+// that way while another session holds it exclusively. Edit and Delete lock the row until
+// Post or Cancel and fail with ErrorCodes::RecordLocked when another session holds it.
+class TTable : public QObject
+{
+    Q_OBJECT
+public:
+    using Hook = std::function<void(TTable &)>;
+
+    explicit TTable(QObject *parent = nullptr); // on TSession::Default()
+    TTable(const QString &databaseName, const QString &tableName, QObject *parent = nullptr);
+    ~TTable() override;
+
+    // Set while closed.
+    void SetSession(TSession &session);
+    TSession &Session() const;
+    void SetDatabaseName(const QString &alias);
+    QString DatabaseName() const;
+    void SetTableName(const QString &name);
+    QString TableName() const;
+    void SetExclusive(bool exclusive);
+    bool Exclusive() const;
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const;
+
+    // The order: an index by name ("" = the primary index), or the fields of an index as
+    // "A;B" (any index whose fields begin with these). Changing it keeps the current row.
+    void SetIndexName(const QString &name);
+    QString IndexName() const;
+    void SetIndexFieldNames(const QString &fields);
+    QString IndexFieldNames() const; // the fields of the current order, "A;B"
+
+    void Open();
+    void Close();
+    void SetActive(bool active);
+    bool Active() const;
+    TDataSetState State() const;
+    bool Exists(); // the table is present in its database
+
+    // Navigation in index order within the range, filter and master link.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance); // returns the rows actually moved
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty();
+    int RecordCount(); // rows within range, filter and link
+    int RecNo();       // 1-based position of the current row, 0 when empty
+    void SetRecNo(int recNo);
+
+    // Search. Locate looks in the current order from the first row and makes the first
+    // match current; "A;B" with one value per field.
+    bool Locate(const QString &fields, const QVariantList &values, TLocateOptions options = loNone);
+    bool Locate(const QString &field, const QVariant &value, TLocateOptions options = loNone);
+    // FindKey: exact match on the first fields of the current index. FindNearest: the first
+    // row whose key is at or after the values (the last row when none is).
+    bool FindKey(const QVariantList &keyValues);
+    void FindNearest(const QVariantList &keyValues);
+
+    // Range on the first fields of the current index, both ends included.
+    void SetRange(const QVariantList &startValues, const QVariantList &endValues);
+    void CancelRange();
+
+    // Filter on field values: "Field = value" joined with "and"; values are numbers or text
+    // in single quotes; comparisons = <> < > <= >=; field names ignore case. A text that
+    // does not read that way fails with a Dutch message.
+    void SetFilter(const QString &filter);
+    QString Filter() const;
+    void SetFiltered(bool filtered);
+    bool Filtered() const;
+
+    // Master/detail: the detail shows the rows whose first index fields equal the master's
+    // MasterFields ("A;B") of its current row, and follows the master's moves.
+    void SetMasterSource(TTable *master);
+    TTable *MasterSource() const;
+    void SetMasterFields(const QString &fields);
+    QString MasterFields() const;
+
+    // Editing.
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void EmptyTable(); // needs an exclusive open
+    // Posts are durable at once; kept for the programs that flush after posting.
+    void FlushBuffers() {}
+    // Whether another session holds the current row locked.
+    bool IsRecordLocked();
+    // Reads the current row and the page around it again.
+    void Refresh();
+
+    // Fields.
+    int FieldCount() const;
+    TField &Fields(int index) const;
+    TField &FieldByName(const QString &name) const; // fails with a Dutch message when missing
+    TField *FindField(const QString &name) const;
+    QStringList FieldNames() const;
+    // A calculated field, filled by OnCalcFields for each row read; add before Open.
+    void AddCalcField(const QString &name, TFieldType type, int size = 0);
+    const TTableDef &Definition() const;
+
+    // Bookmarks.
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark &bookmark);
+    bool BookmarkValid(const TBookmark &bookmark);
+
+    // Grids: while disabled, moves and changes emit no signals; EnableControls emits one
+    // reset.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // Rows by position for grids, without moving the cursor: the values of `count` rows
+    // from the 0-based position `first`.
+    std::vector<QVariantList> ReadRows(int first, int count);
+
+    // Hooks, as the programs' event handlers. An exception thrown by BeforePost or
+    // BeforeDelete stops the post or delete; the row stays in its state.
+    Hook OnNewRecord;
+    Hook BeforePost;
+    Hook AfterPost;
+    Hook BeforeEdit;
+    Hook BeforeDelete;
+    Hook AfterDelete;
+    Hook OnCalcFields;
+    Hook AfterScroll;
+    Hook AfterOpen;
+    Hook BeforeClose;
+
+signals:
+    void stateChanged();
+    void scrolled();       // another row became current
+    void rowsChanged();    // rows were added, changed or removed, or the range changed
+    void fieldChanged(int fieldIndex);
+
+private:
+    friend class TField;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace lx::db
