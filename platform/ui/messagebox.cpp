@@ -1,0 +1,142 @@
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::ui {
+
+namespace {
+
+QMessageBox::Icon iconFor(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Information: return QMessageBox::Information;
+    case BoxKind::Warning: return QMessageBox::Warning;
+    case BoxKind::Error: return QMessageBox::Critical;
+    case BoxKind::Question: return QMessageBox::Question;
+    case BoxKind::Plain: return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Real modal boxes with Dutch buttons, whatever language Qt itself was installed with.
+class RealBoxes : public MessageBoxes
+{
+public:
+    Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) override
+    {
+        QMessageBox box(iconFor(kind), title, text, QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
+        if (kind == BoxKind::Question) {
+            QPushButton *yes = box.addButton(u"Ja"_s, QMessageBox::YesRole);
+            QPushButton *no = box.addButton(u"Nee"_s, QMessageBox::NoRole);
+            box.setDefaultButton(yes);
+            box.setEscapeButton(no);
+            box.exec();
+            return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+        }
+        QPushButton *ok = box.addButton(u"OK"_s, QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+        box.exec();
+        return Answer::Ok;
+    }
+};
+
+RealBoxes &realBoxes()
+{
+    static RealBoxes boxes;
+    return boxes;
+}
+
+MessageBoxes *g_boxes = nullptr;
+
+QString applicationTitle()
+{
+    const QString display = QGuiApplication::applicationDisplayName();
+    return display.isEmpty() ? QCoreApplication::applicationName() : display;
+}
+
+Answer showBox(BoxKind kind, const QString &text, QWidget *parent)
+{
+    return messageBoxes().show(parent, kind, applicationTitle(), text);
+}
+
+} // namespace
+
+void setMessageBoxes(MessageBoxes *boxes)
+{
+    g_boxes = boxes;
+}
+
+MessageBoxes &messageBoxes()
+{
+    return g_boxes ? *g_boxes : realBoxes();
+}
+
+void information(const QString &text, QWidget *parent)
+{
+    showBox(BoxKind::Information, text, parent);
+}
+
+void warning(const QString &text, QWidget *parent)
+{
+    showBox(BoxKind::Warning, text, parent);
+}
+
+void error(const QString &text, QWidget *parent)
+{
+    showBox(BoxKind::Error, text, parent);
+}
+
+void plain(const QString &text, QWidget *parent)
+{
+    showBox(BoxKind::Plain, text, parent);
+}
+
+bool askYesNo(const QString &text, QWidget *parent)
+{
+    return showBox(BoxKind::Question, text, parent) == Answer::Yes;
+}
+
+ScriptedBoxes::ScriptedBoxes()
+    : m_previous(g_boxes)
+{
+    setMessageBoxes(this);
+}
+
+ScriptedBoxes::~ScriptedBoxes()
+{
+    setMessageBoxes(m_previous);
+}
+
+QStringList ScriptedBoxes::texts() const
+{
+    QStringList result;
+    for (const ShownBox &box : m_shown)
+        result << box.text;
+    return result;
+}
+
+Answer ScriptedBoxes::show(QWidget *, BoxKind kind, const QString &title, const QString &text)
+{
+    m_shown.push_back({kind, title, text});
+    // A box with only OK takes a queued Ok, but never the answer meant for a later question.
+    if (kind != BoxKind::Question) {
+        if (!m_answers.empty() && m_answers.front() == Answer::Ok)
+            m_answers.pop_front();
+        return Answer::Ok;
+    }
+    if (m_answers.empty()) {
+        m_unanswered = true;
+        return Answer::No;
+    }
+    const Answer answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+} // namespace lx::ui
