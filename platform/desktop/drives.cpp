@@ -1,0 +1,81 @@
+#include "platform/desktop/drives.h"
+
+#include "platform/text/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::desktop {
+
+namespace {
+
+bool readsOne(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "1";
+}
+
+} // namespace
+
+QList<MountedVolume> mountedVolumes()
+{
+    QList<MountedVolume> result;
+    for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
+        if (storage.isValid() && storage.isReady())
+            result.append({storage.rootPath(), QString::fromLocal8Bit(storage.device())});
+    }
+    return result;
+}
+
+// "/dev/sdb1" is partition sdb1 of the disk sdb; the kernel keeps the flag with the disk.
+bool isRemovableDevice(const QString &device, const QString &sysBlockFolder)
+{
+    if (!device.startsWith(u"/dev/"_s))
+        return false;
+    const QString name = QFileInfo(device).fileName();
+    if (name.isEmpty())
+        return false;
+    if (QFileInfo::exists(sysBlockFolder + u'/' + name + u"/removable"_s))
+        return readsOne(sysBlockFolder + u'/' + name + u"/removable"_s);
+    const QStringList disks = QDir(sysBlockFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString &disk : disks) {
+        if (name.startsWith(disk) && QFileInfo::exists(sysBlockFolder + u'/' + disk + u'/' + name))
+            return readsOne(sysBlockFolder + u'/' + disk + u"/removable"_s);
+    }
+    return false;
+}
+
+QStringList removableRoots(const QList<MountedVolume> &volumes, const QString &sysBlockFolder)
+{
+    QStringList roots;
+    for (const MountedVolume &volume : volumes) {
+        if (isRemovableDevice(volume.device, sysBlockFolder) && !roots.contains(volume.root))
+            roots << volume.root;
+    }
+    return roots;
+}
+
+QStringList stationLines(const QString &stationsFile)
+{
+    QStringList lines;
+    QStringList result;
+    if (!lx::cp1252::readLines(stationsFile, lines))
+        return result;
+    for (const QString &line : lines) {
+        const QString station = line.trimmed();
+        if (!station.isEmpty())
+            result << station;
+    }
+    return result;
+}
+
+QStringList stickDrives(const QString &stationsFile)
+{
+    return removableRoots(mountedVolumes()) + stationLines(stationsFile);
+}
+
+} // namespace lx::desktop
