@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/print/xrtf.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTextEdit;
+
+namespace lx::printing {
+
+// Builds a report as rich text in its own hidden rich-text control, piece by piece, and saves
+// or prints it. To begin a new report, clear RichEdit().
+class TMakeRTF : public QObject
+{
+public:
+    explicit TMakeRTF(QObject *owner = nullptr);
+    ~TMakeRTF() override;
+
+    QTextEdit *RichEdit() const { return m_richEdit.get(); }
+
+    void SetTabs(const QList<int> &positions);
+    void AppendText(const QString &text);
+    void AppendStyled(const QString &text, TFontStyles style);
+    void AppendLine(const QString &text);
+    void AppendStyledLine(const QString &text, TFontStyles style);
+    // As xrtf::SetFont, but a colour of 0 keeps the current colour.
+    void SetFont(const QString &name, int size, lx::ui::TColor color, int charset);
+
+    // Writes the report as RTF; a file that cannot be written throws lx::ui::UserError.
+    void SaveToFile(const QString &fileName) const;
+    // Prints the report on the current printer with this title in the print queue.
+    void Print(const QString &title) const;
+
+private:
+    std::unique_ptr<QTextEdit> m_richEdit;
+};
+
+} // namespace lx::printing

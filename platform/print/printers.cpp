@@ -1,0 +1,307 @@
+#include "platform/print/printers.h"
+
+#include "platform/ui/messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::print {
+
+namespace {
+
+Printers *g_printers = nullptr;
+
+SystemPrinters &systemPrinters()
+{
+    static SystemPrinters printers;
+    return printers;
+}
+
+// A job on a QPrinter: paper or a PDF file.
+class PrinterJob : public PrintJob
+{
+public:
+    PrinterJob(QPrinter &printer, QString pdfFile)
+        : m_printer(printer)
+        , m_pdfFile(std::move(pdfFile))
+    {}
+
+    ~PrinterJob() override
+    {
+        if (m_painter.isActive())
+            finish();
+    }
+
+    bool start() { return m_painter.begin(&m_printer); }
+
+    QPainter &painter() override { return m_painter; }
+    QPaintDevice *device() override { return &m_printer; }
+    void newPage() override { m_printer.newPage(); }
+
+    QSize pageSize() const override
+    {
+        return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).size();
+    }
+
+    QPoint printOffset() const override
+    {
+        return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).topLeft();
+    }
+
+    int dpiX() const override { return m_printer.logicalDpiX(); }
+    int dpiY() const override { return m_printer.logicalDpiY(); }
+
+    bool finish() override
+    {
+        if (!m_painter.isActive())
+            return false;
+        if (m_painter.end())
+            return true;
+        if (m_pdfFile.isEmpty())
+            lx::ui::error(u"Het afdrukken is mislukt."_s);
+        else
+            lx::ui::error(u"Het PDF-bestand \"%1\" kon niet worden geschreven."_s.arg(m_pdfFile));
+        return false;
+    }
+
+    void abort() override
+    {
+        if (!m_painter.isActive())
+            return;
+        m_printer.abort();
+        m_painter.end();
+        if (!m_pdfFile.isEmpty())
+            QFile::remove(m_pdfFile);
+    }
+
+private:
+    QPrinter &m_printer;
+    QString m_pdfFile;
+    QPainter m_painter;
+};
+
+// A file name that the file systems of a school accept, made from a job title.
+QString suggestedPdfName(const QString &title)
+{
+    QString name = title.simplified();
+    static const QString forbidden = u"\\/:*?\"<>|"_s;
+    for (QChar &c : name) {
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    }
+    if (name.isEmpty())
+        name = u"Afdruk"_s;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + u".pdf"_s);
+}
+
+} // namespace
+
+void setPrinters(Printers *printers)
+{
+    g_printers = printers;
+}
+
+Printers &printers()
+{
+    return g_printers ? *g_printers : systemPrinters();
+}
+
+SystemPrinters::SystemPrinters()
+    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{}
+
+SystemPrinters::~SystemPrinters() = default;
+
+QStringList SystemPrinters::printerNames() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+bool SystemPrinters::execPrintDialog(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(u"Afdrukken"_s);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString SystemPrinters::askPdfFileName(const QString &suggested, QWidget *parent)
+{
+    return QFileDialog::getSaveFileName(parent, u"Afdrukken naar een PDF-bestand"_s, suggested,
+                                        u"PDF-bestanden (*.pdf)"_s);
+}
+
+bool SystemPrinters::choosePrinter(QWidget *parent)
+{
+    // Without a printer there is nothing to choose: the job asks for its PDF file instead.
+    if (printerNames().isEmpty())
+        return true;
+    return execPrintDialog(*m_printer, parent);
+}
+
+void SystemPrinters::setOrientation(QPageLayout::Orientation orientation)
+{
+    m_printer->setPageOrientation(orientation);
+}
+
+QPageLayout::Orientation SystemPrinters::orientation() const
+{
+    return m_printer->pageLayout().orientation();
+}
+
+std::unique_ptr<PrintJob> SystemPrinters::beginJob(const QString &title, QWidget *parent)
+{
+    QString pdfFile;
+    if (printerNames().isEmpty()) {
+        pdfFile = askPdfFileName(suggestedPdfName(title), parent);
+        if (pdfFile.isEmpty())
+            return nullptr;
+        if (QFileInfo(pdfFile).suffix().isEmpty())
+            pdfFile += u".pdf"_s;
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setOutputFileName(pdfFile);
+    } else if (m_printer->outputFormat() == QPrinter::PdfFormat) {
+        // A PDF file picked in the print dialog.
+        pdfFile = m_printer->outputFileName();
+    }
+    m_printer->setDocName(title);
+    auto job = std::make_unique<PrinterJob>(*m_printer, pdfFile);
+    if (!job->start()) {
+        if (pdfFile.isEmpty())
+            lx::ui::error(u"Het afdrukken kan niet beginnen: de printer is niet bereikbaar."_s, parent);
+        else
+            lx::ui::error(u"Het PDF-bestand \"%1\" kan niet worden aangemaakt."_s.arg(pdfFile), parent);
+        return nullptr;
+    }
+    return job;
+}
+
+// Pages as images; each finished page is kept in the job record of its printers.
+class ImageJob : public PrintJob
+{
+public:
+    ImageJob(ImagePrinters &owner, std::size_t index, QSize size, int dpi, QPoint offset)
+        : m_owner(owner)
+        , m_index(index)
+        , m_size(size)
+        , m_dpi(dpi)
+        , m_offset(offset)
+    {
+        startPage();
+    }
+
+    ~ImageJob() override
+    {
+        if (m_painter.isActive())
+            finish();
+    }
+
+    QPainter &painter() override { return m_painter; }
+    QPaintDevice *device() override { return &m_page; }
+
+    void newPage() override
+    {
+        m_painter.end();
+        m_pages.push_back(m_page);
+        startPage();
+    }
+
+    QSize pageSize() const override { return m_size; }
+    QPoint printOffset() const override { return m_offset; }
+    int dpiX() const override { return m_dpi; }
+    int dpiY() const override { return m_dpi; }
+
+    bool finish() override
+    {
+        if (!m_painter.isActive())
+            return false;
+        m_painter.end();
+        m_pages.push_back(m_page);
+        ImagePrinters::Job &job = m_owner.m_jobs[m_index];
+        job.pages = std::move(m_pages);
+        job.finished = true;
+        return true;
+    }
+
+    void abort() override
+    {
+        if (!m_painter.isActive())
+            return;
+        m_painter.end();
+        m_owner.m_jobs[m_index].aborted = true;
+    }
+
+private:
+    void startPage()
+    {
+        m_page = QImage(m_size, QImage::Format_RGB32);
+        const int dotsPerMetre = qRound(m_dpi / 0.0254);
+        m_page.setDotsPerMeterX(dotsPerMetre);
+        m_page.setDotsPerMeterY(dotsPerMetre);
+        m_page.fill(Qt::white);
+        m_painter.begin(&m_page);
+    }
+
+    ImagePrinters &m_owner;
+    std::size_t m_index;
+    QSize m_size;
+    int m_dpi;
+    QPoint m_offset;
+    QImage m_page;
+    QPainter m_painter;
+    std::vector<QImage> m_pages;
+};
+
+ImagePrinters::ImagePrinters(QSize pageSize, int dpi, QPoint printOffset)
+    : m_previous(g_printers)
+    , m_pageSize(pageSize)
+    , m_dpi(dpi)
+    , m_offset(printOffset)
+{
+    setPrinters(this);
+}
+
+ImagePrinters::~ImagePrinters()
+{
+    setPrinters(m_previous);
+}
+
+bool ImagePrinters::choosePrinter(QWidget *)
+{
+    ++m_dialogs;
+    return m_chooseAnswer;
+}
+
+void ImagePrinters::setOrientation(QPageLayout::Orientation orientation)
+{
+    m_orientation = orientation;
+}
+
+QPageLayout::Orientation ImagePrinters::orientation() const
+{
+    return m_orientation;
+}
+
+std::unique_ptr<PrintJob> ImagePrinters::beginJob(const QString &title, QWidget *)
+{
+    ++m_asked;
+    if (m_cancelJobs)
+        return nullptr;
+    QSize size = m_pageSize;
+    if (m_orientation == QPageLayout::Landscape)
+        size.transpose();
+    m_jobs.push_back(Job{title, {}, false, false});
+    return std::make_unique<ImageJob>(*this, m_jobs.size() - 1, size, m_dpi, m_offset);
+}
+
+} // namespace lx::print
