@@ -19,9 +19,14 @@ TPList::TPList()
 {
 }
 
+// Blanks are reduced until no double blank is left: a gap of three (a bracketed word between
+// two blanks) becomes one as well.
 QString TPList::RecordedWord(const QString &word)
 {
-    return XStr::ChangeInStr(XStr::ReplaceMarkedText(word, QString()), u"  "_s, u" "_s);
+    QString recorded = XStr::ReplaceMarkedText(word, QString());
+    while (recorded.contains(u"  "_s))
+        recorded = XStr::ChangeInStr(recorded, u"  "_s, u" "_s);
+    return recorded;
 }
 
 void TPList::AddWord(const QString &word, const QString &answer)

@@ -2,6 +2,7 @@
 
 #include "foundation/language/xstr.h"
 #include "platform/base/random.h"
+#include "platform/ui/hourglass.h"
 
 #include <vector>
 
@@ -221,6 +222,7 @@ void TXStringList::SortList(const QString &name)
     const int index = GetFieldIndex(name);
     if (index < 0 || RecordCount() < 2)
         return;
+    const lx::ui::Hourglass hourglass;
     // Keys are read once; an unreadable number sorts as 0 instead of breaking off half-way.
     std::vector<int> keys;
     keys.reserve(size_t(RecordCount()));
