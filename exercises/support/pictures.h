@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+
+// The pictures of the exercise forms and the launcher, drawn for this suite in code: small and
+// friendly, clear at 1024 x 768. The installer writes the large ones into the "images" folder;
+// the small ones are drawn when a form needs them.
+namespace lx::pictures {
+
+QImage Background(int width = 1024, int height = 768);  // classroom wall with a school board
+QImage Girl(bool facingLeft = false);                     // the girl who talks in the balloon
+QImage Tick();
+QImage Cross();
+QImage Pencil();
+QImage RewardColoured();  // a curl that lights up for a word done right
+QImage RewardGrey();
+QImage ContinueArrow();
+QImage ExitButton();
+QImage Balloon(int width, int height);  // speech balloon on lime, the colour made transparent
+QImage NoticeIcon();                    // the exclamation of the difficult-word notice
+
+} // namespace lx::pictures

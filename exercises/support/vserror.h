@@ -1,0 +1,65 @@
+#pragma once
+
+#include "exercises/support/spellingerror.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QTimer;
+
+namespace lx::cells {
+class TWordBankCell;
+}
+namespace lx::db {
+class TTable;
+}
+
+namespace lx::exercise {
+
+class TClickImage;
+
+// The small balloon that explains a spelling mistake and shows the typed word with the wrong
+// part on yellow.
+class TViewSpellingErrorForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TViewSpellingErrorForm(QWidget *owner);
+    ~TViewSpellingErrorForm() override;
+
+    QString UserStr() const { return FUserStr; }
+    void SetUserStr(const QString &value);
+    // The explanation: the remark of this very mistake, else of its kind; else the label's text.
+    void ChooseRemark(const QString &expected, TSpellingError kind);
+    void DoorTimerTimer();
+
+    lx::cells::TWordBankCell *TextBalloon = nullptr;
+    QLabel *ErrorStrLabel = nullptr;
+    QLabel *UserStrLabel = nullptr;
+    QLabel *MarkLabel = nullptr;
+    QLabel *MetricsLabel = nullptr;
+    TClickImage *imArrow = nullptr;
+    TClickImage *imExit = nullptr;
+    QTimer *DoorTimer = nullptr;
+    std::unique_ptr<lx::db::TTable> tbSpelling;
+    std::unique_ptr<lx::db::TTable> tbRemarks;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString FUserStr;
+    int FBlinkCount = 0;
+};
+
+// Shows the popup with its top-left corner at (x, y) of the active form's client area.
+void ShowSpellingError(int x, int y, const QString &marked, const QString &expected, TSpellingError kind);
+
+// Classifies a copy of the typed word and, for a mistake, shows the popup and waits.
+TSpellingError CheckSpelling(int x, int y, const QString &typed, const QString &expected);
+
+} // namespace lx::exercise
