@@ -58,8 +58,10 @@ extern const QString HeaderPList; // "ErrorCount|WordStr|Date|AnswerStr|CAangebo
 
 namespace Misc {
 
-// Fills CFG from the registry section "Lexvane Nieuw" of the current user.
+// Fills CFG from the registry section "Lexvane Nieuw" of the current user; "EdexLastDir"
+// defaults to MainDir.
 void ReadRegistry();
+void ReadRegistry(const QString &mainDir);
 // Writes every value of CFG back, with "LastWorked" = today as a short date.
 void WriteRegistry();
 // Reads "lx.ini" of the program folder and the central register's "options.ini".

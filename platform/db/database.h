@@ -61,6 +61,8 @@ public:
     void tableClosed(TTable *table);
 
 private:
+    friend class TDatabase;
+    friend class TTable;
     QString m_name;
     TSessionType m_type = TSessionType::Local;
     QString m_host;

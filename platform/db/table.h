@@ -241,6 +241,7 @@ signals:
 
 private:
     friend class TField;
+    void masterMoved();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -19,6 +19,7 @@ struct InstallOptions
     QString root;
     bool remote = false;       // create the tables on the server that ROOT/dbsrvr/dbsrvr.ini names
     QStringList extraOptions;  // options of added steps ("--demo") that were given
+    QString programDir;        // programs and modules are copied from here; empty: none
 };
 
 // What an installation step may use: the folders of the tree (absolute, no trailing "/").

@@ -1,0 +1,156 @@
+#include "platform/db/backend.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::db {
+
+QString quoteIdent(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+QString sqlIndexName(const QString &base, const QString &indexName)
+{
+    return base + u'#' + indexName;
+}
+
+QVariant zeroValue(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::String:
+    case TFieldType::Memo:
+        return QString(u""_s);
+    case TFieldType::Boolean:
+        return false;
+    case TFieldType::Float:
+        return 0.0;
+    case TFieldType::Smallint:
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        return 0;
+    default:
+        return {};
+    }
+}
+
+QVariant parseDefault(const TFieldDef &def, const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(u"NULL"_s, Qt::CaseInsensitive) == 0 || t.startsWith(u"nextval("_s))
+        return {};
+    const qsizetype cast = t.lastIndexOf(u"::"_s);
+    if (cast > 0 && !t.endsWith(u'\''))
+        t = t.left(cast);
+    if (t.startsWith(u'(') && t.endsWith(u')'))
+        t = t.mid(1, t.size() - 2);
+    if (t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')) {
+        t = t.mid(1, t.size() - 2);
+        t.replace(u"''"_s, u"'"_s);
+    }
+    switch (def.type) {
+    case TFieldType::Boolean:
+        return t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t == u"1"_s;
+    case TFieldType::Smallint:
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        return t.toInt();
+    case TFieldType::Float:
+        return t.toDouble();
+    case TFieldType::Date:
+        return QDate::fromString(t, Qt::ISODate);
+    case TFieldType::Time:
+        return QTime::fromString(t, Qt::ISODateWithMs);
+    case TFieldType::DateTime:
+        return QDateTime::fromString(t, Qt::ISODateWithMs);
+    default:
+        return t;
+    }
+}
+
+QVariant Backend::fromStorage(const TFieldDef &def, const QVariant &stored) const
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    switch (def.type) {
+    case TFieldType::String:
+    case TFieldType::Memo:
+        return stored.toString();
+    case TFieldType::Smallint:
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+        return stored.toInt();
+    case TFieldType::Boolean:
+        if (stored.typeId() == QMetaType::QString)
+            return stored.toString() == u"1"_s || stored.toString().compare(u"true"_s, Qt::CaseInsensitive) == 0;
+        return stored.toBool();
+    case TFieldType::Float:
+        return stored.toDouble();
+    case TFieldType::Date:
+        if (stored.typeId() == QMetaType::QDate)
+            return stored;
+        return QDate::fromString(stored.toString().left(10), Qt::ISODate);
+    case TFieldType::Time:
+        if (stored.typeId() == QMetaType::QTime)
+            return stored;
+        return QTime::fromString(stored.toString(), Qt::ISODateWithMs);
+    case TFieldType::DateTime:
+        if (stored.typeId() == QMetaType::QDateTime)
+            return stored;
+        return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+    case TFieldType::Blob:
+    case TFieldType::Graphic:
+        return stored.toByteArray();
+    }
+    return stored;
+}
+
+QSqlQuery &Backend::prepared(const QString &base, const QString &tableName, const QString &sql)
+{
+    auto &cache = m_statements[base];
+    auto it = cache.find(sql);
+    if (it != cache.end())
+        return *it->second;
+    auto query = std::make_unique<QSqlQuery>(connection(base, tableName));
+    query->setForwardOnly(true);
+    if (!query->prepare(sql))
+        throw errorFor(*query, tableName);
+    QSqlQuery &result = *query;
+    cache.emplace(sql, std::move(query));
+    return result;
+}
+
+QSqlQuery &Backend::run(const QString &base, const QString &tableName, const QString &sql,
+                        const QVariantList &params)
+{
+    QSqlQuery &query = prepared(base, tableName, sql);
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params.at(i));
+    if (!query.exec()) {
+        EDBEngineError error = errorFor(query, tableName);
+        query.finish();
+        throw error;
+    }
+    return query;
+}
+
+void Backend::dropStatements(const QString &base)
+{
+    m_statements.erase(base);
+}
+
+EDBEngineError Backend::errorFor(const QSqlQuery &query, const QString &tableName) const
+{
+    return EDBEngineError(ErrorCodes::EngineFailure,
+                          u"Fout bij het lezen of schrijven van tabel %1: %2"_s
+                              .arg(tableName, query.lastError().text()),
+                          tableName);
+}
+
+} // namespace lx::db

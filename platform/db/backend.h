@@ -1,0 +1,79 @@
+#pragma once
+
+// Internal to the engine: what a back end (SQLite folder or PostgreSQL database) offers the
+// cursors of one session.
+
+#include "platform/db/dberror.h"
+#include "platform/db/tabledef.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+
+namespace lx::db {
+
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    virtual bool isRemote() const = 0;
+    // Where the tables are, for messages.
+    virtual QString location() const = 0;
+    // The column that identifies a row: SQLite's rowid or PostgreSQL's lx_rowid.
+    virtual QString rowIdColumn() const = 0;
+
+    virtual bool tableExists(const QString &base) = 0;
+    virtual QStringList tableNames() = 0;
+    // Fields and indexes as the database holds them; throws TableMissing or TableCorrupt.
+    virtual TTableDef describe(const QString &base, const QString &tableName) = 0;
+    virtual void createTable(const TTableDef &def) = 0;
+
+    // A connection that serves this table, opened on first use.
+    virtual QSqlDatabase connection(const QString &base, const QString &tableName) = 0;
+    // Called when the last cursor of this session on the table closed.
+    virtual void releaseTable(const QString &base) = 0;
+
+    // Table locks: shared for every open, exclusive for an exclusive open. False when another
+    // session holds a conflicting lock.
+    virtual bool lockTable(const QString &base, bool exclusive) = 0;
+    virtual void unlockTable(const QString &base, bool exclusive) = 0;
+    virtual bool lockRow(const QString &base, qint64 rowId) = 0;
+    virtual void unlockRow(const QString &base, qint64 rowId) = 0;
+    virtual bool rowLockedByOther(const QString &base, qint64 rowId) = 0;
+
+    // Values to and from the database for a field of this type.
+    virtual QVariant toStorage(const TFieldDef &def, const QVariant &value) const = 0;
+    QVariant fromStorage(const TFieldDef &def, const QVariant &stored) const;
+
+    // Prepared statements, kept per connection and SQL text.
+    QSqlQuery &prepared(const QString &base, const QString &tableName, const QString &sql);
+    // Runs a prepared statement with its values; throws with a Dutch message naming the table.
+    QSqlQuery &run(const QString &base, const QString &tableName, const QString &sql, const QVariantList &params);
+
+    // The error for a failed statement: busy, locked, corrupt or other.
+    virtual EDBEngineError errorFor(const QSqlQuery &query, const QString &tableName) const;
+
+protected:
+    void dropStatements(const QString &base);
+    std::map<QString, std::map<QString, std::unique_ptr<QSqlQuery>>> m_statements; // per base
+};
+
+std::unique_ptr<Backend> makeSqliteBackend(const QString &folder, const QString &sessionName);
+std::unique_ptr<Backend> makePostgresBackend(const QString &host, int port, const QString &user,
+                                             const QString &password, const QString &database,
+                                             const QString &sessionName);
+
+QString quoteIdent(const QString &name);
+QString sqlIndexName(const QString &base, const QString &indexName);
+// Reads a default value as the database reports it ("0", "'text'", "'x'::character varying").
+QVariant parseDefault(const TFieldDef &def, const QString &text);
+// The value a field of an index holds instead of empty.
+QVariant zeroValue(TFieldType type);
+
+} // namespace lx::db

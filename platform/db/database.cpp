@@ -1,0 +1,175 @@
+#include "platform/db/database.h"
+#include "platform/db/backend.h"
+#include "platform/db/table.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::db {
+namespace {
+std::atomic<int> sessionSerial{0};
+}
+
+TSession::TSession(const QString &name)
+    : m_name(name.isEmpty() ? u"s%1"_s.arg(++sessionSerial) : name + u'-' + QString::number(++sessionSerial))
+{
+}
+
+TSession::~TSession()
+{
+    SetActive(false);
+    m_databases.clear();
+}
+
+TSession &TSession::Default()
+{
+    static TSession session(u"default"_s);
+    return session;
+}
+
+void TSession::SetSessionType(TSessionType type)
+{
+    if (type == m_type)
+        return;
+    SetActive(false);
+    m_type = type;
+}
+
+void TSession::SetActive(bool active)
+{
+    if (!active) {
+        // Closing a table removes it from the list.
+        while (!m_openTables.empty())
+            m_openTables.back()->Close();
+        for (auto &[alias, db] : m_databases)
+            db->dropBackend();
+    }
+    m_active = active;
+}
+
+TDatabase &TSession::Database(const QString &alias)
+{
+    const QString key = alias.toLower();
+    auto it = m_databases.find(key);
+    if (it == m_databases.end())
+        it = m_databases.emplace(key, std::make_unique<TDatabase>(*this, alias)).first;
+    return *it->second;
+}
+
+TDatabase *TSession::FindDatabase(const QString &alias) const
+{
+    auto it = m_databases.find(alias.toLower());
+    return it == m_databases.end() ? nullptr : it->second.get();
+}
+
+Backend &TSession::backendFor(TDatabase &db)
+{
+    m_active = true;
+    return db.backend();
+}
+
+void TSession::tableOpened(TTable *table)
+{
+    m_active = true;
+    m_openTables.push_back(table);
+}
+
+void TSession::tableClosed(TTable *table)
+{
+    m_openTables.erase(std::remove(m_openTables.begin(), m_openTables.end(), table), m_openTables.end());
+}
+
+TDatabase::TDatabase(TSession &session, const QString &alias)
+    : m_session(session)
+    , m_alias(alias)
+{
+}
+
+TDatabase::~TDatabase() = default;
+
+void TDatabase::SetDirectory(const QString &folder)
+{
+    SetConnected(false);
+    m_directory = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+void TDatabase::SetRemoteDatabase(const QString &name)
+{
+    SetConnected(false);
+    m_remoteDatabase = name;
+}
+
+void TDatabase::SetConnected(bool connected)
+{
+    if (!connected) {
+        // Tables of this database close first; their locks go with their connections.
+        std::vector<TTable *> mine;
+        for (TTable *t : m_session.m_openTables) {
+            if (t->DatabaseName().compare(m_alias, Qt::CaseInsensitive) == 0)
+                mine.push_back(t);
+        }
+        for (TTable *t : mine)
+            t->Close();
+        dropBackend();
+    } else {
+        backend();
+    }
+}
+
+QString TDatabase::Location() const
+{
+    if (m_session.SessionType() == TSessionType::Remote)
+        return u"%1:%2/%3"_s.arg(m_session.RemoteAddress()).arg(m_session.RemotePort()).arg(m_remoteDatabase);
+    return QDir::toNativeSeparators(m_directory);
+}
+
+Backend &TDatabase::backend()
+{
+    if (m_backend)
+        return *m_backend;
+    if (m_session.SessionType() == TSessionType::Remote) {
+        if (m_remoteDatabase.isEmpty())
+            throw EDBEngineError(ErrorCodes::InvalidRequest,
+                                 u"Voor database %1 is geen database op de server ingesteld."_s.arg(m_alias));
+        m_backend = makePostgresBackend(m_session.RemoteAddress(), m_session.RemotePort(), m_session.RemoteUser(),
+                                        m_session.m_password, m_remoteDatabase, m_session.SessionName());
+    } else {
+        if (m_directory.isEmpty())
+            throw EDBEngineError(ErrorCodes::InvalidRequest,
+                                 u"Voor database %1 is geen map ingesteld."_s.arg(m_alias));
+        m_backend = makeSqliteBackend(m_directory, m_session.SessionName());
+    }
+    m_connected = true;
+    return *m_backend;
+}
+
+void TDatabase::dropBackend()
+{
+    m_backend.reset();
+    m_connected = false;
+}
+
+bool TDatabase::TableExists(const QString &tableName)
+{
+    return backend().tableExists(baseTableName(tableName));
+}
+
+bool TDatabase::CreateTable(const TTableDef &def)
+{
+    Backend &b = backend();
+    if (b.tableExists(baseTableName(def.name)))
+        return false;
+    b.createTable(def);
+    return true;
+}
+
+QStringList TDatabase::TableNames()
+{
+    return backend().tableNames();
+}
+
+} // namespace lx::db

@@ -1,0 +1,469 @@
+// Remote tables: one PostgreSQL database per remote database name, the same tables as the local
+// files, and advisory locks in place of the lock files (the server drops them when the holder's
+// connection ends).
+
+#include "platform/db/backend.h"
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QTime>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::db {
+namespace {
+
+std::atomic<int> connectionSerial{0};
+
+QString columnType(const TFieldDef &f)
+{
+    switch (f.type) {
+    case TFieldType::String: return u"varchar(%1) COLLATE \"C\""_s.arg(f.size);
+    case TFieldType::Smallint: return u"smallint"_s;
+    case TFieldType::Integer: return u"integer"_s;
+    case TFieldType::AutoInc: return u"serial"_s;
+    case TFieldType::Boolean: return u"boolean"_s;
+    case TFieldType::Float: return u"double precision"_s;
+    case TFieldType::Date: return u"date"_s;
+    case TFieldType::Time: return u"time"_s;
+    case TFieldType::DateTime: return u"timestamp"_s;
+    case TFieldType::Memo: return u"text COLLATE \"C\""_s;
+    case TFieldType::Blob:
+    case TFieldType::Graphic: return u"bytea"_s;
+    }
+    return {};
+}
+
+QString literal(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? u"true"_s : u"false"_s;
+    case QMetaType::Int:
+    case QMetaType::LongLong: return QString::number(value.toLongLong());
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate: return u'\'' + value.toDate().toString(Qt::ISODate) + u'\'';
+    default: {
+        QString text = value.toString();
+        text.replace(u'\'', u"''"_s);
+        return u'\'' + text + u'\'';
+    }
+    }
+}
+
+// A stable 31-bit number per table for the advisory locks.
+int lockKey(const QString &base)
+{
+    quint32 hash = 2166136261u;
+    const QByteArray bytes = base.toUtf8();
+    for (char c : bytes) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    return int(hash & 0x7fffffff);
+}
+
+QSqlDatabase openServerConnection(const QString &connectionName, const TServerAccount &account,
+                                  const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
+    db.setHostName(account.host);
+    db.setPort(account.port);
+    db.setUserName(account.user);
+    db.setPassword(account.password);
+    db.setDatabaseName(database);
+    db.setConnectOptions(u"connect_timeout=5"_s);
+    db.open();
+    return db;
+}
+
+EDBEngineError serverError(const TServerAccount &account, const QString &database, const QSqlError &error)
+{
+    if (error.text().contains(u"does not exist"_s) && error.text().contains(u"database"_s))
+        return EDBEngineError(ErrorCodes::TableMissing,
+                              u"De database %1 bestaat niet op de databaseserver %2:%3."_s
+                                  .arg(database, account.host)
+                                  .arg(account.port),
+                              database);
+    return EDBEngineError(ErrorCodes::ServerUnreachable,
+                          u"De databaseserver %1:%2 antwoordt niet of weigert de aanmelding (%3)."_s
+                              .arg(account.host)
+                              .arg(account.port)
+                              .arg(error.databaseText().trimmed().isEmpty() ? error.driverText()
+                                                                             : error.databaseText().trimmed()),
+                          database);
+}
+
+class PostgresBackend final : public Backend
+{
+public:
+    PostgresBackend(const TServerAccount &account, const QString &database, const QString &sessionName)
+        : m_account(account)
+        , m_database(database)
+        , m_connectionName(u"lxpg-%1-%2"_s.arg(sessionName).arg(++connectionSerial))
+    {
+    }
+
+    ~PostgresBackend() override
+    {
+        m_statements.clear();
+        if (m_open) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(m_connectionName);
+        }
+    }
+
+    bool isRemote() const override { return true; }
+    QString location() const override
+    {
+        return u"%1:%2/%3"_s.arg(m_account.host).arg(m_account.port).arg(m_database);
+    }
+    QString rowIdColumn() const override { return u"lx_rowid"_s; }
+
+    QSqlDatabase db()
+    {
+        if (m_open)
+            return QSqlDatabase::database(m_connectionName, false);
+        QSqlDatabase db = openServerConnection(m_connectionName, m_account, m_database);
+        if (!db.isOpen()) {
+            const EDBEngineError error = serverError(m_account, m_database, db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw error;
+        }
+        m_open = true;
+        return db;
+    }
+
+    QSqlDatabase connection(const QString &, const QString &) override { return db(); }
+
+    QSqlQuery exec(const QString &sql, const QVariantList &params, const QString &tableName)
+    {
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params.at(i));
+        if (!q.exec())
+            throw errorFor(q, tableName);
+        return q;
+    }
+
+    bool tableExists(const QString &base) override
+    {
+        QSqlQuery q = exec(u"SELECT 1 FROM information_schema.tables WHERE table_schema = 'public' AND table_name = ?"_s,
+                           {base}, base);
+        return q.next();
+    }
+
+    QStringList tableNames() override
+    {
+        QSqlQuery q = exec(u"SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' ORDER BY 1"_s,
+                           {}, QString());
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+    TTableDef describe(const QString &base, const QString &tableName) override
+    {
+        TTableDef def;
+        def.name = tableName;
+        QSqlQuery q = exec(
+            u"SELECT c.column_name, c.data_type, c.character_maximum_length, c.column_default, c.is_nullable, "
+            "col_description(to_regclass(quote_ident(c.table_name)), c.ordinal_position) "
+            "FROM information_schema.columns c WHERE c.table_schema = 'public' AND c.table_name = ? "
+            "ORDER BY c.ordinal_position"_s,
+            {base}, tableName);
+        QStringList notNull;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (name == rowIdColumn())
+                continue;
+            TFieldDef f;
+            f.name = name;
+            const QString type = q.value(1).toString();
+            const QString dflt = q.value(3).toString();
+            if (type == u"character varying"_s) {
+                f.type = TFieldType::String;
+                f.size = q.value(2).toInt();
+            } else if (type == u"smallint"_s) {
+                f.type = TFieldType::Smallint;
+            } else if (type == u"integer"_s) {
+                f.type = dflt.startsWith(u"nextval("_s) ? TFieldType::AutoInc : TFieldType::Integer;
+            } else if (type == u"boolean"_s) {
+                f.type = TFieldType::Boolean;
+            } else if (type == u"double precision"_s || type == u"real"_s) {
+                f.type = TFieldType::Float;
+            } else if (type == u"date"_s) {
+                f.type = TFieldType::Date;
+            } else if (type.startsWith(u"time "_s)) {
+                f.type = TFieldType::Time;
+            } else if (type.startsWith(u"timestamp"_s)) {
+                f.type = TFieldType::DateTime;
+            } else if (type == u"text"_s) {
+                f.type = TFieldType::Memo;
+            } else if (type == u"bytea"_s) {
+                f.type = q.value(5).toString() == u"Graphic"_s ? TFieldType::Graphic : TFieldType::Blob;
+            } else {
+                throw EDBEngineError(ErrorCodes::TableCorrupt,
+                                     u"De tabel %1 op %2 heeft een onbekend veldtype %3."_s.arg(tableName, location(), type),
+                                     tableName);
+            }
+            if (!q.value(3).isNull())
+                f.defaultValue = parseDefault(f, dflt);
+            if (q.value(4).toString() == u"NO"_s)
+                notNull << f.name;
+            def.fields << f;
+        }
+        if (def.fields.isEmpty())
+            throw EDBEngineError(ErrorCodes::TableMissing,
+                                 u"De tabel %1 bestaat niet in %2."_s.arg(tableName, location()), tableName);
+        QSqlQuery ix = exec(
+            u"SELECT i.relname, x.indisunique, a.attname FROM pg_class t "
+            "JOIN pg_index x ON x.indrelid = t.oid JOIN pg_class i ON i.oid = x.indexrelid "
+            "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
+            "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+            "WHERE t.relname = ? AND t.relnamespace = 'public'::regnamespace ORDER BY i.relname, k.ord"_s,
+            {base}, tableName);
+        const QString prefix = base + u'#';
+        while (ix.next()) {
+            const QString sqlName = ix.value(0).toString();
+            if (!sqlName.startsWith(prefix))
+                continue;
+            const QString name = sqlName.mid(prefix.size());
+            if (def.indexes.isEmpty() || def.indexes.last().name != name)
+                def.indexes << TIndexDef{name, {}, ix.value(1).toBool()};
+            const QString column = ix.value(2).toString();
+            if (column != rowIdColumn())
+                def.indexes.last().fields << column;
+        }
+        for (TFieldDef &f : def.fields) {
+            if (!notNull.contains(f.name))
+                continue;
+            bool indexed = false;
+            for (const TIndexDef &i : def.indexes)
+                indexed = indexed || i.fields.contains(f.name);
+            f.required = !indexed;
+        }
+        return def;
+    }
+
+    void createTable(const TTableDef &def) override
+    {
+        const QString base = baseTableName(def.name);
+        QStringList indexed;
+        for (const TIndexDef &i : def.indexes)
+            indexed << i.fields;
+        QStringList columns{u"lx_rowid bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"_s};
+        QStringList statements;
+        for (const TFieldDef &f : def.fields) {
+            QString column = quoteIdent(f.name) + u' ' + columnType(f);
+            const bool keyField = indexed.contains(f.name) && f.type != TFieldType::AutoInc;
+            if (f.required || keyField)
+                column += u" NOT NULL"_s;
+            QVariant dflt = f.defaultValue;
+            if (!dflt.isValid() && keyField)
+                dflt = zeroValue(f.type);
+            if (dflt.isValid() && f.type != TFieldType::AutoInc)
+                column += u" DEFAULT "_s + literal(dflt);
+            columns << column;
+            if (f.type == TFieldType::Graphic)
+                statements << u"COMMENT ON COLUMN %1.%2 IS 'Graphic'"_s.arg(quoteIdent(base), quoteIdent(f.name));
+        }
+        statements.prepend(u"CREATE TABLE %1 (%2)"_s.arg(quoteIdent(base), columns.join(u", "_s)));
+        for (const TIndexDef &i : def.indexes) {
+            QStringList fields;
+            for (const QString &f : i.fields)
+                fields << quoteIdent(f);
+            // Rows with equal keys keep the order in which they came.
+            if (!i.unique)
+                fields << rowIdColumn();
+            statements << u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(i.unique ? u"UNIQUE "_s : QString(),
+                                                               quoteIdent(sqlIndexName(base, i.name)),
+                                                               quoteIdent(base), fields.join(u", "_s));
+        }
+        QSqlDatabase conn = db();
+        conn.transaction();
+        // A table made meanwhile by another installer is left as it is.
+        QSqlQuery q(conn);
+        q.exec(u"SELECT pg_advisory_xact_lock(%1, -1)"_s.arg(lockKey(base)));
+        if (tableExists(base)) {
+            conn.rollback();
+            return;
+        }
+        for (const QString &sql : std::as_const(statements)) {
+            if (!q.exec(sql)) {
+                const EDBEngineError error = errorFor(q, def.name);
+                conn.rollback();
+                throw error;
+            }
+        }
+        conn.commit();
+    }
+
+    void releaseTable(const QString &) override {}
+
+    bool tryLock(const QString &function, int key, qint64 sub, const QString &base)
+    {
+        QSqlQuery q = exec(u"SELECT %1(?, ?)"_s.arg(function), {key, int(sub)}, base);
+        return q.next() && q.value(0).toBool();
+    }
+
+    bool lockTable(const QString &base, bool exclusive) override
+    {
+        Counts &c = m_locks[base];
+        if (exclusive) {
+            if (c.exclusive == 0 && !tryLock(u"pg_try_advisory_lock"_s, lockKey(base), 0, base))
+                return false;
+            ++c.exclusive;
+        } else {
+            if (c.shared == 0 && !tryLock(u"pg_try_advisory_lock_shared"_s, lockKey(base), 0, base))
+                return false;
+            ++c.shared;
+        }
+        return true;
+    }
+
+    void unlockTable(const QString &base, bool exclusive) override
+    {
+        Counts &c = m_locks[base];
+        if (exclusive && c.exclusive > 0 && --c.exclusive == 0)
+            tryLock(u"pg_advisory_unlock"_s, lockKey(base), 0, base);
+        else if (!exclusive && c.shared > 0 && --c.shared == 0)
+            tryLock(u"pg_advisory_unlock_shared"_s, lockKey(base), 0, base);
+    }
+
+    bool lockRow(const QString &base, qint64 rowId) override
+    {
+        int &count = m_locks[base].rows[rowId];
+        if (count == 0 && !tryLock(u"pg_try_advisory_lock"_s, lockKey(base), rowId, base)) {
+            m_locks[base].rows.erase(rowId);
+            return false;
+        }
+        ++count;
+        return true;
+    }
+
+    void unlockRow(const QString &base, qint64 rowId) override
+    {
+        auto &rows = m_locks[base].rows;
+        auto it = rows.find(rowId);
+        if (it == rows.end())
+            return;
+        if (--it->second == 0) {
+            rows.erase(it);
+            tryLock(u"pg_advisory_unlock"_s, lockKey(base), rowId, base);
+        }
+    }
+
+    bool rowLockedByOther(const QString &base, qint64 rowId) override
+    {
+        QSqlQuery q = exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
+                           "AND objid::bigint = ? AND objsubid = 2 AND pid <> pg_backend_pid() "
+                           "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
+                           {qlonglong(lockKey(base)), qlonglong(rowId)}, base);
+        return q.next();
+    }
+
+    QVariant toStorage(const TFieldDef &def, const QVariant &value) const override
+    {
+        if (!value.isValid() || value.isNull()) {
+            switch (def.type) {
+            case TFieldType::String:
+            case TFieldType::Memo: return QVariant(QMetaType::fromType<QString>());
+            case TFieldType::Boolean: return QVariant(QMetaType::fromType<bool>());
+            case TFieldType::Float: return QVariant(QMetaType::fromType<double>());
+            case TFieldType::Date: return QVariant(QMetaType::fromType<QDate>());
+            case TFieldType::Time: return QVariant(QMetaType::fromType<QTime>());
+            case TFieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
+            case TFieldType::Blob:
+            case TFieldType::Graphic: return QVariant(QMetaType::fromType<QByteArray>());
+            default: return QVariant(QMetaType::fromType<int>());
+            }
+        }
+        return value;
+    }
+
+    EDBEngineError errorFor(const QSqlQuery &query, const QString &tableName) const override
+    {
+        const QSqlError error = query.lastError();
+        const QString state = error.nativeErrorCode();
+        if (state == u"23505"_s)
+            return EDBEngineError(ErrorCodes::KeyViolation,
+                                  u"De sleutel bestaat al in tabel %1."_s.arg(tableName), tableName);
+        if (state == u"23502"_s)
+            return EDBEngineError(ErrorCodes::RequiredField,
+                                  u"Een verplicht veld van tabel %1 is leeg."_s.arg(tableName), tableName);
+        if (state == u"42P01"_s)
+            return EDBEngineError(ErrorCodes::TableMissing,
+                                  u"De tabel %1 bestaat niet in %2."_s.arg(tableName, location()), tableName);
+        if (state.startsWith(u"08"_s) || error.type() == QSqlError::ConnectionError)
+            return serverError(m_account, m_database, error);
+        return Backend::errorFor(query, tableName);
+    }
+
+private:
+    struct Counts
+    {
+        int shared = 0;
+        int exclusive = 0;
+        std::map<qint64, int> rows;
+    };
+
+    TServerAccount m_account;
+    QString m_database;
+    QString m_connectionName;
+    bool m_open = false;
+    std::map<QString, Counts> m_locks;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makePostgresBackend(const QString &host, int port, const QString &user,
+                                             const QString &password, const QString &database,
+                                             const QString &sessionName)
+{
+    return std::make_unique<PostgresBackend>(TServerAccount{host, port, user, password}, database, sessionName);
+}
+
+void CreateRemoteDatabase(const TServerAccount &account, const QString &databaseName)
+{
+    const QString name = u"lxpg-admin-%1"_s.arg(++connectionSerial);
+    std::optional<EDBEngineError> failure;
+    {
+        QSqlDatabase db = openServerConnection(name, account, u"postgres"_s);
+        if (!db.isOpen()) {
+            failure = serverError(account, u"postgres"_s, db.lastError());
+        } else {
+            QSqlQuery q(db);
+            q.prepare(u"SELECT 1 FROM pg_database WHERE datname = ?"_s);
+            q.bindValue(0, databaseName);
+            q.exec();
+            if (!q.next()) {
+                QSqlQuery create(db);
+                if (!create.exec(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(quoteIdent(databaseName)))
+                    && create.lastError().nativeErrorCode() != u"42P04"_s)
+                    failure = EDBEngineError(ErrorCodes::EngineFailure,
+                                             u"De database %1 kan niet worden gemaakt op %2:%3: %4"_s
+                                                 .arg(databaseName, account.host)
+                                                 .arg(account.port)
+                                                 .arg(create.lastError().databaseText()),
+                                             databaseName);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure)
+        throw *failure;
+}
+
+} // namespace lx::db

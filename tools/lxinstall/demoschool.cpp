@@ -1,0 +1,434 @@
+#include "tools/lxinstall/demoschool.h"
+
+#include "exercises/support/pictures.h"
+#include "foundation/settings/counters.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+#include "platform/text/cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+static void initDemoResources()
+{
+    Q_INIT_RESOURCE(demoschool);
+}
+
+namespace lx::install {
+
+namespace {
+
+// A session of its own, so the installer's counters and tables are those of the new tree.
+struct DemoSession
+{
+    lx::db::TSession session{u"lxinstall-demo"_s};
+    DemoSession(const InstallContext &context)
+    {
+        SetUpDatabases(context.productDir, session, Aliases::Central);
+    }
+};
+
+QString contentText(const QString &name)
+{
+    QFile file(u":/demo/"_s + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("Demo-inhoud ontbreekt: " + name.toStdString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList contentLines(const QString &name)
+{
+    QStringList lines;
+    for (const QString &line : contentText(name).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+    }
+    return lines;
+}
+
+std::unique_ptr<TTable> openTable(lx::db::TSession &session, const QString &alias, const QString &name)
+{
+    auto table = std::make_unique<TTable>(alias, name);
+    table->SetSession(session);
+    table->Open();
+    return table;
+}
+
+void writeLetterLists(const InstallContext &context)
+{
+    for (const QString &name : {u"vowels.fon"_s, u"consonan.fon"_s, u"userdef.fon"_s}) {
+        const QString target = context.productDir + u'/' + name;
+        if (QFileInfo(target).size() > 0)
+            continue;
+        QString error;
+        if (!lx::cp1252::writeLines(target, contentLines(u"letters/"_s + name), &error))
+            throw std::runtime_error(error.toStdString());
+        context.report->append(u"Letterlijst %1 geschreven."_s.arg(name));
+    }
+}
+
+void writePictures(const InstallContext &context)
+{
+    const QString images = context.productDir + u"/images"_s;
+    QDir().mkpath(images);
+    const QList<std::pair<QString, QImage>> pictures = {
+        {u"praxmod 5.bmp"_s, lx::pictures::Background()},
+        {u"meisje.bmp"_s, lx::pictures::Girl(false)},
+        {u"meisje links.bmp"_s, lx::pictures::Girl(true)},
+    };
+    for (const auto &[name, image] : pictures) {
+        const QString path = images + u'/' + name;
+        if (QFile::exists(path))
+            continue;
+        if (!image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"))
+            throw std::runtime_error(("Kan de afbeelding niet schrijven: " + path.toStdString()));
+    }
+    context.report->append(u"Afbeeldingen in images/ geschreven."_s);
+}
+
+struct Group
+{
+    int pupilMapNo = 0;
+    QString name;
+};
+
+QList<Group> addGroupsAndPupils(lx::db::TSession &session, QList<int> &pupilNos)
+{
+    QList<Group> groups;
+    auto pmaps = openTable(session, Aliases::Central, u"pmaps"_s);
+    for (const QString &line : contentLines(u"school/groups.txt"_s)) {
+        const QStringList fields = line.split(u'|');
+        Group group;
+        group.name = fields.value(0);
+        group.pupilMapNo = Misc::DrawNextNo(Aliases::Central, session);
+        pmaps->Append();
+        pmaps->FieldByName(u"PupilMapNo"_s).SetAsInteger(group.pupilMapNo);
+        pmaps->FieldByName(u"OrderNo"_s).SetAsInteger(Misc::DrawNextNo(Aliases::Central, session));
+        pmaps->FieldByName(u"Name"_s).SetAsString(group.name);
+        pmaps->FieldByName(u"EMailAddress"_s).SetAsString(fields.value(1));
+        pmaps->Post();
+        groups.append(group);
+    }
+    pmaps->Close();
+
+    auto pupils = openTable(session, Aliases::Central, u"pupils"_s);
+    for (const QString &line : contentLines(u"school/pupils.txt"_s)) {
+        const QStringList fields = line.split(u'|');
+        int pupilMapNo = 0;
+        for (const Group &group : groups) {
+            if (group.name == fields.value(0))
+                pupilMapNo = group.pupilMapNo;
+        }
+        const int pupilNo = Misc::DrawNextNo(Aliases::Central, session);
+        pupils->Append();
+        pupils->FieldByName(u"PupilNo"_s).SetAsInteger(pupilNo);
+        pupils->FieldByName(u"PupilMapNo"_s).SetAsInteger(pupilMapNo);
+        pupils->FieldByName(u"FirstName"_s).SetAsString(fields.value(1));
+        pupils->FieldByName(u"InBetween"_s).SetAsString(fields.value(2));
+        pupils->FieldByName(u"LastName"_s).SetAsString(fields.value(3));
+        pupils->Post();
+        pupilNos.append(pupilNo);
+    }
+    pupils->Close();
+    return groups;
+}
+
+struct WordList
+{
+    QString file;
+    QString name;
+    QString lines;
+    int wordListNo = 0;
+};
+
+QList<WordList> addWordLists(lx::db::TSession &session)
+{
+    const QStringList files = {u"ei-ij.txt"_s, u"au-ou.txt"_s, u"d-t.txt"_s,
+                               u"open.txt"_s, u"gesloten.txt"_s, u"herhaling.txt"_s};
+    auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
+    const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
+    lmaps->Append();
+    lmaps->FieldByName(u"OrderNo"_s).SetAsInteger(Misc::DrawNextNo(Aliases::Product, session));
+    lmaps->FieldByName(u"WordListMapNo"_s).SetAsInteger(mapNo);
+    lmaps->FieldByName(u"Name"_s).SetAsString(u"Demo: spelling groep 4 tot 6"_s);
+    lmaps->Post();
+    lmaps->Close();
+
+    QList<WordList> lists;
+    auto table = openTable(session, Aliases::Product, u"LISTS"_s);
+    for (const QString &file : files) {
+        QStringList lines = contentText(u"wordlists/"_s + file).split(u'\n');
+        WordList list;
+        list.file = file;
+        list.name = lines.takeFirst().remove(0, 1).trimmed();
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        list.lines = lines.join(u"\r\n"_s);
+        const int orderNo = Misc::DrawNextNo(Aliases::Product, session);
+        list.wordListNo = Misc::DrawNextNo(Aliases::Product, session);
+        table->Append();
+        table->FieldByName(u"OrderNo"_s).SetAsInteger(orderNo);
+        table->FieldByName(u"WordListNo"_s).SetAsInteger(list.wordListNo);
+        table->FieldByName(u"WordListMapNo"_s).SetAsInteger(mapNo);
+        table->FieldByName(u"Tag"_s).SetAsInteger(0);
+        table->FieldByName(u"Name"_s).SetAsString(list.name);
+        table->FieldByName(u"Lines"_s).SetAsString(list.lines);
+        table->Post();
+        lists.append(list);
+    }
+    table->Close();
+    return lists;
+}
+
+struct Folder
+{
+    int exerciseMapNo = 0;
+    int firstExerciseNo = 0;
+    QStringList levelLines;  // the template: one line per exercise or heading
+};
+
+Folder addExerciseFolder(lx::db::TSession &session, const QList<WordList> &lists)
+{
+    QStringList lines = contentLines(u"exercises/folder.txt"_s);
+    Folder folder;
+    auto emaps = openTable(session, Aliases::Product, u"EMAPS"_s);
+    const int orderNo = Misc::DrawNextNo(Aliases::Product, session);
+    folder.exerciseMapNo = Misc::DrawNextNo(Aliases::Product, session);
+    emaps->Append();
+    emaps->FieldByName(u"OrderNo"_s).SetAsInteger(orderNo);
+    emaps->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(folder.exerciseMapNo);
+    emaps->FieldByName(u"Name"_s).SetAsString(lines.takeFirst().remove(0, 1).trimmed());
+    emaps->Post();
+    emaps->Close();
+
+    auto exer = openTable(session, Aliases::Product, u"Exer"_s);
+    int page = 1;
+    for (const QString &line : lines) {
+        int tag = 0;
+        QString name = line.mid(1).trimmed();
+        int exercisePageNo = 0;
+        int wordListNo = 0;
+        int wordListMapNo = 0;
+        bool useVoice = false;
+        if (line.startsWith(u'='))
+            tag = 2;
+        else if (line.startsWith(u'-'))
+            tag = 1;
+        else {
+            const QStringList fields = name.split(u'|');
+            name = fields.value(0).trimmed();
+            exercisePageNo = fields.value(1).toInt();
+            for (const WordList &list : lists) {
+                if (list.file == fields.value(2).trimmed())
+                    wordListNo = list.wordListNo;
+            }
+            useVoice = fields.value(3).trimmed() == u"1"_s;
+        }
+        const int exOrderNo = Misc::DrawNextNo(Aliases::Product, session);
+        const int exerciseNo = Misc::DrawNextNo(Aliases::Product, session);
+        exer->Append();
+        exer->FieldByName(u"OrderNo"_s).SetAsInteger(exOrderNo);
+        exer->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
+        exer->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(folder.exerciseMapNo);
+        exer->FieldByName(u"Name"_s).SetAsString(name);
+        exer->FieldByName(u"Tag"_s).SetAsInteger(tag);
+        if (tag == 0) {
+            exer->FieldByName(u"Page"_s).SetAsInteger(page);
+            exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(exercisePageNo);
+            exer->FieldByName(u"WordListMapNo"_s).SetAsInteger(wordListMapNo);
+            exer->FieldByName(u"WordListNo"_s).SetAsInteger(wordListNo);
+            exer->FieldByName(u"UseVoice"_s).SetAsBoolean(useVoice);
+            if (folder.firstExerciseNo == 0)
+                folder.firstExerciseNo = exerciseNo;
+        }
+        exer->Post();
+        folder.levelLines.append(u"%1|%2|%3|%4|0|"_s.arg(exerciseNo).arg(name).arg(tag)
+                                     .arg(tag == 0 ? QString::number(page) : QString()));
+        if (tag == 0)
+            ++page;
+    }
+    exer->Close();
+    return folder;
+}
+
+void writeLevelTemplate(const InstallContext &context, const Folder &folder)
+{
+    const QString lst = context.productDir + u"/lst"_s;
+    QDir().mkpath(lst);
+    QString error;
+    if (!lx::cp1252::writeLines(lst + u"/%1.sj"_s.arg(folder.exerciseMapNo), folder.levelLines, &error))
+        throw std::runtime_error(error.toStdString());
+}
+
+void addPupilSettings(lx::db::TSession &session, const QList<int> &pupilNos, const Folder &folder)
+{
+    QStringList selected;
+    for (const QString &line : folder.levelLines)
+        selected.append(line.chopped(2) + u"1|"_s);
+    auto settings = openTable(session, Aliases::Product, u"PSettings"_s);
+    for (const int pupilNo : pupilNos) {
+        settings->Append();
+        settings->FieldByName(u"PupilNo"_s).SetAsInteger(pupilNo);
+        settings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(folder.exerciseMapNo);
+        settings->FieldByName(u"ExerciseNo"_s).SetAsInteger(folder.firstExerciseNo);
+        settings->FieldByName(u"ExerciseList"_s).SetAsString(selected.join(u"\r\n"_s) + u"\r\n"_s);
+        settings->FieldByName(u"MakeReport"_s).SetAsBoolean(true);
+        settings->FieldByName(u"Tag"_s).SetAsInteger(0);
+        settings->FieldByName(u"Ex5PercCorrect"_s).SetAsInteger(70);
+        settings->FieldByName(u"Ex5RowCount"_s).SetAsInteger(2);
+        settings->FieldByName(u"Ex5SkipWordCount"_s).SetAsInteger(2);
+        settings->Post();
+    }
+    settings->Close();
+}
+
+void addLanguageData(lx::db::TSession &session)
+{
+    auto pages = openTable(session, Aliases::Product, u"EXERPAGE"_s);
+    if (pages->IsEmpty()) {
+        for (const QString &line : contentLines(u"language/exerpage.txt"_s)) {
+            const QStringList fields = line.split(u'|');
+            pages->Append();
+            pages->FieldByName(u"ExercisePageNo"_s).SetAsInteger(fields.value(0).toInt());
+            pages->FieldByName(u"ExerciseType"_s).SetAsInteger(fields.value(1).toInt());
+            pages->FieldByName(u"Name"_s).SetAsString(fields.value(2));
+            pages->FieldByName(u"Remark"_s).SetAsString(fields.value(3));
+            pages->Post();
+        }
+    }
+    pages->Close();
+
+    QHash<int, QString> texts;
+    for (const QString &line : contentLines(u"language/remarks.txt"_s))
+        texts.insert(line.section(u'|', 0, 0).toInt(), line.section(u'|', 1));
+    auto remarks = openTable(session, Aliases::Product, u"REMARKS"_s);
+    if (remarks->IsEmpty()) {
+        QList<int> keys = {1, 2, 3, 4, 5};
+        for (int key = 1000; key <= 1042; ++key)
+            keys.append(key);
+        for (const int key : keys) {
+            remarks->Append();
+            remarks->FieldByName(u"Remark"_s).SetAsInteger(key);
+            remarks->FieldByName(u"RemarkStr"_s).SetAsString(texts.value(key));
+            remarks->Post();
+        }
+    }
+    remarks->Close();
+
+    auto spelling = openTable(session, Aliases::Product, u"SPELLING"_s);
+    if (spelling->IsEmpty()) {
+        for (const QString &line : contentLines(u"language/spelling.txt"_s)) {
+            spelling->Append();
+            spelling->FieldByName(u"UserStr"_s).SetAsString(line.section(u'|', 0, 0));
+            spelling->FieldByName(u"Remark"_s).SetAsInteger(line.section(u'|', 1).toInt());
+            spelling->Post();
+        }
+    }
+    spelling->Close();
+
+    auto syllables = openTable(session, Aliases::Product, u"SYLLABLE"_s);
+    for (const QString &line : contentLines(u"language/syllables.txt"_s)) {
+        const QString word = line.section(u'=', 0, 0);
+        if (syllables->Locate(u"TextStr"_s, word))
+            continue;
+        syllables->Append();
+        syllables->FieldByName(u"TextStr"_s).SetAsString(word);
+        syllables->FieldByName(u"InSyllables"_s).SetAsString(line.section(u'=', 1));
+        syllables->Post();
+    }
+    syllables->Close();
+}
+
+void addRecordings(lx::db::TSession &session, const QList<WordList> &lists, QStringList &report)
+{
+    if (QStandardPaths::findExecutable(u"espeak-ng"_s).isEmpty()) {
+        report.append(u"espeak-ng is niet geïnstalleerd: de woorden zijn niet ingesproken."_s);
+        return;
+    }
+    QSet<QString> words;
+    for (const WordList &list : lists) {
+        for (const QString &word : list.lines.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts))
+            words.insert(QString(word).replace(u'_', u' '));
+    }
+    QTemporaryDir temp;
+    auto voice = openTable(session, Aliases::Speech, u"VOICE"_s);
+    int recorded = 0;
+    for (const QString &word : words) {
+        if (voice->Locate(u"TextStr"_s, word))
+            continue;
+        const QString wav = temp.filePath(u"woord.wav"_s);
+        if (!RecordWord(word, wav))
+            continue;
+        QFile file(wav);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        voice->Append();
+        voice->FieldByName(u"TextStr"_s).SetAsString(word);
+        voice->FieldByName(u"Sound"_s).SetAsBytes(file.readAll());
+        voice->Post();
+        ++recorded;
+    }
+    voice->Close();
+    report.append(u"%1 woorden ingesproken met espeak-ng."_s.arg(recorded));
+}
+
+bool demoPresent(lx::db::TSession &session)
+{
+    auto pmaps = openTable(session, Aliases::Central, u"pmaps"_s);
+    const bool present = !pmaps->IsEmpty();
+    pmaps->Close();
+    return present;
+}
+
+} // namespace
+
+bool RecordWord(const QString &word, const QString &wavPath)
+{
+    QProcess espeak;
+    espeak.start(u"espeak-ng"_s, {u"-v"_s, u"nl"_s, u"-s"_s, u"140"_s, u"-w"_s, wavPath, word});
+    return espeak.waitForFinished(30000) && espeak.exitStatus() == QProcess::NormalExit
+           && espeak.exitCode() == 0 && QFileInfo(wavPath).size() > 44;
+}
+
+void InstallDemoSchool(const InstallContext &context)
+{
+    initDemoResources();
+    DemoSession demo(context);
+    writeLetterLists(context);
+    writePictures(context);
+    if (demoPresent(demo.session)) {
+        context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
+        return;
+    }
+    QList<int> pupilNos;
+    const QList<Group> groups = addGroupsAndPupils(demo.session, pupilNos);
+    const QList<WordList> lists = addWordLists(demo.session);
+    const Folder folder = addExerciseFolder(demo.session, lists);
+    writeLevelTemplate(context, folder);
+    addPupilSettings(demo.session, pupilNos, folder);
+    addLanguageData(demo.session);
+    addRecordings(demo.session, lists, *context.report);
+    context.report->append(u"Demoschool toegevoegd: %1 groepen, %2 leerlingen, %3 woordenlijsten."_s
+                               .arg(groups.size()).arg(pupilNos.size()).arg(lists.size()));
+    demo.session.SetActive(false);
+}
+
+void AddDemoStep()
+{
+    AddStep(u"--demo"_s, u"voegt een demoschool toe (groepen, leerlingen, oefeningen, woorden)"_s,
+            InstallDemoSchool);
+}
+
+} // namespace lx::install

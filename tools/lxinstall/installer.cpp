@@ -1,0 +1,306 @@
+#include "tools/lxinstall/installer.h"
+
+#include "foundation/schema/lexvaneschema.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/database.h"
+#include "platform/db/dberror.h"
+#include "platform/text/inifile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::install {
+namespace {
+
+struct Step
+{
+    QString option;
+    QString description;
+    InstallStep run;
+};
+
+std::vector<Step> &steps()
+{
+    static std::vector<Step> all;
+    return all;
+}
+
+struct IniDefault
+{
+    QString section;
+    QString key;
+    QString value;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+void makeFolder(const QString &path, QStringList &report)
+{
+    if (QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path))
+        fail(u"De map %1 kan niet worden gemaakt."_s.arg(QDir::toNativeSeparators(path)));
+    report << u"map gemaakt: %1"_s.arg(QDir::toNativeSeparators(path));
+}
+
+// Adds the keys that are missing; what is there stays as it is.
+void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringList &report)
+{
+    lx::IniFile ini(path);
+    if (!ini.loadError().isEmpty())
+        fail(ini.loadError());
+    bool changed = !ini.exists();
+    for (const IniDefault &d : defaults) {
+        if (!ini.hasKey(d.section, d.key)) {
+            ini.writeString(d.section, d.key, d.value);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    QString error;
+    if (!ini.save(&error))
+        fail(error);
+    report << u"instellingen bijgewerkt: %1"_s.arg(QDir::toNativeSeparators(path));
+}
+
+void ensureFile(const QString &path, QStringList &report)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail(u"Het bestand %1 kan niet worden gemaakt."_s.arg(QDir::toNativeSeparators(path)));
+    report << u"bestand gemaakt: %1"_s.arg(QDir::toNativeSeparators(path));
+}
+
+// Programs are copied when missing or when the built one is newer.
+void copyProgram(const QString &from, const QString &to, QStringList &report)
+{
+    const QFileInfo source(from);
+    if (!source.isFile())
+        return;
+    const QFileInfo target(to);
+    if (target.exists() && target.lastModified() >= source.lastModified() && target.size() == source.size())
+        return;
+    const QString tmp = to + u".new"_s;
+    QFile::remove(tmp);
+    if (!QFile::copy(from, tmp) || (target.exists() && !QFile::remove(to)) || !QFile::rename(tmp, to)) {
+        QFile::remove(tmp);
+        fail(u"Het programma %1 kan niet worden gekopieerd naar %2."_s.arg(source.fileName(),
+                                                                             QDir::toNativeSeparators(to)));
+    }
+    report << u"programma geplaatst: %1"_s.arg(QDir::toNativeSeparators(to));
+}
+
+void copyPrograms(const InstallContext &ctx)
+{
+    const QString bin = ctx.options.programDir;
+    if (bin.isEmpty())
+        return;
+    QStringList product{u"lxadmin"_s, u"lxpupil"_s, u"lxassistent"_s, u"lxhome"_s, u"sendora.so"_s};
+    for (int n = 1; n <= 13; ++n)
+        product << u"praxmod_%1.so"_s.arg(n);
+    for (const QString &name : std::as_const(product))
+        copyProgram(bin + u'/' + name, ctx.productDir + u'/' + name, *ctx.report);
+    copyProgram(bin + u"/cdbzandor"_s, ctx.centralDir + u"/cdbzandor"_s, *ctx.report);
+    copyProgram(bin + u"/halvet"_s, ctx.careDir + u"/halvet"_s, *ctx.report);
+}
+
+void writeSettings(const InstallContext &ctx)
+{
+    QStringList &r = *ctx.report;
+    const QList<IniDefault> remoteNames{
+        {u"remotedatabase"_s, u"cdbzandor"_s, u"Zandor Centrale Leerlingen Database"_s},
+        {u"remotedatabase"_s, u"pupils"_s, u"Zandor Lexvane"_s},
+        {u"remotedatabase"_s, u"spraak"_s, u"Zandor Spraak Lexvane"_s},
+    };
+    ensureIni(ctx.productDir + u"/lx.ini"_s,
+              {{u"reports"_s, u"savepwords"_s, u"true"_s},
+               {u"reports"_s, u"saveworkreport"_s, u"true"_s},
+               {u"options"_s, u"usedoublebuffer"_s, u"true"_s},
+               {u"options"_s, u"flyinginfo"_s, u"true"_s},
+               {u"options"_s, u"dohidedesktop"_s, u"true"_s}},
+              r);
+    ensureIni(ctx.productDir + u"/database.ini"_s, remoteNames, r);
+    ensureFile(ctx.productDir + u"/stations.txt"_s, r);
+    ensureIni(ctx.centralDir + u"/options.ini"_s,
+              {{u"options"_s, u"p"_s, QString()},
+               {u"options"_s, u"canabort"_s, u"0"_s},
+               {u"options"_s, u"edexpath"_s, QString()},
+               {u"options"_s, u"extragroupoptions"_s, u"false"_s},
+               {u"options"_s, u"extrapupiloptions"_s, u"false"_s}},
+              r);
+    ensureIni(ctx.centralDir + u"/database.ini"_s, remoteNames, r);
+    ensureIni(ctx.centralDir + u"/mail.ini"_s,
+              {{u"SetUp"_s, u"Host"_s, QString()},
+               {u"SetUp"_s, u"Port"_s, u"25"_s},
+               {u"SetUp"_s, u"UserName"_s, QString()},
+               {u"SetUp"_s, u"Verificatie"_s, u"0"_s},
+               {u"SetUp"_s, u"PassWord"_s, QString()}},
+              r);
+    // The server account is not written: its defaults live in the programs, and a school that
+    // uses another account adds "Server User" and "Server Password" itself.
+    ensureIni(ctx.dbsrvrDir + u"/dbsrvr.ini"_s,
+              {{u"setup"_s, u"database"_s, u"local"_s},
+               {u"Server Parameters"_s, u"Server Address"_s, u"localhost"_s},
+               {u"Server Parameters"_s, u"Server Port"_s, u"12005"_s}},
+              r);
+}
+
+void reportTables(const QString &where, const QStringList &created, QStringList &report)
+{
+    for (const QString &t : created)
+        report << u"tabel gemaakt: %1 in %2"_s.arg(t, where);
+}
+
+void createLocalTables(const InstallContext &ctx)
+{
+    lx::db::TSession session(u"lxinstall"_s);
+    const struct
+    {
+        QString alias;
+        QString folder;
+        lx::schema::DatabaseKind kind;
+    } databases[] = {
+        {u"CDBZANDOR"_s, ctx.centralDir + u"/data"_s, lx::schema::DatabaseKind::Central},
+        {u"Lexvane"_s, ctx.productDir + u"/data"_s, lx::schema::DatabaseKind::Product},
+        {u"SpraakLexvane"_s, ctx.productDir + u"/spraak"_s, lx::schema::DatabaseKind::Speech},
+    };
+    for (const auto &db : databases) {
+        lx::db::TDatabase &database = session.Database(db.alias);
+        database.SetDirectory(db.folder);
+        reportTables(QDir::toNativeSeparators(db.folder), lx::schema::CreateMissingTables(database, db.kind), *ctx.report);
+    }
+}
+
+void createRemoteTables(const InstallContext &ctx)
+{
+    const TServerSettings server = ReadServerSettings(ctx.productDir);
+    lx::db::TSession session(u"lxinstall"_s);
+    session.SetSessionType(lx::db::TSessionType::Remote);
+    session.SetRemoteAddress(server.account.host);
+    session.SetRemotePort(server.account.port);
+    session.SetRemoteUser(server.account.user);
+    session.SetRemotePassword(server.account.password);
+    const QString ini = ctx.productDir + u"/database.ini"_s;
+    const QString section = u"remotedatabase"_s;
+    const struct
+    {
+        QString alias;
+        QString name;
+        lx::schema::DatabaseKind kind;
+    } databases[] = {
+        {u"CDBZANDOR"_s, Zibrel::ReadFromIni(ini, section, u"cdbzandor"_s, u"Zandor Centrale Leerlingen Database"_s),
+         lx::schema::DatabaseKind::Central},
+        {u"Lexvane"_s, Zibrel::ReadFromIni(ini, section, u"pupils"_s, u"Zandor Lexvane"_s),
+         lx::schema::DatabaseKind::Product},
+        {u"SpraakLexvane"_s, Zibrel::ReadFromIni(ini, section, u"spraak"_s, u"Zandor Spraak Lexvane"_s),
+         lx::schema::DatabaseKind::Speech},
+    };
+    for (const auto &db : databases) {
+        lx::db::CreateRemoteDatabase(server.account, db.name);
+        lx::db::TDatabase &database = session.Database(db.alias);
+        database.SetRemoteDatabase(db.name);
+        reportTables(database.Location(), lx::schema::CreateMissingTables(database, db.kind), *ctx.report);
+    }
+}
+
+} // namespace
+
+void AddStep(const QString &option, const QString &description, InstallStep step)
+{
+    steps().push_back({option, description, std::move(step)});
+}
+
+QStringList StepOptions()
+{
+    QStringList options;
+    for (const Step &s : steps())
+        options << s.option;
+    return options;
+}
+
+QStringList Install(const InstallOptions &options)
+{
+    if (options.root.trimmed().isEmpty())
+        fail(u"Geef de map van de installatie op."_s);
+    QStringList report;
+    InstallContext ctx;
+    ctx.options = options;
+    const QString root = QDir(options.root).absolutePath();
+    ctx.productDir = root + u"/lxnet3"_s;
+    ctx.centralDir = root + u"/cdbzandor"_s;
+    ctx.careDir = root + u"/halvet"_s;
+    ctx.dbsrvrDir = root + u"/dbsrvr"_s;
+    ctx.report = &report;
+    for (const QString &folder : {ctx.productDir, ctx.productDir + u"/data"_s, ctx.productDir + u"/spraak"_s,
+                                  ctx.productDir + u"/lst"_s, ctx.productDir + u"/images"_s,
+                                  ctx.productDir + u"/export"_s, ctx.centralDir, ctx.centralDir + u"/data"_s,
+                                  ctx.careDir, ctx.dbsrvrDir})
+        makeFolder(folder, report);
+    writeSettings(ctx);
+    copyPrograms(ctx);
+    if (options.remote)
+        createRemoteTables(ctx);
+    else
+        createLocalTables(ctx);
+    for (const Step &s : steps()) {
+        if (options.extraOptions.contains(s.option))
+            s.run(ctx);
+    }
+    return report;
+}
+
+int RunCommandLine(const QStringList &arguments)
+{
+    InstallOptions options;
+    // The programs to place are the ones built beside lxinstall.
+    if (QCoreApplication::instance())
+        options.programDir = QCoreApplication::applicationDirPath();
+    QStringList rest = arguments.mid(1);
+    const QString usage = u"Gebruik: lxinstall [--remote] %1 MAP"_s.arg(
+        StepOptions().isEmpty() ? QString() : u"["_s + StepOptions().join(u"] ["_s) + u"]"_s);
+    for (const QString &arg : std::as_const(rest)) {
+        if (arg == u"--remote"_s) {
+            options.remote = true;
+        } else if (StepOptions().contains(arg)) {
+            options.extraOptions << arg;
+        } else if (arg.startsWith(u"--"_s) || !options.root.isEmpty()) {
+            std::fprintf(stderr, "%s\n", usage.toLocal8Bit().constData());
+            return 2;
+        } else {
+            options.root = arg;
+        }
+    }
+    if (options.root.isEmpty()) {
+        std::fprintf(stderr, "%s\n", usage.toLocal8Bit().constData());
+        return 2;
+    }
+    try {
+        const QStringList report = Install(options);
+        for (const QString &line : report)
+            std::printf("%s\n", line.toLocal8Bit().constData());
+        if (report.isEmpty())
+            std::printf("%s\n", "Er ontbrak niets; niets gewijzigd.");
+        return 0;
+    } catch (const lx::db::EDBEngineError &e) {
+        std::fprintf(stderr, "%s\n", e.Message().toLocal8Bit().constData());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    return 1;
+}
+
+} // namespace lx::install

@@ -1,0 +1,11 @@
+#include "tools/lxinstall/installer.h"
+
+#include <QCoreApplication>
+
+// Added installation steps are registered here, one call each (lx::install::AddStep), before
+// the command line runs.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return lx::install::RunCommandLine(app.arguments());
+}
