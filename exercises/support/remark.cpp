@@ -50,7 +50,7 @@ void TRemarkForm::DoorTimerTimer()
 {
     ++FBlinkCount;
     if (FBlinkCount > 10) {
-        imArrow->setVisible(!imArrow->isVisible());
+        imArrow->setVisible(imArrow->isHidden());
         DoorTimer->setInterval(400);
     }
 }

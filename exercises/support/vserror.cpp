@@ -1,6 +1,7 @@
 #include "exercises/support/vserror.h"
 
 #include "exercises/support/clickimage.h"
+#include "exercises/support/modulesession.h"
 #include "exercises/support/pictures.h"
 #include "foundation/cells/wordbankcell.h"
 #include "platform/db/table.h"
@@ -84,10 +85,12 @@ TViewSpellingErrorForm::TViewSpellingErrorForm(QWidget *owner)
     connect(DoorTimer, &QTimer::timeout, this, &TViewSpellingErrorForm::DoorTimerTimer);
 
     tbSpelling = std::make_unique<lx::db::TTable>(u"Lexvane"_s, u"SPELLING"_s);
+    tbSpelling->SetSession(ModuleSession());
     tbSpelling->SetReadOnly(true);
     tbSpelling->SetIndexFieldNames(u"UserStr"_s);
     tbSpelling->Open();
     tbRemarks = std::make_unique<lx::db::TTable>(u"Lexvane"_s, u"REMARKS"_s);
+    tbRemarks->SetSession(ModuleSession());
     tbRemarks->SetReadOnly(true);
     tbRemarks->SetIndexFieldNames(u"Remark"_s);
     tbRemarks->Open();
@@ -142,7 +145,7 @@ void TViewSpellingErrorForm::DoorTimerTimer()
 {
     ++FBlinkCount;
     if (FBlinkCount > 10) {
-        imArrow->setVisible(!imArrow->isVisible());
+        imArrow->setVisible(imArrow->isHidden());
         DoorTimer->setInterval(400);
     }
 }
