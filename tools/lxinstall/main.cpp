@@ -1,3 +1,4 @@
+#include "tools/lxinstall/demoschool.h"
 #include "tools/lxinstall/installer.h"
 
 #include <QCoreApplication>
@@ -7,5 +8,6 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    lx::install::AddDemoStep();
     return lx::install::RunCommandLine(app.arguments());
 }
