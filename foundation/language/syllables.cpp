@@ -1,7 +1,11 @@
 #include "foundation/language/syllables.h"
 
 #include "foundation/language/xstr.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVarLengthArray>
 
 #include <memory>
@@ -72,6 +76,31 @@ QString FromSymbols(const Symbols &w)
         }
     }
     return out;
+}
+
+// The syllable table names its file or server database itself, so it has a database of its own.
+const QString SyllableAlias = u"LxSyllableTable"_s;
+const QString SyllableTableName = u"syllable.dat"_s;
+
+QHash<QString, QString> ReadStoredSplits(lx::db::TSession &session)
+{
+    lx::db::TTable table(SyllableAlias, SyllableTableName);
+    table.SetSession(session);
+    table.SetReadOnly(true);
+    table.Open();
+    QHash<QString, QString> splits;
+    splits.reserve(table.RecordCount());
+    const lx::db::TField &word = table.FieldByName(u"TextStr"_s);
+    const lx::db::TField &split = table.FieldByName(u"InSyllables"_s);
+    for (table.First(); !table.Eof(); table.Next())
+        splits.insert(word.AsString(), split.AsString());
+    table.Close();
+    return splits;
+}
+
+QString FullPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 std::unique_ptr<TSyllables> &Instance()
@@ -159,6 +188,54 @@ void TSyllables::OpenWith(QHash<QString, QString> storedSplits)
     m_active = true;
 }
 
+void TSyllables::SetTableName(const QString &path)
+{
+    m_tableName = path;
+    if (!QFileInfo(path).isFile())
+        return;
+    Close();
+    m_databaseName.clear();
+    LoadLocal(path);
+}
+
+void TSyllables::SetDatabaseName(const QString &name)
+{
+    SetDatabaseName(name, lx::db::TSession::Default());
+}
+
+void TSyllables::SetDatabaseName(const QString &name, lx::db::TSession &session)
+{
+    m_databaseName = name;
+    m_tableName.clear();
+    Close();
+    LoadRemote(name, session);
+}
+
+void TSyllables::LoadLocal(const QString &path)
+{
+    lx::db::TSession &session = lx::db::TSession::Default();
+    lx::db::TDatabase &db = session.Database(SyllableAlias);
+    db.SetDirectory(QFileInfo(path).absolutePath());
+    m_session = &session;
+    OpenWith(ReadStoredSplits(session));
+}
+
+void TSyllables::LoadRemote(const QString &name, lx::db::TSession &session)
+{
+    lx::db::TDatabase &db = session.Database(SyllableAlias);
+    db.SetRemoteDatabase(name);
+    m_session = &session;
+    OpenWith(ReadStoredSplits(session));
+}
+
+void TSyllables::Refresh()
+{
+    if (!m_session)
+        return;
+    Close();
+    OpenWith(ReadStoredSplits(*m_session));
+}
+
 void TSyllables::Close()
 {
     m_active = false;
@@ -171,4 +248,27 @@ TSyllables &Syllables()
     if (!instance)
         instance = std::make_unique<TSyllables>();
     return *instance;
+}
+
+void SetUpSyllables(const QString &mainDir, lx::db::TSession &session)
+{
+    auto &instance = Instance();
+    instance = std::make_unique<TSyllables>();
+    const bool productTable = QFileInfo(mainDir + u"/data/syllable.dat"_s).isFile();
+    if (!ReadServerSettings(mainDir).remote) {
+        instance->SetTableName(FullPath(productTable ? mainDir + u"/data/syllable.dat"_s
+                                                     : mainDir + u"/../cdbzandor/data/syllable.dat"_s));
+        return;
+    }
+    instance->SetDatabaseName(productTable ? Zibrel::GetDatabaseName(mainDir) : Zibrel::GetCDatabaseName(mainDir),
+                              session);
+}
+
+void SetUpHomeSyllables(const QString &mainDir)
+{
+    auto &instance = Instance();
+    instance = std::make_unique<TSyllables>();
+    const QString product = mainDir + u"/data/syllable.dat"_s;
+    instance->SetTableName(
+        FullPath(QFileInfo(product).isFile() ? product : mainDir + u"/../cdbzandor/data/syllable.dat"_s));
 }
