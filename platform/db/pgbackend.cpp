@@ -246,7 +246,7 @@ public:
                 def.indexes.last().fields << column;
         }
         for (TFieldDef &f : def.fields) {
-            if (!notNull.contains(f.name))
+            if (!notNull.contains(f.name) || f.type == TFieldType::AutoInc)
                 continue;
             bool indexed = false;
             for (const TIndexDef &i : def.indexes)

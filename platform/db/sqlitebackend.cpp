@@ -155,22 +155,26 @@ public:
 
     TTableDef describe(const QString &base, const QString &tableName) override
     {
+        try {
+            return describeTable(base, tableName);
+        } catch (...) {
+            releaseTable(base); // no query or handle of the connection is left at this point
+            throw;
+        }
+    }
+
+    TTableDef describeTable(const QString &base, const QString &tableName)
+    {
         QSqlDatabase db = connection(base, tableName);
         TTableDef def;
         def.name = tableName;
         {
             QSqlQuery q(db);
             if (!q.exec(u"SELECT name FROM sqlite_master WHERE type='table' AND name=%1"_s.arg(literal(base)))) {
-                const EDBEngineError error = corrupt(tableName, q.lastError().text());
-                q = QSqlQuery();
-                releaseTable(base);
-                throw error;
+                throw corrupt(tableName, q.lastError().text());
             }
-            if (!q.next()) {
-                q = QSqlQuery();
-                releaseTable(base);
+            if (!q.next())
                 throw corrupt(tableName, u"geen tabel %1 in het bestand"_s.arg(base));
-            }
         }
         QStringList notNull;
         {
@@ -180,11 +184,8 @@ public:
                 TFieldDef f;
                 f.name = q.value(1).toString();
                 const QString declared = q.value(2).toString();
-                if (!parseDeclaredType(declared, q.value(5).toInt() > 0, f)) {
-                    q = QSqlQuery();
-                    releaseTable(base);
+                if (!parseDeclaredType(declared, q.value(5).toInt() > 0, f))
                     throw corrupt(tableName, u"onbekend veldtype %1"_s.arg(declared));
-                }
                 if (q.value(3).toInt() != 0)
                     notNull << f.name;
                 if (!q.value(4).isNull())
@@ -400,7 +401,7 @@ private:
     static void markRequired(TTableDef &def, const QStringList &notNull)
     {
         for (TFieldDef &f : def.fields) {
-            if (!notNull.contains(f.name))
+            if (!notNull.contains(f.name) || f.type == TFieldType::AutoInc)
                 continue;
             bool indexed = false;
             for (const TIndexDef &i : def.indexes)

@@ -1,0 +1,450 @@
+// The engine's conformance cases: every case runs on the local and on the remote back end.
+
+#include "tests/platform/db/testbackend.h"
+
+#include "platform/db/tablemodel.h"
+
+#include <gtest/gtest.h>
+
+using namespace lxtest;
+
+namespace {
+
+struct BackendCase
+{
+    const char *name;
+    bool remote;
+};
+
+class Engine : public ::testing::TestWithParam<BackendCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().remote) {
+            if (!serverAvailable())
+                GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
+            place = {true, uniqueDatabaseName()};
+            CreateRemoteDatabase(serverAccount(), place.location);
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            place = {false, dir.path()};
+        }
+        place.configure(session, u"Test"_s);
+        ASSERT_TRUE(session.Database(u"Test"_s).CreateTable(itemsTable()));
+        ASSERT_TRUE(session.Database(u"Test"_s).CreateTable(groupsTable()));
+    }
+
+    std::unique_ptr<TTable> table(const QString &name = u"Items"_s, TSession *in = nullptr)
+    {
+        auto t = std::make_unique<TTable>(u"Test"_s, name);
+        t->SetSession(in ? *in : session);
+        return t;
+    }
+
+    void addItem(TTable &t, int id, int grp, const QString &name, int score = 0)
+    {
+        t.Append();
+        t.FieldByName(u"Id"_s).SetAsInteger(id);
+        t.FieldByName(u"Grp"_s).SetAsInteger(grp);
+        t.FieldByName(u"Name"_s).SetAsString(name);
+        t.FieldByName(u"Score"_s).SetAsInteger(score);
+        t.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+        t.Post();
+    }
+
+    // The values of one field, walking from First to Eof.
+    static QStringList walk(TTable &t, const QString &field)
+    {
+        QStringList seen;
+        for (t.First(); !t.Eof(); t.Next())
+            seen << t.FieldByName(field).AsString();
+        return seen;
+    }
+
+    static QStringList walkBack(TTable &t, const QString &field)
+    {
+        QStringList seen;
+        for (t.Last(); !t.Bof(); t.Prior())
+            seen << t.FieldByName(field).AsString();
+        return seen;
+    }
+
+    QTemporaryDir dir;
+    TSession session{u"test"_s};
+    Place place;
+};
+
+TEST_P(Engine, WalksInIndexOrderAcrossPages)
+{
+    auto t = table();
+    t->Open();
+    // More rows than one page, added out of order, with equal names in one group.
+    QStringList expectedIds;
+    for (int i = 0; i < 300; ++i)
+        addItem(*t, (i * 7919) % 300, i % 3, u"n%1"_s.arg(i % 10));
+    for (int i = 0; i < 300; ++i)
+        expectedIds << QString::number(i);
+    EXPECT_EQ(walk(*t, u"Id"_s), expectedIds);
+    QStringList reversed = expectedIds;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(walkBack(*t, u"Id"_s), reversed);
+    EXPECT_EQ(t->RecordCount(), 300);
+
+    // By group and name: rows with equal keys keep the order in which they were added.
+    t->SetIndexName(u"ind_Grp"_s);
+    QStringList keys;
+    for (t->First(); !t->Eof(); t->Next())
+        keys << t->FieldByName(u"Grp"_s).AsString() + u'/' + t->FieldByName(u"Name"_s).AsString();
+    QStringList sorted = keys;
+    std::stable_sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(keys, sorted);
+    t->SetRange({1, u"n4"_s}, {1, u"n4"_s});
+    QStringList ids = walk(*t, u"Id"_s);
+    QStringList insertionOrder;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 1 && i % 10 == 4)
+            insertionOrder << QString::number((i * 7919) % 300);
+    }
+    EXPECT_EQ(ids, insertionOrder);
+}
+
+TEST_P(Engine, EofAndBofFollowTheNavigation)
+{
+    auto t = table();
+    t->Open();
+    EXPECT_TRUE(t->IsEmpty());
+    EXPECT_TRUE(t->Eof());
+    EXPECT_TRUE(t->Bof());
+    addItem(*t, 1, 0, u"a"_s);
+    addItem(*t, 2, 0, u"b"_s);
+    t->First();
+    EXPECT_TRUE(t->Bof());
+    EXPECT_FALSE(t->Eof());
+    t->Next();
+    EXPECT_FALSE(t->Eof());
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 2);
+    t->Next();
+    EXPECT_TRUE(t->Eof());
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 2); // stays on the last row
+    EXPECT_EQ(t->MoveBy(-5), -1);
+    EXPECT_TRUE(t->Bof());
+}
+
+TEST_P(Engine, RangesLimitRowsAndCount)
+{
+    auto t = table();
+    t->Open();
+    for (int i = 1; i <= 40; ++i)
+        addItem(*t, i, i % 4, u"x%1"_s.arg(i, 2, 10, QChar(u'0')));
+    t->SetIndexName(u"ind_Grp"_s);
+    t->SetRange({2}, {2});
+    EXPECT_EQ(t->RecordCount(), 10);
+    for (t->First(); !t->Eof(); t->Next())
+        EXPECT_EQ(t->FieldByName(u"Grp"_s).AsInteger(), 2);
+    t->SetRange({1}, {2});
+    EXPECT_EQ(t->RecordCount(), 20);
+    t->SetRange({1, u"x10"_s}, {2, u"x10"_s});
+    // Group 1 from x10 on (x13 ... x37) and group 2 up to x10 (x02, x06, x10).
+    EXPECT_EQ(t->RecordCount(), 7 + 3); // group 1 from x13 to x37, group 2 up to x10
+    t->CancelRange();
+    EXPECT_EQ(t->RecordCount(), 40);
+}
+
+TEST_P(Engine, DetailFollowsItsMaster)
+{
+    auto groups = table(u"Groups"_s);
+    groups->Open();
+    for (int g = 1; g <= 3; ++g) {
+        groups->Append();
+        groups->FieldByName(u"Grp"_s).SetAsInteger(g);
+        groups->FieldByName(u"Title"_s).SetAsString(u"groep %1"_s.arg(g));
+        groups->Post();
+    }
+    auto items = table();
+    items->Open();
+    addItem(*items, 1, 1, u"a"_s);
+    addItem(*items, 2, 2, u"b"_s);
+    addItem(*items, 3, 2, u"c"_s);
+    items->SetIndexFieldNames(u"Grp"_s);
+    items->SetMasterSource(groups.get());
+    items->SetMasterFields(u"Grp"_s);
+
+    groups->First();
+    EXPECT_EQ(walk(*items, u"Name"_s), QStringList{u"a"_s});
+    groups->Next();
+    EXPECT_EQ(walk(*items, u"Name"_s), (QStringList{u"b"_s, u"c"_s}));
+    groups->Next();
+    EXPECT_TRUE(items->IsEmpty());
+    // A new detail row takes its link from the master.
+    items->Append();
+    items->FieldByName(u"Id"_s).SetAsInteger(9);
+    items->FieldByName(u"Code"_s).SetAsString(u"z"_s);
+    items->Post();
+    EXPECT_EQ(items->FieldByName(u"Grp"_s).AsInteger(), 3);
+    EXPECT_EQ(items->RecordCount(), 1);
+}
+
+struct NearestRow
+{
+    QString search;
+    QString expected;
+};
+
+TEST_P(Engine, FindNearestAndFindKey)
+{
+    auto t = table();
+    t->SetIndexName(u"ind_Name"_s);
+    t->Open();
+    addItem(*t, 1, 0, u"bril"_s);
+    addItem(*t, 2, 0, u"dak"_s);
+    addItem(*t, 3, 0, u"fiets"_s);
+    const NearestRow rows[] = {{u"a"_s, u"bril"_s}, {u"bril"_s, u"bril"_s}, {u"c"_s, u"dak"_s},
+                               {u"dal"_s, u"fiets"_s}, {u"zzz"_s, u"fiets"_s}};
+    for (const NearestRow &row : rows) {
+        t->FindNearest({row.search});
+        EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), row.expected) << row.search.toStdString();
+    }
+    EXPECT_TRUE(t->FindKey({u"dak"_s}));
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 2);
+    EXPECT_FALSE(t->FindKey({u"Dak"_s}));
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 2); // unchanged when not found
+}
+
+TEST_P(Engine, LocateWithOptions)
+{
+    auto t = table();
+    t->Open();
+    addItem(*t, 1, 0, u"Huis"_s);
+    addItem(*t, 2, 0, u"huisje"_s);
+    EXPECT_FALSE(t->Locate(u"Name"_s, u"huis"_s));
+    EXPECT_TRUE(t->Locate(u"Name"_s, u"huis"_s, loCaseInsensitive));
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 1);
+    EXPECT_TRUE(t->Locate(u"Name"_s, u"huisj"_s, loPartialKey));
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 2);
+    EXPECT_TRUE(t->Locate(u"Grp;Name"_s, {0, u"huisje"_s}));
+    // A value typed by a user stays a value: quotes do not reach the SQL.
+    EXPECT_FALSE(t->Locate(u"Name"_s, u"x' OR '1'='1"_s));
+}
+
+TEST_P(Engine, EditPostAndCancel)
+{
+    auto t = table();
+    t->Open();
+    addItem(*t, 1, 0, u"oud"_s, 3);
+    t->Edit();
+    t->FieldByName(u"Name"_s).SetAsString(u"nieuw"_s);
+    t->Cancel();
+    EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), u"oud"_s);
+    t->Edit();
+    t->FieldByName(u"Name"_s).SetAsString(u"nieuw"_s);
+    t->FieldByName(u"Price"_s).SetAsFloat(2.5);
+    t->FieldByName(u"Day"_s).SetAsDate(QDate(2024, 2, 29));
+    t->FieldByName(u"At"_s).SetAsTime(QTime(13, 45, 10));
+    t->FieldByName(u"Ok"_s).SetAsBoolean(true);
+    t->FieldByName(u"Notes"_s).SetAsString(u"één\r\ntwee"_s);
+    t->FieldByName(u"Data"_s).SetAsBytes(QByteArray("\0\1\2", 3));
+    t->Post();
+    t->Close();
+
+    auto again = table();
+    again->Open();
+    EXPECT_EQ(again->FieldByName(u"Name"_s).AsString(), u"nieuw"_s);
+    EXPECT_EQ(again->FieldByName(u"Score"_s).AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(again->FieldByName(u"Price"_s).AsFloat(), 2.5);
+    EXPECT_EQ(again->FieldByName(u"Day"_s).AsDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(again->FieldByName(u"At"_s).AsTime(), QTime(13, 45, 10));
+    EXPECT_TRUE(again->FieldByName(u"Ok"_s).AsBoolean());
+    EXPECT_EQ(again->FieldByName(u"Notes"_s).AsString(), u"één\r\ntwee"_s);
+    EXPECT_EQ(again->FieldByName(u"Data"_s).AsBytes(), QByteArray("\0\1\2", 3));
+    // Navigating away from an edited row posts it.
+    again->Edit();
+    again->FieldByName(u"Score"_s).SetAsInteger(9);
+    again->First();
+    EXPECT_EQ(again->State(), TDataSetState::Browse);
+    again->Refresh();
+    EXPECT_EQ(again->FieldByName(u"Score"_s).AsInteger(), 9);
+}
+
+TEST_P(Engine, HooksRunAndCanStopAPost)
+{
+    auto t = table();
+    int afterPosts = 0;
+    t->OnNewRecord = [](TTable &self) { self.FieldByName(u"Code"_s).SetAsString(u"nieuw"_s); };
+    t->BeforePost = [](TTable &self) {
+        if (self.FieldByName(u"Grp"_s).AsInteger() == 0)
+            throw std::runtime_error("Kies een groep");
+    };
+    t->AfterPost = [&](TTable &) { ++afterPosts; };
+    t->Open();
+    t->Append();
+    EXPECT_EQ(t->FieldByName(u"Code"_s).AsString(), u"nieuw"_s);
+    EXPECT_EQ(t->FieldByName(u"Score"_s).AsInteger(), 7); // the table's default
+    t->FieldByName(u"Id"_s).SetAsInteger(1);
+    EXPECT_THROW(t->Post(), std::runtime_error);
+    EXPECT_EQ(t->State(), TDataSetState::Insert);
+    t->FieldByName(u"Grp"_s).SetAsInteger(5);
+    t->Post();
+    EXPECT_EQ(afterPosts, 1);
+    EXPECT_EQ(t->RecordCount(), 1);
+}
+
+TEST_P(Engine, StringsAreCutToTheFieldSize)
+{
+    auto t = table();
+    t->Open();
+    addItem(*t, 1, 0, u"abcdefghijklmnop"_s);
+    EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), u"abcdefghij"_s);
+    t->Close();
+    t->Open();
+    EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), u"abcdefghij"_s);
+}
+
+TEST_P(Engine, RequiredFieldsAndUniqueKeysRefuseThePost)
+{
+    auto t = table();
+    t->Open();
+    t->Append();
+    t->FieldByName(u"Id"_s).SetAsInteger(1);
+    try {
+        t->Post();
+        FAIL() << "a row without its required Code was posted";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RequiredField);
+        EXPECT_TRUE(e.Message().contains(u"Code"_s));
+    }
+    t->Cancel();
+    addItem(*t, 1, 0, u"a"_s);
+    try {
+        addItem(*t, 1, 0, u"b"_s);
+        FAIL() << "a second row with key 1 was posted";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::KeyViolation);
+        EXPECT_TRUE(e.Message().contains(u"Items"_s));
+    }
+    t->Cancel();
+    EXPECT_EQ(t->RecordCount(), 1);
+}
+
+TEST_P(Engine, BookmarksReturnToTheirRow)
+{
+    auto t = table();
+    t->Open();
+    for (int i = 1; i <= 120; ++i)
+        addItem(*t, i, 0, u"r"_s);
+    t->Locate(u"Id"_s, 77);
+    const TBookmark mark = t->GetBookmark();
+    t->First();
+    t->GotoBookmark(mark);
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 77);
+    t->Next();
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 78);
+    t->GotoBookmark(mark);
+    t->Delete();
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 78); // the next row after a delete
+    EXPECT_FALSE(t->BookmarkValid(mark));
+    EXPECT_THROW(t->GotoBookmark(mark), EDBEngineError);
+}
+
+TEST_P(Engine, FilterOnFieldValues)
+{
+    auto t = table();
+    t->Open();
+    for (int i = 1; i <= 20; ++i)
+        addItem(*t, i, i % 2, u"f"_s, i);
+    t->SetFilter(u"grp = 1 and Score > 10"_s);
+    t->SetFiltered(true);
+    EXPECT_EQ(walk(*t, u"Id"_s), (QStringList{u"11"_s, u"13"_s, u"15"_s, u"17"_s, u"19"_s}));
+    EXPECT_EQ(t->RecordCount(), 5);
+    EXPECT_THROW(t->SetFilter(u"Grp = 1; DROP TABLE items"_s), EDBEngineError);
+    EXPECT_THROW(t->SetFilter(u"Onbekend = 1"_s), EDBEngineError);
+    t->SetFiltered(false);
+    EXPECT_EQ(t->RecordCount(), 20);
+}
+
+TEST_P(Engine, CalculatedFieldsAndModel)
+{
+    auto t = table();
+    t->AddCalcField(u"Label"_s, TFieldType::String, 6);
+    t->OnCalcFields = [](TTable &self) {
+        self.FieldByName(u"Label"_s).SetAsString(self.FieldByName(u"Name"_s).AsString() + u"-lang-label"_s);
+    };
+    t->Open();
+    addItem(*t, 1, 0, u"ab"_s);
+    addItem(*t, 2, 0, u"cd"_s);
+    EXPECT_EQ(t->FieldByName(u"Label"_s).AsString(), u"cd-lan"_s);
+    EXPECT_THROW(t->FieldByName(u"Label"_s).SetAsString(u"x"_s), EDBEngineError);
+
+    TTableModel model(t.get());
+    EXPECT_EQ(model.rowCount(), 2);
+    const int nameColumn = model.columnOfField(u"Name"_s);
+    const int labelColumn = model.columnOfField(u"Label"_s);
+    EXPECT_EQ(model.data(model.index(0, labelColumn)).toString(), u"ab-lan"_s);
+    EXPECT_TRUE(model.setData(model.index(0, nameColumn), u"xy"_s));
+    t->Locate(u"Id"_s, 1);
+    EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), u"xy"_s);
+    EXPECT_EQ(model.data(model.index(0, nameColumn)).toString(), u"xy"_s);
+    EXPECT_THROW(model.setData(model.index(0, model.columnOfField(u"Score"_s)), u"geen getal"_s), EDBEngineError);
+}
+
+TEST_P(Engine, AutoIncrementNumbersRows)
+{
+    TTableDef def{u"Numbered"_s, {{u"Nr"_s, TFieldType::AutoInc}, {u"Who"_s, TFieldType::Integer}},
+                  {{u"ind_Who"_s, {u"Who"_s}, false}}};
+    session.Database(u"Test"_s).CreateTable(def);
+    auto t = table(u"Numbered"_s);
+    t->SetIndexName(u"ind_Who"_s);
+    t->Open();
+    for (int i = 0; i < 3; ++i) {
+        t->Append();
+        t->FieldByName(u"Who"_s).SetAsInteger(5);
+        t->Post();
+    }
+    t->SetRange({5}, {5});
+    t->Last();
+    EXPECT_EQ(t->FieldByName(u"Nr"_s).AsInteger(), 3); // the newest row is the last of its key
+}
+
+TEST_P(Engine, TwoSessionsAreTwoUsers)
+{
+    TSession other(u"other"_s);
+    place.configure(other, u"Test"_s);
+    auto mine = table();
+    mine->Open();
+    addItem(*mine, 1, 0, u"a"_s);
+
+    auto theirs = table(u"Items"_s, &other);
+    theirs->SetExclusive(true);
+    try {
+        theirs->Open();
+        FAIL() << "an exclusive open succeeded while another session had the table open";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableInUse);
+        EXPECT_TRUE(e.Message().contains(u"Items"_s));
+    }
+    theirs->SetExclusive(false);
+    theirs->Open();
+    mine->Edit();
+    EXPECT_TRUE(theirs->IsRecordLocked());
+    try {
+        theirs->Edit();
+        FAIL() << "a row held by another session was edited";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked);
+    }
+    mine->Cancel();
+    EXPECT_FALSE(theirs->IsRecordLocked());
+    theirs->Edit();
+    theirs->Cancel();
+    mine->Close();
+    theirs->Close();
+    theirs->SetExclusive(true);
+    theirs->Open();
+    EXPECT_THROW(mine->Open(), EDBEngineError);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, Engine,
+                         ::testing::Values(BackendCase{"SQLite", false}, BackendCase{"PostgreSQL", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,154 @@
+// Locks and durability across real processes, on both back ends.
+
+#include "tests/platform/db/testbackend.h"
+
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace lxtest;
+
+namespace {
+
+struct BackendCase
+{
+    const char *name;
+    bool remote;
+};
+
+class OtherProcess : public ::testing::TestWithParam<BackendCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().remote) {
+            if (!serverAvailable())
+                GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
+            place = {true, uniqueDatabaseName()};
+            CreateRemoteDatabase(serverAccount(), place.location);
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            place = {false, dir.path()};
+        }
+        place.configure(session, u"Test"_s);
+        session.Database(u"Test"_s).CreateTable(itemsTable());
+        items.SetSession(session);
+        items.Open();
+        for (int id = 1; id <= 3; ++id) {
+            items.Append();
+            items.FieldByName(u"Id"_s).SetAsInteger(id);
+            items.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+            items.Post();
+        }
+        items.Close();
+    }
+
+    void TearDown() override
+    {
+        if (helper.state() != QProcess::NotRunning)
+            kill();
+    }
+
+    // Starts the helper and waits for its first line.
+    QString start(const QStringList &command)
+    {
+        helper.start(QStringLiteral(LX_DB_HELPER), place.arguments() + command);
+        if (!helper.waitForStarted(10000) || !helper.waitForReadyRead(20000))
+            return u"(no answer)"_s;
+        return QString::fromLocal8Bit(helper.readLine()).trimmed();
+    }
+
+    void kill()
+    {
+        ::kill(pid_t(helper.processId()), SIGKILL);
+        helper.waitForFinished(10000);
+    }
+
+    QTemporaryDir dir;
+    TSession session{u"test"_s};
+    Place place;
+    TTable items{u"Test"_s, u"Items"_s};
+    QProcess helper;
+};
+
+TEST_P(OtherProcess, ExclusiveOpenIsRefusedWhileTheTableIsOpenElsewhere)
+{
+    ASSERT_EQ(start({u"hold"_s}), u"ready"_s);
+    items.SetExclusive(true);
+    try {
+        items.Open();
+        FAIL() << "exclusive open succeeded";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableInUse);
+    }
+    kill();
+    // The lock went with the process.
+    if (GetParam().remote) {
+        // The server notices the closed connection a moment later.
+        for (int i = 0; i < 50 && !items.Active(); ++i) {
+            try {
+                items.Open();
+            } catch (const EDBEngineError &) {
+                QThread::msleep(100);
+            }
+        }
+    }
+    EXPECT_NO_THROW(items.Open());
+    EXPECT_TRUE(items.Active());
+}
+
+TEST_P(OtherProcess, AnExclusiveHolderKeepsEveryoneOut)
+{
+    ASSERT_EQ(start({u"holdex"_s}), u"ready"_s);
+    try {
+        items.Open();
+        FAIL() << "open succeeded while another process held the table exclusively";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableInUse);
+    }
+}
+
+TEST_P(OtherProcess, ARowBeingEditedIsRefusedAndSeenAsLocked)
+{
+    ASSERT_EQ(start({u"edit"_s, u"2"_s}), u"ready"_s);
+    items.Open();
+    ASSERT_TRUE(items.FindKey({2}));
+    EXPECT_TRUE(items.IsRecordLocked());
+    try {
+        items.Edit();
+        FAIL() << "edited a row held by another process";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked);
+    }
+    ASSERT_TRUE(items.FindKey({3}));
+    EXPECT_FALSE(items.IsRecordLocked());
+    ASSERT_TRUE(items.FindKey({2}));
+    kill();
+    bool free = false;
+    for (int i = 0; i < 50 && !free; ++i) {
+        free = !items.IsRecordLocked();
+        if (!free)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(free);
+    EXPECT_NO_THROW(items.Edit());
+    items.Cancel();
+}
+
+TEST_P(OtherProcess, APostedRowSurvivesAKillRightAfter)
+{
+    ASSERT_EQ(start({u"post"_s, u"42"_s}), u"posted"_s);
+    kill();
+    items.Open();
+    EXPECT_TRUE(items.FindKey({42}));
+    EXPECT_EQ(items.FieldByName(u"Code"_s).AsString(), u"kill"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, OtherProcess,
+                         ::testing::Values(BackendCase{"SQLite", false}, BackendCase{"PostgreSQL", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
