@@ -1,0 +1,72 @@
+#include "pupil/launcher/moduleloader.h"
+
+#include <QLibrary>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::pupil {
+
+QString ModulePath(const QString &mainDir, int exercisePageNo)
+{
+    switch (exercisePageNo) {
+    case 7:
+    case 9:
+    case 12:
+    case 14:
+        return mainDir + u"/praxmod_7.so"_s;
+    default:
+        return mainDir + u"/praxmod_"_s + QString::number(exercisePageNo) + u".so"_s;
+    }
+}
+
+namespace {
+
+// Unloads on every path out of the turn, as the module's form is gone by then.
+class LoadedModule
+{
+public:
+    explicit LoadedModule(const QString &path) : m_library(path) {}
+    ~LoadedModule()
+    {
+        if (m_library.isLoaded())
+            m_library.unload();
+    }
+    QLibrary &library() { return m_library; }
+
+private:
+    QLibrary m_library;
+};
+
+} // namespace
+
+ModuleTurn RunExerciseModule(const QString &modulePath, std::int32_t pupilNo)
+{
+    ModuleTurn turn;
+    LoadedModule module(modulePath);
+    if (!module.library().load()) {
+        turn.outcome = ModuleTurn::Outcome::LoadFailed;
+        turn.message = u"DLL fout: "_s + module.library().errorString();
+        return turn;
+    }
+    using MakeFormFn = void (*)(std::int32_t);
+    const auto makeForm = reinterpret_cast<MakeFormFn>(module.library().resolve("MakeForm"));
+    if (!makeForm) {
+        turn.outcome = ModuleTurn::Outcome::NoEntry;
+        turn.message = u"DLL fout: "_s + modulePath + u" heeft geen MakeForm."_s;
+        return turn;
+    }
+    try {
+        makeForm(pupilNo);
+    } catch (const std::exception &e) {
+        turn.outcome = ModuleTurn::Outcome::Raised;
+        turn.message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        turn.outcome = ModuleTurn::Outcome::Raised;
+        turn.message = u"Onbekende fout in de oefening."_s;
+    }
+    return turn;
+}
+
+} // namespace lx::pupil

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace lx::pupil {
+
+// The module of an exercise page in the launcher's folder; pages 7, 9, 12 and 14 share one.
+QString ModulePath(const QString &mainDir, int exercisePageNo);
+
+struct ModuleTurn
+{
+    enum class Outcome { Ran, LoadFailed, NoEntry, Raised };
+    Outcome outcome = Outcome::Ran;
+    QString message;  // Dutch text for the pupil's teacher when the module did not run
+};
+
+// Loads the module, calls its MakeForm with the pupil and unloads it again on every path.
+ModuleTurn RunExerciseModule(const QString &modulePath, std::int32_t pupilNo);
+
+} // namespace lx::pupil
