@@ -170,6 +170,12 @@ std::unique_ptr<PrintJob> SystemPrinters::beginJob(const QString &title, QWidget
             pdfFile += u".pdf"_s;
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setOutputFileName(pdfFile);
+        m_pdfFallback = true;
+    } else if (m_pdfFallback) {
+        // A printer has been set up since the last job went to a PDF file.
+        m_printer->setOutputFormat(QPrinter::NativeFormat);
+        m_printer->setOutputFileName(QString());
+        m_pdfFallback = false;
     } else if (m_printer->outputFormat() == QPrinter::PdfFormat) {
         // A PDF file picked in the print dialog.
         pdfFile = m_printer->outputFileName();

@@ -84,6 +84,7 @@ protected:
 
 private:
     std::unique_ptr<QPrinter> m_printer;
+    bool m_pdfFallback = false;
 };
 
 // For tests: every job draws into images of one page size and resolution; the jobs stay
