@@ -1,5 +1,6 @@
 #include "foundation/print/makertf.h"
 
+#include "foundation/helpers/xdos.h"
 #include "foundation/print/rtfwriter.h"
 #include "platform/print/printers.h"
 #include "platform/ui/application.h"
@@ -65,6 +66,13 @@ void TMakeRTF::SaveToFile(const QString &fileName) const
         throw lx::ui::UserError(u"Het bestand \"%1\" kan niet worden aangemaakt: %2"_s
                                     .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
     }
+}
+
+QString TMakeRTF::SaveToTempFile() const
+{
+    const QString fileName = XDos::GetTempPathName() + u"/temp.rtf"_s;
+    SaveToFile(fileName);
+    return fileName;
 }
 
 void TMakeRTF::Print(const QString &title) const

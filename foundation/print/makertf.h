@@ -31,6 +31,8 @@ public:
 
     // Writes the report as RTF; a file that cannot be written throws lx::ui::UserError.
     void SaveToFile(const QString &fileName) const;
+    // Writes "temp.rtf" in the program's temporary folder and returns its full name.
+    QString SaveToTempFile() const;
     // Prints the report on the current printer with this title in the print queue.
     void Print(const QString &title) const;
 

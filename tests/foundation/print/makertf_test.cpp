@@ -269,6 +269,21 @@ TEST_P(GoldenReports, RtfAndHtmlAsKept)
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReports, ::testing::ValuesIn(goldenCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(MakeRtf, SaveToTempFileOverwritesTheSameFile)
+{
+    TMakeRTF rtf;
+    rtf.AppendLine(u"eerste"_s);
+    const QString first = rtf.SaveToTempFile();
+    rtf.RichEdit()->clear();
+    rtf.AppendLine(u"tweede"_s);
+    const QString second = rtf.SaveToTempFile();
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(first.endsWith(u"/temp.rtf"_s));
+    const QByteArray text = readFile(second);
+    EXPECT_TRUE(text.contains("tweede"));
+    EXPECT_FALSE(text.contains("eerste"));
+}
+
 TEST(MakeRtf, SaveToFileWritesTheRtf)
 {
     QTemporaryDir dir;
