@@ -1,0 +1,164 @@
+#include "tools/lxinstall/installer.h"
+
+#include "foundation/schema/lexvaneschema.h"
+#include "platform/db/table.h"
+#include "platform/text/inifile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(LxInstall, LaysOutTheTreeWithEmptyTablesAndDefaults)
+{
+    QTemporaryDir dir;
+    lx::install::Install({dir.path(), false, {}, {}});
+    for (const QString &folder : {u"lxnet3/data"_s, u"lxnet3/spraak"_s, u"lxnet3/lst"_s, u"lxnet3/images"_s,
+                                  u"lxnet3/export"_s, u"cdbzandor/data"_s, u"halvet"_s, u"dbsrvr"_s})
+        EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder.toStdString();
+    EXPECT_EQ(lx::IniFile(dir.filePath(u"dbsrvr/dbsrvr.ini"_s)).readString(u"setup"_s, u"database"_s), u"local"_s);
+    EXPECT_EQ(lx::IniFile(dir.filePath(u"cdbzandor/options.ini"_s)).readString(u"options"_s, u"canabort"_s), u"0"_s);
+
+    lx::db::TSession session(u"check"_s);
+    session.Database(u"Lexvane"_s).SetDirectory(dir.filePath(u"lxnet3/data"_s));
+    session.Database(u"CDBZANDOR"_s).SetDirectory(dir.filePath(u"cdbzandor/data"_s));
+    for (const auto &def : lx::schema::ProductTables()) {
+        lx::db::TTable t(u"Lexvane"_s, def.name);
+        t.SetSession(session);
+        t.Open();
+        EXPECT_EQ(t.FieldCount(), def.fields.size()) << def.name.toStdString();
+    }
+    lx::db::TTable counter(u"CDBZANDOR"_s, u"NEXTNO.DAT"_s);
+    counter.SetSession(session);
+    counter.Open();
+    EXPECT_EQ(counter.RecordCount(), 1);
+    EXPECT_EQ(counter.FieldByName(u"No"_s).AsInteger(), lx::schema::FirstCounterNo);
+
+    // New pupils' settings come with the table's defaults, the required norms included.
+    lx::db::TTable settings(u"Lexvane"_s, u"PSettings"_s);
+    settings.SetSession(session);
+    settings.Open();
+    settings.Append();
+    settings.FieldByName(u"PupilNo"_s).SetAsInteger(1);
+    settings.Post();
+    EXPECT_TRUE(settings.FieldByName(u"MakeReport"_s).AsBoolean());
+    EXPECT_EQ(settings.FieldByName(u"Ex8PercCorrect"_s).AsInteger(), 80);
+}
+
+TEST(LxInstall, RunningAgainOverwritesNothing)
+{
+    QTemporaryDir dir;
+    lx::install::Install({dir.path(), false, {}, {}});
+    lx::db::TSession session(u"check"_s);
+    session.Database(u"Lexvane"_s).SetDirectory(dir.filePath(u"lxnet3/data"_s));
+    {
+        lx::db::TTable counter(u"Lexvane"_s, u"NEXTNO.DAT"_s);
+        counter.SetSession(session);
+        counter.Open();
+        counter.Edit();
+        counter.FieldByName(u"No"_s).SetAsInteger(5555);
+        counter.Post();
+    }
+    lx::IniFile ini(dir.filePath(u"dbsrvr/dbsrvr.ini"_s));
+    ini.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+    ASSERT_TRUE(ini.save());
+    QFile::remove(dir.filePath(u"lxnet3/data/gp.dat"_s));
+
+    const QStringList report = lx::install::Install({dir.path(), false, {}, {}});
+    EXPECT_EQ(report, QStringList{u"tabel gemaakt: gp in %1"_s.arg(QDir::toNativeSeparators(dir.filePath(u"lxnet3/data"_s)))});
+    EXPECT_EQ(lx::IniFile(dir.filePath(u"dbsrvr/dbsrvr.ini"_s)).readString(u"setup"_s, u"database"_s), u"remote"_s);
+    lx::db::TTable counter(u"Lexvane"_s, u"NEXTNO.DAT"_s);
+    counter.SetSession(session);
+    counter.Open();
+    EXPECT_EQ(counter.FieldByName(u"No"_s).AsInteger(), 5555);
+}
+
+TEST(LxInstall, AddedStepsRunOnlyWithTheirOption)
+{
+    int runs = 0;
+    lx::install::AddStep(u"--proef"_s, u"proefstap"_s, [&](const lx::install::InstallContext &ctx) {
+        ++runs;
+        EXPECT_TRUE(QFileInfo(ctx.productDir + u"/data/pupils.dat"_s).exists() ||
+                    QFileInfo(ctx.centralDir + u"/data/pupils.dat"_s).exists());
+    });
+    QTemporaryDir dir;
+    lx::install::Install({dir.path(), false, {}, {}});
+    EXPECT_EQ(runs, 0);
+    lx::install::Install({dir.path(), false, {u"--proef"_s}, {}});
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(LxInstall, TheProgramMakesTablesTheSqliteShellReads)
+{
+    const QString shell = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (shell.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    QTemporaryDir dir;
+    QProcess install;
+    install.start(QStringLiteral(LX_INSTALL_PROGRAM), {dir.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    QProcess sqlite;
+    sqlite.start(shell, {dir.filePath(u"lxnet3/data/results.dat"_s), u"PRAGMA table_info(results);"_s});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    const QString columns = QString::fromUtf8(sqlite.readAllStandardOutput());
+    for (const QString &field : {u"PupilNo"_s, u"ResultNo"_s, u"ExerciseName"_s, u"WorkedTime"_s, u"Report"_s,
+                                 u"PercCorrect"_s, u"ResultsOK"_s, u"ExerciseMapNo"_s})
+        EXPECT_TRUE(columns.contains(u'|' + field + u'|')) << field.toStdString();
+
+    QProcess bad;
+    bad.start(QStringLiteral(LX_INSTALL_PROGRAM), {u"--onbekend"_s, dir.path()});
+    ASSERT_TRUE(bad.waitForFinished(30000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    EXPECT_TRUE(QString::fromLocal8Bit(bad.readAllStandardError()).startsWith(u"Gebruik: lxinstall"_s));
+}
+
+TEST(LxInstall, RemoteInstallCreatesTheDatabasesOnTheServer)
+{
+    if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+        GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
+    QTemporaryDir dir;
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    lx::IniFile server(dir.filePath(u"dbsrvr/dbsrvr.ini"_s));
+    QDir().mkpath(dir.filePath(u"dbsrvr"_s));
+    server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+    server.writeString(u"Server Parameters"_s, u"Server Address"_s, qEnvironmentVariable("LX_PG_HOST"));
+    server.writeString(u"Server Parameters"_s, u"Server Port"_s, qEnvironmentVariable("LX_PG_PORT"));
+    server.writeString(u"Server Parameters"_s, u"Server User"_s, qEnvironmentVariable("LX_PG_USER"));
+    server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
+    ASSERT_TRUE(server.save());
+    QDir().mkpath(dir.filePath(u"lxnet3"_s));
+    lx::IniFile names(dir.filePath(u"lxnet3/database.ini"_s));
+    names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal "_s + suffix);
+    names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane "_s + suffix);
+    names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak "_s + suffix);
+    ASSERT_TRUE(names.save());
+
+    lx::install::Install({dir.path(), true, {}, {}});
+    const QStringList again = lx::install::Install({dir.path(), true, {}, {}});
+    EXPECT_TRUE(again.isEmpty()) << again.join(u'\n').toStdString();
+
+    lx::db::TSession session(u"check"_s);
+    session.SetSessionType(lx::db::TSessionType::Remote);
+    session.SetRemoteAddress(qEnvironmentVariable("LX_PG_HOST"));
+    session.SetRemotePort(qEnvironmentVariableIntValue("LX_PG_PORT"));
+    session.SetRemoteUser(qEnvironmentVariable("LX_PG_USER"));
+    session.SetRemotePassword(qEnvironmentVariable("LX_PG_PASSWORD"));
+    session.Database(u"Lexvane"_s).SetRemoteDatabase(u"Lexvane "_s + suffix);
+    lx::db::TTable counter(u"Lexvane"_s, u"NEXTNO.DAT"_s);
+    counter.SetSession(session);
+    counter.Open();
+    EXPECT_EQ(counter.RecordCount(), 1);
+    EXPECT_EQ(counter.FieldByName(u"No"_s).AsInteger(), lx::schema::FirstCounterNo);
+}
+
+} // namespace
