@@ -1,7 +1,9 @@
 #include "foundation/cells/wordbankcell.h"
 
 #include "foundation/cells/celltimer.h"
+#include "foundation/helpers/xdos.h"
 #include "platform/text/numbers.h"
+#include "platform/ui/application.h"
 
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -154,8 +156,9 @@ void TWordBankCell::SetImageFileName(const QString &fileName)
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return;
     QImage image;
-    if (image.load(fileName))
-        SetPicture(image);
+    if (!XDos::AssignGraphicFile(fileName, image))
+        throw lx::ui::UserError(u"Het plaatje \"%1\" kan niet worden gelezen."_s.arg(fileName));
+    SetPicture(image);
     repaint();
 }
 

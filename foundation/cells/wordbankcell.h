@@ -111,6 +111,8 @@ public:
     const QImage &Picture() const { return FPicture; }
     void SetPicture(const QImage &picture);
     QString ImageFileName() const { return FImageFileName; }
+    // Loads the file when it exists (a missing file leaves the picture); a file that is no
+    // picture throws lx::ui::UserError and leaves the picture as well.
     void SetImageFileName(const QString &fileName);
     bool ImageVisible() const { return FImageVisible; }
     void SetImageVisible(bool visible);

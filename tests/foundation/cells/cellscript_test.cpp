@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,30 @@ TEST_F(CellScript, ImageFileNameLoadsThePicture)
     run({u"ThisCell.ImageFilename:=#f"_s});
     EXPECT_EQ(cell->ImageFileName(), file);
     EXPECT_EQ(cell->Picture().size(), QSize(12, 8));
+
+    const QString jpeg = dir.filePath(u"foto.JPG"_s);
+    ASSERT_TRUE(QImage(30, 20, QImage::Format_RGB32).save(jpeg, "JPG"));
+    cell->SetVars({u"#f="_s + jpeg});
+    run({u"ThisCell.ImageFilename:=#f"_s});
+    EXPECT_EQ(cell->Picture().size(), QSize(30, 20));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(CellScript, DamagedPictureFileStopsTheScriptWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"kapot.bmp"_s);
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("BM geen plaatje");
+    damaged.close();
+    cell->SetPicture(QImage(5, 5, QImage::Format_RGB32));
+    cell->SetVars({u"#f="_s + file});
+    run({u"ThisCell.ImageFilename:=#f"_s, u"ThisCell.CellText:=na"_s});
+    EXPECT_EQ(cell->Picture().size(), QSize(5, 5));
+    EXPECT_TRUE(cell->CellText().isEmpty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(u"kapot.bmp"_s));
 }
 
 TEST_F(CellScript, VariablesIncAndDec)
