@@ -84,8 +84,11 @@ TEST(SingleInstance, CopyThatDiedLeavesNoLock)
 
     auto next = startProbe(u"copy"_s, key);
     EXPECT_EQ(nextLine(*next), u"first"_s);
-    next->kill();
-    next->waitForFinished();
+    auto third = startProbe(u"copy"_s, key);
+    EXPECT_EQ(nextLine(*third), u"second"_s);
+    EXPECT_EQ(nextLine(*next), u"restored"_s);
+    finish(*third);
+    finish(*next);
 }
 
 TEST(SingleInstance, DifferentKeysDoNotMeet)
