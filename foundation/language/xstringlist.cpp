@@ -4,6 +4,9 @@
 #include "platform/base/random.h"
 #include "platform/ui/hourglass.h"
 
+#include <QGuiApplication>
+
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -222,7 +225,10 @@ void TXStringList::SortList(const QString &name)
     const int index = GetFieldIndex(name);
     if (index < 0 || RecordCount() < 2)
         return;
-    const lx::ui::Hourglass hourglass;
+    // Tools without a window (no QGuiApplication) sort without a cursor to show.
+    std::optional<lx::ui::Hourglass> hourglass;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        hourglass.emplace();
     // Keys are read once; an unreadable number sorts as 0 instead of breaking off half-way.
     std::vector<int> keys;
     keys.reserve(size_t(RecordCount()));
