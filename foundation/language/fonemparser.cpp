@@ -1,5 +1,6 @@
 #include "foundation/language/fonemparser.h"
 
+#include "foundation/helpers/xdos.h"
 #include "foundation/language/xstr.h"
 #include "platform/text/cp1252.h"
 
@@ -40,6 +41,11 @@ QString readList(const QString &path)
 }
 
 } // namespace
+
+void ReadFonemStrings()
+{
+    ReadFonemStrings(XDos::MainDir());
+}
 
 void ReadFonemStrings(const QString &folder)
 {

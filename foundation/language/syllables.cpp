@@ -1,6 +1,7 @@
 #include "foundation/language/syllables.h"
 
 #include "foundation/language/xstr.h"
+#include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 
@@ -250,6 +251,11 @@ TSyllables &Syllables()
     return *instance;
 }
 
+void SetUpSyllables()
+{
+    SetUpSyllables(XDos::MainDir(), lx::db::TSession::Default());
+}
+
 void SetUpSyllables(const QString &mainDir, lx::db::TSession &session)
 {
     auto &instance = Instance();
@@ -262,6 +268,11 @@ void SetUpSyllables(const QString &mainDir, lx::db::TSession &session)
     }
     instance->SetDatabaseName(productTable ? Zibrel::GetDatabaseName(mainDir) : Zibrel::GetCDatabaseName(mainDir),
                               session);
+}
+
+void SetUpHomeSyllables()
+{
+    SetUpHomeSyllables(XDos::MainDir());
 }
 
 void SetUpHomeSyllables(const QString &mainDir)

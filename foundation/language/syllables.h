@@ -76,4 +76,5 @@ TSyllables &Syllables();
 void SetUpSyllables();
 void SetUpSyllables(const QString &mainDir, lx::db::TSession &session);
 // The homework-stick program's set-up: local files only, dbsrvr.ini is not read.
+void SetUpHomeSyllables();
 void SetUpHomeSyllables(const QString &mainDir);

@@ -1,3 +1,4 @@
+#include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
 #include "platform/text/cp1252.h"
 
@@ -32,6 +33,16 @@ TEST(LetterListsTest, ListsAreBlankSeparatedWithALeadingBlank)
     EXPECT_EQ(Fonems::VowelStr(), u" oe ie "_s);
     EXPECT_EQ(Fonems::ConsonantStr(), u" ch ng "_s);
     EXPECT_EQ(Fonems::UserDefStr(), QString()); // no userdef.fon there
+}
+
+TEST(LetterListsTest, ProgramFolderListsByDefault)
+{
+    const QString saved = XDos::MainDir();
+    XDos::SetMainDir(DataDir(u"dutch"_s));
+    Fonems::ReadFonemStrings();
+    XDos::SetMainDir(saved);
+    EXPECT_EQ(Fonems::UserDefStr(), u" ig tj dt "_s);
+    EXPECT_TRUE(Fonems::ConsonantStr().startsWith(u" sch ch ng nk b "_s));
 }
 
 TEST(LetterListsTest, LongListIsCutAt125Characters)

@@ -1,3 +1,4 @@
+#include "foundation/helpers/xdos.h"
 #include "foundation/language/syllables.h"
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
@@ -71,6 +72,19 @@ TEST_F(SyllableTableTest, ProductTableServesFirst)
     EXPECT_TRUE(Syllables().Found);
     EXPECT_EQ(Syllables().Split(u"kinderen"_s), u"kin-de-ren"_s);
     EXPECT_FALSE(Syllables().Found);
+}
+
+TEST_F(SyllableTableTest, ProgramFolderByDefault)
+{
+    CreateTable(mainDir + u"/data"_s, {{u"theater"_s, u"the-a-ter"_s}});
+    const QString saved = XDos::MainDir();
+    XDos::SetMainDir(mainDir);
+    SetUpSyllables();
+    EXPECT_EQ(Syllables().Split(u"theater"_s), u"the-a-ter"_s);
+    Syllables().Close();
+    SetUpHomeSyllables();
+    XDos::SetMainDir(saved);
+    EXPECT_EQ(Syllables().Split(u"theater"_s), u"the-a-ter"_s);
 }
 
 TEST_F(SyllableTableTest, CentralTableServesWithoutAProductTable)
