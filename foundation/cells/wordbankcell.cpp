@@ -642,6 +642,13 @@ void TWordBankCell::changeEvent(QEvent *event)
         update();
 }
 
+// A stretched cell keeps its picture's size, whatever size it is given.
+void TWordBankCell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitToPicture();
+}
+
 void TWordBankCell::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();

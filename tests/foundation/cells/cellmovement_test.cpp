@@ -143,6 +143,19 @@ TEST_F(Glide, StepOfZeroStillArrives)
     EXPECT_EQ(cell->pos(), QPoint(60, 50));
 }
 
+TEST(GlideOnMessageTimers, ArrivesThroughTheEventLoop)
+{
+    auto form = makeForm();
+    auto *cell = new TWordBankCell(form.get());
+    cell->SetMoveSpeed(1);
+    cell->SetMoveStep(10);
+    bool arrived = false;
+    cell->OnEndMove = [&](TWordBankCell *, int, int) { arrived = true; };
+    cell->MoveTo(150, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arrived; }, 20000));
+    EXPECT_EQ(cell->pos(), QPoint(150, 60));
+}
+
 // ---------------------------------------------------------------- collisions
 
 class Collisions : public ::testing::Test

@@ -112,6 +112,14 @@ TEST(WordBankCell, StretchCellTakesThePictureAndTheFrame)
     cell.SetLineStyle(psDash);
     EXPECT_EQ(cell.size(), QSize(32, 22));
 
+    // Sized anew by its form, a stretched cell goes back to its picture.
+    auto form = makeForm();
+    cell.setParent(form.get());
+    form->show();
+    cell.setGeometry(10, 10, 100, 100);
+    EXPECT_EQ(cell.geometry(), QRect(10, 10, 32, 22));
+    cell.setParent(nullptr);
+
     TWordBankCell ignoring;
     ignoring.SetIgnoreXYWH(true);
     ignoring.SetStretchCell(true);
