@@ -3,6 +3,7 @@
 
 #include "platform/text/numbers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -17,6 +18,7 @@ namespace {
 constexpr int FirstPageSize = 50;
 constexpr int MaxPageSize = 800;
 constexpr int MaxBufferedRows = 4000;
+constexpr qint64 FreshFor = 50; // ms
 
 struct Cond
 {
@@ -117,6 +119,11 @@ struct TTable::Impl
     qint64 lockedRow = 0;
     int countCache = -1;
     int disableCount = 0;
+    // The page was read from the start a moment ago and the cursor has not moved since: a
+    // First right after opening or a range or link change needs no second read. Older pages
+    // are read again, so rows that other users added meanwhile are seen.
+    bool freshFirst = false;
+    QElapsedTimer firstRead;
 
     // --- helpers -------------------------------------------------------------------------
 
@@ -521,6 +528,7 @@ struct TTable::Impl
 
     void clearPosition()
     {
+        freshFirst = false;
         page.clear();
         pos = -1;
         hasCurrent = false;
@@ -531,6 +539,7 @@ struct TTable::Impl
 
     void positionOn(const Row &row)
     {
+        freshFirst = false;
         page.clear();
         page.push_back(row);
         pos = 0;
@@ -547,26 +556,46 @@ struct TTable::Impl
         page.assign(rows.begin(), rows.end());
         startKnown = true;
         endKnown = int(rows.size()) < forwardSize;
-        forwardSize = std::min(forwardSize * 2, MaxPageSize);
+        forwardSize = std::min(forwardSize * 4, MaxPageSize);
         backwardSize = FirstPageSize;
         if (page.empty()) {
             clearPosition();
+            freshFirst = true;
+            firstRead.start();
             return;
         }
         pos = 0;
         bof = true;
         eof = false;
         setCurrent(page.front());
+        freshFirst = true;
+        firstRead.start();
+    }
+
+    // First without reading again when nothing moved since the last read from the start.
+    void firstAgain()
+    {
+        if (!freshFirst || firstRead.elapsed() > FreshFor) {
+            first();
+            return;
+        }
+        eof = page.empty();
+        bof = true;
+        if (!page.empty()) {
+            pos = 0;
+            setCurrent(page.front());
+        }
     }
 
     void last()
     {
+        freshFirst = false;
         backwardSize = FirstPageSize;
         const std::vector<Row> rows = fetch(limits(), false, backwardSize);
         page.assign(rows.rbegin(), rows.rend());
         endKnown = true;
         startKnown = int(rows.size()) < backwardSize;
-        backwardSize = std::min(backwardSize * 2, MaxPageSize);
+        backwardSize = std::min(backwardSize * 4, MaxPageSize);
         forwardSize = FirstPageSize;
         if (page.empty()) {
             clearPosition();
@@ -589,7 +618,7 @@ struct TTable::Impl
             c.add(keyset(u">"_s, keyOf(page.back())));
             const std::vector<Row> rows = fetch(c, true, forwardSize);
             endKnown = int(rows.size()) < forwardSize;
-            forwardSize = std::min(forwardSize * 2, MaxPageSize);
+            forwardSize = std::min(forwardSize * 4, MaxPageSize);
             if (rows.empty())
                 return false;
             page.insert(page.end(), rows.begin(), rows.end());
@@ -600,6 +629,7 @@ struct TTable::Impl
             }
         }
         ++pos;
+        freshFirst = false;
         setCurrent(page.at(pos));
         return true;
     }
@@ -615,7 +645,7 @@ struct TTable::Impl
             c.add(keyset(u"<"_s, keyOf(page.front())));
             const std::vector<Row> rows = fetch(c, false, backwardSize);
             startKnown = int(rows.size()) < backwardSize;
-            backwardSize = std::min(backwardSize * 2, MaxPageSize);
+            backwardSize = std::min(backwardSize * 4, MaxPageSize);
             if (rows.empty())
                 return false;
             for (const Row &r : rows)
@@ -627,6 +657,7 @@ struct TTable::Impl
             }
         }
         --pos;
+        freshFirst = false;
         setCurrent(page.at(pos));
         return true;
     }
@@ -1179,8 +1210,7 @@ bool TTable::Exists()
 void TTable::First()
 {
     d->checkBrowseMode();
-    d->countCache = -1;
-    d->first();
+    d->firstAgain();
     d->notifyScroll();
 }
 
