@@ -71,6 +71,11 @@ struct UnitRow
     QStringList units;
 };
 
+void PrintTo(const UnitRow &row, std::ostream *os)
+{
+    *os << row.lists.toStdString() << ": " << row.word.toStdString();
+}
+
 class FonemUnitsTest : public ::testing::TestWithParam<UnitRow>
 {
 };

@@ -55,6 +55,11 @@ struct RecordedRow
     QString recorded;
 };
 
+void PrintTo(const RecordedRow &row, std::ostream *os)
+{
+    *os << row.item.toStdString();
+}
+
 class PListRecordedWordTest : public ::testing::TestWithParam<RecordedRow>
 {
 };
@@ -80,6 +85,11 @@ struct AgeRow
     int daysAgo;
     bool stays;
 };
+
+void PrintTo(const AgeRow &row, std::ostream *os)
+{
+    *os << row.daysAgo << " days";
+}
 
 class PListAgeTest : public PListTest, public ::testing::WithParamInterface<AgeRow>
 {

@@ -15,6 +15,11 @@ struct SplitRow
     QString split;
 };
 
+void PrintTo(const SplitRow &row, std::ostream *os)
+{
+    *os << row.word.toStdString();
+}
+
 class SyllableRuleTest : public ::testing::TestWithParam<SplitRow>
 {
 };

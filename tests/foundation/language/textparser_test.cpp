@@ -27,6 +27,11 @@ struct TextRow
     QStringList words;
 };
 
+void PrintTo(const TextRow &row, std::ostream *os)
+{
+    *os << row.text.toStdString();
+}
+
 class TextParserWordsTest : public ::testing::TestWithParam<TextRow>
 {
 };

@@ -20,6 +20,11 @@ struct CountRow
     int expected;
 };
 
+void PrintTo(const CountRow &row, std::ostream *os)
+{
+    *os << row.sub.toStdString() << " in " << row.text.toStdString();
+}
+
 class CountCharTest : public ::testing::TestWithParam<CountRow>
 {
 };
@@ -74,6 +79,11 @@ struct PartRow
     int index;
     QString expected;
 };
+
+void PrintTo(const PartRow &row, std::ostream *os)
+{
+    *os << row.text.toStdString() << " #" << row.index;
+}
 
 class GetStrPartAtTest : public ::testing::TestWithParam<PartRow>
 {

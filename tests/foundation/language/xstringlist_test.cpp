@@ -119,6 +119,11 @@ struct ErrorRow
     QString message;
 };
 
+void PrintTo(const ErrorRow &row, std::ostream *os)
+{
+    *os << row.message.toStdString();
+}
+
 class XStringListErrorTest : public ::testing::TestWithParam<ErrorRow>
 {
 };
