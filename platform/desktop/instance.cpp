@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -20,11 +21,20 @@ constexpr int kConnectTimeoutMs = 500;
 constexpr int kClaimPatienceMs = 3000;
 const QByteArray kRestoreRequest = QByteArrayLiteral("restore\n");
 
+// The user's own runtime folder where the session has one, so no other user can take the names.
+QString runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+        return QDir::cleanPath(runtime);
+    return QDir::cleanPath(QDir::tempPath());
+}
+
 // Socket and lock names are per user: two users on one terminal server each get their own copy.
 QString localName(const QString &kind, const QString &key)
 {
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
-    return u"lexvane-%1-%2-%3"_s.arg(kind, QString::fromLatin1(hash)).arg(::getuid());
+    return runtimeFolder() + u"/lexvane-%1-%2-%3"_s.arg(kind, QString::fromLatin1(hash)).arg(::getuid());
 }
 
 bool canConnect(const QString &name)
@@ -53,7 +63,7 @@ bool listenOn(QLocalServer *server, const QString &name)
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
     : QObject(parent)
     , m_name(localName(u"copy"_s, key))
-    , m_lock(std::make_unique<QLockFile>(QDir::tempPath() + u'/' + m_name + u".lock"_s))
+    , m_lock(std::make_unique<QLockFile>(m_name + u".lock"_s))
 {
     // A running copy keeps its lock however long it runs; only a dead holder makes it stale.
     m_lock->setStaleLockTime(0);

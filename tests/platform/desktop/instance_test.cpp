@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUuid>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,18 @@ TEST(WindowPresence, BeaconTakesOverTheSocketOfAProgramThatDied)
     lx::desktop::WindowBeacon beacon(title);
     EXPECT_TRUE(beacon.isListening());
     EXPECT_TRUE(lx::desktop::windowExists(title));
+}
+
+TEST(RestoreWindow, HiddenOrMinimizedWindowComesBack)
+{
+    QWidget window;
+    window.showMinimized();
+    lx::desktop::restoreWindow(&window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+
+    window.hide();
+    lx::desktop::restoreWindow(&window);
+    EXPECT_TRUE(window.isVisible());
+    lx::desktop::restoreWindow(nullptr);
 }
