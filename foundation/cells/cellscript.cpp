@@ -53,7 +53,13 @@ QStringList BlockStatements(const QStringList &script, const QString &eventName)
     if (script.isEmpty())
         return {};
     const QString text = script.join(u"\r\n"_s) + u"\r\n"_s;
-    const qsizetype start = text.toLower().indexOf(eventName.toLower() + u';');
+    // Lower-cased letter by letter, so positions stay those of the text as written.
+    const auto lower = [](QString s) {
+        for (QChar &c : s)
+            c = c.toLower();
+        return s;
+    };
+    const qsizetype start = lower(text).indexOf(lower(eventName) + u';');
     if (start < 0)
         return {};
     QString block = text.mid(start, BlockWindow);

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScriptBlocks, ::testing::Values(
     BlockRow{{u"onmousedown;"_s, u"a;"_s}, u"onmousedown", {}},
     BlockRow{{u"onmouseup;"_s, u"a;"_s, u"end;"_s}, u"onmousedown", {}},
     BlockRow{{u"onmousedown;"_s, u"  x:=1;;"_s, QString(), u"end;"_s}, u"ONMOUSEDOWN", {u"  x:=1"_s, QString()}},
+    BlockRow{{u"// İstanbul"_s, u"onMouseUp;"_s, u"a;"_s, u"end;"_s}, u"onmouseup", {u"a"_s}},
     BlockRow{{u"onput;"_s, u"a;"_s, u"end;"_s, u"ondrop;"_s, u"b;"_s, u"c;"_s, u"end;"_s}, u"ondrop",
              {u"b"_s, u"c"_s}}));
 
