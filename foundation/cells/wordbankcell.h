@@ -68,6 +68,8 @@ using TCellCheckEvent = std::function<void(TWordBankCell *activeCell, TWordBankC
 class TWordBankCell : public QWidget
 {
     Q_OBJECT
+    // Tags are read by name, as of every other control (FindComponentByTag, the panel printer).
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
 
 public:
     explicit TWordBankCell(QWidget *parent = nullptr);

@@ -28,8 +28,6 @@ namespace {
 
 int tagOf(const QWidget *control)
 {
-    if (const auto *cell = qobject_cast<const lx::cells::TWordBankCell *>(control))
-        return cell->Tag();
     return control->property("Tag").toInt();
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/helpers/zibrel.h"
+#include "foundation/cells/wordbankcell.h"
 
 #include "platform/ui/messagebox.h"
 
@@ -117,6 +118,17 @@ TEST(FindComponentByTag, FirstOfTheClassWithTheTagAtAnyDepth)
     EXPECT_EQ(Zibrel::FindComponentByTag<QWidget>(&form, 3), label);
     EXPECT_EQ(Zibrel::FindComponentByTag<QPushButton>(&form, 4), nullptr);
     EXPECT_EQ(Zibrel::FindComponentByTag<QPushButton>(nullptr, 3), nullptr);
+}
+
+TEST(FindComponentByTag, FindsWordBankCellsByTheirTag)
+{
+    QWidget form;
+    auto *other = new lx::cells::TWordBankCell(&form);
+    other->SetTag(1);
+    auto *cell = new lx::cells::TWordBankCell(&form);
+    cell->SetTag(7);
+    EXPECT_EQ(Zibrel::FindComponentByTag<lx::cells::TWordBankCell>(&form, 7), cell);
+    EXPECT_EQ(Zibrel::FindComponentByTag<QWidget>(&form, 1), other);
 }
 
 class PauseTest : public ::testing::Test
