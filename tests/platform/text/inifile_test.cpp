@@ -158,7 +158,8 @@ TEST(IniFile, DamagedFileDoesNotCrashAndKeepsWhatItCanRead)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"kapot.ini"_s);
-    QByteArray junk("\x00\x01[\xFF\xFE=\x00\r\n[ok]\r\nkey=waarde\r\n=zonder sleutel\r\n[", 48);
+    static const char kJunk[] = "\x00\x01[\xFF\xFE=\x00\r\n[ok]\r\nkey=waarde\r\n=zonder sleutel\r\n[";
+    const QByteArray junk(kJunk, sizeof kJunk - 1);
     writeBytes(path, junk);
     IniFile ini(path);
     EXPECT_EQ(ini.readString(u"ok"_s, u"key"_s), u"waarde"_s);
