@@ -81,11 +81,7 @@ void SetUpDatabases(const QString &mainDir, TSession &session, const QString &ce
         speech.SetRemoteDatabase(QString());
         return;
     }
-    session.SetSessionType(TSessionType::Remote);
-    session.SetRemoteAddress(server.account.host);
-    session.SetRemotePort(server.account.port);
-    session.SetRemoteUser(server.account.user);
-    session.SetRemotePassword(server.account.password);
+    session.SetRemoteAccount(server.account);
     const QString databaseIni = mainDir + u"/database.ini"_s;
     const QString section = u"remotedatabase"_s;
     central.SetDirectory(QString());

@@ -39,6 +39,15 @@ void TSession::SetSessionType(TSessionType type)
     m_type = type;
 }
 
+void TSession::SetRemoteAccount(const TServerAccount &account)
+{
+    SetSessionType(TSessionType::Remote);
+    m_host = account.host;
+    m_port = account.port;
+    m_user = account.user;
+    m_password = account.password;
+}
+
 void TSession::SetActive(bool active)
 {
     if (!active) {

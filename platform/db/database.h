@@ -16,6 +16,16 @@ class Backend;
 
 enum class TSessionType { Local, Remote };
 
+// Where the remote server lives, for tools and tests that reach a server without a program's
+// settings. The password is kept out of every message.
+struct TServerAccount
+{
+    QString host;
+    int port = 12005;
+    QString user;
+    QString password;
+};
+
 // A session is one user of the databases: it owns the connections and the locks of its
 // tables. Two sessions, also in one process (the launcher and a module inside it), are two
 // users to each other: an exclusive open or a row lock of one is refused to the other.
@@ -41,6 +51,8 @@ public:
     void SetRemotePort(int port) { m_port = port; }
     void SetRemoteUser(const QString &user) { m_user = user; }
     void SetRemotePassword(const QString &password) { m_password = password; }
+    // Remote mode on the server of the account, with its login.
+    void SetRemoteAccount(const TServerAccount &account);
     const QString &RemoteAddress() const { return m_host; }
     int RemotePort() const { return m_port; }
     const QString &RemoteUser() const { return m_user; }
@@ -114,16 +126,6 @@ private:
     QString m_remoteDatabase;
     bool m_connected = false;
     std::unique_ptr<Backend> m_backend;
-};
-
-// Where the remote server lives, for tools and tests that reach a server without a program's
-// settings. The password is kept out of every message.
-struct TServerAccount
-{
-    QString host;
-    int port = 12005;
-    QString user;
-    QString password;
 };
 
 // Creates a database on the server when it is missing (remote installation, tests).

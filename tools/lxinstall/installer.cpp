@@ -189,11 +189,7 @@ void createRemoteTables(const InstallContext &ctx)
 {
     const TServerSettings server = ReadServerSettings(ctx.productDir);
     lx::db::TSession session(u"lxinstall"_s);
-    session.SetSessionType(lx::db::TSessionType::Remote);
-    session.SetRemoteAddress(server.account.host);
-    session.SetRemotePort(server.account.port);
-    session.SetRemoteUser(server.account.user);
-    session.SetRemotePassword(server.account.password);
+    session.SetRemoteAccount(server.account);
     const QString ini = ctx.productDir + u"/database.ini"_s;
     const QString section = u"remotedatabase"_s;
     const struct

@@ -180,11 +180,7 @@ TEST_F(SyllableTableTest, RemoteDatabaseByTheLocalFileTest)
 
     const auto fill = [&](const QString &database, const QString &split) {
         TSession maker(u"maker"_s);
-        maker.SetSessionType(lx::db::TSessionType::Remote);
-        maker.SetRemoteAddress(account.host);
-        maker.SetRemotePort(account.port);
-        maker.SetRemoteUser(account.user);
-        maker.SetRemotePassword(account.password);
+        maker.SetRemoteAccount(account);
         lx::db::TDatabase &db = maker.Database(u"Maker"_s);
         db.SetRemoteDatabase(database);
         db.CreateTable(*lx::schema::FindTable(lx::schema::DatabaseKind::Product, u"SYLLABLE"_s));

@@ -35,12 +35,7 @@ struct Place
     {
         TDatabase &db = session.Database(alias);
         if (remote) {
-            const TServerAccount a = serverAccount();
-            session.SetSessionType(TSessionType::Remote);
-            session.SetRemoteAddress(a.host);
-            session.SetRemotePort(a.port);
-            session.SetRemoteUser(a.user);
-            session.SetRemotePassword(a.password);
+            session.SetRemoteAccount(serverAccount());
             db.SetRemoteDatabase(location);
         } else {
             db.SetDirectory(location);

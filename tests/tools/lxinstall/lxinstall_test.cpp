@@ -148,11 +148,8 @@ TEST(LxInstall, RemoteInstallCreatesTheDatabasesOnTheServer)
     EXPECT_TRUE(again.isEmpty()) << again.join(u'\n').toStdString();
 
     lx::db::TSession session(u"check"_s);
-    session.SetSessionType(lx::db::TSessionType::Remote);
-    session.SetRemoteAddress(qEnvironmentVariable("LX_PG_HOST"));
-    session.SetRemotePort(qEnvironmentVariableIntValue("LX_PG_PORT"));
-    session.SetRemoteUser(qEnvironmentVariable("LX_PG_USER"));
-    session.SetRemotePassword(qEnvironmentVariable("LX_PG_PASSWORD"));
+    session.SetRemoteAccount({qEnvironmentVariable("LX_PG_HOST"), qEnvironmentVariableIntValue("LX_PG_PORT"),
+                              qEnvironmentVariable("LX_PG_USER"), qEnvironmentVariable("LX_PG_PASSWORD")});
     session.Database(u"Lexvane"_s).SetRemoteDatabase(u"Lexvane "_s + suffix);
     lx::db::TTable counter(u"Lexvane"_s, u"NEXTNO.DAT"_s);
     counter.SetSession(session);
