@@ -26,6 +26,11 @@ struct CharRow
     char16_t unicode;
 };
 
+void PrintTo(const CharRow &row, std::ostream *os)
+{
+    *os << "0x" << std::hex << int(row.byte);
+}
+
 class Cp1252Chars : public ::testing::TestWithParam<CharRow> {};
 
 TEST_P(Cp1252Chars, MapsBothWays)

@@ -44,6 +44,11 @@ struct ReadRow
     const char *expected;
 };
 
+void PrintTo(const ReadRow &row, std::ostream *os)
+{
+    *os << row.section << "/" << row.key;
+}
+
 class IniRead : public ::testing::TestWithParam<ReadRow> {};
 
 TEST_P(IniRead, FollowsWindowsRules)

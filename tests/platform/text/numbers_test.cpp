@@ -11,6 +11,11 @@ struct RoundRow
     std::int64_t expected;
 };
 
+void PrintTo(const RoundRow &row, std::ostream *os)
+{
+    *os << row.value;
+}
+
 class RoundHalfEven : public ::testing::TestWithParam<RoundRow> {};
 
 TEST_P(RoundHalfEven, TakesHalvesToTheEvenNeighbour)
@@ -27,6 +32,11 @@ struct PercentRow
     std::int64_t part, total;
     int expected;
 };
+
+void PrintTo(const PercentRow &row, std::ostream *os)
+{
+    *os << row.part << " of " << row.total;
+}
 
 class Percentage : public ::testing::TestWithParam<PercentRow> {};
 
