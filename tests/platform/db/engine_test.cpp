@@ -1,6 +1,6 @@
 // The engine's conformance cases: every case runs on the local and on the remote back end.
 
-#include "tests/platform/db/testbackend.h"
+#include "tests/platform/db/backendcase.h"
 
 #include "platform/db/tablemodel.h"
 
@@ -10,27 +10,14 @@ using namespace lxtest;
 
 namespace {
 
-struct BackendCase
-{
-    const char *name;
-    bool remote;
-};
-
-class Engine : public ::testing::TestWithParam<BackendCase>
+class Engine : public OnBothBackEnds
 {
 protected:
     void SetUp() override
     {
-        if (GetParam().remote) {
-            if (!serverAvailable())
-                GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
-            place = {true, uniqueDatabaseName()};
-            CreateRemoteDatabase(serverAccount(), place.location);
-        } else {
-            ASSERT_TRUE(dir.isValid());
-            place = {false, dir.path()};
-        }
-        place.configure(session, u"Test"_s);
+        OnBothBackEnds::SetUp();
+        if (setUpStopped())
+            return;
         ASSERT_TRUE(session.Database(u"Test"_s).CreateTable(itemsTable()));
         ASSERT_TRUE(session.Database(u"Test"_s).CreateTable(groupsTable()));
     }
@@ -70,9 +57,6 @@ protected:
         return seen;
     }
 
-    QTemporaryDir dir;
-    TSession session{u"test"_s};
-    Place place;
 };
 
 TEST_P(Engine, WalksInIndexOrderAcrossPages)
@@ -443,8 +427,6 @@ TEST_P(Engine, TwoSessionsAreTwoUsers)
     EXPECT_THROW(mine->Open(), EDBEngineError);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackEnds, Engine,
-                         ::testing::Values(BackendCase{"SQLite", false}, BackendCase{"PostgreSQL", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, Engine, BackEndCases, backendCaseName);
 
 } // namespace

@@ -1,6 +1,6 @@
 // Locks and durability across real processes, on both back ends.
 
-#include "tests/platform/db/testbackend.h"
+#include "tests/platform/db/backendcase.h"
 
 #include <QProcess>
 #include <QThread>
@@ -13,27 +13,14 @@ using namespace lxtest;
 
 namespace {
 
-struct BackendCase
-{
-    const char *name;
-    bool remote;
-};
-
-class OtherProcess : public ::testing::TestWithParam<BackendCase>
+class OtherProcess : public OnBothBackEnds
 {
 protected:
     void SetUp() override
     {
-        if (GetParam().remote) {
-            if (!serverAvailable())
-                GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
-            place = {true, uniqueDatabaseName()};
-            CreateRemoteDatabase(serverAccount(), place.location);
-        } else {
-            ASSERT_TRUE(dir.isValid());
-            place = {false, dir.path()};
-        }
-        place.configure(session, u"Test"_s);
+        OnBothBackEnds::SetUp();
+        if (setUpStopped())
+            return;
         session.Database(u"Test"_s).CreateTable(itemsTable());
         items.SetSession(session);
         items.Open();
@@ -67,9 +54,6 @@ protected:
         helper.waitForFinished(10000);
     }
 
-    QTemporaryDir dir;
-    TSession session{u"test"_s};
-    Place place;
     TTable items{u"Test"_s, u"Items"_s};
     QProcess helper;
 };
@@ -147,8 +131,6 @@ TEST_P(OtherProcess, APostedRowSurvivesAKillRightAfter)
     EXPECT_EQ(items.FieldByName(u"Code"_s).AsString(), u"kill"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackEnds, OtherProcess,
-                         ::testing::Values(BackendCase{"SQLite", false}, BackendCase{"PostgreSQL", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, OtherProcess, BackEndCases, backendCaseName);
 
 } // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+// The fixture of the cases that run on both back ends: a fresh place for each case (a folder, or
+// a new database on the server) with the session's "Test" database pointed at it.
+
+#include "tests/platform/db/testbackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lxtest {
+
+struct BackendCase
+{
+    const char *name;
+    bool remote;
+};
+
+inline const auto BackEndCases = ::testing::Values(BackendCase{"SQLite", false}, BackendCase{"PostgreSQL", true});
+
+inline std::string backendCaseName(const ::testing::TestParamInfo<BackendCase> &info)
+{
+    return info.param.name;
+}
+
+// A derived SetUp calls this first and returns when it skipped or failed.
+class OnBothBackEnds : public ::testing::TestWithParam<BackendCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().remote) {
+            if (!serverAvailable())
+                GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
+            place = {true, uniqueDatabaseName()};
+            CreateRemoteDatabase(serverAccount(), place.location);
+        } else {
+            ASSERT_TRUE(dir.isValid());
+            place = {false, dir.path()};
+        }
+        place.configure(session, u"Test"_s);
+    }
+
+    bool setUpStopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    QTemporaryDir dir;
+    TSession session{u"test"_s};
+    Place place;
+};
+
+} // namespace lxtest
