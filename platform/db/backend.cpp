@@ -40,6 +40,53 @@ QVariant zeroValue(TFieldType type)
     }
 }
 
+QString columnDefinition(const TFieldDef &f, const QStringList &indexedFields, const QString &type,
+                         QString (*literal)(const QVariant &))
+{
+    QString column = quoteIdent(f.name) + u' ' + type;
+    const bool keyField = indexedFields.contains(f.name) && f.type != TFieldType::AutoInc;
+    if (f.required || keyField)
+        column += u" NOT NULL"_s;
+    QVariant dflt = f.defaultValue;
+    if (!dflt.isValid() && keyField)
+        dflt = zeroValue(f.type);
+    if (dflt.isValid() && f.type != TFieldType::AutoInc)
+        column += u" DEFAULT "_s + literal(dflt);
+    return column;
+}
+
+QStringList indexedFields(const TTableDef &def)
+{
+    QStringList indexed;
+    for (const TIndexDef &i : def.indexes)
+        indexed << i.fields;
+    return indexed;
+}
+
+QString createIndexStatement(const QString &base, const TIndexDef &index, const QString &tieBreaker)
+{
+    QStringList fields;
+    for (const QString &f : index.fields)
+        fields << quoteIdent(f);
+    if (!index.unique && !tieBreaker.isEmpty())
+        fields << tieBreaker;
+    return u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(index.unique ? u"UNIQUE "_s : QString(),
+                                                 quoteIdent(sqlIndexName(base, index.name)), quoteIdent(base),
+                                                 fields.join(u", "_s));
+}
+
+void markRequired(TTableDef &def, const QStringList &notNull)
+{
+    for (TFieldDef &f : def.fields) {
+        if (!notNull.contains(f.name) || f.type == TFieldType::AutoInc)
+            continue;
+        bool indexed = false;
+        for (const TIndexDef &i : def.indexes)
+            indexed = indexed || i.fields.contains(f.name);
+        f.required = !indexed;
+    }
+}
+
 QVariant parseDefault(const TFieldDef &def, const QString &text)
 {
     QString t = text.trimmed();

@@ -76,4 +76,13 @@ QVariant parseDefault(const TFieldDef &def, const QString &text);
 // The value a field of an index holds instead of empty.
 QVariant zeroValue(TFieldType type);
 
+// Table creation and description, alike on both back ends. Index fields are NOT NULL (they hold
+// zero instead of empty), so only a NOT NULL field outside every index is a required field.
+QString columnDefinition(const TFieldDef &f, const QStringList &indexedFields, const QString &type,
+                         QString (*literal)(const QVariant &));
+QStringList indexedFields(const TTableDef &def);
+// A non-unique index ends with the tie-breaker column when one is given.
+QString createIndexStatement(const QString &base, const TIndexDef &index, const QString &tieBreaker = {});
+void markRequired(TTableDef &def, const QStringList &notNull);
+
 } // namespace lx::db

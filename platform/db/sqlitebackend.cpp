@@ -398,46 +398,16 @@ private:
                               tableName);
     }
 
-    static void markRequired(TTableDef &def, const QStringList &notNull)
-    {
-        for (TFieldDef &f : def.fields) {
-            if (!notNull.contains(f.name) || f.type == TFieldType::AutoInc)
-                continue;
-            bool indexed = false;
-            for (const TIndexDef &i : def.indexes)
-                indexed = indexed || i.fields.contains(f.name);
-            f.required = !indexed;
-        }
-    }
-
     static QStringList createStatements(const TTableDef &def)
     {
         const QString base = baseTableName(def.name);
-        QStringList indexed;
-        for (const TIndexDef &i : def.indexes)
-            indexed << i.fields;
+        const QStringList indexed = indexedFields(def);
         QStringList columns;
-        for (const TFieldDef &f : def.fields) {
-            QString column = quoteIdent(f.name) + u' ' + declaredType(f);
-            const bool keyField = indexed.contains(f.name) && f.type != TFieldType::AutoInc;
-            if (f.required || keyField)
-                column += u" NOT NULL"_s;
-            QVariant dflt = f.defaultValue;
-            if (!dflt.isValid() && keyField)
-                dflt = zeroValue(f.type);
-            if (dflt.isValid() && f.type != TFieldType::AutoInc)
-                column += u" DEFAULT "_s + literal(dflt);
-            columns << column;
-        }
+        for (const TFieldDef &f : def.fields)
+            columns << columnDefinition(f, indexed, declaredType(f), literal);
         QStringList statements{u"CREATE TABLE %1 (%2)"_s.arg(quoteIdent(base), columns.join(u", "_s))};
-        for (const TIndexDef &i : def.indexes) {
-            QStringList fields;
-            for (const QString &f : i.fields)
-                fields << quoteIdent(f);
-            statements << u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(i.unique ? u"UNIQUE "_s : QString(),
-                                                               quoteIdent(sqlIndexName(base, i.name)),
-                                                               quoteIdent(base), fields.join(u", "_s));
-        }
+        for (const TIndexDef &i : def.indexes)
+            statements << createIndexStatement(base, i);
         return statements;
     }
 
