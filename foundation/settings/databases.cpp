@@ -41,6 +41,11 @@ QString GetCDatabaseName(const QString &mainDir)
 
 } // namespace Zibrel
 
+QString RemoteDatabaseName(const QString &mainDir, const TRemoteDatabaseName &name)
+{
+    return Zibrel::ReadFromIni(mainDir + u"/database.ini"_s, RemoteNames::Section, name.key, name.defaultName);
+}
+
 QString DbsrvrIniPath(const QString &mainDir)
 {
     return QDir::cleanPath(mainDir + u"/../dbsrvr/dbsrvr.ini"_s);
@@ -82,15 +87,12 @@ void SetUpDatabases(const QString &mainDir, TSession &session, const QString &ce
         return;
     }
     session.SetRemoteAccount(server.account);
-    const QString databaseIni = mainDir + u"/database.ini"_s;
-    const QString section = u"remotedatabase"_s;
     central.SetDirectory(QString());
     product.SetDirectory(QString());
     speech.SetDirectory(QString());
-    central.SetRemoteDatabase(
-        Zibrel::ReadFromIni(databaseIni, section, u"cdbzandor"_s, u"Zandor Centrale Leerlingen Database"_s));
-    product.SetRemoteDatabase(Zibrel::ReadFromIni(databaseIni, section, u"pupils"_s, u"Zandor Lexvane"_s));
-    speech.SetRemoteDatabase(Zibrel::ReadFromIni(databaseIni, section, u"spraak"_s, u"Zandor Spraak Lexvane"_s));
+    central.SetRemoteDatabase(RemoteDatabaseName(mainDir, RemoteNames::Central));
+    product.SetRemoteDatabase(RemoteDatabaseName(mainDir, RemoteNames::Product));
+    speech.SetRemoteDatabase(RemoteDatabaseName(mainDir, RemoteNames::Speech));
 }
 
 namespace Misc {

@@ -17,6 +17,21 @@ inline const QString Product = QStringLiteral("Lexvane");
 inline const QString Speech = QStringLiteral("SpraakLexvane");
 } // namespace Aliases
 
+// The name of each database on the server: its key in [remotedatabase] of MainDir/database.ini
+// and the name used when the key is missing. The installer writes these defaults.
+struct TRemoteDatabaseName
+{
+    QString key;
+    QString defaultName;
+};
+namespace RemoteNames {
+inline const QString Section = QStringLiteral("remotedatabase");
+inline const TRemoteDatabaseName Central{QStringLiteral("cdbzandor"), QStringLiteral("Zandor Centrale Leerlingen Database")};
+inline const TRemoteDatabaseName Product{QStringLiteral("pupils"), QStringLiteral("Zandor Lexvane")};
+inline const TRemoteDatabaseName Speech{QStringLiteral("spraak"), QStringLiteral("Zandor Spraak Lexvane")};
+} // namespace RemoteNames
+QString RemoteDatabaseName(const QString &mainDir, const TRemoteDatabaseName &name);
+
 namespace Zibrel {
 
 // The value of the key, or the default when the file, section or key is missing.

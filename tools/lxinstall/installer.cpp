@@ -121,11 +121,9 @@ void copyPrograms(const InstallContext &ctx)
 void writeSettings(const InstallContext &ctx)
 {
     QStringList &r = *ctx.report;
-    const QList<IniDefault> remoteNames{
-        {u"remotedatabase"_s, u"cdbzandor"_s, u"Zandor Centrale Leerlingen Database"_s},
-        {u"remotedatabase"_s, u"pupils"_s, u"Zandor Lexvane"_s},
-        {u"remotedatabase"_s, u"spraak"_s, u"Zandor Spraak Lexvane"_s},
-    };
+    QList<IniDefault> remoteNames;
+    for (const TRemoteDatabaseName &name : {RemoteNames::Central, RemoteNames::Product, RemoteNames::Speech})
+        remoteNames.append({RemoteNames::Section, name.key, name.defaultName});
     ensureIni(ctx.productDir + u"/lx.ini"_s,
               {{u"reports"_s, u"savepwords"_s, u"true"_s},
                {u"reports"_s, u"saveworkreport"_s, u"true"_s},
@@ -174,9 +172,9 @@ void createLocalTables(const InstallContext &ctx)
         QString folder;
         lx::schema::DatabaseKind kind;
     } databases[] = {
-        {u"CDBZANDOR"_s, ctx.centralDir + u"/data"_s, lx::schema::DatabaseKind::Central},
-        {u"Lexvane"_s, ctx.productDir + u"/data"_s, lx::schema::DatabaseKind::Product},
-        {u"SpraakLexvane"_s, ctx.productDir + u"/spraak"_s, lx::schema::DatabaseKind::Speech},
+        {Aliases::Central, ctx.centralDir + u"/data"_s, lx::schema::DatabaseKind::Central},
+        {Aliases::Product, ctx.productDir + u"/data"_s, lx::schema::DatabaseKind::Product},
+        {Aliases::Speech, ctx.productDir + u"/spraak"_s, lx::schema::DatabaseKind::Speech},
     };
     for (const auto &db : databases) {
         lx::db::TDatabase &database = session.Database(db.alias);
@@ -190,20 +188,15 @@ void createRemoteTables(const InstallContext &ctx)
     const TServerSettings server = ReadServerSettings(ctx.productDir);
     lx::db::TSession session(u"lxinstall"_s);
     session.SetRemoteAccount(server.account);
-    const QString ini = ctx.productDir + u"/database.ini"_s;
-    const QString section = u"remotedatabase"_s;
     const struct
     {
         QString alias;
         QString name;
         lx::schema::DatabaseKind kind;
     } databases[] = {
-        {u"CDBZANDOR"_s, Zibrel::ReadFromIni(ini, section, u"cdbzandor"_s, u"Zandor Centrale Leerlingen Database"_s),
-         lx::schema::DatabaseKind::Central},
-        {u"Lexvane"_s, Zibrel::ReadFromIni(ini, section, u"pupils"_s, u"Zandor Lexvane"_s),
-         lx::schema::DatabaseKind::Product},
-        {u"SpraakLexvane"_s, Zibrel::ReadFromIni(ini, section, u"spraak"_s, u"Zandor Spraak Lexvane"_s),
-         lx::schema::DatabaseKind::Speech},
+        {Aliases::Central, RemoteDatabaseName(ctx.productDir, RemoteNames::Central), lx::schema::DatabaseKind::Central},
+        {Aliases::Product, RemoteDatabaseName(ctx.productDir, RemoteNames::Product), lx::schema::DatabaseKind::Product},
+        {Aliases::Speech, RemoteDatabaseName(ctx.productDir, RemoteNames::Speech), lx::schema::DatabaseKind::Speech},
     };
     for (const auto &db : databases) {
         lx::db::CreateRemoteDatabase(server.account, db.name);
