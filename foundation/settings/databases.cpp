@@ -95,23 +95,31 @@ void SetUpDatabases(const QString &mainDir, TSession &session, const QString &ce
     speech.SetRemoteDatabase(RemoteDatabaseName(mainDir, RemoteNames::Speech));
 }
 
+namespace {
+
+// The product database's one-row "cfg.dat", open on its row.
+void openCfg(lx::db::TTable &cfg)
+{
+    cfg.Open();
+    if (cfg.IsEmpty())
+        throw EDBEngineError(lx::db::ErrorCodes::RecordMissing, u"De tabel cfg.dat is leeg."_s, u"cfg.dat"_s);
+}
+
+} // namespace
+
 namespace Misc {
 
 QString GetVoicePath()
 {
     lx::db::TTable cfg(Aliases::Product, u"cfg.dat"_s);
-    cfg.Open();
-    if (cfg.IsEmpty())
-        throw EDBEngineError(lx::db::ErrorCodes::RecordMissing, u"De tabel cfg.dat is leeg."_s, u"cfg.dat"_s);
+    openCfg(cfg);
     return cfg.FieldByName(u"CDRomVoicePath"_s).AsString();
 }
 
 void SetVoicePath(const QString &folder)
 {
     lx::db::TTable cfg(Aliases::Product, u"cfg.dat"_s);
-    cfg.Open();
-    if (cfg.IsEmpty())
-        throw EDBEngineError(lx::db::ErrorCodes::RecordMissing, u"De tabel cfg.dat is leeg."_s, u"cfg.dat"_s);
+    openCfg(cfg);
     cfg.Edit();
     cfg.FieldByName(u"CDRomVoicePath"_s).SetAsString(folder);
     cfg.Post();
