@@ -4,14 +4,13 @@
 
 #include "foundation/cells/wordbankcell.h"
 #include "platform/print/printers.h"
+#include "tests/support/pdftext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QProcess>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QHeaderView>
 
@@ -32,15 +31,6 @@ protected:
     QStringList printerNames() const override { return {}; }
     QString askPdfFileName(const QString &, QWidget *) override { return nextFile; }
 };
-
-QString pdfText(const QString &path)
-{
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
-    if (!process.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // Prints a sample table, a sample tagged text and a sample panel as PDF files into the build
 // folder (kept there to look at) and reads them back.
@@ -67,9 +57,9 @@ protected:
     QString readBack(const QString &path)
     {
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        if (!lxtest::canReadPdf())
             return {};
-        return pdfText(path);
+        return lxtest::pdfText(path);
     }
 
     QString folder;
@@ -78,7 +68,7 @@ protected:
 
 TEST_F(PdfArtefacts, TableTextAndPanel)
 {
-    const bool canRead = !QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty();
+    const bool canRead = lxtest::canReadPdf();
 
     QStandardItemModel model;
     model.setHorizontalHeaderLabels({u"Woord"_s, u"Keer goed"_s, u"Beheerst"_s});

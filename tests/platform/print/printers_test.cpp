@@ -1,11 +1,10 @@
 #include "platform/print/printers.h"
 
 #include "platform/ui/messagebox.h"
+#include "tests/support/pdftext.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,15 +41,6 @@ protected:
         return pdfAnswer;
     }
 };
-
-QString pdfText(const QString &path)
-{
-    QProcess process;
-    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
-    if (!process.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 class SystemPrintersTest : public ::testing::Test
 {
@@ -107,9 +97,9 @@ TEST_F(SystemPrintersTest, PrintsToTheNamedPdfFile)
     }
     const QString path = dir.filePath(u"lijst.pdf"_s);
     ASSERT_TRUE(QFile::exists(path));
-    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+    if (!lxtest::canReadPdf())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    const QString text = pdfText(path);
+    const QString text = lxtest::pdfText(path);
     EXPECT_TRUE(text.contains(u"eerste bladzijde"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"tweede bladzijde"_s));
     EXPECT_EQ(text.count(u'\f'), 2);
