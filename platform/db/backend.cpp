@@ -200,4 +200,21 @@ EDBEngineError Backend::errorFor(const QSqlQuery &query, const QString &tableNam
                           tableName);
 }
 
+EDBEngineError Backend::tableMissing(const QString &tableName) const
+{
+    return EDBEngineError(ErrorCodes::TableMissing, u"De tabel %1 bestaat niet in %2."_s.arg(tableName, location()),
+                          tableName);
+}
+
+EDBEngineError Backend::keyViolation(const QString &tableName)
+{
+    return EDBEngineError(ErrorCodes::KeyViolation, u"De sleutel bestaat al in tabel %1."_s.arg(tableName), tableName);
+}
+
+EDBEngineError Backend::requiredFieldEmpty(const QString &tableName)
+{
+    return EDBEngineError(ErrorCodes::RequiredField, u"Een verplicht veld van tabel %1 is leeg."_s.arg(tableName),
+                          tableName);
+}
+
 } // namespace lx::db

@@ -58,6 +58,10 @@ public:
 
     // The error for a failed statement: busy, locked, corrupt or other.
     virtual EDBEngineError errorFor(const QSqlQuery &query, const QString &tableName) const;
+    // The errors both back ends report alike.
+    EDBEngineError tableMissing(const QString &tableName) const;
+    static EDBEngineError keyViolation(const QString &tableName);
+    static EDBEngineError requiredFieldEmpty(const QString &tableName);
 
 protected:
     void dropStatements(const QString &base);

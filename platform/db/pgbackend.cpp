@@ -224,8 +224,7 @@ public:
             def.fields << f;
         }
         if (def.fields.isEmpty())
-            throw EDBEngineError(ErrorCodes::TableMissing,
-                                 u"De tabel %1 bestaat niet in %2."_s.arg(tableName, location()), tableName);
+            throw tableMissing(tableName);
         QSqlQuery ix = exec(
             u"SELECT i.relname, x.indisunique, a.attname FROM pg_class t "
             "JOIN pg_index x ON x.indrelid = t.oid JOIN pg_class i ON i.oid = x.indexrelid "
@@ -371,14 +370,11 @@ public:
         const QSqlError error = query.lastError();
         const QString state = error.nativeErrorCode();
         if (state == u"23505"_s)
-            return EDBEngineError(ErrorCodes::KeyViolation,
-                                  u"De sleutel bestaat al in tabel %1."_s.arg(tableName), tableName);
+            return keyViolation(tableName);
         if (state == u"23502"_s)
-            return EDBEngineError(ErrorCodes::RequiredField,
-                                  u"Een verplicht veld van tabel %1 is leeg."_s.arg(tableName), tableName);
+            return requiredFieldEmpty(tableName);
         if (state == u"42P01"_s)
-            return EDBEngineError(ErrorCodes::TableMissing,
-                                  u"De tabel %1 bestaat niet in %2."_s.arg(tableName, location()), tableName);
+            return tableMissing(tableName);
         if (state.startsWith(u"08"_s) || error.type() == QSqlError::ConnectionError)
             return serverError(m_account, m_database, error);
         return Backend::errorFor(query, tableName);

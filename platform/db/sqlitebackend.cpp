@@ -130,8 +130,7 @@ public:
             return QSqlDatabase::database(t.connectionName, false);
         if (!tableExists(base)) {
             m_tables.erase(base);
-            throw EDBEngineError(ErrorCodes::TableMissing,
-                                 u"De tabel %1 bestaat niet in %2."_s.arg(tableName, location()), tableName);
+            throw tableMissing(tableName);
         }
         t.connectionName = u"lxdb-%1-%2"_s.arg(m_sessionName).arg(++connectionSerial);
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, t.connectionName);
@@ -371,10 +370,8 @@ public:
             return corrupt(tableName, error.text());
         case 19: // constraint
             if (error.text().contains(u"NOT NULL"_s, Qt::CaseInsensitive))
-                return EDBEngineError(ErrorCodes::RequiredField,
-                                      u"Een verplicht veld van tabel %1 is leeg."_s.arg(tableName), tableName);
-            return EDBEngineError(ErrorCodes::KeyViolation,
-                                  u"De sleutel bestaat al in tabel %1."_s.arg(tableName), tableName);
+                return requiredFieldEmpty(tableName);
+            return keyViolation(tableName);
         default:
             return Backend::errorFor(query, tableName);
         }

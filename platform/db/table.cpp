@@ -1121,7 +1121,7 @@ void TTable::Open()
     d->base = baseTableName(d->tableName);
     try {
         if (!backend.tableExists(d->base))
-            d->fail(ErrorCodes::TableMissing, u"De tabel %1 bestaat niet in %2."_s.arg(d->tableName, backend.location()));
+            throw backend.tableMissing(d->tableName);
         d->def = backend.describe(d->base, d->tableName);
         if (!backend.lockTable(d->base, false))
             d->fail(ErrorCodes::TableInUse,
