@@ -1,0 +1,142 @@
+#pragma once
+
+#include "exercises/support/wordlistrules.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QTime>
+
+#include <memory>
+
+class QLabel;
+class QWidget;
+
+namespace lx::cells {
+class TWordBankCell;
+}
+namespace lx::db {
+class TTable;
+}
+class TPList;
+
+namespace lx::sound {
+class TWavPlayer;
+}
+
+namespace lx::exercise {
+
+// The skeleton every exercise form shares: it opens its own tables, reads the pupil's current
+// exercise and word list, talks in the speech balloon, counts items, lets the pupil stop, and
+// writes exactly one Results row with its report before it may close. A module derives from it
+// and adds what its exercise does between the first item and the last.
+class TExerciseForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TExerciseForm(int moduleNo, QWidget *parent = nullptr);
+    ~TExerciseForm() override;
+
+    int PupilNo() const { return FPupilNo; }
+    void SetPupilNo(int value);
+
+    virtual int GetItemCount() const;
+    // Shows the text in the balloon; modal waits for the continue arrow and hides it again.
+    void TalkBalloon(const QString &text, bool modal);
+    void WriteResults();
+    void ShowRewards();
+
+    // Handlers of the shared controls, public so the exercise can be driven as a pupil would.
+    void TextBalloonClick();
+    void ExitButtonClick();
+    void HelpButtonClick();
+    void btRepeatClick();
+    void btDiaClick();
+
+    // Working state.
+    bool HasStarted = false;
+    bool ResultsWritten = false;
+    int cDone = 0;
+    int cCorrect = 0;
+    int cHelp = 0;
+    int iReward = 0;
+    bool UseVoice = false;
+    QStringList WordList;
+    QStringList ReportList;
+    std::unique_ptr<TPList> PList;
+    QString FirstName;
+
+    // Tables.
+    std::unique_ptr<lx::db::TTable> Pupils;
+    std::unique_ptr<lx::db::TTable> tbPupilSettings;
+    std::unique_ptr<lx::db::TTable> Exercises;
+    std::unique_ptr<lx::db::TTable> Lists;
+    std::unique_ptr<lx::db::TTable> Results;
+    std::unique_ptr<lx::db::TTable> tbVoice;
+
+    // Controls.
+    lx::cells::TWordBankCell *WordBankCell2 = nullptr;  // "Stop"
+    lx::cells::TWordBankCell *btHelpExercise = nullptr; // "Zeg voor"
+    lx::cells::TWordBankCell *btHelp = nullptr;
+    lx::cells::TWordBankCell *btRepeat = nullptr;
+    lx::cells::TWordBankCell *btDia = nullptr;
+    QWidget *pnDiacritics = nullptr;
+    lx::cells::TWordBankCell *TextBalloon = nullptr;
+    QList<lx::cells::TWordBankCell *> RewardCells;
+    QLabel *lbNamePupil = nullptr;
+    QLabel *lbPageNum = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *TransparentBitMap1 = nullptr;
+    std::unique_ptr<lx::sound::TWavPlayer> mp;  // the hidden media player
+
+protected:
+    // What the module adds.
+    virtual QString InstructionText() const = 0;
+    virtual void PrepareFirstItem() {}
+    virtual void StartRun() {}                  // after the balloon click that starts the run
+    virtual void HelpExerciseClick() {}         // "Zeg voor"
+    virtual QString CurrentItem() const { return {}; }  // the item "Nog eens" repeats
+    virtual void TypedKey(QChar key) { Q_UNUSED(key); }
+    virtual bool TypingModule() const { return true; }
+    virtual int RewardCellCount() const { return 9; }
+
+    // Reward for an item done right: the next cell turns coloured.
+    void RewardRightItem();
+    // The run is complete: write, say the closing text and close.
+    void EndRun(const QString &closingText);
+    // Speaks a word from the speech table when the exercise uses speech.
+    bool Speak(const QString &text);
+    // The pupil's settings field of this module ("Ex5RowCount"), 0 when missing.
+    int ModuleSetting(const QString &setting) const;
+    int Norm() const;
+    QString ExerciseName() const;
+    int ModuleNo() const { return FModuleNo; }
+    // The pause that swallows left clicks, on the one thread.
+    void Pause(int milliseconds);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    virtual void FirstActivation();
+
+private:
+    void BuildControls();
+    void ReadWordList();
+    void OpenTables();
+    void LoadPictures();
+    void ShowDifficultWordNotice();
+    void NoItemsToPractise();
+
+    int FModuleNo;
+    int FPupilNo = 0;
+    QTime FStartTime;
+    bool FActivated = false;
+    bool FBalloonStarts = true;
+};
+
+// Runs one exercise form for a pupil the way MakeForm does: sized 1024 x 768, shown modally,
+// freed. No exception leaves it.
+template <typename Form>
+void RunExerciseForm(int pupilNo);
+
+} // namespace lx::exercise

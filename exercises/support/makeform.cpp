@@ -1,0 +1,38 @@
+#include "exercises/support/makeform.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/settings/settings.h"
+#include "exercises/support/modulesession.h"
+#include "platform/db/database.h"
+#include "platform/ui/application.h"
+
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace lx::exercise {
+
+QString ModuleFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&ModuleFolder), &info) == 0 || !info.dli_fname)
+        return XDos::MainDir();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+void RunModule(const std::function<void()> &runForm)
+{
+    try {
+        XDos::SetMainDir(ModuleFolder());
+        Misc::ReadSettings(XDos::MainDir());
+        Fonems::ReadFonemStrings(XDos::MainDir());
+        runForm();
+    } catch (...) {
+        lx::ui::showException(std::current_exception());
+    }
+    // The module's connections go before the launcher unloads it.
+    ModuleSession().SetActive(false);
+}
+
+} // namespace lx::exercise

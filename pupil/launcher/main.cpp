@@ -1,0 +1,29 @@
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/settings/settings.h"
+#include "platform/desktop/instance.h"
+#include "platform/ui/application.h"
+#include "pupil/launcher/topract.h"
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    lx::ui::Application app(argc, argv);
+    QApplication::setApplicationName(u"Lexvane leerling"_s);
+    QApplication::setApplicationDisplayName(u"Lexvane leerling"_s);
+
+    // One launcher per desktop: a second start brings the first to the front and ends.
+    lx::desktop::SingleInstance instance(u"LXNETPupilCopy"_s);
+    if (!instance.claim())
+        return 0;
+    lx::desktop::WindowBeacon beacon(u"Lexvane leerling"_s);
+
+    Misc::ReadSettings(XDos::MainDir());
+    Fonems::ReadFonemStrings(XDos::MainDir());
+    lx::pupil::TMainFormLXNETPupil form;
+    QObject::connect(&instance, &lx::desktop::SingleInstance::restoreRequested, &form,
+                     [&form] { lx::desktop::restoreWindow(&form); });
+    form.show();
+    return app.exec();
+}

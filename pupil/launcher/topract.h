@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+#include <memory>
+
+class QLabel;
+class QSortFilterProxyModel;
+class QTableView;
+class TXStringList;
+
+namespace lx::cells {
+class TWordBankCell;
+}
+namespace lx::db {
+class TTable;
+class TTableModel;
+}
+namespace lx::exercise {
+class TClickImage;
+}
+
+namespace lx::pupil {
+
+// "Naar oefenen": the pupil picks his group and his name and practises; one click on "Oefenen."
+// runs one exercise turn in the module of his current exercise and then advances him or lets
+// him repeat.
+class TMainFormLXNETPupil : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TMainFormLXNETPupil(QWidget *parent = nullptr);
+    ~TMainFormLXNETPupil() override;
+
+    void btOKClick();
+    void btOpenGroupClick();
+    void btToTeacherAppClick();
+    void cellTitleClick();
+    void ShowInfoBalloon(const QString &text);
+    void HideInfoBalloon();
+    void ShowStartHint();
+    void EnableButtons(bool on);
+    int FindNextLevel();
+    // Makes the pupil with this number current, when he is listed in the current group.
+    bool SelectPupil(int pupilNo);
+    int CurrentPupilNo() const;
+
+    lx::cells::TWordBankCell *cellTitle = nullptr;
+    QTableView *DBGrid1 = nullptr;
+    lx::cells::TWordBankCell *WordBankCell2 = nullptr;  // "Kies een groep."
+    lx::cells::TWordBankCell *btOK = nullptr;
+    lx::cells::TWordBankCell *cellStop = nullptr;
+    lx::cells::TWordBankCell *InfoCell = nullptr;
+    lx::exercise::TClickImage *btToTeacherApp = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Label4 = nullptr;
+
+    std::unique_ptr<lx::db::TTable> tbPupilMaps;
+    std::unique_ptr<lx::db::TTable> tbPupils;
+    std::unique_ptr<lx::db::TTable> tbPupilSettings;
+    std::unique_ptr<lx::db::TTable> tbTempPupilSettings;
+    std::unique_ptr<lx::db::TTable> tbExercises;
+    std::unique_ptr<lx::db::TTable> tbResults;
+    std::unique_ptr<TXStringList> LevelList;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildControls();
+    void OpenTables();
+    void FormActivate();
+    void SetGroupFilter(int pupilMapNo);
+    void PupilChanged();
+    void ApplyPupilFilter();
+    // The newest Results row of the pupil: its ResultNo, or 0 when he has none.
+    int NewestResultNo(int pupilNo);
+    void JudgeTurn(int pupilNo, int exercisePageNo, int resultNoBefore, int exerciseNo);
+
+    lx::db::TTableModel *m_pupilModel = nullptr;
+    QSortFilterProxyModel *m_pupilProxy = nullptr;
+    QPoint m_balloonHome;
+    bool m_firstActivation = true;
+    QString m_teacherPassword;
+    int m_lastPupilNo = -1;
+};
+
+// The teacher password of the central register's "options.ini" ([options] "p").
+QString TeacherPassword(const QString &mainDir);
+
+} // namespace lx::pupil
