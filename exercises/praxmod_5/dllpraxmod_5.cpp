@@ -217,7 +217,7 @@ void TExercise_5Form::SetCellText(const QString &text)
 
 void TExercise_5Form::FormKeyPress(QChar key)
 {
-    if (!HasStarted || !StringGrid1->isEnabled() || !StringGrid1->isVisible() || WordToWrite < 0
+    if (!HasStarted || !StringGrid1->isEnabled() || StringGrid1->isHidden() || WordToWrite < 0
         || !StringGrid1->currentItem())
         return;
     const QString cell = CellText();
@@ -227,7 +227,8 @@ void TExercise_5Form::FormKeyPress(QChar key)
         const QString unit = CurrentUnit();
         if (cell == kDot)
             SetCellText(QString(key));
-        else if (cell.size() < 3 && cell == unit.left(cell.size()))
+        // A letter that cannot continue the unit is not taken ("x" after the "s" of "sch").
+        else if (cell.size() < 3 && (cell + key) == unit.left(cell.size() + 1))
             SetCellText(cell + key);
         else
             return;
@@ -337,7 +338,7 @@ void TExercise_5Form::LabelClick(TBoardLabel *label)
 
 void TExercise_5Form::btHelpExerciseClick()
 {
-    if (WordToWrite < 0 || !StringGrid1->isVisible())
+    if (WordToWrite < 0 || StringGrid1->isHidden())
         return;
     ++cHelp;
     if (CellText() != kDot)
