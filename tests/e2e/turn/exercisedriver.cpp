@@ -64,7 +64,7 @@ bool ExerciseDriver::answerPopups()
         if (!top->isVisible())
             continue;
         if (auto *box = qobject_cast<QMessageBox *>(top)) {
-            boxesShown << QString::fromUtf16(box->text().utf16(), box->text().size());  // a copy that outlives the module
+            boxesShown << QString(box->text().constData(), box->text().size());  // a copy that outlives the module
             box->accept();
             return true;
         }
