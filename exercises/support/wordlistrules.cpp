@@ -1,6 +1,7 @@
 #include "exercises/support/wordlistrules.h"
 
 #include "exercises/support/spellingerror.h"
+#include "foundation/helpers/misc.h"
 #include "foundation/language/streamparser.h"
 #include "platform/text/cp1252.h"
 
@@ -23,15 +24,6 @@ bool isOutdated(const QString &word)
             return true;
     }
     return false;
-}
-
-QString corrected(const QString &word)
-{
-    if (word.compare(u"paddestoel"_s, Qt::CaseInsensitive) == 0)
-        return u"paddenstoel"_s;
-    if (word.compare(u"Drente"_s, Qt::CaseInsensitive) == 0)
-        return u"Drenthe"_s;
-    return word;
 }
 
 } // namespace
@@ -94,7 +86,7 @@ std::optional<QString> ApplyWordRule(const WordListRules &rules, const QString &
             return std::nullopt;
         break;
     case WordListRules::Outdated::Correct:
-        item = corrected(item);
+        item = Misc::CorrectWordSpelling(item);
         break;
     }
     if (rules.maxLetterUnits > 0 && LetterUnits(item).size() > rules.maxLetterUnits)

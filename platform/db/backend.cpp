@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QTime>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
@@ -215,6 +217,14 @@ EDBEngineError Backend::requiredFieldEmpty(const QString &tableName)
 {
     return EDBEngineError(ErrorCodes::RequiredField, u"Een verplicht veld van tabel %1 is leeg."_s.arg(tableName),
                           tableName);
+}
+
+QString uniqueConnectionName(const QString &prefix)
+{
+    static std::atomic<quint64> serial{0};
+    return u"%1-%2-%3"_s.arg(prefix)
+        .arg(reinterpret_cast<quintptr>(&serial), 0, 16)
+        .arg(++serial);
 }
 
 } // namespace lx::db

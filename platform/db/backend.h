@@ -73,6 +73,11 @@ std::unique_ptr<Backend> makePostgresBackend(const QString &host, int port, cons
                                              const QString &password, const QString &database,
                                              const QString &sessionName);
 
+// A Qt SQL connection name no other connection of this process has. Qt keeps connection names
+// process-wide, while every exercise module carries its own copy of this engine: the address of
+// this copy's counter tells the copies apart.
+QString uniqueConnectionName(const QString &prefix);
+
 QString quoteIdent(const QString &name);
 QString sqlIndexName(const QString &base, const QString &indexName);
 // Reads a default value as the database reports it ("0", "'text'", "'x'::character varying").

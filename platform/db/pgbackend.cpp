@@ -10,14 +10,11 @@
 #include <QSqlError>
 #include <QTime>
 
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
 namespace {
-
-std::atomic<int> connectionSerial{0};
 
 QString columnType(const TFieldDef &f)
 {
@@ -103,7 +100,7 @@ public:
     PostgresBackend(const TServerAccount &account, const QString &database, const QString &sessionName)
         : m_account(account)
         , m_database(database)
-        , m_connectionName(u"lxpg-%1-%2"_s.arg(sessionName).arg(++connectionSerial))
+        , m_connectionName(uniqueConnectionName(u"lxpg-"_s + sessionName))
     {
     }
 
@@ -406,7 +403,7 @@ std::unique_ptr<Backend> makePostgresBackend(const QString &host, int port, cons
 
 void CreateRemoteDatabase(const TServerAccount &account, const QString &databaseName)
 {
-    const QString name = u"lxpg-admin-%1"_s.arg(++connectionSerial);
+    const QString name = uniqueConnectionName(u"lxpg-admin"_s);
     std::optional<EDBEngineError> failure;
     {
         QSqlDatabase db = openServerConnection(name, account, u"postgres"_s);

@@ -15,14 +15,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
 namespace {
-
-std::atomic<int> connectionSerial{0};
 
 QString declaredType(const TFieldDef &f)
 {
@@ -132,7 +129,7 @@ public:
             m_tables.erase(base);
             throw tableMissing(tableName);
         }
-        t.connectionName = u"lxdb-%1-%2"_s.arg(m_sessionName).arg(++connectionSerial);
+        t.connectionName = uniqueConnectionName(u"lxdb-"_s + m_sessionName);
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, t.connectionName);
         // mode=rw: a table file that vanished is never created empty behind our back.
         db.setDatabaseName(QUrl::fromLocalFile(filePath(base)).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
@@ -224,7 +221,7 @@ public:
         // table, and a table that appeared meanwhile is never overwritten.
         const QString tmp = filePath(base) + u".new"_s;
         QFile::remove(tmp);
-        const QString name = u"lxdb-create-%1"_s.arg(++connectionSerial);
+        const QString name = uniqueConnectionName(u"lxdb-create"_s);
         QString error;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
