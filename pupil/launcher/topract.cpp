@@ -121,8 +121,9 @@ TMainFormLXNETPupil::TMainFormLXNETPupil(QWidget *parent)
     Misc::ReadRegistry(XDos::MainDir());
     OpenTables();
     const QString girl = XDos::MainDir() + u"/images/meisje.bmp"_s;
+    // A taller picture is shown whole, scaled into the space beside the balloon.
     if (QFile::exists(girl))
-        Image1->setPixmap(QPixmap(girl));
+        Image1->setPixmap(QPixmap(girl).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     ShowInfoBalloon(kStartHint);
 }
 
