@@ -1,3 +1,4 @@
+#include "tests/support/demoschool.h"
 #include "exercises/praxmod_5/dllpraxmod_5.h"
 #include "exercises/support/modulesession.h"
 #include "exercises/support/spellingerror.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -32,10 +32,7 @@ protected:
     static void SetUpTestSuite()
     {
         g_root = new QTemporaryDir;
-        QProcess install;
-        install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {u"--demo"_s, g_root->path()});
-        ASSERT_TRUE(install.waitForFinished(240000));
-        ASSERT_EQ(install.exitCode(), 0);
+        ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(g_root->path()));
     }
     static void TearDownTestSuite()
     {

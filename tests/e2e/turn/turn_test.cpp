@@ -1,3 +1,4 @@
+#include "tests/support/demoschool.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "foundation/cells/wordbankcell.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
 
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,10 +40,7 @@ protected:
     static void SetUpTestSuite()
     {
         g_root = new QTemporaryDir;
-        QProcess install;
-        install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {u"--demo"_s, g_root->path()});
-        ASSERT_TRUE(install.waitForFinished(240000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(g_root->path()));
     }
     static void TearDownTestSuite()
     {
