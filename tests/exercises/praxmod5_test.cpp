@@ -23,28 +23,15 @@ using namespace lx::exercise;
 
 namespace {
 
-QTemporaryDir *g_root = nullptr;
-
 // The phoneme grid driven key by key on the demo school, inside the test process.
-class PhonemeGrid : public ::testing::Test
+class PhonemeGrid : public lx::test::DemoSchoolTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_root = new QTemporaryDir;
-        ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(g_root->path()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete g_root;
-        g_root = nullptr;
-    }
-
     void SetUp() override
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_registry.path());
         lx::desktop::setRegistryFolder(m_registry.path());
-        const QString product = g_root->path() + u"/lxnet3"_s;
+        const QString product = ProductDir();
         XDos::SetMainDir(product);
         Fonems::ReadFonemStrings(product);
         SetUpDatabases(product, m_check, Aliases::Central);

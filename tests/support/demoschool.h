@@ -3,8 +3,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace lx::test {
 
@@ -17,5 +20,29 @@ inline void InstallDemoSchool(const QString &root)
     ASSERT_TRUE(install.waitForFinished(240000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 }
+
+// A suite whose tests share one demo school, installed once before the first test and removed
+// after the last.
+class DemoSchoolTest : public ::testing::Test
+{
+public:
+    // The product folder of the demo installation.
+    static QString ProductDir() { return root()->path() + QStringLiteral("/lxnet3"); }
+
+protected:
+    static void SetUpTestSuite()
+    {
+        root() = std::make_unique<QTemporaryDir>();
+        ASSERT_NO_FATAL_FAILURE(InstallDemoSchool(root()->path()));
+    }
+    static void TearDownTestSuite() { root().reset(); }
+
+private:
+    static std::unique_ptr<QTemporaryDir> &root()
+    {
+        static std::unique_ptr<QTemporaryDir> dir;
+        return dir;
+    }
+};
 
 } // namespace lx::test

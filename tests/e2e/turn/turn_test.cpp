@@ -27,27 +27,14 @@ using lx::db::TTable;
 namespace {
 
 // One demo school for the whole suite: installing it speaks every word, which takes a while.
-QTemporaryDir *g_root = nullptr;
-
 QString productDir()
 {
-    return g_root->path() + u"/lxnet3"_s;
+    return lx::test::DemoSchoolTest::ProductDir();
 }
 
-class DemoSchoolTurn : public ::testing::Test
+class DemoSchoolTurn : public lx::test::DemoSchoolTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        g_root = new QTemporaryDir;
-        ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(g_root->path()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete g_root;
-        g_root = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_registry.isValid());
