@@ -35,7 +35,11 @@ lx_install_packages() {
 lx_build() {
     local dir=$1; shift
     local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        # Checkouts in other folders share the cache.
+        export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$LX_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+    fi
     cmake -S "$LX_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "${LX_JOBS:-$(nproc)}"
 }
