@@ -2,6 +2,8 @@
 
 #include "platform/db/table.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using lx::db::TFieldDef;
 using lx::db::TFieldType;
@@ -160,6 +162,28 @@ QList<TTableDef> makeSpeech()
                       {{QString(), {u"TextStr"_s}, false}}}};
 }
 
+// The keys a database's counter hands out: exercise folders, exercises, word-list folders,
+// word lists and their order numbers; groups, pupils and their order numbers.
+struct GuardedKey
+{
+    const char16_t *table;
+    const char16_t *field;
+};
+constexpr GuardedKey ProductKeys[] = {{u"EMAPS", u"ExerciseMapNo"}, {u"EMAPS", u"OrderNo"}, {u"Exer", u"ExerciseNo"},
+                                      {u"Exer", u"OrderNo"},        {u"LMAPS", u"WordListMapNo"}, {u"LMAPS", u"OrderNo"},
+                                      {u"LISTS", u"WordListNo"},    {u"LISTS", u"OrderNo"}};
+constexpr GuardedKey CentralKeys[] = {{u"pmaps", u"PupilMapNo"}, {u"pmaps", u"OrderNo"}, {u"pupils", u"PupilNo"}};
+
+int highestKey(lx::db::TDatabase &db, const GuardedKey &key)
+{
+    lx::db::TTable t(db.DatabaseName(), QString::fromUtf16(key.table));
+    t.SetSession(db.Session());
+    t.SetIndexFieldNames(QString::fromUtf16(key.field));
+    t.Open();
+    t.Last();
+    return t.IsEmpty() ? 0 : t.FieldByName(QString::fromUtf16(key.field)).AsInteger();
+}
+
 // Gives a one-row table its row when it has none.
 void ensureRow(lx::db::TDatabase &db, const QString &tableName, const QString &field, const QVariant &value)
 {
@@ -176,6 +200,19 @@ void ensureRow(lx::db::TDatabase &db, const QString &tableName, const QString &f
 }
 
 } // namespace
+
+int FirstFreeNumber(lx::db::TDatabase &db, DatabaseKind kind)
+{
+    int next = FirstCounterNo;
+    if (kind == DatabaseKind::Product) {
+        for (const GuardedKey &key : ProductKeys)
+            next = std::max(next, highestKey(db, key) + 1);
+    } else if (kind == DatabaseKind::Central) {
+        for (const GuardedKey &key : CentralKeys)
+            next = std::max(next, highestKey(db, key) + 1);
+    }
+    return next;
+}
 
 const QList<TTableDef> &CentralTables()
 {
@@ -221,9 +258,10 @@ QStringList CreateMissingTables(lx::db::TDatabase &db, DatabaseKind kind)
     for (const TTableDef &t : Tables(kind)) {
         if (db.CreateTable(t))
             created << t.name;
+        db.PrepareForSharing(t.name);
     }
     if (kind != DatabaseKind::Speech)
-        ensureRow(db, u"NEXTNO.DAT"_s, u"No"_s, FirstCounterNo);
+        ensureRow(db, u"NEXTNO.DAT"_s, u"No"_s, FirstFreeNumber(db, kind));
     if (kind == DatabaseKind::Product)
         ensureRow(db, u"cfg.dat"_s, u"CDRomVoicePath"_s, QVariant());
     return created;

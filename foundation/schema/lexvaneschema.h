@@ -32,4 +32,8 @@ lx::db::TDatabase &CreateEmptyDatabase(lx::db::TSession &session, const QString 
 // The first number the counters hand out in a new installation.
 constexpr int FirstCounterNo = 1000;
 
+// The number a counter of this database starts at when it is made (again): above every key it
+// guards that the database already holds, and at least FirstCounterNo.
+int FirstFreeNumber(lx::db::TDatabase &db, DatabaseKind kind);
+
 } // namespace lx::schema

@@ -23,7 +23,11 @@ int DrawNextNo(const QString &alias, lx::db::TSession &session)
         try {
             counter.Open();
             break;
-        } catch (const EDBEngineError &) {
+        } catch (const EDBEngineError &e) {
+            // Trying again helps a counter that stays busy, never one the user may not write:
+            // that error is shown as it is, naming the file.
+            if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied)
+                throw;
             const lx::ui::Answer answer = lx::ui::messageBoxes().show(
                 nullptr, lx::ui::BoxKind::Question, QString(),
                 u"Ik kan de tabel NEXTNO.DAT niet openen. Nog eens proberen?"_s);

@@ -58,12 +58,17 @@ TServerSettings ReadServerSettings(const QString &mainDir)
     settings.remote = ini.readString(u"setup"_s, u"database"_s, u"local"_s) == u"remote"_s;
     const QString section = u"Server Parameters"_s;
     settings.account.host = ini.readString(section, u"Server Address"_s, DefaultServerAddress);
-    const QString port = ini.readString(section, u"Server Port"_s, DefaultServerPort);
-    bool ok = false;
-    settings.account.port = port.trimmed().toInt(&ok);
-    if (!ok)
-        throw EDBEngineError(lx::db::ErrorCodes::InvalidRequest,
-                             u"'%1' is geen geldig geheel getal (Server Port in %2)."_s.arg(port, DbsrvrIniPath(mainDir)));
+    // The port is read only for the server: a damaged port must not stop a school that works
+    // with local folders.
+    settings.account.port = DefaultServerPort.toInt();
+    if (settings.remote) {
+        const QString port = ini.readString(section, u"Server Port"_s, DefaultServerPort);
+        bool ok = false;
+        settings.account.port = port.trimmed().toInt(&ok);
+        if (!ok)
+            throw EDBEngineError(lx::db::ErrorCodes::InvalidRequest,
+                                 u"'%1' is geen geldig geheel getal (Server Port in %2)."_s.arg(port, DbsrvrIniPath(mainDir)));
+    }
     settings.account.user = ini.readString(section, u"Server User"_s, DefaultServerUser);
     settings.account.password = ini.readString(section, u"Server Password"_s, DefaultServerPassword);
     return settings;

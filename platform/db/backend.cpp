@@ -196,9 +196,18 @@ void Backend::dropStatements(const QString &base)
 
 EDBEngineError Backend::errorFor(const QSqlQuery &query, const QString &tableName) const
 {
+    return failure(tableName, QString(), query.lastError().text());
+}
+
+EDBEngineError Backend::failure(const QString &tableName, const QString &cause, const QString &driverText)
+{
+    const QString detail = driverText.trimmed();
+    if (cause.isEmpty())
+        return EDBEngineError(ErrorCodes::EngineFailure,
+                              u"Fout bij het lezen of schrijven van tabel %1: %2"_s.arg(tableName, detail), tableName);
     return EDBEngineError(ErrorCodes::EngineFailure,
-                          u"Fout bij het lezen of schrijven van tabel %1: %2"_s
-                              .arg(tableName, query.lastError().text()),
+                          u"Fout bij het lezen of schrijven van tabel %1: %2. (Melding van de database: %3)"_s
+                              .arg(tableName, cause, detail),
                           tableName);
 }
 

@@ -28,6 +28,9 @@ public:
     // The column that identifies a row: SQLite's rowid or PostgreSQL's lx_rowid.
     virtual QString rowIdColumn() const = 0;
 
+    // Where one table is, for messages: its file, or the server's database.
+    virtual QString tableLocation(const QString &) const { return location(); }
+
     virtual bool tableExists(const QString &base) = 0;
     virtual QStringList tableNames() = 0;
     // Fields and indexes as the database holds them; throws TableMissing or TableCorrupt.
@@ -39,9 +42,18 @@ public:
     // Called when the last cursor of this session on the table closed.
     virtual void releaseTable(const QString &base) = 0;
 
+    // False when this user may only read the table (a read-only folder or file): it then opens
+    // for reading only, and needs no lock it cannot take.
+    virtual bool tableWritable(const QString &) { return true; }
+    // Gives a table what several accounts need to share it (its lock file, writable by the
+    // folder's group). Nothing to do on a server.
+    virtual void prepareForSharing(const QString &) {}
+
     // Table locks: shared for every open, exclusive for an exclusive open. False when another
-    // session holds a conflicting lock.
-    virtual bool lockTable(const QString &base, bool exclusive) = 0;
+    // session holds a conflicting lock, which is only briefly held at most for `waitMs`: the
+    // lock is tried again until then. A lock that cannot be taken for want of rights throws
+    // ErrorCodes::AccessDenied.
+    virtual bool lockTable(const QString &base, bool exclusive, int waitMs) = 0;
     virtual void unlockTable(const QString &base, bool exclusive) = 0;
     virtual bool lockRow(const QString &base, qint64 rowId) = 0;
     virtual void unlockRow(const QString &base, qint64 rowId) = 0;
@@ -62,6 +74,9 @@ public:
     EDBEngineError tableMissing(const QString &tableName) const;
     static EDBEngineError keyViolation(const QString &tableName);
     static EDBEngineError requiredFieldEmpty(const QString &tableName);
+    // A failed read or write: the Dutch cause first (empty when none is known), then the
+    // driver's own text.
+    static EDBEngineError failure(const QString &tableName, const QString &cause, const QString &driverText);
 
 protected:
     void dropStatements(const QString &base);

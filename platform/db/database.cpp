@@ -176,6 +176,14 @@ bool TDatabase::CreateTable(const TTableDef &def)
     return true;
 }
 
+void TDatabase::PrepareForSharing(const QString &tableName)
+{
+    Backend &b = backend();
+    const QString base = baseTableName(tableName);
+    if (b.tableExists(base))
+        b.prepareForSharing(base);
+}
+
 QStringList TDatabase::TableNames()
 {
     return backend().tableNames();

@@ -114,6 +114,10 @@ public:
     // An existing table is never changed.
     bool CreateTable(const TTableDef &def);
     QStringList TableNames(); // the tables the database holds, by SQL name
+    // Gives a local table its lock file and lets every member of the folder's group write
+    // both when the folder is group-writable, so several accounts of a school share the
+    // folder. Nothing to do on a server.
+    void PrepareForSharing(const QString &tableName);
 
     // Internal.
     Backend &backend();

@@ -19,6 +19,7 @@ constexpr int TableInUse = 11013;       // the table is held exclusively elsewhe
 constexpr int ServerUnreachable = 11280; // the database server does not answer or refuses the log-on
 constexpr int InvalidRequest = 10000;   // a call that does not fit the cursor's state or fields
 constexpr int EngineFailure = 11000;    // any other failure of the underlying database
+constexpr int AccessDenied = 10498;     // the user may not write the table or its lock file
 } // namespace ErrorCodes
 
 // The one exception type of the engine: a code and a Dutch message that names the table (or

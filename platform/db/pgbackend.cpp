@@ -154,6 +154,8 @@ public:
 
     bool tableExists(const QString &base) override
     {
+        if (m_definitions.count(base))
+            return true;
         QSqlQuery q = exec(u"SELECT 1 FROM information_schema.tables WHERE table_schema = 'public' AND table_name = ?"_s,
                            {base}, base);
         return q.next();
@@ -169,7 +171,19 @@ public:
         return names;
     }
 
+    // A table's definition is read once per session: every open would otherwise cost two
+    // catalogue queries, which counters under contention feel.
     TTableDef describe(const QString &base, const QString &tableName) override
+    {
+        auto known = m_definitions.find(base);
+        if (known == m_definitions.end())
+            known = m_definitions.emplace(base, describeTable(base, tableName)).first;
+        TTableDef def = known->second;
+        def.name = tableName;
+        return def;
+    }
+
+    TTableDef describeTable(const QString &base, const QString &tableName)
     {
         TTableDef def;
         def.name = tableName;
@@ -260,6 +274,7 @@ public:
         // Rows with equal keys keep the order in which they came.
         for (const TIndexDef &i : def.indexes)
             statements << createIndexStatement(base, i, rowIdColumn());
+        m_definitions.erase(base);
         QSqlDatabase conn = db();
         conn.transaction();
         // A table made meanwhile by another installer is left as it is.
@@ -287,19 +302,41 @@ public:
         return q.next() && q.value(0).toBool();
     }
 
-    bool lockTable(const QString &base, bool exclusive) override
+    bool lockTable(const QString &base, bool exclusive, int waitMs) override
     {
         Counts &c = m_locks[base];
         if (exclusive) {
-            if (c.exclusive == 0 && !tryLock(u"pg_try_advisory_lock"_s, lockKey(base), 0, base))
+            if (c.exclusive == 0 && !lockOrWait(u"pg_advisory_lock"_s, lockKey(base), base, waitMs))
                 return false;
             ++c.exclusive;
         } else {
-            if (c.shared == 0 && !tryLock(u"pg_try_advisory_lock_shared"_s, lockKey(base), 0, base))
+            if (c.shared == 0 && !lockOrWait(u"pg_advisory_lock_shared"_s, lockKey(base), base, waitMs))
                 return false;
             ++c.shared;
         }
         return true;
+    }
+
+    // Tries the lock; when another holds it, waits on the server (which hands a released lock
+    // to the longest waiter) for at most waitMs.
+    bool lockOrWait(const QString &function, int key, const QString &base, int waitMs)
+    {
+        const QString tryFunction = u"pg_try_"_s + function.mid(3);
+        if (tryLock(tryFunction, key, 0, base))
+            return true;
+        if (waitMs <= 0)
+            return false;
+        exec(u"SELECT set_config('lock_timeout', ?, false)"_s, {QString::number(waitMs)}, base);
+        QSqlQuery q(db());
+        q.prepare(u"SELECT %1(?, 0)"_s.arg(function));
+        q.bindValue(0, key);
+        const bool locked = q.exec();
+        const QSqlError error = q.lastError();
+        q = QSqlQuery();
+        exec(u"SELECT set_config('lock_timeout', '0', false)"_s, {}, base);
+        if (!locked && error.nativeErrorCode() != u"55P03"_s)
+            throw Backend::failure(base, QString(), error.text());
+        return locked;
     }
 
     void unlockTable(const QString &base, bool exclusive) override
@@ -374,6 +411,16 @@ public:
             return tableMissing(tableName);
         if (state.startsWith(u"08"_s) || error.type() == QSqlError::ConnectionError)
             return serverError(m_account, m_database, error);
+        if (state == u"25006"_s)
+            return failure(tableName, u"de database is alleen-lezen"_s, error.text());
+        if (state == u"42501"_s)
+            return failure(tableName, u"geen rechten op de tabel"_s, error.text());
+        if (state == u"53100"_s)
+            return failure(tableName, u"de schijf van de databaseserver is vol"_s, error.text());
+        if (state == u"53200"_s)
+            return failure(tableName, u"de databaseserver heeft geen geheugen meer"_s, error.text());
+        if (state == u"53300"_s)
+            return failure(tableName, u"de databaseserver neemt geen verbindingen meer aan"_s, error.text());
         return Backend::errorFor(query, tableName);
     }
 
@@ -390,6 +437,7 @@ private:
     QString m_connectionName;
     bool m_open = false;
     std::map<QString, Counts> m_locks;
+    std::map<QString, TTableDef> m_definitions;
 };
 
 } // namespace

@@ -7,12 +7,19 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QTime>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -108,6 +115,7 @@ public:
     QString rowIdColumn() const override { return u"rowid"_s; }
 
     QString filePath(const QString &base) const { return m_folder + u'/' + base + u".dat"_s; }
+    QString tableLocation(const QString &base) const override { return QDir::toNativeSeparators(filePath(base)); }
 
     bool tableExists(const QString &base) override { return QFileInfo(filePath(base)).isFile(); }
 
@@ -131,8 +139,10 @@ public:
         }
         t.connectionName = uniqueConnectionName(u"lxdb-"_s + m_sessionName);
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, t.connectionName);
-        // mode=rw: a table file that vanished is never created empty behind our back.
-        db.setDatabaseName(QUrl::fromLocalFile(filePath(base)).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
+        // mode=rw: a table file that vanished is never created empty behind our back. A table the
+        // user may only read is opened for reading only.
+        db.setDatabaseName(QUrl::fromLocalFile(filePath(base)).toString(QUrl::FullyEncoded)
+                           + (tableWritable(base) ? u"?mode=rw"_s : u"?mode=ro"_s));
         db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"_s);
         if (!db.open()) {
             const QString text = db.lastError().text();
@@ -243,6 +253,8 @@ public:
             }
         }
         QSqlDatabase::removeDatabase(name);
+        if (error.isEmpty())
+            shareWithFolderGroup(tmp);
         if (error.isEmpty() && ::link(QFile::encodeName(tmp).constData(), QFile::encodeName(filePath(base)).constData()) != 0
             && errno != EEXIST)
             error = QString::fromLocal8Bit(strerror(errno));
@@ -251,6 +263,26 @@ public:
             throw EDBEngineError(ErrorCodes::EngineFailure,
                                  u"De tabel %1 kan niet worden gemaakt in %2: %3"_s.arg(def.name, location(), error),
                                  def.name);
+        prepareForSharing(base);
+    }
+
+    bool tableWritable(const QString &base) override
+    {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(m_folder).constData(), W_OK, AT_EACCESS) == 0
+               && ::faccessat(AT_FDCWD, QFile::encodeName(filePath(base)).constData(), W_OK, AT_EACCESS) == 0;
+    }
+
+    void prepareForSharing(const QString &base) override
+    {
+        if (!tableWritable(base))
+            return;
+        const QByteArray path = QFile::encodeName(lockPath(base));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw lockFileDenied(base, errno);
+        shareWithFolderGroup(fd);
+        ::close(fd);
+        shareWithFolderGroup(filePath(base));
     }
 
     void releaseTable(const QString &base) override
@@ -264,17 +296,21 @@ public:
         closeTable(base);
     }
 
-    bool lockTable(const QString &base, bool exclusive) override
+    bool lockTable(const QString &base, bool exclusive, int waitMs) override
     {
         Table &t = m_tables[base];
-        if (t.fd < 0 && !openLockFile(base, t))
-            return false;
+        openLockFile(base, t);
         if (exclusive) {
-            if (t.exclusive == 0 && !setLock(t.fd, F_WRLCK, 0))
-                return false;
+            if (t.exclusive == 0) {
+                if (!t.lockWritable)
+                    throw lockFileDenied(base, EBADF);
+                if (!waitForLock(base, t.fd, F_WRLCK, waitMs))
+                    return false;
+            }
             ++t.exclusive;
         } else {
-            if (t.shared == 0 && t.exclusive == 0 && !setLock(t.fd, F_RDLCK, 0))
+            // Without a lock file (a folder the user may only read) the table is read unlocked.
+            if (t.shared == 0 && t.exclusive == 0 && t.fd >= 0 && !waitForLock(base, t.fd, F_RDLCK, waitMs))
                 return false;
             ++t.shared;
         }
@@ -299,10 +335,18 @@ public:
     bool lockRow(const QString &base, qint64 rowId) override
     {
         Table &t = m_tables[base];
-        if (t.fd < 0 && !openLockFile(base, t))
-            return false;
+        openLockFile(base, t);
+        if (!t.lockWritable)
+            throw lockFileDenied(base, EBADF);
         int &count = t.rows[rowId];
-        if (count == 0 && !setLock(t.fd, F_WRLCK, 1 + rowId)) {
+        bool locked = false;
+        try {
+            locked = count > 0 || tryLock(base, t.fd, F_WRLCK, 1 + rowId);
+        } catch (...) {
+            t.rows.erase(rowId);
+            throw;
+        }
+        if (!locked) {
             t.rows.erase(rowId);
             return false;
         }
@@ -328,7 +372,8 @@ public:
     bool rowLockedByOther(const QString &base, qint64 rowId) override
     {
         Table &t = m_tables[base];
-        if (t.fd < 0 && !openLockFile(base, t))
+        openLockFile(base, t);
+        if (t.fd < 0)
             return false;
         struct flock fl = {};
         fl.l_type = F_WRLCK;
@@ -369,6 +414,18 @@ public:
             if (error.text().contains(u"NOT NULL"_s, Qt::CaseInsensitive))
                 return requiredFieldEmpty(tableName);
             return keyViolation(tableName);
+        case 3:  // no permission
+        case 23: // not authorised
+            return failure(tableName, u"geen toegang tot het bestand"_s, error.text());
+        case 8: // read-only
+            return failure(tableName, u"de tabel is alleen-lezen (geen schrijfrechten op het bestand of de map)"_s,
+                           error.text());
+        case 10: // I/O error
+            return failure(tableName, u"de schijf gaf een lees- of schrijffout"_s, error.text());
+        case 13: // full
+            return failure(tableName, u"de schijf is vol"_s, error.text());
+        case 14: // cannot open
+            return failure(tableName, u"het bestand kan niet worden geopend"_s, error.text());
         default:
             return Backend::errorFor(query, tableName);
         }
@@ -379,6 +436,8 @@ private:
     {
         QString connectionName;
         int fd = -1;
+        bool lockWritable = false;
+        bool noLockFile = false;
         int shared = 0;
         int exclusive = 0;
         std::map<qint64, int> rows;
@@ -405,13 +464,113 @@ private:
         return statements;
     }
 
-    bool openLockFile(const QString &base, Table &t)
+    QString lockPath(const QString &base) const { return m_folder + u'/' + base + u".lck"_s; }
+
+    EDBEngineError lockFileDenied(const QString &base, int error) const
     {
-        const QByteArray path = QFile::encodeName(m_folder + u'/' + base + u".lck"_s);
-        t.fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (t.fd < 0)
-            t.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        return t.fd >= 0;
+        const QString path = QDir::toNativeSeparators(lockPath(base));
+        if (error == EBADF || error == EACCES || error == EPERM || error == EROFS)
+            return EDBEngineError(ErrorCodes::AccessDenied,
+                                  u"Geen schrijfrechten op het vergrendelingsbestand %1: de tabel kan alleen gelezen "
+                                  u"worden. Laat de beheerder de rechten van de map herstellen."_s.arg(path),
+                                  base);
+        return EDBEngineError(ErrorCodes::EngineFailure,
+                              u"Het vergrendelingsbestand %1 kan niet worden gebruikt: %2"_s.arg(
+                                  path, QString::fromLocal8Bit(std::strerror(error))),
+                              base);
+    }
+
+    // The rights a file of this folder gets on top of its owner's: those of the folder's group
+    // (and of everyone) when they may write the folder, so that several accounts share it.
+    void shareWithFolderGroup(int fd) const
+    {
+        struct stat folder = {};
+        struct stat file = {};
+        if (::stat(QFile::encodeName(m_folder).constData(), &folder) != 0 || ::fstat(fd, &file) != 0
+            || file.st_uid != ::geteuid())
+            return;
+        mode_t mode = file.st_mode & 07777;
+        if (folder.st_mode & S_IWGRP) {
+            mode |= S_IRGRP | S_IWGRP;
+            if (file.st_gid != folder.st_gid && ::fchown(fd, uid_t(-1), folder.st_gid) != 0)
+                return;
+        }
+        if (folder.st_mode & S_IWOTH)
+            mode |= S_IROTH | S_IWOTH;
+        if (mode != (file.st_mode & 07777))
+            (void)::fchmod(fd, mode);
+    }
+
+    void shareWithFolderGroup(const QString &path) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            shareWithFolderGroup(fd);
+            ::close(fd);
+        }
+    }
+
+    // Opens "<table>.lck" once per table: read-write, or read-only when the user may not write
+    // it (shared locks still work then); none at all in a folder the user may only read where
+    // the lock file is missing.
+    void openLockFile(const QString &base, Table &t)
+    {
+        if (t.fd >= 0 || t.noLockFile)
+            return;
+        const QByteArray path = QFile::encodeName(lockPath(base));
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            shareWithFolderGroup(fd);
+            t.fd = fd;
+            t.lockWritable = true;
+            return;
+        }
+        const int error = errno;
+        if (error != EACCES && error != EPERM && error != EROFS)
+            throw lockFileDenied(base, error);
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            t.fd = fd;
+            t.lockWritable = false;
+            return;
+        }
+        t.noLockFile = true;
+    }
+
+    // True when locked, false when another user holds a conflicting lock; other failures throw.
+    bool tryLock(const QString &base, int fd, short type, qint64 offset) const
+    {
+        struct flock fl = {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = offset;
+        fl.l_len = 1;
+        while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EACCES)
+                return false;
+            throw lockFileDenied(base, errno);
+        }
+        return true;
+    }
+
+    // A table lock is only briefly held by another user (a counter draw): it is tried again,
+    // with short random pauses, for at most waitMs.
+    bool waitForLock(const QString &base, int fd, short type, int waitMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        int longest = 1;
+        while (!tryLock(base, fd, type, 0)) {
+            if (waited.elapsed() >= waitMs)
+                return false;
+            const int pause = 1 + int(QRandomGenerator::global()->bounded(longest));
+            const struct timespec ts = {0, long(pause) * 1000000L};
+            ::nanosleep(&ts, nullptr);
+            longest = std::min(longest * 2, 16);
+        }
+        return true;
     }
 
     static bool setLock(int fd, short type, qint64 offset)

@@ -19,6 +19,9 @@ constexpr int FirstPageSize = 50;
 constexpr int MaxPageSize = 800;
 constexpr int MaxBufferedRows = 4000;
 constexpr qint64 FreshFor = 50; // ms
+// How long an open waits for a table lock that another user holds: long enough for the draws
+// of many programs on one counter, short enough that a table that stays busy is reported.
+constexpr int LockWaitMs = 2000;
 
 struct Cond
 {
@@ -84,6 +87,7 @@ struct TTable::Impl
     TDatabase *database = nullptr;
     Backend *backend = nullptr;
     bool tableLocked = false;
+    bool mayOnlyRead = false; // the user has no right to write the table
     TTableDef def;
     QList<TFieldDef> calcDefs;
     std::vector<std::unique_ptr<TField>> fields;
@@ -148,6 +152,9 @@ struct TTable::Impl
         checkActive();
         if (readOnly)
             fail(ErrorCodes::InvalidRequest, u"De tabel %1 is alleen geopend om te lezen."_s.arg(label()));
+        if (mayOnlyRead)
+            fail(ErrorCodes::AccessDenied, u"De tabel %1 kan alleen gelezen worden: u hebt geen schrijfrechten op %2."_s
+                                               .arg(label(), backend->tableLocation(base)));
     }
 
     bool editing() const { return state == TDataSetState::Edit || state == TDataSetState::Insert; }
@@ -460,6 +467,8 @@ struct TTable::Impl
         if (offset > 0)
             sql += u" OFFSET "_s + QString::number(offset);
         QSqlQuery &query = backend->run(base, tableName, sql, where.params);
+        // Rows read now may include other users' new rows: the count is read again too.
+        countCache = -1;
         std::vector<Row> rows;
         while (query.next())
             rows.push_back(readRow(query));
@@ -1122,15 +1131,23 @@ void TTable::Open()
     try {
         if (!backend.tableExists(d->base))
             throw backend.tableMissing(d->tableName);
+        d->mayOnlyRead = !backend.tableWritable(d->base);
+        if (d->mayOnlyRead && d->exclusive)
+            d->fail(ErrorCodes::AccessDenied,
+                    u"De tabel %1 kan niet exclusief worden geopend: u hebt geen schrijfrechten op %2."_s.arg(
+                        d->tableName, backend.tableLocation(d->base)));
         d->def = backend.describe(d->base, d->tableName);
-        if (!backend.lockTable(d->base, false))
-            d->fail(ErrorCodes::TableInUse,
-                    u"De tabel %1 is door een andere gebruiker exclusief geopend."_s.arg(d->tableName));
-        if (d->exclusive && !backend.lockTable(d->base, true)) {
-            backend.unlockTable(d->base, false);
+        // The exclusive lock first: waiting for it while holding the shared one would keep two
+        // programs that both want it waiting for each other.
+        if (d->exclusive && !backend.lockTable(d->base, true, LockWaitMs))
             d->fail(ErrorCodes::TableInUse,
                     u"De tabel %1 is in gebruik door een andere gebruiker en kan niet exclusief worden geopend."_s.arg(
                         d->tableName));
+        if (!backend.lockTable(d->base, false, LockWaitMs)) {
+            if (d->exclusive)
+                backend.unlockTable(d->base, true);
+            d->fail(ErrorCodes::TableInUse,
+                    u"De tabel %1 is door een andere gebruiker exclusief geopend."_s.arg(d->tableName));
         }
     } catch (...) {
         backend.releaseTable(d->base);
@@ -1149,6 +1166,8 @@ void TTable::Open()
     d->session->tableOpened(this);
     try {
         d->resolveOrder();
+        // A filter set or changed while the table was closed applies now.
+        d->filterCond = d->filtered && !d->filterText.trimmed().isEmpty() ? d->parseFilter(d->filterText) : Cond();
         d->countCache = -1;
         d->first();
     } catch (...) {
@@ -1210,6 +1229,7 @@ bool TTable::Exists()
 void TTable::First()
 {
     d->checkBrowseMode();
+    d->countCache = -1;
     d->firstAgain();
     d->notifyScroll();
 }

@@ -91,15 +91,26 @@ TEST_F(Settings, RemoteModeWithoutDatabaseIniUsesTheStartUpNames)
     EXPECT_EQ(Zibrel::GetCDatabaseName(mainDir), u"clocal"_s);
 }
 
-TEST_F(Settings, ANonNumericPortIsAConversionError)
+// The port is read in remote mode only: a damaged port stops nothing in local mode.
+TEST_F(Settings, ANonNumericPortIsAConversionErrorInRemoteModeOnly)
 {
-    writeIni(dir.path() + u"/dbsrvr/dbsrvr.ini"_s,
-             {{u"setup"_s, u"database"_s, u"local"_s}, {u"Server Parameters"_s, u"Server Port"_s, u"12x05"_s}});
-    try {
-        SetUpDatabases(mainDir, session);
-        FAIL() << "a port of 12x05 was accepted";
-    } catch (const lx::db::EDBEngineError &e) {
-        EXPECT_TRUE(e.Message().contains(u"'12x05'"_s));
+    struct Row
+    {
+        QString mode;
+        bool fails;
+    };
+    const Row rows[] = {{u"remote"_s, true}, {u"local"_s, false}, {u"Remote"_s, false}};
+    for (const Row &row : rows) {
+        writeIni(dir.path() + u"/dbsrvr/dbsrvr.ini"_s,
+                 {{u"setup"_s, u"database"_s, row.mode}, {u"Server Parameters"_s, u"Server Port"_s, u"12x05"_s}});
+        try {
+            SetUpDatabases(mainDir, session);
+            EXPECT_FALSE(row.fails) << "a port of 12x05 was accepted in mode " << row.mode.toStdString();
+            EXPECT_EQ(session.SessionType(), TSessionType::Local);
+        } catch (const lx::db::EDBEngineError &e) {
+            EXPECT_TRUE(row.fails) << row.mode.toStdString() << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(u"'12x05'"_s));
+        }
     }
 }
 

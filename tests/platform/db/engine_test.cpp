@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace lxtest;
 
 namespace {
@@ -344,6 +346,87 @@ TEST_P(Engine, FilterOnFieldValues)
     EXPECT_THROW(t->SetFilter(u"Onbekend = 1"_s), EDBEngineError);
     t->SetFiltered(false);
     EXPECT_EQ(t->RecordCount(), 20);
+}
+
+// A filter given while the table is closed (before the first open, or changed between two
+// opens) applies when it opens, in either order of SetFilter and SetFiltered.
+TEST_P(Engine, AFilterSetWhileClosedAppliesAtOpen)
+{
+    {
+        auto fill = table();
+        fill->Open();
+        for (int i = 1; i <= 10; ++i)
+            addItem(*fill, i, i % 2, u"f"_s, i);
+    }
+    struct Row
+    {
+        const char *what;
+        std::function<void(TTable &)> before; // while closed
+        QStringList ids;
+    };
+    const Row rows[] = {
+        {"filter, then filtered",
+         [](TTable &t) {
+             t.SetFilter(u"Grp = 1 and Score > 4"_s);
+             t.SetFiltered(true);
+         },
+         {u"5"_s, u"7"_s, u"9"_s}},
+        {"filtered, then filter",
+         [](TTable &t) {
+             t.SetFiltered(true);
+             t.SetFilter(u"Grp = 0"_s);
+         },
+         {u"2"_s, u"4"_s, u"6"_s, u"8"_s, u"10"_s}},
+        {"changed between two opens",
+         [](TTable &t) {
+             t.SetFilter(u"Score <= 2"_s);
+             t.SetFiltered(true);
+             t.Open();
+             t.Close();
+             t.SetFilter(u"Score >= 9"_s);
+         },
+         {u"9"_s, u"10"_s}},
+        {"switched off while closed",
+         [](TTable &t) {
+             t.SetFilter(u"Score <= 2"_s);
+             t.SetFiltered(true);
+             t.Open();
+             t.Close();
+             t.SetFiltered(false);
+         },
+         {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s}},
+    };
+    for (const Row &row : rows) {
+        auto t = table();
+        row.before(*t);
+        t->Open();
+        EXPECT_EQ(walk(*t, u"Id"_s), row.ids) << row.what;
+        EXPECT_EQ(t->RecordCount(), row.ids.size()) << row.what;
+    }
+}
+
+// Another session's post shows in the count as soon as it shows in the navigation.
+TEST_P(Engine, RecordCountFollowsOtherSessionsPosts)
+{
+    TSession other(u"other"_s);
+    place.configure(other, u"Test"_s);
+    auto mine = table();
+    mine->Open();
+    addItem(*mine, 1, 0, u"a"_s);
+    addItem(*mine, 2, 0, u"b"_s);
+    EXPECT_EQ(mine->RecordCount(), 2);
+
+    auto theirs = table(u"Items"_s, &other);
+    theirs->Open();
+    addItem(*theirs, 3, 0, u"c"_s);
+    mine->First();
+    EXPECT_EQ(mine->RecordCount(), 3);
+    EXPECT_EQ(walk(*mine, u"Id"_s), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+
+    addItem(*theirs, 4, 0, u"d"_s);
+    mine->Last(); // walking to the end reads the new row
+    EXPECT_EQ(mine->FieldByName(u"Id"_s).AsInteger(), 4);
+    EXPECT_EQ(mine->RecordCount(), 4);
 }
 
 TEST_P(Engine, CalculatedFieldsAndModel)

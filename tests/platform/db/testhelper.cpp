@@ -1,20 +1,90 @@
-// A second user in its own process for the engine's lock and durability cases.
-//   lxdb_testhelper local|remote LOCATION hold|holdex|edit ID|post ID
-// It prints "ready" (or "posted") once it holds what was asked and then waits to be killed.
+// A second user in its own process for the engine's lock, permission and durability cases.
+//   lxdb_testhelper [as=UID:GID:GROUP] local|remote LOCATION COMMAND [ARG]
+// Commands that hold something print "ready" (or "posted") once they hold it and then wait to
+// be killed: hold, holdex, edit ID, post ID. Commands that try something print one line and
+// end: "ok", "rows N" or "error CODE MESSAGE": create, read, tryedit ID, tryexclusive,
+// tryappend ID.
+// With as=..., it first becomes that user (primary group GID, one extra group), with umask 022.
 
 #include "tests/platform/db/testbackend.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lxtest;
 
+namespace {
+
+bool becomeUser(const QString &spec)
+{
+    const QStringList ids = spec.split(u':');
+    if (ids.size() != 3)
+        return false;
+    const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
+    ::umask(022);
+    return ::setgroups(1, groups) == 0 && ::setgid(gid_t(ids.at(1).toUInt())) == 0
+           && ::setuid(uid_t(ids.at(0).toUInt())) == 0;
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+void addRow(TTable &items, int id)
+{
+    items.Append();
+    items.FieldByName(u"Id"_s).SetAsInteger(id);
+    items.FieldByName(u"Code"_s).SetAsString(u"kill"_s);
+    items.Post();
+}
+
+// The commands that try one thing and end.
+int tryOnce(TSession &session, TTable &items, const QString &command, int id)
+{
+    if (command == u"create"_s) {
+        session.Database(u"Test"_s).CreateTable(itemsTable());
+        items.Open();
+        addRow(items, 1);
+    } else if (command == u"read"_s) {
+        items.Open();
+        say(u"rows %1"_s.arg(items.RecordCount()));
+        return 0;
+    } else if (command == u"tryedit"_s) {
+        items.Open();
+        if (!items.FindKey({id}))
+            return 3;
+        items.Edit();
+        items.FieldByName(u"Name"_s).SetAsString(u"bewerkt"_s);
+        items.Post();
+    } else if (command == u"tryexclusive"_s) {
+        items.SetExclusive(true);
+        items.Open();
+    } else if (command == u"tryappend"_s) {
+        items.Open();
+        addRow(items, id);
+    } else {
+        return 2;
+    }
+    say(u"ok"_s);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.first().startsWith(u"as="_s)) {
+        if (!becomeUser(args.takeFirst().mid(3)))
+            return 4;
+    }
     if (args.size() < 3)
         return 2;
     TSession session(u"helper"_s);
@@ -22,29 +92,27 @@ int main(int argc, char **argv)
     TTable items(u"Test"_s, u"Items"_s);
     items.SetSession(session);
     const QString command = args.at(2);
+    const int id = args.size() > 3 ? args.at(3).toInt() : 0;
     try {
+        if (command != u"hold"_s && command != u"holdex"_s && command != u"edit"_s && command != u"post"_s)
+            return tryOnce(session, items, command, id);
         items.SetExclusive(command == u"holdex"_s);
         items.Open();
         if (command == u"edit"_s) {
-            if (!items.FindKey({args.at(3).toInt()}))
+            if (!items.FindKey({id}))
                 return 3;
             items.Edit();
         } else if (command == u"post"_s) {
-            items.Append();
-            items.FieldByName(u"Id"_s).SetAsInteger(args.at(3).toInt());
-            items.FieldByName(u"Code"_s).SetAsString(u"kill"_s);
-            items.Post();
-            std::printf("posted\n");
-            std::fflush(stdout);
+            addRow(items, id);
+            say(u"posted"_s);
             for (;;)
                 ::pause();
         }
     } catch (const EDBEngineError &e) {
-        std::printf("error %d\n", e.ErrorCode());
+        say(u"error %1 %2"_s.arg(e.ErrorCode()).arg(e.Message()));
         return 1;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    say(u"ready"_s);
     for (;;)
         ::pause();
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,6 +81,92 @@ TEST(LxInstall, RunningAgainOverwritesNothing)
     counter.SetSession(session);
     counter.Open();
     EXPECT_EQ(counter.FieldByName(u"No"_s).AsInteger(), 5555);
+}
+
+// A school shares its data folders among the accounts of one group: every table gets its lock
+// file beside it, and both may be written by the folder's group; a lock file that went missing
+// comes back on the next run.
+TEST(LxInstall, LockFilesBesideEveryTableForTheFoldersGroup)
+{
+    QTemporaryDir dir;
+    const QStringList folders{u"lxnet3/data"_s, u"lxnet3/spraak"_s, u"cdbzandor/data"_s};
+    for (const QString &folder : folders) {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(folder)));
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(folder)).constData(), 02775), 0);
+    }
+    lx::install::Install({dir.path(), false, {}, {}});
+    QFile::remove(dir.filePath(u"lxnet3/data/results.lck"_s));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(u"lxnet3/data/results.dat"_s)).constData(), 0644), 0);
+    lx::install::Install({dir.path(), false, {}, {}});
+
+    int tables = 0;
+    for (const QString &folder : folders) {
+        const QStringList files = QDir(dir.filePath(folder)).entryList({u"*.dat"_s}, QDir::Files);
+        for (const QString &file : files) {
+            ++tables;
+            const QString table = dir.filePath(folder) + u'/' + file;
+            const QString lock = table.chopped(4) + u".lck"_s;
+            struct stat st = {};
+            ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0) << lock.toStdString();
+            EXPECT_TRUE(st.st_mode & S_IWGRP) << lock.toStdString();
+            ASSERT_EQ(::stat(QFile::encodeName(table).constData(), &st), 0);
+            EXPECT_TRUE(st.st_mode & S_IWGRP) << table.toStdString();
+        }
+    }
+    EXPECT_EQ(tables, int(lx::schema::ProductTables().size() + lx::schema::CentralTables().size()
+                          + lx::schema::SpeechTables().size()));
+}
+
+// A counter that is made again on a database that holds keys starts above all of them, so it
+// never hands out a number that is already in use.
+TEST(LxInstall, ACounterMadeAgainStartsAboveEveryKeyItGuards)
+{
+    struct Row
+    {
+        const char *what;
+        QString alias;
+        QString folder;
+        QString table;
+        QString field;
+        int key;
+        bool removeFile; // the whole counter table is gone, not only its row
+    };
+    const Row rows[] = {
+        {"exercise number", u"Lexvane"_s, u"lxnet3/data"_s, u"Exer"_s, u"ExerciseNo"_s, 4321, false},
+        {"word-list order number", u"Lexvane"_s, u"lxnet3/data"_s, u"LISTS"_s, u"OrderNo"_s, 2500, true},
+        {"pupil number", u"CDBZANDOR"_s, u"cdbzandor/data"_s, u"pupils"_s, u"PupilNo"_s, 7000, false},
+        {"group order number", u"CDBZANDOR"_s, u"cdbzandor/data"_s, u"pmaps"_s, u"OrderNo"_s, 1500, true},
+    };
+    for (const Row &row : rows) {
+        QTemporaryDir dir;
+        lx::install::Install({dir.path(), false, {}, {}});
+        {
+            lx::db::TSession session(u"check"_s);
+            session.Database(row.alias).SetDirectory(dir.filePath(row.folder));
+            lx::db::TTable t(row.alias, row.table);
+            t.SetSession(session);
+            t.Open();
+            t.Append();
+            t.FieldByName(row.field).SetAsInteger(row.key);
+            t.Post();
+            lx::db::TTable counter(row.alias, u"NEXTNO.DAT"_s);
+            counter.SetSession(session);
+            counter.Open();
+            counter.Delete();
+        }
+        if (row.removeFile) {
+            ASSERT_TRUE(QFile::remove(dir.filePath(row.folder + u"/nextno.dat"_s)));
+            QFile::remove(dir.filePath(row.folder + u"/nextno.lck"_s));
+        }
+        lx::install::Install({dir.path(), false, {}, {}});
+        lx::db::TSession session(u"check"_s);
+        session.Database(row.alias).SetDirectory(dir.filePath(row.folder));
+        lx::db::TTable counter(row.alias, u"NEXTNO.DAT"_s);
+        counter.SetSession(session);
+        counter.Open();
+        ASSERT_EQ(counter.RecordCount(), 1) << row.what;
+        EXPECT_EQ(counter.FieldByName(u"No"_s).AsInteger(), row.key + 1) << row.what;
+    }
 }
 
 TEST(LxInstall, AddedStepsRunOnlyWithTheirOption)

@@ -1,0 +1,135 @@
+// Several accounts on one data folder: a shared folder of one group, a folder the user may only
+// read, a lock file the user may not write. Permission is told apart from another user's lock.
+// The second account is a helper process that becomes another user, so these cases need root.
+
+#include "tests/platform/db/testbackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace lxtest;
+
+namespace {
+
+constexpr gid_t SchoolGroup = 4270;
+const QString AccountA = u"as=4271:4271:4270"_s; // two teachers' accounts of the school's group
+const QString AccountB = u"as=4272:4272:4270"_s;
+const QString Outsider = u"as=4273:4273:4273"_s; // an account of another group
+
+struct Attempt
+{
+    QString account;
+    QStringList command;
+    QString expected; // the start of the helper's line
+};
+
+struct PermissionRow
+{
+    const char *name;
+    std::function<void(const QString &folder)> prepare; // the folder as the administrator leaves it
+    std::vector<Attempt> attempts;
+};
+
+QString run(const QString &account, const QString &folder, const QStringList &command)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(LX_DB_HELPER), QStringList{account, u"local"_s, folder} + command);
+    if (!helper.waitForFinished(60000)) {
+        helper.kill();
+        helper.waitForFinished(5000);
+        return u"(no answer)"_s;
+    }
+    return QString::fromLocal8Bit(helper.readAllStandardOutput()).trimmed();
+}
+
+void setMode(const QString &path, mode_t mode, uid_t owner = 0, gid_t group = 0)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Tables made by the administrator (root) in the folder.
+void makeTables(const QString &folder)
+{
+    TSession admin(u"admin"_s);
+    admin.Database(u"Test"_s).SetDirectory(folder);
+    admin.Database(u"Test"_s).CreateTable(itemsTable());
+    TTable items(u"Test"_s, u"Items"_s);
+    items.SetSession(admin);
+    items.Open();
+    items.Append();
+    items.FieldByName(u"Id"_s).SetAsInteger(1);
+    items.FieldByName(u"Code"_s).SetAsString(u"a"_s);
+    items.Post();
+}
+
+const QString Denied = u"error %1"_s.arg(ErrorCodes::AccessDenied);
+
+class Permissions : public ::testing::TestWithParam<PermissionRow>
+{
+};
+
+TEST_P(Permissions, EachAccountGetsWhatItsRightsAllow)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching accounts needs root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setMode(dir.path(), 0755);
+    const QString folder = dir.path() + u"/data"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NO_FATAL_FAILURE(GetParam().prepare(folder));
+    for (const Attempt &a : GetParam().attempts) {
+        const QString answer = run(a.account, folder, a.command);
+        EXPECT_TRUE(answer.startsWith(a.expected))
+            << a.account.toStdString() << " " << a.command.join(u' ').toStdString() << ": " << answer.toStdString();
+    }
+}
+
+const PermissionRow PermissionRows[] = {
+    {"SharedFolderOfOneGroup",
+     [](const QString &folder) { setMode(folder, 02775, 0, SchoolGroup); },
+     {{AccountA, {u"create"_s}, u"ok"_s},
+      {AccountB, {u"tryedit"_s, u"1"_s}, u"ok"_s},
+      {AccountB, {u"tryappend"_s, u"2"_s}, u"ok"_s},
+      {AccountB, {u"tryexclusive"_s}, u"ok"_s},
+      {AccountA, {u"tryedit"_s, u"2"_s}, u"ok"_s},
+      {AccountB, {u"read"_s}, u"rows 2"_s},
+      // Someone outside the group reads, and is told why he cannot write.
+      {Outsider, {u"read"_s}, u"rows 2"_s},
+      {Outsider, {u"tryedit"_s, u"1"_s}, Denied},
+      {Outsider, {u"tryexclusive"_s}, Denied}}},
+    {"ReadOnlyFolderWithoutLockFiles",
+     [](const QString &folder) {
+         makeTables(folder);
+         QFile::remove(folder + u"/items.lck"_s);
+         setMode(folder + u"/items.dat"_s, 0644);
+         setMode(folder, 0555);
+     },
+     {{AccountB, {u"read"_s}, u"rows 1"_s},
+      {AccountB, {u"tryedit"_s, u"1"_s}, Denied},
+      {AccountB, {u"tryappend"_s, u"2"_s}, Denied},
+      {AccountB, {u"tryexclusive"_s}, Denied}}},
+    {"LockFileTheUserMayNotWrite",
+     [](const QString &folder) {
+         makeTables(folder);
+         setMode(folder + u"/items.dat"_s, 0666);
+         setMode(folder + u"/items.lck"_s, 0644);
+         setMode(folder, 0777);
+     },
+     {{AccountB, {u"read"_s}, u"rows 1"_s},
+      {AccountB, {u"tryedit"_s, u"1"_s}, Denied + u" Geen schrijfrechten op het vergrendelingsbestand"_s},
+      {AccountB, {u"tryexclusive"_s}, Denied}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Accounts, Permissions, ::testing::ValuesIn(PermissionRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
