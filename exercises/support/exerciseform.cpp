@@ -127,17 +127,7 @@ void TExerciseForm::BuildControls()
     lbNamePupil->setFont(labelFont);
     lbPageNum->setFont(labelFont);
 
-    for (int i = 0; i < RewardCellCount(); ++i) {
-        auto *cell = new TWordBankCell(this);
-        cell->setObjectName(u"Reward%1"_s.arg(i));
-        cell->SetCellID(QString::number(1000 + i));
-        cell->setGeometry(300 + i * 46, 10, 40, 40);
-        cell->SetTransparentBackColor(true);
-        cell->SetLineStyle(lx::cells::psClear);
-        cell->SetPicture(pictures::RewardGrey());
-        cell->hide();
-        RewardCells.append(cell);
-    }
+    SetRewardCells(RewardCellCount(), QPoint(300, 10), QSize(40, 40), 46);
 
     TextBalloon = new TWordBankCell(this);
     TextBalloon->setObjectName(u"TextBalloon"_s);
@@ -189,6 +179,28 @@ void TExerciseForm::BuildControls()
         };
     }
     pnDiacritics->hide();
+}
+
+void TExerciseForm::SetRewardCells(int m, const QPoint &first, const QSize &size, int step)
+{
+    qDeleteAll(RewardCells);
+    RewardCells.clear();
+    for (int i = 0; i < m; ++i) {
+        auto *cell = new TWordBankCell(this);
+        cell->setObjectName(u"Reward%1"_s.arg(i));
+        cell->SetCellID(QString::number(1000 + i));
+        cell->setGeometry(first.x() + i * step, first.y(), size.width(), size.height());
+        cell->SetTransparentBackColor(true);
+        cell->SetLineStyle(lx::cells::psClear);
+        cell->SetPicture(RewardPicture(false));
+        cell->hide();
+        RewardCells.append(cell);
+    }
+}
+
+QImage TExerciseForm::RewardPicture(bool coloured) const
+{
+    return coloured ? pictures::RewardColoured() : pictures::RewardGrey();
 }
 
 void TExerciseForm::OpenTables()
@@ -438,7 +450,7 @@ void TExerciseForm::WriteResults()
     Results->FieldByName(u"ExerciseName"_s).SetAsString(ExerciseName());
     Results->FieldByName(u"WorkedTime"_s).SetAsTime(
         QTime::fromMSecsSinceStartOfDay(qMax(0, FStartTime.msecsTo(lx::Clock::now().time()))));
-    Results->FieldByName(u"ItemCount"_s).SetAsInteger(items);
+    Results->FieldByName(u"ItemCount"_s).SetAsInteger(ResultItemCount());
     Results->FieldByName(u"CorrectCount"_s).SetAsInteger(cCorrect);
     Results->FieldByName(u"Date"_s).SetAsDate(lx::Clock::today());
     Results->FieldByName(u"PercCorrect"_s).SetAsInteger(perc);
@@ -463,7 +475,7 @@ void TExerciseForm::ShowRewards()
     const int m = static_cast<int>(RewardCells.size());
     const int shown = RewardCellsShown(m, cDone, GetItemCount());
     for (int i = 0; i < m; ++i) {
-        RewardCells[i]->SetPicture(pictures::RewardGrey());
+        RewardCells[i]->SetPicture(RewardPicture(false));
         RewardCells[i]->setVisible(i < shown);
     }
 }
@@ -476,7 +488,7 @@ void TExerciseForm::RewardRightItem()
     if (iReward >= m)
         iReward = 0;
     TWordBankCell *cell = RewardCells[iReward];
-    cell->SetPicture(pictures::RewardColoured());
+    cell->SetPicture(RewardPicture(true));
     cell->show();
     cell->repaint();
     Pause(200);

@@ -3,6 +3,7 @@
 #include "exercises/support/wordlistrules.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QStringList>
 #include <QTime>
 
@@ -98,6 +99,14 @@ protected:
     virtual void TypedKey(QChar key) { Q_UNUSED(key); }
     virtual bool TypingModule() const { return true; }
     virtual int RewardCellCount() const { return 9; }
+    // The ItemCount written to Results (the clicking modules write the items finished).
+    virtual int ResultItemCount() const { return GetItemCount(); }
+    // The reward picture of the module: coloured for an item done right, grey while waiting.
+    virtual QImage RewardPicture(bool coloured) const;
+    // A row of m reward cells of the given size, the first at `first`, each `step` further right.
+    void SetRewardCells(int m, const QPoint &first, const QSize &size, int step);
+    // A list without items: say so and let the pupil leave without a result.
+    void NoItemsToPractise();
 
     // Reward for an item done right: the next cell turns coloured.
     void RewardRightItem();
@@ -107,7 +116,7 @@ protected:
     bool Speak(const QString &text);
     // The pupil's settings field of this module ("Ex5RowCount"), 0 when missing.
     int ModuleSetting(const QString &setting) const;
-    int Norm() const;
+    virtual int Norm() const;
     QString ExerciseName() const;
     int ModuleNo() const { return FModuleNo; }
     // The pause that swallows left clicks, on the one thread.
@@ -125,7 +134,6 @@ private:
     void OpenTables();
     void LoadPictures();
     void ShowDifficultWordNotice();
-    void NoItemsToPractise();
 
     int FModuleNo;
     int FPupilNo = 0;

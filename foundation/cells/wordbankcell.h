@@ -70,6 +70,8 @@ class TWordBankCell : public QWidget
     Q_OBJECT
     // Tags are read by name, as of every other control (FindComponentByTag, the panel printer).
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    // What the cell shows, read by name as well (drivers outside a module see no C++ type of it).
+    Q_PROPERTY(QString CellText READ CellText)
 
 public:
     explicit TWordBankCell(QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "tools/lxinstall/demoschool.h"
 
 #include "exercises/support/pictures.h"
+#include "exercises/support/scenepictures.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -87,6 +88,8 @@ void writePictures(const InstallContext &context)
         {u"praxmod 5.bmp"_s, lx::pictures::Background()},
         {u"meisje.bmp"_s, lx::pictures::Girl(false)},
         {u"meisje links.bmp"_s, lx::pictures::Girl(true)},
+        {u"praxmod 1.bmp"_s, lx::pictures::SortingScene()},
+        {u"praxmod 4.bmp"_s, lx::pictures::ClickingScene()},
     };
     for (const auto &[name, image] : pictures) {
         const QString path = images + u'/' + name;
@@ -156,7 +159,8 @@ struct WordList
 QList<WordList> addWordLists(lx::db::TSession &session)
 {
     const QStringList files = {u"ei-ij.txt"_s, u"au-ou.txt"_s, u"d-t.txt"_s,
-                               u"open.txt"_s, u"gesloten.txt"_s, u"herhaling.txt"_s};
+                               u"open.txt"_s, u"gesloten.txt"_s, u"herhaling.txt"_s,
+                               u"lettergrepen.txt"_s, u"sorteren.txt"_s};
     auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
     const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
     lmaps->Append();
@@ -359,8 +363,10 @@ void addRecordings(lx::db::TSession &session, const QList<WordList> &lists, QStr
     }
     QSet<QString> words;
     for (const WordList &list : lists) {
-        for (const QString &word : list.lines.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts))
-            words.insert(QString(word).replace(u'_', u' '));
+        for (const QString &word : list.lines.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
+            if (!word.startsWith(u'['))  // a section heading is read, not heard
+                words.insert(QString(word).replace(u'_', u' '));
+        }
     }
     QTemporaryDir temp;
     auto voice = openTable(session, Aliases::Speech, u"VOICE"_s);

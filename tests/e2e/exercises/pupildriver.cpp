@@ -1,0 +1,104 @@
+#include "tests/e2e/exercises/pupildriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kGiveUpMs = 120000;
+constexpr int kForceCloseMs = 10000;  // after "Stop" was refused
+constexpr int kSettleMs = 600;
+} // namespace
+
+PupilDriver::PupilDriver(QString formName, Play play)
+    : m_formName(std::move(formName))
+    , m_play(std::move(play))
+{
+    m_timer.setInterval(25);
+    connect(&m_timer, &QTimer::timeout, this, &PupilDriver::tick);
+}
+
+void PupilDriver::tick()
+{
+    if (answerPopups() || m_busy)
+        return;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->objectName() != m_formName)
+            continue;
+        if (!exerciseSeen)
+            m_clock.start();
+        exerciseSeen = true;
+        if (m_clock.elapsed() > kGiveUpMs) {
+            // Something keeps the run from ending: stop it, and end the form when stopping is refused.
+            if (!gaveUp) {
+                gaveUp = true;
+                if (auto *stop = top->findChild<QWidget *>(u"WordBankCell2"_s))
+                    QTest::mouseClick(stop, Qt::LeftButton);
+            } else if (m_clock.elapsed() > kGiveUpMs + kForceCloseMs) {
+                if (auto *dialog = qobject_cast<QDialog *>(top))
+                    dialog->done(QDialog::Rejected);
+            }
+            return;
+        }
+        if (m_clock.elapsed() < kSettleMs)
+            return;  // a pupil looks first
+        // The step runs from its own timer: pauses and popups inside it must not keep this tick
+        // from answering the popups.
+        m_busy = true;
+        QTimer::singleShot(0, this, [this, form = QPointer<QWidget>(top)] {
+            if (form && form->isVisible())
+                m_play(form);
+            m_busy = false;
+        });
+        return;
+    }
+}
+
+bool PupilDriver::answerPopups()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto *box = qobject_cast<QMessageBox *>(top)) {
+            boxesShown << QString(box->text().constData(), box->text().size());  // outlives the module
+            box->accept();
+            return true;
+        }
+        if (top->objectName() == u"RemarkForm"_s) {
+            if (auto *arrow = top->findChild<QWidget *>(u"imArrow"_s)) {
+                ++arrowsClicked;
+                arrow->show();
+                QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(4, 4));
+                return true;
+            }
+        }
+        if (top->objectName() == u"ShowTopPForm"_s) {
+            if (auto *ok = top->findChild<QAbstractButton *>(u"BitBtn1"_s)) {
+                ok->click();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString textOf(QWidget *widget)
+{
+    return widget ? widget->property("CellText").toString() : QString();
+}
+
+int tagOf(QWidget *widget)
+{
+    return widget ? widget->property("Tag").toInt() : 0;
+}
+
+void click(QWidget *widget)
+{
+    if (widget)
+        QTest::mouseClick(widget, Qt::LeftButton);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// Plays an exercise module from outside, as a pupil: it sees the module's form only through the
+// widgets on the screen (object names and properties), clicks, and answers the continue arrow,
+// notices and message boxes. What it does inside the form is the module's `play` step, called
+// again whenever the form is idle. A run that does not end within its limit is stopped and the
+// driver reports that it gave up; it never hangs the test.
+class PupilDriver : public QObject
+{
+    Q_OBJECT
+public:
+    using Play = std::function<void(QWidget *form)>;
+    PupilDriver(QString formName, Play play);
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+
+    QStringList boxesShown;
+    int arrowsClicked = 0;
+    bool exerciseSeen = false;
+    bool gaveUp = false;
+
+private:
+    void tick();
+    bool answerPopups();
+
+    QString m_formName;
+    Play m_play;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_busy = false;
+};
+
+// A property of a widget of the module read by name ("Tag", "CellText").
+QString textOf(QWidget *widget);
+int tagOf(QWidget *widget);
+void click(QWidget *widget);
