@@ -1,10 +1,15 @@
 // Click on "Oefenen." to the exercise form on the screen, on the demo school grown to 1,000 pupils
-// and 500,000 Results rows. Baseline in the same run: loading and unloading the module by hand
-// and showing an empty dialog, the part of a turn that no table work can make faster.
+// and 500,000 Results rows: in local folders, and (when LX_PG_HOST names a server, as
+// scripts/test sets it) on the school's server. Baseline in the same run: loading and unloading
+// the module by hand and showing an empty dialog, the part of a turn that no table work can make
+// faster.
 
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
+#include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
+#include "platform/db/table.h"
+#include "platform/text/inifile.h"
 #include "platform/desktop/registry.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
@@ -12,6 +17,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QProcess>
@@ -102,6 +108,70 @@ bool grow(const QString &root)
     return true;
 }
 
+// The same growth on the server, in one statement per table.
+bool growRemote(const QString &root)
+{
+    const QString product = root + u"/lxnet3"_s;
+    const TServerSettings server = ReadServerSettings(product);
+    const auto open = [&](const QString &name, const QString &database) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(server.account.host);
+        db.setPort(server.account.port);
+        db.setUserName(server.account.user);
+        db.setPassword(server.account.password);
+        db.setDatabaseName(database);
+        return db.open();
+    };
+    bool ok = open(u"grow-central"_s, RemoteDatabaseName(product, RemoteNames::Central))
+              && open(u"grow-product"_s, RemoteDatabaseName(product, RemoteNames::Product));
+    if (ok) {
+        QSqlQuery central(QSqlDatabase::database(u"grow-central"_s));
+        ok = exec(central, u"INSERT INTO pupils (\"PupilMapNo\", \"FirstName\", \"PupilNo\", \"InBetween\", \"LastName\") "
+                           u"SELECT \"PupilMapNo\", 'Kind' || lpad(g::text, 4, '0'), 50000 + g, '', 'Achternaam' || g "
+                           u"FROM pupils, generate_series(0, %1) g WHERE \"FirstName\" = 'Sanne'"_s.arg(kPupils - 10));
+        QSqlQuery q(QSqlDatabase::database(u"grow-product"_s));
+        QStringList columns;
+        if (ok && exec(q, u"SELECT column_name FROM information_schema.columns WHERE table_name = 'psettings' "
+                          u"AND column_name NOT IN ('lx_rowid', 'PupilNo') ORDER BY ordinal_position"_s)) {
+            while (q.next())
+                columns << u'"' + q.value(0).toString() + u'"';
+        }
+        const QString list = columns.join(u", "_s);
+        ok = ok && !columns.isEmpty()
+             && exec(q, u"INSERT INTO psettings (\"PupilNo\", %1) SELECT 50000 + g, %1 FROM psettings, "
+                        u"generate_series(0, %2) g WHERE \"PupilNo\" = (SELECT MIN(\"PupilNo\") FROM psettings)"_s
+                            .arg(list)
+                            .arg(kPupils - 10))
+             && exec(q, u"INSERT INTO results (\"PupilNo\", \"ExerciseName\", \"ItemCount\", \"CorrectCount\", "
+                        u"\"Report\", \"PercCorrect\", \"ResultsOK\", \"ExerciseNo\", \"ExerciseMapNo\") "
+                        u"SELECT 50000 + g % %1, '1. Vul de letter in: ei en ij', 14, 10, '{h}Vul de letter in: ei en ij', "
+                        u"71, true, 0, 0 FROM generate_series(0, %2) g"_s.arg(kPupils - 9).arg(kResults - 1))
+             && exec(q, u"ANALYZE"_s);
+    }
+    QSqlDatabase::removeDatabase(u"grow-central"_s);
+    QSqlDatabase::removeDatabase(u"grow-product"_s);
+    return ok;
+}
+
+// A school on the server: its settings name the server and databases of this run.
+bool prepareRemote(const QString &root)
+{
+    QDir().mkpath(root + u"/dbsrvr"_s);
+    QDir().mkpath(root + u"/lxnet3"_s);
+    lx::IniFile server(root + u"/dbsrvr/dbsrvr.ini"_s);
+    server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+    server.writeString(u"Server Parameters"_s, u"Server Address"_s, qEnvironmentVariable("LX_PG_HOST"));
+    server.writeString(u"Server Parameters"_s, u"Server Port"_s, qEnvironmentVariable("LX_PG_PORT"));
+    server.writeString(u"Server Parameters"_s, u"Server User"_s, qEnvironmentVariable("LX_PG_USER"));
+    server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    lx::IniFile names(root + u"/lxnet3/database.ini"_s);
+    names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal bench "_s + suffix);
+    names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane bench "_s + suffix);
+    names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak bench "_s + suffix);
+    return server.save() && names.save();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -130,6 +200,69 @@ protected:
     }
 };
 
+// The median time of a click on "Oefenen." to the exercise form shown, on an installed and
+// grown school; negative on failure.
+double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &boxes)
+{
+    const QString product = root + u"/lxnet3"_s;
+    XDos::SetMainDir(product);
+    Fonems::ReadFonemStrings(product);
+    // The pupil: the last of the grown group, so his rows sit among all the others.
+    {
+        lx::db::TSession session(u"pick"_s);
+        SetUpDatabases(product, session, Aliases::Central);
+        lx::db::TTable pupils(Aliases::Central, u"pupils"_s);
+        pupils.SetSession(session);
+        pupils.Open();
+        if (!pupils.Locate(u"PupilNo"_s, 50000 + kPupils - 10))
+            return -1;
+        auto section = lx::desktop::openRegistrySection();
+        section->setValue(u"LastPupilMapWorked"_s, pupils.FieldByName(u"PupilMapNo"_s).AsInteger());
+        section->setValue(u"LastPupilWorked"_s, 50000 + kPupils - 10);
+    }
+    std::vector<double> turns;
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            return -1;
+        QTest::qWait(1500); // the launcher's first activation pauses
+        ShownWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        for (int i = 0; i < kTurns; ++i) {
+            watcher.shownMs = -1;
+            watcher.clock.start();
+            QTest::mouseClick(form.btOK, Qt::LeftButton);
+            if (watcher.shownMs < 0) {
+                std::fprintf(stderr, "%s: the exercise form did not show: %s\n", remote ? "remote" : "local",
+                             qPrintable(boxes.texts().join(u" / "_s)));
+                qApp->removeEventFilter(&watcher);
+                return -1;
+            }
+            turns.push_back(watcher.shownMs);
+        }
+        qApp->removeEventFilter(&watcher);
+    }
+    lx::db::TSession::Default().SetActive(false);
+    std::sort(turns.begin(), turns.end());
+    std::printf("%-6s click on Oefenen. to exercise form shown: median %.1f ms, min %.1f ms "
+                "(of which 300 ms is the launcher's fixed pause)\n",
+                remote ? "remote" : "local", median(turns), turns.front());
+    return median(turns);
+}
+
+bool install(const QString &root, const QStringList &options)
+{
+    QProcess install;
+    install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), options + QStringList{u"--demo"_s, root});
+    if (!install.waitForFinished(300000) || install.exitCode() != 0) {
+        std::fprintf(stderr, "lxinstall %s failed: %s\n", qPrintable(options.join(u' ')),
+                     install.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,19 +276,13 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, registry.path());
     lx::desktop::setRegistryFolder(registry.path());
 
-    QProcess install;
-    install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {u"--demo"_s, root.path()});
-    if (!install.waitForFinished(300000) || install.exitCode() != 0) {
-        std::fprintf(stderr, "lxinstall --demo failed\n");
+    if (!install(root.path(), {}))
         return 1;
-    }
     if (!grow(root.path())) {
         std::fprintf(stderr, "growing the tables failed\n");
         return 1;
     }
     const QString product = root.path() + u"/lxnet3"_s;
-    XDos::SetMainDir(product);
-    Fonems::ReadFonemStrings(product);
     lx::ui::ScriptedBoxes boxes;
 
     // Baseline: the module loaded, resolved and unloaded by hand, and an empty dialog shown.
@@ -174,53 +301,33 @@ int main(int argc, char **argv)
         dialog.hide();
         module.unload();
     }
-
-    // The pupil: the last of the grown group, so his rows sit among all the others.
-    {
-        auto section = lx::desktop::openRegistrySection();
-        QSqlDatabase central = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"pick"_s);
-        central.setDatabaseName(root.path() + u"/cdbzandor/data/pupils.dat"_s);
-        central.open();
-        QSqlQuery q(central);
-        q.exec(u"SELECT PupilMapNo FROM pupils WHERE PupilNo = %1"_s.arg(50000 + kPupils - 10));
-        q.next();
-        section->setValue(u"LastPupilMapWorked"_s, q.value(0).toInt());
-        section->setValue(u"LastPupilWorked"_s, 50000 + kPupils - 10);
-    }
-    QSqlDatabase::removeDatabase(u"pick"_s);
-
-    std::vector<double> turns;
-    {
-        lx::pupil::TMainFormLXNETPupil form;
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            return 1;
-        QTest::qWait(1500);  // the launcher's first activation pauses
-        ShownWatcher watcher;
-        qApp->installEventFilter(&watcher);
-        for (int i = 0; i < kTurns; ++i) {
-            watcher.shownMs = -1;
-            watcher.clock.start();
-            QTest::mouseClick(form.btOK, Qt::LeftButton);
-            if (watcher.shownMs < 0) {
-                std::fprintf(stderr, "the exercise form did not show: %s\n",
-                             qPrintable(boxes.texts().join(u" / "_s)));
-                return 1;
-            }
-            // The click handler's own 300 ms pause (the balloon flying off) is part of the
-            // launcher's design, not of its speed: it is reported apart.
-            turns.push_back(watcher.shownMs);
-        }
-        qApp->removeEventFilter(&watcher);
-    }
-
     const double base = median(baseline);
-    const double turn = median(turns);
     std::printf("pupils %d, Results rows %d, turns %d\n", kPupils, kResults, kTurns);
     std::printf("baseline (load module, show empty dialog): median %.1f ms\n", base);
-    std::printf("click on Oefenen. to exercise form shown:  median %.1f ms, min %.1f ms "
-                "(of which 300 ms is the launcher's fixed pause)\n",
-                turn, *std::min_element(turns.begin(), turns.end()));
-    std::printf("without the fixed pause: %.1f ms, ratio to baseline %.1f\n", turn - 300.0, (turn - 300.0) / base);
+
+    const double local = measureTurns(root.path(), false, boxes);
+    if (local < 0)
+        return 1;
+    std::printf("local  without the fixed pause: %.1f ms, ratio to baseline %.1f\n", local - 300.0,
+                (local - 300.0) / base);
+
+    if (qEnvironmentVariableIsEmpty("LX_PG_HOST")) {
+        std::printf("remote skipped: LX_PG_HOST is not set\n");
+        return 0;
+    }
+    QTemporaryDir remoteRoot;
+    if (!prepareRemote(remoteRoot.path()) || !install(remoteRoot.path(), {u"--remote"_s}))
+        return 1;
+    if (!growRemote(remoteRoot.path())) {
+        std::fprintf(stderr, "growing the tables on the server failed\n");
+        return 1;
+    }
+    const double remote = measureTurns(remoteRoot.path(), true, boxes);
+    if (remote < 0)
+        return 1;
+    std::printf("remote without the fixed pause: %.1f ms, ratio to baseline %.1f\n", remote - 300.0,
+                (remote - 300.0) / base);
+    std::printf("remote work / local work (without the fixed pause and the baseline): %.2f\n",
+                (remote - 300.0 - base) / (local - 300.0 - base));
     return 0;
 }

@@ -13,10 +13,11 @@ namespace lx::test {
 
 // Fills root with a fresh installation and the demo school, as `lxinstall --demo` does for a
 // newcomer. Use inside ASSERT_NO_FATAL_FAILURE.
-inline void InstallDemoSchool(const QString &root)
+// More options (such as "--remote") go before the folder.
+inline void InstallDemoSchool(const QString &root, const QStringList &options = {})
 {
     QProcess install;
-    install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {QStringLiteral("--demo"), root});
+    install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), options + QStringList{QStringLiteral("--demo"), root});
     ASSERT_TRUE(install.waitForFinished(240000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 }

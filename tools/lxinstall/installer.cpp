@@ -203,6 +203,11 @@ void createRemoteTables(const InstallContext &ctx)
         lx::db::TDatabase &database = session.Database(db.alias);
         database.SetRemoteDatabase(db.name);
         reportTables(database.Location(), lx::schema::CreateMissingTables(database, db.kind), *ctx.report);
+        // On the server no local "syllable.dat" beside the programs exists, so every program
+        // reads the syllable table of the central register's database: it must be there.
+        if (db.kind == lx::schema::DatabaseKind::Central
+            && database.CreateTable(*lx::schema::FindTable(lx::schema::DatabaseKind::Product, u"SYLLABLE"_s)))
+            reportTables(database.Location(), {u"SYLLABLE"_s}, *ctx.report);
     }
 }
 

@@ -244,6 +244,9 @@ TEST(LxInstall, RemoteInstallCreatesTheDatabasesOnTheServer)
     counter.Open();
     EXPECT_EQ(counter.RecordCount(), 1);
     EXPECT_EQ(counter.FieldByName(u"No"_s).AsInteger(), lx::schema::FirstCounterNo);
+    // Without a local syllable table the programs read the central register's one on the server.
+    session.Database(u"CDBZANDOR"_s).SetRemoteDatabase(u"Centraal "_s + suffix);
+    EXPECT_TRUE(session.Database(u"CDBZANDOR"_s).TableExists(u"syllable.dat"_s));
 }
 
 } // namespace

@@ -1,0 +1,189 @@
+// The school's server end to end: `lxinstall --remote --demo` on the PostgreSQL server that
+// scripts/test starts, then the real launcher and praxmod_5 on it for one whole turn, and the
+// Results row read back from the server.
+
+#include "tests/support/demoschool.h"
+#include "tests/e2e/turn/exercisedriver.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/settings/databases.h"
+#include "foundation/settings/settings.h"
+#include "foundation/cells/wordbankcell.h"
+#include "platform/base/clock.h"
+#include "platform/db/table.h"
+#include "platform/desktop/registry.h"
+#include "platform/text/inifile.h"
+#include "platform/ui/messagebox.h"
+#include "pupil/launcher/topract.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+namespace {
+
+class RemoteSchoolTurn : public ::testing::Test
+{
+protected:
+    static QString productDir() { return root()->path() + u"/lxnet3"_s; }
+
+    // The settings files name the server and databases of this run; lxinstall adds the rest.
+    static void SetUpTestSuite()
+    {
+        if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+            return;
+        root() = std::make_unique<QTemporaryDir>();
+        const QString base = root()->path();
+        QDir().mkpath(base + u"/dbsrvr"_s);
+        QDir().mkpath(base + u"/lxnet3"_s);
+        lx::IniFile server(base + u"/dbsrvr/dbsrvr.ini"_s);
+        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+        server.writeString(u"Server Parameters"_s, u"Server Address"_s, qEnvironmentVariable("LX_PG_HOST"));
+        server.writeString(u"Server Parameters"_s, u"Server Port"_s, qEnvironmentVariable("LX_PG_PORT"));
+        server.writeString(u"Server Parameters"_s, u"Server User"_s, qEnvironmentVariable("LX_PG_USER"));
+        server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
+        ASSERT_TRUE(server.save());
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        lx::IniFile names(base + u"/lxnet3/database.ini"_s);
+        names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal e2e "_s + suffix);
+        names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane e2e "_s + suffix);
+        names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak e2e "_s + suffix);
+        ASSERT_TRUE(names.save());
+        ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(base, {u"--remote"_s}));
+    }
+    static void TearDownTestSuite() { root().reset(); }
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+            GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
+        ASSERT_TRUE(root()) << "the remote installation failed";
+        ASSERT_TRUE(m_registry.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_registry.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_registry.path());
+        lx::desktop::setRegistryFolder(m_registry.path());
+        XDos::SetMainDir(productDir());
+        Fonems::ReadFonemStrings(productDir());
+        CFG = TCFG{};
+        SetUpDatabases(productDir(), m_server, Aliases::Central);
+    }
+    void TearDown() override
+    {
+        m_server.SetActive(false);
+        lx::db::TSession::Default().SetActive(false);
+    }
+
+    std::unique_ptr<TTable> table(const QString &alias, const QString &name)
+    {
+        auto t = std::make_unique<TTable>(alias, name);
+        t->SetSession(m_server);
+        t->Open();
+        return t;
+    }
+
+    static std::unique_ptr<QTemporaryDir> &root()
+    {
+        static std::unique_ptr<QTemporaryDir> dir;
+        return dir;
+    }
+
+    QTemporaryDir m_registry;
+    lx::db::TSession m_server{u"e2eserver"_s};
+};
+
+TEST_F(RemoteSchoolTurn, AWholeTurnOnTheServerStoresItsResultsThere)
+{
+    // Nothing of the school lives in the local folders: every table is on the server.
+    EXPECT_EQ(m_server.SessionType(), lx::db::TSessionType::Remote);
+    EXPECT_FALSE(QFileInfo::exists(productDir() + u"/data/results.dat"_s));
+    EXPECT_FALSE(QFileInfo::exists(productDir() + u"/../cdbzandor/data/pupils.dat"_s));
+
+    auto pupils = table(Aliases::Central, u"pupils"_s);
+    ASSERT_TRUE(pupils->Locate(u"FirstName"_s, u"Sanne"_s));
+    const int sanne = pupils->FieldByName(u"PupilNo"_s).AsInteger();
+    const int group = pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
+    pupils->Close();
+
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+    // The first exercise of the folder (rows with a tag are headings).
+    for (exer->First(); !exer->Eof() && exer->FieldByName(u"Tag"_s).AsInteger() != 0;)
+        exer->Next();
+    ASSERT_FALSE(exer->Eof());
+    const int exercise = exer->FieldByName(u"ExerciseNo"_s).AsInteger();
+    const int wordList = exer->FieldByName(u"WordListNo"_s).AsInteger();
+    exer->Close();
+    // The driver tells words apart by the letters the grid shows; "klein" and "plein" look
+    // alike with the first letter hidden, so "plein" goes.
+    auto lists = table(Aliases::Product, u"LISTS"_s);
+    ASSERT_TRUE(lists->Locate(u"WordListNo"_s, wordList));
+    QStringList words = lists->FieldByName(u"Lines"_s).AsString().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    words.removeAll(u"plein"_s);
+    lists->Edit();
+    lists->FieldByName(u"Lines"_s).SetAsString(words.join(u' '));
+    lists->Post();
+    lists->Close();
+
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, group);
+        registry->setValue(u"LastPupilWorked"_s, sanne);
+    }
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(words);
+    QString balloon;
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_EQ(form.CurrentPupilNo(), sanne);
+        driver.start();
+        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        driver.stop();
+        balloon = form.InfoCell->CellText();
+    }
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_TRUE(driver.exerciseSeen);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    ASSERT_FALSE(driver.wordsSeen.isEmpty());
+    const int played = int(driver.wordsSeen.size());
+
+    // The row as the server holds it.
+    auto results = table(Aliases::Product, u"Results"_s);
+    results->SetIndexFieldNames(u"PupilNo"_s);
+    results->SetRange({sanne}, {sanne});
+    ASSERT_EQ(results->RecordCount(), 1);
+    results->First();
+    EXPECT_EQ(results->FieldByName(u"ExerciseNo"_s).AsInteger(), exercise);
+    EXPECT_EQ(results->FieldByName(u"ItemCount"_s).AsInteger(), played);
+    EXPECT_EQ(results->FieldByName(u"CorrectCount"_s).AsInteger(), played);
+    EXPECT_EQ(results->FieldByName(u"PercCorrect"_s).AsInteger(), 100);
+    EXPECT_TRUE(results->FieldByName(u"ResultsOK"_s).AsBoolean());
+    EXPECT_EQ(results->FieldByName(u"Date"_s).AsDate(), lx::Clock::today());
+    QStringList shown;
+    const QStringList report = results->FieldByName(u"Report"_s).AsString().split(u"\r\n"_s, Qt::SkipEmptyParts);
+    for (const QString &line : report) {
+        if (line.startsWith(u"{b}"_s))
+            shown << line.mid(3);
+    }
+    EXPECT_EQ(shown, driver.wordsSeen);
+    // The pupil moved on to the next exercise, on the server too.
+    auto settings = table(Aliases::Product, u"PSettings"_s);
+    ASSERT_TRUE(settings->Locate(u"PupilNo"_s, sanne));
+    EXPECT_NE(settings->FieldByName(u"ExerciseNo"_s).AsInteger(), exercise);
+    EXPECT_TRUE(balloon.startsWith(u"Je hebt goed gewerkt, Sanne."_s)) << balloon.toStdString();
+}
+
+} // namespace
