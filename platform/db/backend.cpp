@@ -123,6 +123,54 @@ QVariant parseDefault(const TFieldDef &def, const QString &text)
     }
 }
 
+namespace {
+
+// "2026-01-05" and "00:04:12.000", as the local back end stores them: read digit by digit, as
+// every row of a walk holds them (the general parsers cost more than the rest of the row).
+int digits(const QString &text, int at, int count, bool *ok)
+{
+    int value = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9') {
+            *ok = false;
+            return 0;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+QDate isoDate(const QString &text)
+{
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+        bool ok = true;
+        const int y = digits(text, 0, 4, &ok);
+        const int m = digits(text, 5, 2, &ok);
+        const int d = digits(text, 8, 2, &ok);
+        if (ok)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+QTime isoTime(const QString &text)
+{
+    if ((text.size() == 8 || text.size() == 12) && text.at(2) == u':' && text.at(5) == u':'
+        && (text.size() == 8 || text.at(8) == u'.')) {
+        bool ok = true;
+        const int h = digits(text, 0, 2, &ok);
+        const int m = digits(text, 3, 2, &ok);
+        const int s = digits(text, 6, 2, &ok);
+        const int ms = text.size() == 12 ? digits(text, 9, 3, &ok) : 0;
+        if (ok)
+            return QTime(h, m, s, ms);
+    }
+    return QTime::fromString(text, Qt::ISODateWithMs);
+}
+
+} // namespace
+
 QVariant Backend::fromStorage(const TFieldDef &def, const QVariant &stored) const
 {
     if (!stored.isValid() || stored.isNull())
@@ -144,11 +192,11 @@ QVariant Backend::fromStorage(const TFieldDef &def, const QVariant &stored) cons
     case TFieldType::Date:
         if (stored.typeId() == QMetaType::QDate)
             return stored;
-        return QDate::fromString(stored.toString().left(10), Qt::ISODate);
+        return isoDate(stored.toString());
     case TFieldType::Time:
         if (stored.typeId() == QMetaType::QTime)
             return stored;
-        return QTime::fromString(stored.toString(), Qt::ISODateWithMs);
+        return isoTime(stored.toString());
     case TFieldType::DateTime:
         if (stored.typeId() == QMetaType::QDateTime)
             return stored;

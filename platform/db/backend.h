@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 namespace lx::db {
@@ -80,7 +81,7 @@ public:
 
 protected:
     void dropStatements(const QString &base);
-    std::map<QString, std::map<QString, std::unique_ptr<QSqlQuery>>> m_statements; // per base
+    std::map<QString, std::unordered_map<QString, std::unique_ptr<QSqlQuery>>> m_statements; // per base
 };
 
 std::unique_ptr<Backend> makeSqliteBackend(const QString &folder, const QString &sessionName);

@@ -174,6 +174,11 @@ struct TTable::Impl
 
     int fieldIndex(const QString &name) const
     {
+        // Names mostly come as the table spells them: that quick test first.
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i]->FieldName() == name)
+                return int(i);
+        }
         for (size_t i = 0; i < fields.size(); ++i) {
             if (fields[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
                 return int(i);
