@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace lx::db;
@@ -58,6 +60,23 @@ double timed(F &&work)
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The engine and the plain statements take turns, a few rounds each, and the best round of each
+// counts: the first to read a page from disk would otherwise pay for both, and a machine busy
+// with other work now and then would decide the ratio.
+constexpr int Rounds = 3;
+
+template <typename E, typename P>
+std::pair<double, double> bestOfRounds(E &&engine, P &&plain)
+{
+    double bestEngine = 1e300;
+    double bestPlain = 1e300;
+    for (int round = 0; round < Rounds; ++round) {
+        bestEngine = std::min(bestEngine, engine());
+        bestPlain = std::min(bestPlain, plain());
+    }
+    return {bestEngine, bestPlain};
 }
 
 void fillBig(const QString &file)
@@ -189,25 +208,32 @@ int main(int argc, char **argv)
         TTable t(u"Bench"_s, u"Results"_s);
         t.SetSession(session);
         t.Open();
-        long long sum = 0;
-        const double engineMs = timed([&] {
-            for (int key : keys) {
-                if (t.FindKey({key}))
-                    sum += t.FieldByName(u"CorrectCount"_s).AsInteger();
-            }
-        });
         QSqlQuery q(plain);
         q.prepare(u"SELECT rowid, * FROM results WHERE \"ResultNo\" = ? LIMIT 1"_s);
+        long long sum = 0;
         long long plainSum = 0;
-        const double plainMs = timed([&] {
-            for (int key : keys) {
-                q.bindValue(0, key);
-                q.exec();
-                if (q.next())
-                    plainSum += q.value(6).toInt();
-                q.finish();
-            }
-        });
+        const auto [engineMs, plainMs] = bestOfRounds(
+            [&] {
+                sum = 0;
+                return timed([&] {
+                    for (int key : keys) {
+                        if (t.FindKey({key}))
+                            sum += t.FieldByName(u"CorrectCount"_s).AsInteger();
+                    }
+                });
+            },
+            [&] {
+                plainSum = 0;
+                return timed([&] {
+                    for (int key : keys) {
+                        q.bindValue(0, key);
+                        q.exec();
+                        if (q.next())
+                            plainSum += q.value(6).toInt();
+                        q.finish();
+                    }
+                });
+            });
         if (sum != plainSum)
             std::printf("mismatch in lookups: %lld / %lld\n", sum, plainSum);
         figures.push_back({"locate by key (20,000 look-ups)", engineMs, plainMs});
@@ -220,53 +246,68 @@ int main(int argc, char **argv)
         t.SetSession(session);
         t.SetIndexName(u"ind_PupilNo"_s);
         t.Open();
-        long long rows = 0;
-        const double engineWalk = timed([&] {
-            for (int p : pupils) {
-                t.SetRange({p}, {p});
-                for (t.First(); !t.Eof(); t.Next()) {
-                    rows += t.FieldByName(u"CorrectCount"_s).AsInteger() >= 0;
-                    (void)t.FieldByName(u"ExerciseName"_s).AsString();
-                }
-            }
-        });
         QSqlQuery walk(plain);
         walk.setForwardOnly(true);
         walk.prepare(u"SELECT rowid, * FROM results WHERE \"PupilNo\" = ? ORDER BY \"PupilNo\", rowid"_s);
+        long long rows = 0;
         long long plainRows = 0;
-        const double plainWalk = timed([&] {
-            for (int p : pupils) {
-                walk.bindValue(0, p);
-                walk.exec();
-                while (walk.next()) {
-                    plainRows += walk.value(6).toInt() >= 0;
-                    (void)walk.value(3).toString();
-                }
-                walk.finish();
-            }
-        });
+        const auto [engineWalk, plainWalk] = bestOfRounds(
+            [&] {
+                rows = 0;
+                return timed([&] {
+                    for (int p : pupils) {
+                        t.SetRange({p}, {p});
+                        for (t.First(); !t.Eof(); t.Next()) {
+                            rows += t.FieldByName(u"CorrectCount"_s).AsInteger() >= 0;
+                            (void)t.FieldByName(u"ExerciseName"_s).AsString();
+                        }
+                    }
+                });
+            },
+            [&] {
+                plainRows = 0;
+                return timed([&] {
+                    for (int p : pupils) {
+                        walk.bindValue(0, p);
+                        walk.exec();
+                        while (walk.next()) {
+                            plainRows += walk.value(6).toInt() >= 0;
+                            (void)walk.value(3).toString();
+                        }
+                        walk.finish();
+                    }
+                });
+            });
         if (rows != plainRows || rows != qint64(WalkedPupils) * RowsPerPupil)
             std::printf("mismatch in walks: %lld / %lld\n", rows, plainRows);
         figures.push_back({"walk one pupil's 500 rows of 1,000,000 (200 pupils)", engineWalk, plainWalk});
 
-        double engineCount = 0;
-        long long counted = 0;
-        for (int p : pupils) {
-            t.SetRange({p}, {p});
-            engineCount += timed([&] { counted += t.RecordCount(); });
-        }
         QSqlQuery count(plain);
         count.prepare(u"SELECT COUNT(*) FROM results WHERE \"PupilNo\" = ?"_s);
+        long long counted = 0;
         long long plainCounted = 0;
-        const double plainCount = timed([&] {
-            for (int p : pupils) {
-                count.bindValue(0, p);
-                count.exec();
-                if (count.next())
-                    plainCounted += count.value(0).toInt();
-                count.finish();
-            }
-        });
+        const auto [engineCount, plainCount] = bestOfRounds(
+            [&] {
+                counted = 0;
+                double ms = 0;
+                for (int p : pupils) {
+                    t.SetRange({p}, {p});
+                    ms += timed([&] { counted += t.RecordCount(); });
+                }
+                return ms;
+            },
+            [&] {
+                plainCounted = 0;
+                return timed([&] {
+                    for (int p : pupils) {
+                        count.bindValue(0, p);
+                        count.exec();
+                        if (count.next())
+                            plainCounted += count.value(0).toInt();
+                        count.finish();
+                    }
+                });
+            });
         if (counted != plainCounted)
             std::printf("mismatch in counts: %lld / %lld\n", counted, plainCounted);
         figures.push_back({"count one pupil's range (200 pupils)", engineCount, plainCount});
