@@ -34,56 +34,95 @@ QLabel *wordLabel(QWidget *parent, const QString &name, int top)
     return label;
 }
 
+// Sizes and places of the two variants.
+struct PopupLayout
+{
+    QSize client;
+    QRect balloon;
+    QRect errorLabel;
+    int errorFont;
+    int wordTop;
+    QPoint arrow;
+    QPoint exit;
+};
+
+const PopupLayout &layoutOf(TPopupVariant variant)
+{
+    static const PopupLayout module{{465, 210}, {-2, -2, 443, 195}, {18, 17, 385, 67}, 19, 82,
+                                    {366, 134}, {383, 126}};
+    static const PopupLayout home{{318, 133}, {-2, -2, 311, 132}, {8, 6, 281, 36}, 15, 43,
+                                  {249, 82}, {266, 74}};
+    return variant == TPopupVariant::Home ? home : module;
+}
+
 } // namespace
 
-TViewSpellingErrorForm::TViewSpellingErrorForm(QWidget *owner)
-    : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog)
+QString BuiltInRemark(TSpellingError kind)
 {
+    switch (kind) {
+    case TSpellingError::seLetterTooFew: return u"Je hebt een letter te weinig getypt"_s;
+    case TSpellingError::seLetterTooMany: return u"Je hebt een letter teveel getypt"_s;
+    case TSpellingError::seLettersTurned: return u"Je hebt twee letters omgedraaid"_s;
+    case TSpellingError::seLetterWrong: return u"Je hebt een letter verkeerd getypt"_s;
+    case TSpellingError::seUnrecognizedMistake: return u"Je hebt een fout gemaakt"_s;
+    case TSpellingError::seNoMistake: break;
+    }
+    return {};
+}
+
+TViewSpellingErrorForm::TViewSpellingErrorForm(QWidget *owner, TPopupVariant variant)
+    : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog)
+    , FVariant(variant)
+{
+    const PopupLayout &layout = layoutOf(variant);
     setObjectName(u"ViewSpellingErrorForm"_s);
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(465, 210);
+    resize(layout.client);
 
     TextBalloon = new lx::cells::TWordBankCell(this);
     TextBalloon->setObjectName(u"TextBalloon"_s);
-    TextBalloon->setGeometry(-2, -2, 443, 195);
+    TextBalloon->setGeometry(layout.balloon);
     TextBalloon->SetTransparentBackColor(true);
     TextBalloon->SetLineStyle(lx::cells::psClear);
     TextBalloon->SetStretchPicture(true);
-    TextBalloon->SetPicture(pictures::Balloon(443, 195));
+    TextBalloon->SetPicture(pictures::Balloon(layout.balloon.width(), layout.balloon.height()));
     TextBalloon->setCursor(Qt::PointingHandCursor);
     TextBalloon->OnClick = [this](lx::cells::TWordBankCell *) { accept(); };
 
     ErrorStrLabel = new QLabel(this);
     ErrorStrLabel->setObjectName(u"ErrorStrLabel"_s);
-    ErrorStrLabel->setGeometry(18, 17, 385, 67);
+    ErrorStrLabel->setGeometry(layout.errorLabel);
     ErrorStrLabel->setWordWrap(true);
-    ErrorStrLabel->setFont(arial(19));
+    ErrorStrLabel->setFont(arial(layout.errorFont));
     ErrorStrLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    UserStrLabel = wordLabel(this, u"UserStrLabel"_s, 82);
-    MarkLabel = wordLabel(this, u"MarkLabel"_s, 82);
+    UserStrLabel = wordLabel(this, u"UserStrLabel"_s, layout.wordTop);
+    MarkLabel = wordLabel(this, u"MarkLabel"_s, layout.wordTop);
     MarkLabel->setAutoFillBackground(true);
     QPalette yellow = MarkLabel->palette();
     yellow.setColor(QPalette::Window, Qt::yellow);
     MarkLabel->setPalette(yellow);
-    MetricsLabel = wordLabel(this, u"MetricsLabel"_s, 82);
+    MetricsLabel = wordLabel(this, u"MetricsLabel"_s, layout.wordTop);
     MetricsLabel->hide();
 
     imArrow = new TClickImage(this);
     imArrow->setObjectName(u"imArrow"_s);
     imArrow->SetImage(pictures::ContinueArrow());
-    imArrow->move(366, 134);
+    imArrow->move(layout.arrow);
     imArrow->OnClick = [this] { accept(); };
     imExit = new TClickImage(this);
     imExit->setObjectName(u"imExit"_s);
     imExit->SetImage(pictures::ExitButton());
-    imExit->move(383, 126);
+    imExit->move(layout.exit);
     imExit->OnClick = [this] { accept(); };
 
     DoorTimer = new QTimer(this);
     DoorTimer->setInterval(1000);
     connect(DoorTimer, &QTimer::timeout, this, &TViewSpellingErrorForm::DoorTimerTimer);
 
+    // At home there is no product database: the built-in texts explain the mistakes.
+    if (variant == TPopupVariant::Home)
+        return;
     tbSpelling = std::make_unique<lx::db::TTable>(u"Lexvane"_s, u"SPELLING"_s);
     tbSpelling->SetSession(ModuleSession());
     tbSpelling->SetReadOnly(true);
@@ -99,12 +138,18 @@ TViewSpellingErrorForm::TViewSpellingErrorForm(QWidget *owner)
 TViewSpellingErrorForm::~TViewSpellingErrorForm()
 {
     DoorTimer->stop();
-    tbSpelling->Close();
-    tbRemarks->Close();
+    if (tbSpelling && tbSpelling->Active())
+        tbSpelling->Close();
+    if (tbRemarks && tbRemarks->Active())
+        tbRemarks->Close();
 }
 
 void TViewSpellingErrorForm::ChooseRemark(const QString &expected, TSpellingError kind)
 {
+    if (!tbSpelling || !tbSpelling->Active() || !tbRemarks || !tbRemarks->Active()) {
+        ErrorStrLabel->setText(BuiltInRemark(kind));
+        return;
+    }
     RemarkSource source;
     source.spellingRemark = [this](const QString &key) -> std::optional<int> {
         if (!tbSpelling->FindKey({key}))
@@ -139,6 +184,14 @@ void TViewSpellingErrorForm::SetUserStr(const QString &value)
     MarkLabel->move(UserStrLabel->x() + offset, UserStrLabel->y());
     MarkLabel->setVisible(!parts.marked.isEmpty());
     FBlinkCount = 0;
+}
+
+void TViewSpellingErrorForm::ShowAsMessage(const QString &text)
+{
+    ErrorStrLabel->setText(text);
+    ErrorStrLabel->move(ErrorStrLabel->x(), 16);
+    SetUserStr(QString());
+    MarkLabel->hide();
 }
 
 void TViewSpellingErrorForm::DoorTimerTimer()
@@ -177,23 +230,34 @@ void TViewSpellingErrorForm::mousePressEvent(QMouseEvent *event)
     QDialog::mousePressEvent(event);
 }
 
-void ShowSpellingError(int x, int y, const QString &marked, const QString &expected, TSpellingError kind)
+void ShowSpellingError(int x, int y, const QString &marked, const QString &expected, TSpellingError kind,
+                       TPopupVariant variant)
 {
     QWidget *active = QApplication::activeWindow();
-    TViewSpellingErrorForm popup(active);
+    TViewSpellingErrorForm popup(active, variant);
     popup.move(active ? active->mapToGlobal(QPoint(x, y)) : QPoint(x, y));
     popup.SetUserStr(marked);
     popup.ChooseRemark(expected, kind);
     popup.exec();
 }
 
-TSpellingError CheckSpelling(int x, int y, const QString &typed, const QString &expected)
+TSpellingError CheckSpelling(int x, int y, const QString &typed, const QString &expected,
+                             TPopupVariant variant)
 {
     QString marked = typed;
     const TSpellingError kind = ClassifySpellingError(marked, expected);
     if (kind != TSpellingError::seNoMistake)
-        ShowSpellingError(x, y, marked, expected, kind);
+        ShowSpellingError(x, y, marked, expected, kind, variant);
     return kind;
+}
+
+void ShowMessageWindow(int x, int y, const QString &text)
+{
+    QWidget *active = QApplication::activeWindow();
+    TViewSpellingErrorForm popup(active, TPopupVariant::Home);
+    popup.move(active ? active->mapToGlobal(QPoint(x, y)) : QPoint(x, y));
+    popup.ShowAsMessage(text);
+    popup.exec();
 }
 
 } // namespace lx::exercise

@@ -191,4 +191,47 @@ TEST_F(SpellingPopup, SpaceCloses)
     EXPECT_EQ(popup.exec(), QDialog::Accepted);
 }
 
+struct HomeRemarkRow
+{
+    QString typed;
+    QString expected;
+    QString text;
+};
+
+class HomePopup : public ::testing::TestWithParam<HomeRemarkRow> {};
+
+// At home there are no remark tables: every kind of mistake has its own built-in sentence.
+TEST_P(HomePopup, EachKindShowsItsBuiltInSentence)
+{
+    const HomeRemarkRow row = GetParam();
+    TViewSpellingErrorForm popup(nullptr, TPopupVariant::Home);
+    EXPECT_EQ(popup.size(), QSize(318, 133));
+    EXPECT_FALSE(popup.tbSpelling);
+    QString marked = row.typed;
+    const TSpellingError kind = ClassifySpellingError(marked, row.expected);
+    popup.SetUserStr(marked);
+    popup.ChooseRemark(row.expected, kind);
+    EXPECT_EQ(popup.ErrorStrLabel->text(), row.text);
+    EXPECT_EQ(BuiltInRemark(kind), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HomePopup, ::testing::Values(
+    HomeRemarkRow{u"apel"_s, u"appel"_s, u"Je hebt een letter te weinig getypt"_s},
+    HomeRemarkRow{u"appell"_s, u"appel"_s, u"Je hebt een letter teveel getypt"_s},
+    HomeRemarkRow{u"apepl"_s, u"appel"_s, u"Je hebt twee letters omgedraaid"_s},
+    HomeRemarkRow{u"appal"_s, u"appel"_s, u"Je hebt een letter verkeerd getypt"_s},
+    HomeRemarkRow{u"apol"_s, u"appel"_s, u"Je hebt een fout gemaakt"_s}));
+
+TEST(HomeMessageWindow, TextAtTheTopNoWordNoMark)
+{
+    TViewSpellingErrorForm popup(nullptr, TPopupVariant::Home);
+    popup.ShowAsMessage(u"Dat woord slaan we maar even over"_s);
+    EXPECT_EQ(popup.ErrorStrLabel->text(), u"Dat woord slaan we maar even over"_s);
+    EXPECT_EQ(popup.ErrorStrLabel->y(), 16);
+    EXPECT_EQ(popup.UserStrLabel->text(), QString());
+    EXPECT_TRUE(popup.MarkLabel->isHidden());
+    QTimer::singleShot(0, &popup, [&] { QTest::keyClick(&popup, Qt::Key_Return); });
+    EXPECT_EQ(popup.exec(), QDialog::Accepted);
+}
+
 } // namespace
