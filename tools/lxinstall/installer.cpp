@@ -132,6 +132,8 @@ void writeSettings(const InstallContext &ctx)
                {u"options"_s, u"dohidedesktop"_s, u"true"_s}},
               r);
     ensureIni(ctx.productDir + u"/database.ini"_s, remoteNames, r);
+    // The product's identity, copied onto every homework stick so the teacher recognises it.
+    ensureIni(ctx.productDir + u"/info.ini"_s, {{u"info"_s, u"name"_s, u"lexvane"_s}}, r);
     ensureFile(ctx.productDir + u"/stations.txt"_s, r);
     ensureIni(ctx.centralDir + u"/options.ini"_s,
               {{u"options"_s, u"p"_s, QString()},

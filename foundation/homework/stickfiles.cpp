@@ -1,0 +1,114 @@
+#include "foundation/homework/stickfiles.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/homework/pupildat.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/language/streamparser.h"
+#include "foundation/language/syllables.h"
+#include "platform/text/cp1252.h"
+#include "platform/text/inifile.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace StickFiles {
+namespace {
+
+QString inFolder(const QString &stickFolder, const QString &name)
+{
+    return QDir(stickFolder).filePath(name);
+}
+
+[[noreturn]] void cannotWrite(const QString &path, const QString &reason)
+{
+    throw PupilDat::EStickFileError(u"Ik kan niet schrijven op de usb-stick: \"%1\" (%2)."_s
+                                        .arg(QDir::toNativeSeparators(path), reason));
+}
+
+struct TagText
+{
+    TResultTag tag;
+    const char16_t *text;
+};
+constexpr TagText Tags[] = {{TResultTag::Heading, u"{h}"},
+                            {TResultTag::Asked, u"{b}"},
+                            {TResultTag::Wrong, u"{w}"},
+                            {TResultTag::Note, u"{i}"}};
+
+} // namespace
+
+QStringList WordListLines(const QString &wordListText, TSyllables &syllables)
+{
+    QStringList lines;
+    TStreamParser parser;
+    parser.AddLetterSymbols(u"0123456789!&()-:;\",."_s);
+    QString item = parser.FindFirst(lx::cp1252::encode(wordListText));
+    while (parser.Found) {
+        item.replace(u'_', u' ');
+        const QString split = syllables.Split(item);
+        lines << (split.contains(u'-') ? split : Fonems::SplitInFonems(split));
+        item = parser.FindNext();
+    }
+    return lines;
+}
+
+std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines)
+{
+    const QString path = inFolder(stickFolder, u"0.txt"_s);
+    QString error;
+    if (!lx::cp1252::writeLines(path, lines, &error))
+        cannotWrite(path, error);
+    return XDos::WordListChecksum(lines);
+}
+
+bool ReadWordList(const QString &stickFolder, QStringList &lines)
+{
+    return lx::cp1252::readLines(inFolder(stickFolder, u"0.txt"_s), lines);
+}
+
+TResultLine ParseResultLine(const QString &line)
+{
+    for (const TagText &tag : Tags) {
+        const QString text = QString::fromUtf16(tag.text);
+        if (line.startsWith(text))
+            return {tag.tag, line.mid(text.size())};
+    }
+    return {TResultTag::Plain, line};
+}
+
+QString ResultLine(TResultTag tag, const QString &text)
+{
+    for (const TagText &t : Tags) {
+        if (t.tag == tag)
+            return QString::fromUtf16(t.text) + text;
+    }
+    return text;
+}
+
+void AppendResults(const QString &stickFolder, const QStringList &lines)
+{
+    const QString path = inFolder(stickFolder, u"results.txt"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        cannotWrite(path, file.errorString());
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += lx::cp1252::encode(line) + "\r\n";
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        cannotWrite(path, file.errorString());
+}
+
+bool ReadResults(const QString &stickFolder, QStringList &lines)
+{
+    return lx::cp1252::readLines(inFolder(stickFolder, u"results.txt"_s), lines);
+}
+
+QString StickIdentity(const QString &stickFolder)
+{
+    const lx::IniFile ini(inFolder(stickFolder, u"info.ini"_s));
+    return ini.readString(u"info"_s, u"name"_s);
+}
+
+} // namespace StickFiles

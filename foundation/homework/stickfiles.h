@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class TSyllables;
+
+// The other files of the homework stick's folder: the word list "0.txt", the results log
+// "results.txt" and the identity file "info.ini". All text is Windows-1252 with CR LF.
+namespace StickFiles {
+
+// The lines of "0.txt" for the text of a word list: every item as the stream parser cuts it
+// (digits and the punctuation ! & ( ) - : ; " , . stay with their word), "_" read as a blank,
+// split into syllables; a word of one syllable split into letter units instead.
+QStringList WordListLines(const QString &wordListText, TSyllables &syllables);
+
+// Writes "0.txt" in the stick folder; returns the checksum the pupil record keeps of it.
+// Throws PupilDat::EStickFileError when the file cannot be written.
+std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines);
+// False when the folder has no "0.txt" or it cannot be read.
+bool ReadWordList(const QString &stickFolder, QStringList &lines);
+
+// The results log. Every run appends its lines and ends with a line of one blank.
+enum class TResultTag { Heading, Asked, Wrong, Note, Plain };
+struct TResultLine
+{
+    TResultTag Tag = TResultTag::Plain;
+    QString Text; // the line without its tag
+};
+TResultLine ParseResultLine(const QString &line);
+QString ResultLine(TResultTag tag, const QString &text);
+// Throws PupilDat::EStickFileError when the file cannot be written; nothing is lost of what
+// was there.
+void AppendResults(const QString &stickFolder, const QStringList &lines);
+bool ReadResults(const QString &stickFolder, QStringList &lines);
+
+// Section "info", key "name" of the stick's "info.ini": "lexvane" on a stick of this product,
+// "" when the file or the key is missing.
+QString StickIdentity(const QString &stickFolder);
+inline const QString ProductIdentity = QStringLiteral("lexvane");
+
+} // namespace StickFiles

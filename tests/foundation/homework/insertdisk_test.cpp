@@ -1,0 +1,124 @@
+#include "foundation/helpers/xdos.h"
+#include "foundation/homework/insertdisk.h"
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Presses a button of the drive dialog once it is up, and notes what it offered.
+struct DialogDriver
+{
+    QString button;
+    QStringList offered;
+    QString prompt;
+    QString title;
+    bool okEnabled = false;
+
+    void arm()
+    {
+        QTimer::singleShot(0, [this] { press(0); });
+    }
+    void press(int tries)
+    {
+        auto *dialog = qobject_cast<TInsertDiskBase *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (tries < 500)
+                QTimer::singleShot(10, [this, tries] { press(tries + 1); });
+            return;
+        }
+        for (int i = 0; i < dialog->cbDrives->count(); ++i)
+            offered << dialog->cbDrives->itemText(i);
+        prompt = dialog->Label2->text();
+        title = dialog->windowTitle();
+        okEnabled = dialog->OpenButton->isEnabled();
+        auto *target = dialog->findChild<QPushButton *>(button);
+        if (target && target->isEnabled())
+            target->click();
+        else
+            dialog->reject();
+    }
+};
+
+class DriveDialogs : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetDriveSource(nullptr); }
+};
+
+TEST_F(DriveDialogs, FirstOfferedDriveReplacesThePresetOnOk)
+{
+    SetDriveSource([] { return QStringList{u"/media/e"_s, u"/media/f"_s}; });
+    for (bool second : {false, true}) {
+        DialogDriver driver{u"OpenButton"_s};
+        driver.arm();
+        QString drive = u"a"_s;
+        EXPECT_TRUE(Misc::ChooseDrive(drive, second, u"Kies het station en klik op OK."_s));
+        EXPECT_EQ(drive, u"/media/e"_s);
+        EXPECT_EQ(driver.offered, (QStringList{u"/media/e"_s, u"/media/f"_s}));
+        EXPECT_EQ(driver.prompt, u"Kies het station en klik op OK."_s);
+        EXPECT_EQ(driver.title, u"Huiswerk usb-stick"_s);
+    }
+}
+
+TEST_F(DriveDialogs, CancelReturnsFalseWithTheListsDrive)
+{
+    SetDriveSource([] { return QStringList{u"/media/e"_s}; });
+    DialogDriver driver{u"CloseButton"_s};
+    driver.arm();
+    QString drive = u"a"_s;
+    EXPECT_FALSE(Misc::ChooseDrive(drive, false, u"Ik zet je huiswerk op:"_s));
+    EXPECT_EQ(drive, u"/media/e"_s);
+}
+
+TEST_F(DriveDialogs, NoDriveGivesItsMessageAndNoOk)
+{
+    lx::ui::ScriptedBoxes boxes;
+    SetDriveSource([] { return QStringList(); });
+    DialogDriver driver{u"OpenButton"_s};
+    driver.arm();
+    QString drive = u"e"_s;
+    EXPECT_FALSE(Misc::ChooseDrive(drive, true, u"Kies het station en klik op OK."_s));
+    EXPECT_EQ(boxes.texts(), QStringList{u"Geen geschikt station gevonden."_s});
+    EXPECT_FALSE(driver.okEnabled);
+    EXPECT_EQ(drive, u"e"_s);
+}
+
+TEST_F(DriveDialogs, StationsFileLinesComeAfterTheRemovableVolumesAsTheyStand)
+{
+    QTemporaryDir dir;
+    const QString mainDir = XDos::MainDir();
+    XDos::SetMainDir(dir.path());
+    QFile stations(dir.filePath(u"stations.txt"_s));
+    ASSERT_TRUE(stations.open(QIODevice::WriteOnly));
+    stations.write("H:\r\n/mnt/netwerk\r\n");
+    stations.close();
+    const QStringList drives = CandidateDrives();
+    XDos::SetMainDir(mainDir);
+    ASSERT_GE(drives.size(), 2);
+    EXPECT_EQ(drives.mid(drives.size() - 2), (QStringList{u"H:"_s, u"/mnt/netwerk"_s}));
+}
+
+TEST_F(DriveDialogs, PupilsAndTeachersDialogsLookApart)
+{
+    TInsertDiskForm pupils;
+    TInsertDisk2Form teachers;
+    EXPECT_EQ(pupils.CloseButton->text(), u"Oeps"_s);
+    EXPECT_EQ(teachers.CloseButton->text(), u"Annuleren"_s);
+    EXPECT_EQ(pupils.size(), QSize(316, 116));
+    EXPECT_EQ(teachers.size(), QSize(267, 107));
+    EXPECT_EQ(pupils.Label2->text(), u"Ik zet je huiswerk op:"_s);
+    EXPECT_EQ(teachers.Label2->text(), u"Ik zet het huiswerk op station:"_s);
+}
+
+} // namespace
