@@ -6,6 +6,7 @@
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/text/cp1252.h"
+#include "tools/lxinstall/demostick.h"
 
 #include <QDir>
 #include <QFile>
@@ -416,6 +417,7 @@ void InstallDemoSchool(const InstallContext &context)
     writePictures(context);
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
+        WriteDemoStick(context);
         return;
     }
     QList<int> pupilNos;
@@ -426,6 +428,7 @@ void InstallDemoSchool(const InstallContext &context)
     addPupilSettings(demo.session, pupilNos, folder);
     addLanguageData(demo.session);
     addRecordings(demo.session, lists, *context.report);
+    WriteDemoStick(context);
     context.report->append(u"Demoschool toegevoegd: %1 groepen, %2 leerlingen, %3 woordenlijsten."_s
                                .arg(groups.size()).arg(pupilNos.size()).arg(lists.size()));
     demo.session.SetActive(false);
