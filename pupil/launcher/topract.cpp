@@ -7,6 +7,7 @@
 #include "foundation/helpers/zibrel.h"
 #include "foundation/language/syllables.h"
 #include "foundation/language/xstringlist.h"
+#include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "platform/db/table.h"
@@ -20,12 +21,15 @@
 #include "pupil/launcher/levels.h"
 #include "pupil/launcher/moduleloader.h"
 #include "pupil/launcher/pickpupilmap.h"
+#include "pupil/launcher/postoffice.h"
+#include "pupil/launcher/pupilprogress.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -175,6 +179,8 @@ void TMainFormLXNETPupil::BuildControls()
     WordBankCell2->OnClick = [this](TWordBankCell *) { btOpenGroupClick(); };
     btOK = launcherButton(this, u"btOK"_s, u"Oefenen."_s, QRect(336, 120, 230, 48));
     btOK->OnClick = [this](TWordBankCell *) { btOKClick(); };
+    cellProgress = launcherButton(this, u"cellProgress"_s, u"Hoe ver ben je al?"_s, QRect(336, 296, 230, 48));
+    cellProgress->OnClick = [this](TWordBankCell *) { cellProgressClick(); };
     cellStop = launcherButton(this, u"cellStop"_s, u"Stop met Lexvane"_s, QRect(336, 352, 230, 48));
     cellStop->OnClick = [this](TWordBankCell *) { close(); };
 
@@ -208,6 +214,12 @@ void TMainFormLXNETPupil::BuildControls()
     Label4 = new QLabel(this);
     Label4->setObjectName(u"Label4"_s);
     Label4->setGeometry(16, 420, 560, 24);
+
+    pb = new QProgressBar(this);
+    pb->setObjectName(u"pb"_s);
+    pb->setGeometry(0, 457, 773, 17);
+    pb->setTextVisible(false);
+    pb->hide();
 }
 
 void TMainFormLXNETPupil::OpenTables()
@@ -399,7 +411,10 @@ void TMainFormLXNETPupil::ShowStartHint()
 
 void TMainFormLXNETPupil::EnableButtons(bool on)
 {
-    btOK->setEnabled(on);
+    for (TWordBankCell *button : {btOK, cellProgress}) {
+        if (button)
+            button->setEnabled(on);
+    }
 }
 
 int TMainFormLXNETPupil::FindNextLevel()
@@ -535,8 +550,8 @@ void TMainFormLXNETPupil::btToTeacherAppClick()
         lx::ui::information(u"Het wachtwoord is fout."_s, this);
         return;
     }
+    m_startTeacherProgram = true;
     close();
-    lx::desktop::startProgram(XDos::MainDir() + u"/lxadmin"_s);
 }
 
 void TMainFormLXNETPupil::cellTitleClick()
@@ -545,9 +560,41 @@ void TMainFormLXNETPupil::cellTitleClick()
     lx::ui::plain(product ? product->RemoteDatabase() : QString(), this);
 }
 
+void TMainFormLXNETPupil::cellProgressClick()
+{
+    if (!cellProgress->isEnabled())
+        return;
+    const int pupilNo = CurrentPupilNo();
+    if (pupilNo == 0 || tbPupilSettings->IsEmpty()) {
+        lx::ui::plain(u"Er is nog geen niveau ingesteld voor "_s + tbPupils->FieldByName(u"FirstName"_s).AsString()
+                          + u"."_s,
+                      this);
+        return;
+    }
+    TPupilProgressForm progress(this);
+    progress.SetPupilNo(pupilNo);
+    progress.exec();
+    Misc::WriteActivityLog(pupilNo, u"bekijkt de vooruitgang"_s);
+}
+
 void TMainFormLXNETPupil::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
+}
+
+void TMainFormLXNETPupil::done(int result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        if (CFG.UseAsPostOffice)
+            SendDueReportsOnClose(*this, *pb);
+    }
+    QDialog::done(result);
+    // The teacher program starts after the pass, so it never meets a launcher still mailing.
+    if (m_startTeacherProgram) {
+        m_startTeacherProgram = false;
+        lx::desktop::startProgram(XDos::MainDir() + u"/lxadmin"_s);
+    }
 }
 
 } // namespace lx::pupil

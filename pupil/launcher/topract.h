@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLabel;
+class QProgressBar;
 class QSortFilterProxyModel;
 class QTableView;
 class TXStringList;
@@ -37,6 +38,7 @@ public:
     void btOpenGroupClick();
     void btToTeacherAppClick();
     void cellTitleClick();
+    void cellProgressClick();
     void ShowInfoBalloon(const QString &text);
     void HideInfoBalloon();
     void ShowStartHint();
@@ -50,11 +52,13 @@ public:
     QTableView *DBGrid1 = nullptr;
     lx::cells::TWordBankCell *WordBankCell2 = nullptr;  // "Kies een groep."
     lx::cells::TWordBankCell *btOK = nullptr;
+    lx::cells::TWordBankCell *cellProgress = nullptr;  // "Hoe ver ben je al?"
     lx::cells::TWordBankCell *cellStop = nullptr;
     lx::cells::TWordBankCell *InfoCell = nullptr;
     lx::exercise::TClickImage *btToTeacherApp = nullptr;
     QLabel *Image1 = nullptr;
     QLabel *Label4 = nullptr;
+    QProgressBar *pb = nullptr;  // shown while the due reports are mailed at close
 
     std::unique_ptr<lx::db::TTable> tbPupilMaps;
     std::unique_ptr<lx::db::TTable> tbPupils;
@@ -68,6 +72,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Every way out (close, Escape) ends here: the post-office pass runs once, and the teacher
+    // program starts only after it.
+    void done(int result) override;
 
 private:
     void BuildControls();
@@ -86,6 +93,8 @@ private:
     bool m_firstActivation = true;
     QString m_teacherPassword;
     int m_lastPupilNo = -1;
+    bool m_closing = false;
+    bool m_startTeacherProgram = false;
 };
 
 // The teacher password of the central register's "options.ini" ([options] "p").

@@ -1,9 +1,11 @@
 #include "tools/lxinstall/demoschool.h"
+#include "tools/lxinstall/demoreports.h"
 
 #include "exercises/support/pictures.h"
 #include "exercises/support/scenepictures.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
+#include "platform/base/clock.h"
 #include "platform/db/table.h"
 #include "platform/text/cp1252.h"
 #include "tools/lxinstall/demostick.h"
@@ -426,6 +428,7 @@ void InstallDemoSchool(const InstallContext &context)
     const Folder folder = addExerciseFolder(demo.session, lists);
     writeLevelTemplate(context, folder);
     addPupilSettings(demo.session, pupilNos, folder);
+    AddDemoReportData(demo.session, lx::Clock::today());
     addLanguageData(demo.session);
     addRecordings(demo.session, lists, *context.report);
     WriteDemoStick(context);

@@ -1,0 +1,82 @@
+#include "foundation/reports/resultrules.h"
+
+#include "foundation/language/plist.h"
+#include "platform/text/numbers.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Reports {
+
+bool IsDictation(const QString &exerciseName)
+{
+    return exerciseName.toLower().contains(u"typ het woord"_s);
+}
+
+bool CountsAsPassed(const TTurnFacts &turn, int dictationNorm)
+{
+    if (IsDictation(turn.exerciseName))
+        return lx::percentage(turn.correctCount, turn.itemCount) >= dictationNorm;
+    return turn.resultsOK;
+}
+
+int CountPassed(const QList<TTurnFacts> &turns, int dictationNorm)
+{
+    return int(std::count_if(turns.begin(), turns.end(),
+                             [dictationNorm](const TTurnFacts &t) { return CountsAsPassed(t, dictationNorm); }));
+}
+
+int DifficultyBand(int passedPercentage)
+{
+    if (passedPercentage <= 20)
+        return 0;
+    if (passedPercentage <= 50)
+        return 1;
+    if (passedPercentage <= 60)
+        return 2;
+    if (passedPercentage <= 80)
+        return 3;
+    return 4;
+}
+
+bool TypesFewDictationWords(const QList<TTurnFacts> &turns)
+{
+    int dictations = 0;
+    int short_ = 0;
+    for (const TTurnFacts &t : turns) {
+        if (!IsDictation(t.exerciseName))
+            continue;
+        ++dictations;
+        if (t.itemCount < 8)
+            ++short_;
+    }
+    return dictations > 5 && lx::percentage(short_, dictations) > 40;
+}
+
+QList<TDifficultWord> CurrentDifficultWords(const QString &personalWords, const QDate &today)
+{
+    QList<TDifficultWord> words;
+    const QStringList lines = personalWords.split(QRegularExpression(u"\r\n|\n|\r"_s), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(u'|');
+        if (fields.size() < 4)
+            continue;
+        bool countOk = false;
+        const int count = fields.at(0).trimmed().toInt(&countOk);
+        const QDate date = TPList::ParseDate(fields.at(2));
+        if (!countOk || !date.isValid() || fields.at(1).isEmpty())
+            continue;
+        if (TPList::IsTooOld(date, today))
+            continue;
+        words.append({count, fields.at(1), fields.at(3)});
+    }
+    std::stable_sort(words.begin(), words.end(),
+                     [](const TDifficultWord &a, const TDifficultWord &b) { return a.errorCount > b.errorCount; });
+    return words;
+}
+
+} // namespace Reports
