@@ -234,12 +234,19 @@ Reports::TPupilReport TMakeReportForm::ReadPupil()
     if (tbExerciseMaps->FindKey({folder}))
         pupil.folderName = tbExerciseMaps->FieldByName(u"Name"_s).AsString();
 
-    const lx::db::TField &name = tbResults->FieldByName(u"ExerciseName"_s);
-    const lx::db::TField &items = tbResults->FieldByName(u"ItemCount"_s);
-    const lx::db::TField &correct = tbResults->FieldByName(u"CorrectCount"_s);
-    const lx::db::TField &ok = tbResults->FieldByName(u"ResultsOK"_s);
-    for (tbResults->First(); !tbResults->Eof(); tbResults->Next())
-        pupil.turns.append({name.AsString(), items.AsInteger(), correct.AsInteger(), ok.AsBoolean()});
+    // All his turns in pages of rows, without walking the cursor row by row.
+    const int name = tbResults->FieldByName(u"ExerciseName"_s).Index();
+    const int items = tbResults->FieldByName(u"ItemCount"_s).Index();
+    const int correct = tbResults->FieldByName(u"CorrectCount"_s).Index();
+    const int ok = tbResults->FieldByName(u"ResultsOK"_s).Index();
+    constexpr int page = 4096;
+    for (int first = 0;; first += page) {
+        const std::vector<QVariantList> rows = tbResults->ReadRows(first, page);
+        for (const QVariantList &row : rows)
+            pupil.turns.append({row.at(name).toString(), row.at(items).toInt(), row.at(correct).toInt(), row.at(ok).toBool()});
+        if (int(rows.size()) < page)
+            break;
+    }
     return pupil;
 }
 
