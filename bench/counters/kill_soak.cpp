@@ -96,8 +96,9 @@ struct Confirmed
     std::map<int, bool> rows; // id -> changed afterwards
 };
 
-// Checks the table after a kill; returns an empty text when all is well.
-QString check(const soak::Place &place, const Confirmed &confirmed)
+// Checks the table after a kill: the rows confirmed by the last writer and a sample of the
+// earlier ones (all of them when `all`); returns an empty text when all is well.
+QString check(const soak::Place &place, const Confirmed &confirmed, int lastFirstId, bool all, QRandomGenerator &random)
 {
     const QString whole = integrity(place);
     if (whole != u"ok"_s)
@@ -109,6 +110,8 @@ QString check(const soak::Place &place, const Confirmed &confirmed)
     try {
         t.Open();
         for (const auto &[id, changed] : confirmed.rows) {
+            if (!all && id < lastFirstId - 10 && random.bounded(int(confirmed.rows.size())) >= 200)
+                continue;
             if (!t.FindKey({id}))
                 return u"rij %1 ontbreekt"_s.arg(id);
             if (t.FieldByName(u"Text"_s).AsString() != textOf(id))
@@ -160,7 +163,7 @@ bool soakOn(const soak::Place &place, int kills)
             else if (!line.isEmpty())
                 confirmed.rows.emplace(line.toInt(), false);
         }
-        const QString problem = check(place, confirmed);
+        const QString problem = check(place, confirmed, (k + 1) * 100000, k + 1 == kills, random);
         if (!problem.isEmpty()) {
             std::printf("kill %d: %s\n", k + 1, qPrintable(problem));
             ++failures;
