@@ -156,7 +156,8 @@ public:
     {
         if (m_definitions.count(base))
             return true;
-        QSqlQuery q = exec(u"SELECT 1 FROM information_schema.tables WHERE table_schema = 'public' AND table_name = ?"_s,
+        QSqlQuery q = exec(u"SELECT 1 FROM pg_class WHERE relname = ? AND relnamespace = 'public'::regnamespace "
+                           "AND relkind IN ('r', 'p')"_s,
                            {base}, base);
         return q.next();
     }
@@ -187,11 +188,14 @@ public:
     {
         TTableDef def;
         def.name = tableName;
+        // The system catalogue, not information_schema: its views cost a server many times more.
         QSqlQuery q = exec(
-            u"SELECT c.column_name, c.data_type, c.character_maximum_length, c.column_default, c.is_nullable, "
-            "col_description(to_regclass(quote_ident(c.table_name)), c.ordinal_position) "
-            "FROM information_schema.columns c WHERE c.table_schema = 'public' AND c.table_name = ? "
-            "ORDER BY c.ordinal_position"_s,
+            u"SELECT a.attname, t.typname, a.atttypmod, pg_get_expr(d.adbin, d.adrelid), a.attnotnull, "
+            "col_description(a.attrelid, a.attnum) "
+            "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
+            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE c.relname = ? AND c.relnamespace = 'public'::regnamespace AND a.attnum > 0 "
+            "AND NOT a.attisdropped ORDER BY a.attnum"_s,
             {base}, tableName);
         QStringList notNull;
         while (q.next()) {
@@ -202,22 +206,22 @@ public:
             f.name = name;
             const QString type = q.value(1).toString();
             const QString dflt = q.value(3).toString();
-            if (type == u"character varying"_s) {
+            if (type == u"varchar"_s) {
                 f.type = TFieldType::String;
-                f.size = q.value(2).toInt();
-            } else if (type == u"smallint"_s) {
+                f.size = q.value(2).toInt() - 4; // the type modifier holds the length plus a header
+            } else if (type == u"int2"_s) {
                 f.type = TFieldType::Smallint;
-            } else if (type == u"integer"_s) {
+            } else if (type == u"int4"_s) {
                 f.type = dflt.startsWith(u"nextval("_s) ? TFieldType::AutoInc : TFieldType::Integer;
-            } else if (type == u"boolean"_s) {
+            } else if (type == u"bool"_s) {
                 f.type = TFieldType::Boolean;
-            } else if (type == u"double precision"_s || type == u"real"_s) {
+            } else if (type == u"float8"_s || type == u"float4"_s) {
                 f.type = TFieldType::Float;
             } else if (type == u"date"_s) {
                 f.type = TFieldType::Date;
-            } else if (type.startsWith(u"time "_s)) {
+            } else if (type == u"time"_s) {
                 f.type = TFieldType::Time;
-            } else if (type.startsWith(u"timestamp"_s)) {
+            } else if (type == u"timestamp"_s) {
                 f.type = TFieldType::DateTime;
             } else if (type == u"text"_s) {
                 f.type = TFieldType::Memo;
@@ -230,7 +234,7 @@ public:
             }
             if (!q.value(3).isNull())
                 f.defaultValue = parseDefault(f, dflt);
-            if (q.value(4).toString() == u"NO"_s)
+            if (q.value(4).toBool())
                 notNull << f.name;
             def.fields << f;
         }
