@@ -184,8 +184,11 @@ public:
         }
         QStringList notNull;
         {
+            // A schema read can meet another program's commit: that is the table being busy,
+            // never a table without fields.
             QSqlQuery q(db);
-            q.exec(u"PRAGMA table_info(%1)"_s.arg(quoteIdent(base)));
+            if (!q.exec(u"PRAGMA table_info(%1)"_s.arg(quoteIdent(base))))
+                throw errorFor(q, tableName);
             while (q.next()) {
                 TFieldDef f;
                 f.name = q.value(1).toString();
@@ -199,8 +202,12 @@ public:
                 def.fields << f;
             }
         }
+        if (def.fields.isEmpty())
+            throw EDBEngineError(ErrorCodes::TableInUse,
+                                 u"De tabel %1 is in gebruik door een andere gebruiker."_s.arg(tableName), tableName);
         QSqlQuery list(db);
-        list.exec(u"PRAGMA index_list(%1)"_s.arg(quoteIdent(base)));
+        if (!list.exec(u"PRAGMA index_list(%1)"_s.arg(quoteIdent(base))))
+            throw errorFor(list, tableName);
         const QString prefix = base + u'#';
         while (list.next()) {
             const QString sqlName = list.value(1).toString();
@@ -210,7 +217,8 @@ public:
             index.name = sqlName.mid(prefix.size());
             index.unique = list.value(2).toInt() != 0;
             QSqlQuery info(db);
-            info.exec(u"PRAGMA index_info(%1)"_s.arg(quoteIdent(sqlName)));
+            if (!info.exec(u"PRAGMA index_info(%1)"_s.arg(quoteIdent(sqlName))))
+                throw errorFor(info, tableName);
             while (info.next())
                 index.fields << info.value(2).toString();
             def.indexes << index;
