@@ -31,7 +31,7 @@ void RunModule(const std::function<void()> &runForm)
     } catch (...) {
         lx::ui::showException(std::current_exception());
     }
-    // The module's connections go before the launcher unloads it.
+    // The module stays loaded between turns; its connections close with the turn.
     ModuleSession().SetActive(false);
 }
 

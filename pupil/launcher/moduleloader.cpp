@@ -21,37 +21,21 @@ QString ModulePath(const QString &mainDir, int exercisePageNo)
     }
 }
 
-namespace {
-
-// Unloads on every path out of the turn, as the module's form is gone by then.
-class LoadedModule
-{
-public:
-    explicit LoadedModule(const QString &path) : m_library(path) {}
-    ~LoadedModule()
-    {
-        if (m_library.isLoaded())
-            m_library.unload();
-    }
-    QLibrary &library() { return m_library; }
-
-private:
-    QLibrary m_library;
-};
-
-} // namespace
-
 ModuleTurn RunExerciseModule(const QString &modulePath, std::int32_t pupilNo)
 {
     ModuleTurn turn;
-    LoadedModule module(modulePath);
-    if (!module.library().load()) {
+    // A loaded module stays loaded for the life of the process: Qt keeps pointers into a library
+    // that registered a meta-type, so unloading it crashes the next turn. Loading it again only
+    // takes another reference to the same library.
+    QLibrary module(modulePath);
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!module.load()) {
         turn.outcome = ModuleTurn::Outcome::LoadFailed;
-        turn.message = u"DLL fout: "_s + module.library().errorString();
+        turn.message = u"DLL fout: "_s + module.errorString();
         return turn;
     }
     using MakeFormFn = void (*)(std::int32_t);
-    const auto makeForm = reinterpret_cast<MakeFormFn>(module.library().resolve("MakeForm"));
+    const auto makeForm = reinterpret_cast<MakeFormFn>(module.resolve("MakeForm"));
     if (!makeForm) {
         turn.outcome = ModuleTurn::Outcome::NoEntry;
         turn.message = u"DLL fout: "_s + modulePath + u" heeft geen MakeForm."_s;

@@ -16,7 +16,7 @@ struct ModuleTurn
     QString message;  // Dutch text for the pupil's teacher when the module did not run
 };
 
-// Loads the module, calls its MakeForm with the pupil and unloads it again on every path.
+// Loads the module (once per process: it is never unloaded) and calls its MakeForm with the pupil.
 ModuleTurn RunExerciseModule(const QString &modulePath, std::int32_t pupilNo);
 
 } // namespace lx::pupil

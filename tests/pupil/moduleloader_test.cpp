@@ -43,7 +43,9 @@ TEST(ModuleTurn, ModuleWithoutMakeForm)
     EXPECT_TRUE(turn.message.contains(u"MakeForm"_s));
 }
 
-TEST(ModuleTurn, CallsMakeFormWithThePupilEveryTurn)
+// The module stays loaded between turns (Qt keeps pointers into a library that registered a
+// meta-type): its call count goes on instead of starting again at every turn.
+TEST(ModuleTurn, CallsMakeFormWithThePupilEveryTurnAndKeepsTheModuleLoaded)
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(u"calls.txt"_s);
@@ -56,8 +58,8 @@ TEST(ModuleTurn, CallsMakeFormWithThePupilEveryTurn)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_GE(lines.size(), 50);
-    EXPECT_EQ(lines.first(), "1000");
-    EXPECT_EQ(lines.at(49), "1049");
+    for (int turn = 0; turn < 50; ++turn)
+        EXPECT_EQ(lines.at(turn), QByteArray::number(1000 + turn) + ' ' + QByteArray::number(turn + 1)) << turn;
 }
 
 } // namespace
