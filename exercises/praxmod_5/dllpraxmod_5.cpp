@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using lx::cells::TWordBankCell;
 
@@ -21,11 +23,24 @@ namespace {
 constexpr int kLabels = 14;
 const QString kDot = u"."_s;
 
-bool acceptedKey(QChar key)
+bool letterKey(QChar key)
 {
     const ushort code = key.unicode();
     return key == u' ' || key == u'\'' || key == u'-' || (code >= 'A' && code <= 'Z')
            || (code >= 'a' && code <= 'z') || (code >= 192 && code <= 255);
+}
+
+// The other characters a word may keep ("enz." "3D" "appel,"): typed only in words that have
+// nothing else to hide, so "Zeg voor" can fill them too.
+bool acceptedKey(QChar key)
+{
+    return letterKey(key) || u"0123456789?!&():;,.\"_[]"_s.contains(key);
+}
+
+// A unit made of letters; digits and signs stay visible (a hidden "." would look like the gap).
+bool letterUnit(const QString &unit)
+{
+    return std::all_of(unit.cbegin(), unit.cend(), letterKey);
 }
 
 } // namespace
@@ -115,6 +130,21 @@ QStringList TExercise_5Form::Units() const
     return LetterUnits(CurrentItem());
 }
 
+QList<int> TExercise_5Form::HideableColumns() const
+{
+    const QStringList units = Units();
+    QList<int> columns;
+    for (int c = 0; c < units.size(); ++c) {
+        if (letterUnit(units.at(c)))
+            columns << c;
+    }
+    if (columns.isEmpty()) {
+        for (int c = 0; c < units.size(); ++c)
+            columns << c;
+    }
+    return columns;
+}
+
 void TExercise_5Form::PrepareFirstItem()
 {
     PrepareLabels();
@@ -158,7 +188,7 @@ void TExercise_5Form::SetUpGrid()
     ReportList.append(report::Item(CurrentItem()));
     SetSchoolBoardText();
     Pause(300);
-    FonemDice.SetRange(0, qMax(0, static_cast<int>(Units().size()) - 1));
+    FonemDice.SetRange(0, qMax(0, static_cast<int>(HideableColumns().size()) - 1));
     FillGrid(0);
 }
 
@@ -187,7 +217,7 @@ void TExercise_5Form::FillGrid(int round)
     }
     if (columns == 0)
         return;
-    const int hidden = FonemDice.GetRandom();
+    const int hidden = HideableColumns().at(FonemDice.GetRandom());
     QTableWidgetItem *dot = StringGrid1->item(0, hidden);
     dot->setText(kDot);
     dot->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -312,9 +342,11 @@ void TExercise_5Form::SetUpNextWord()
 
 int TExercise_5Form::GetNextWord() const
 {
+    // Round the board from the word after the current one, so postponed words come back until
+    // every word is done; the current word itself comes last.
     const int items = qMin(GetItemCount(), kLabels);
-    const int start = (WordToWrite >= items - 1) ? 0 : WordToWrite + 1;
-    for (int i = start; i < items; ++i) {
+    for (int step = 1; step <= items; ++step) {
+        const int i = (WordToWrite + step) % items;
         if (Labels[i]->isEnabled())
             return i;
     }

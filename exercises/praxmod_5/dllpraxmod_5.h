@@ -75,6 +75,8 @@ private:
     void ShowMark(int index, bool right);
     int RowCount() const;
     QStringList Units() const;
+    // The columns the grid may hide: the letter units, or every unit of a word without one.
+    QList<int> HideableColumns() const;
 };
 
 } // namespace lx::exercise

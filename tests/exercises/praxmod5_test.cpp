@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace lx::exercise;
 
@@ -166,15 +168,18 @@ TEST_F(PhonemeGrid, ThirdWrongAnswerPostponesTheWord)
 
 struct SkipRow
 {
+    QString words;
     int skipWordCount;
     int wrongAnswers;  // until the word is skipped
 };
 
 class SkipAfter : public PhonemeGrid, public ::testing::WithParamInterface<SkipRow> {};
 
+// A skipped word, also one postponed by the same answer, moves on once: to the next word on the
+// board (with three words, moving twice would pass over the second word).
 TEST_P(SkipAfter, WordSkipped)
 {
-    auto f = form(u"kat bed"_s, 1, GetParam().skipWordCount);
+    auto f = form(GetParam().words, 1, GetParam().skipWordCount);
     const int first = f->WordToWrite;
     for (int i = 1; i < GetParam().wrongAnswers; ++i)
         typeWrong(*f);
@@ -184,9 +189,71 @@ TEST_P(SkipAfter, WordSkipped)
     EXPECT_FALSE(f->Labels[first]->isEnabled());
     EXPECT_TRUE(f->Labels[first]->font().strikeOut());
     EXPECT_EQ(f->cCorrect, 0);
+    EXPECT_EQ(f->WordToWrite, first + 1);
+    EXPECT_EQ(f->ReportList.filter(u"{b}"_s).size(), 2) << f->ReportList.join(u" / "_s).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SkipAfter, ::testing::Values(SkipRow{0, 1}, SkipRow{1, 3}));
+INSTANTIATE_TEST_SUITE_P(Rows, SkipAfter, ::testing::Values(
+    SkipRow{u"kat bed"_s, 0, 1}, SkipRow{u"kat bed"_s, 1, 3},
+    SkipRow{u"kat bed pen"_s, 0, 1}, SkipRow{u"kat bed pen"_s, 1, 3}));
+
+// Postponed words come round again until every word is done: the board never goes blank.
+TEST_F(PhonemeGrid, PostponedWordComesRoundAgain)
+{
+    auto f = form(u"kat bed pen"_s, 1, 3);
+    ASSERT_EQ(f->WordToWrite, 0);
+    type(*f, hiddenUnit(*f));  // the first word right
+    ASSERT_EQ(f->WordToWrite, 1);
+    for (int i = 0; i < 3; ++i)
+        typeWrong(*f);  // the second postponed
+    ASSERT_EQ(f->WordToWrite, 2);
+    type(*f, hiddenUnit(*f));  // the third right: back to the second
+    ASSERT_EQ(f->WordToWrite, 1);
+    for (int i = 0; i < 3; ++i)
+        typeWrong(*f);  // postponed again: it is the only word left
+    EXPECT_EQ(f->WordToWrite, 1);
+    EXPECT_FALSE(f->StringGrid1->isHidden());
+    EXPECT_EQ(cell(*f), u"."_s);
+    EXPECT_EQ(f->cTries[1], 2);
+    type(*f, hiddenUnit(*f));
+    EXPECT_EQ(f->cDone, 3);
+    EXPECT_EQ(f->cCorrect, 3);
+    EXPECT_TRUE(f->ResultsWritten);
+}
+
+// Words may keep digits and signs ("enz." "3D" "appel,"): the grid hides only what a pupil can
+// type, so every word can be finished by typing and by "Zeg voor"; a word of digits alone hides a
+// digit, which the keys then take.
+struct SignRow
+{
+    QString word;
+    bool sayFor;
+};
+
+class SignsInWords : public PhonemeGrid, public ::testing::WithParamInterface<SignRow> {};
+
+TEST_P(SignsInWords, EveryHiddenUnitCanBeFilled)
+{
+    auto f = form(GetParam().word, 4, 3);
+    for (int step = 0; step < 10 && !f->ResultsWritten; ++step) {
+        const QString unit = hiddenUnit(*f);
+        const bool hasLetter = std::any_of(unit.cbegin(), unit.cend(), [](QChar c) { return c.isLetter(); });
+        const bool wordHasLetter = std::any_of(GetParam().word.cbegin(), GetParam().word.cend(),
+                                               [](QChar c) { return c.isLetter(); });
+        EXPECT_EQ(hasLetter, wordHasLetter) << unit.toStdString();
+        if (GetParam().sayFor)
+            f->btHelpExerciseClick();
+        else
+            type(*f, unit);
+    }
+    EXPECT_TRUE(f->ResultsWritten);
+    EXPECT_EQ(f->cDone, 1);
+    EXPECT_EQ(f->cCorrect, GetParam().sayFor ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SignsInWords, ::testing::Values(
+    SignRow{u"enz."_s, false}, SignRow{u"enz."_s, true}, SignRow{u"3D"_s, false}, SignRow{u"appel,"_s, false},
+    SignRow{u"appel,"_s, true}, SignRow{u"(zo!)"_s, false}, SignRow{u"2024"_s, false}, SignRow{u"2024"_s, true}));
 
 TEST_F(PhonemeGrid, SayForFillsTheUnitAndTheWordDoesNotCount)
 {
