@@ -200,8 +200,6 @@ void TMainFormLXNETPupil::BuildControls()
     infoFont.setPixelSize(17);
     InfoCell->setFont(infoFont);
     InfoCell->OnClick = [this](TWordBankCell *) { HideInfoBalloon(); };
-    // The balloon stands beside the girl, above her head.
-    InfoCell->move(512, 130);
 
     btToTeacherApp = new lx::exercise::TClickImage(this);
     btToTeacherApp->setObjectName(u"btToTeacherApp"_s);

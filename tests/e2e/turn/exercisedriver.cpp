@@ -12,8 +12,11 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
-constexpr int kGiveUpMs = 90000;
 constexpr int kSettleMs = 600;
 }
 
@@ -26,23 +29,114 @@ ExerciseDriver::ExerciseDriver(QStringList words)
     connect(&m_timer, &QTimer::timeout, this, &ExerciseDriver::tick);
 }
 
+ExerciseDriver::~ExerciseDriver()
+{
+    stop();
+}
+
+void ExerciseDriver::start()
+{
+    m_process.start();
+    m_lastChangeMs = 0;
+    m_stallMs = stallMs;
+    m_sinceChange.start();
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = true;
+    }
+    m_watchdog = std::thread([this] { watch(); });
+    m_timer.start();
+}
+
+void ExerciseDriver::stop()
+{
+    m_timer.stop();
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
+    m_stopped.notify_all();
+    if (m_watchdog.joinable())
+        m_watchdog.join();
+}
+
+// Runs on its own thread, so it also ends a test whose event loop no longer runs the driver.
+void ExerciseDriver::watch()
+{
+    std::unique_lock lock(m_mutex);
+    while (m_running) {
+        const qint64 left = qMin(m_stallMs + kGraceMs - (m_process.elapsed() - m_lastChangeMs),
+                                 kTurnLimitMs - m_process.elapsed());
+        if (left <= 0) {
+            std::fprintf(stderr,
+                         "ExerciseDriver: the turn did not end %d s after the exercise stopped moving, "
+                         "or within %d s; the test fails.\n",
+                         (m_stallMs + kGraceMs) / 1000, kTurnLimitMs / 1000);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        m_stopped.wait_for(lock, std::chrono::milliseconds(left));
+    }
+}
+
+void ExerciseDriver::noteProgress(const QString &state)
+{
+    if (state == m_lastState)
+        return;
+    m_lastState = state;
+    m_sinceChange.restart();
+    m_lastChangeMs = m_process.elapsed();
+}
+
+// Ends the exercise form from outside the tick: "Stop" may only show advice that waits for its
+// arrow, and the tick must stay free to answer it.
+void ExerciseDriver::giveUp(QWidget *form)
+{
+    gaveUp = true;
+    QTimer::singleShot(0, this, [form = QPointer<QDialog>(qobject_cast<QDialog *>(form))] {
+        if (form)
+            form->done(QDialog::Rejected);
+    });
+}
+
+namespace {
+
+// What a pupil sees change on the exercise: the grid and the balloon.
+QString boardState(QWidget *form)
+{
+    QString state;
+    if (auto *balloon = form->findChild<QWidget *>(u"TextBalloon"_s))
+        state += balloon->isVisible() ? u"B"_s : u"b"_s;
+    auto *grid = form->findChild<QTableWidget *>(u"StringGrid1"_s);
+    if (!grid || !grid->isVisible())
+        return state;
+    state += u'|' + QString::number(grid->rowCount()) + u'|' + QString::number(grid->currentColumn());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        state += u'|' + (grid->item(0, c) ? grid->item(0, c)->text() : QString());
+    return state;
+}
+
+} // namespace
+
 void ExerciseDriver::tick()
 {
-    if (answerPopups() || m_busy)
+    if (answerPopups()) {
+        noteProgress(u"popup %1"_s.arg(boxesShown.size() + arrowsClicked + noticesClosed));
         return;
+    }
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->isVisible() && top->objectName() == u"TExercise_5Form"_s) {
             if (!exerciseSeen)
                 m_clock.start();
             exerciseSeen = true;
-            if (m_clock.elapsed() > kGiveUpMs) {
-                // Something keeps the exercise from ending: stop it rather than hang the test.
-                gaveUp = true;
-                if (auto *stop = top->findChild<QWidget *>(u"WordBankCell2"_s))
-                    QTest::mouseClick(stop, Qt::LeftButton);
+            noteProgress(QString::number(wordsSeen.size()) + boardState(top));
+            if (gaveUp)
+                return;
+            if (m_sinceChange.elapsed() > stallMs) {
+                giveUp(top);
                 return;
             }
-            if (m_clock.elapsed() < kSettleMs)
+            if (m_busy || m_clock.elapsed() < kSettleMs)
                 return;  // let the form finish its first activation, as a pupil would look first
             // The action runs from its own timer: a long one (pauses, speech, popups) must not
             // keep this tick from answering the popups that come up meanwhile.
@@ -122,6 +216,8 @@ void ExerciseDriver::play(QWidget *form)
     const int index = static_cast<int>(wordsSeen.size()) - 1;
     const Plan plan = plans.count(index) ? plans.at(index) : Plan::Right;
     const QString unit = lx::exercise::LetterUnits(word).at(column);
+    if (plan == Plan::Idle)
+        return;
     if (plan == Plan::SayFor) {
         QTest::mouseClick(form->findChild<QWidget *>(u"btHelpExercise"_s), Qt::LeftButton);
         return;

@@ -5,8 +5,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
 class QTableWidget;
 class QWidget;
@@ -14,16 +18,30 @@ class QWidget;
 // Plays the phoneme-grid exercise the way a pupil does, from outside the module: it sees only the
 // widgets on the screen (by their object names), clicks and types. It answers the continue arrow,
 // notices and message boxes the module shows, and records what it did.
+//
+// When the exercise stops moving (the same board for kStallMs) the driver gives up: it ends the
+// exercise form itself, as "Stop" may only give advice, and the test fails on gaveUp. Should even
+// that not end the turn (or a turn last beyond kTurnLimitMs), a watchdog thread ends the test
+// process with a message instead of letting it hang.
 class ExerciseDriver : public QObject
 {
     Q_OBJECT
 public:
-    enum class Plan { Right, WrongFirst, SayFor, StopAtStart };
+    // Idle: the word is left alone, as by a pupil who walked away.
+    enum class Plan { Right, WrongFirst, SayFor, Idle, StopAtStart };
+
+    // Far above the few seconds a pupil's step takes on a loaded machine, and far below the
+    // test's own time limit.
+    static constexpr int kStallMs = 60000;
+    static constexpr int kGraceMs = 30000;
+    static constexpr int kTurnLimitMs = 600000;  // also a turn that keeps moving ends some time
+    int stallMs = kStallMs;
 
     // words: the exercise's word list, to recognise the word behind the grid.
     explicit ExerciseDriver(QStringList words);
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
+    ~ExerciseDriver() override;
+    void start();
+    void stop();
 
     // The plan for the n-th word that comes up (0-based); words without a plan are typed right.
     std::map<int, Plan> plans;
@@ -39,16 +57,30 @@ public:
 private:
     void tick();
     bool answerPopups();
+    void noteProgress(const QString &state);
+    void giveUp(QWidget *form);
     void play(QWidget *form);
     void typeUnit(QWidget *form, const QString &unit);
     void typeChar(QWidget *form, QChar c);
     QString recognise(QTableWidget *grid, int *hiddenColumn) const;
+    void watch();
 
     QStringList m_words;
     QTimer m_timer;
-    QElapsedTimer m_clock;
+    QElapsedTimer m_clock;       // since the exercise showed itself
+    QElapsedTimer m_sinceChange; // since the board last changed
+    QString m_lastState;
     bool m_busy = false;
     bool m_started = false;
     QString m_currentWord;
     std::map<QString, bool> m_wrongDone;
+
+    // The watchdog: the time of the last change, read by its own thread.
+    std::atomic<qint64> m_lastChangeMs{0};
+    int m_stallMs = kStallMs;
+    QElapsedTimer m_process;
+    std::thread m_watchdog;
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_running = false;
 };

@@ -1,6 +1,7 @@
 #include "tests/support/demoschool.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
+#include "exercises/support/spellingerror.h"
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
@@ -9,17 +10,23 @@
 #include "platform/base/clock.h"
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
+#include "platform/text/inifile.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
 
+#include <QAbstractItemModel>
+#include <QFile>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -149,25 +156,76 @@ protected:
         return rows;
     }
 
+    // The launcher comes back to the pupil last chosen on this computer.
+    void rememberPupil(int pupil)
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, groupOf(pupil));
+        registry->setValue(u"LastPupilWorked"_s, pupil);
+    }
+
     // Runs one turn of the pupil: the launcher form, his name chosen, "Oefenen." clicked.
     QString turn(int pupil, ExerciseDriver &driver, lx::ui::ScriptedBoxes &boxes)
     {
-        {
-            // The launcher comes back to the pupil last chosen on this computer.
-            auto registry = lx::desktop::openRegistrySection();
-            registry->setValue(u"LastPupilMapWorked"_s, groupOf(pupil));
-            registry->setValue(u"LastPupilWorked"_s, pupil);
-        }
+        rememberPupil(pupil);
         lx::pupil::TMainFormLXNETPupil form;
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(form.CurrentPupilNo(), pupil);
-        driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
-        driver.stop();
+        practise(form, driver);
         EXPECT_FALSE(driver.gaveUp);
         Q_UNUSED(boxes);
         return form.InfoCell->CellText();
+    }
+
+    // A click on "Oefenen." of an open launcher: the whole turn runs inside it.
+    static void practise(lx::pupil::TMainFormLXNETPupil &form, ExerciseDriver &driver)
+    {
+        driver.start();
+        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        driver.stop();
+    }
+
+    // The pupil clicks his own name in the launcher's list.
+    static void clickName(lx::pupil::TMainFormLXNETPupil &form, const QString &fullName)
+    {
+        QAbstractItemModel *model = form.DBGrid1->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                if (model->data(index).toString() == fullName) {
+                    const QRect cell = form.DBGrid1->visualRect(index);
+                    QTest::mouseClick(form.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "not listed: " << fullName.toStdString();
+    }
+
+    // Words of the list that the driver tells apart by the letters the grid shows: no two of
+    // them differ in one letter unit only ("klein" and "plein" with the first unit hidden).
+    static QStringList distinctWords(const QStringList &words, int count)
+    {
+        QStringList chosen;
+        for (const QString &word : words) {
+            const QStringList units = lx::exercise::LetterUnits(word);
+            bool lookAlike = false;
+            for (const QString &other : chosen) {
+                const QStringList otherUnits = lx::exercise::LetterUnits(other);
+                if (otherUnits.size() != units.size())
+                    continue;
+                int differ = 0;
+                for (int i = 0; i < units.size(); ++i)
+                    differ += units.at(i) == otherUnits.at(i) ? 0 : 1;
+                lookAlike = lookAlike || differ <= 1;
+            }
+            if (!lookAlike)
+                chosen << word;
+            if (chosen.size() == count)
+                break;
+        }
+        return chosen;
     }
 
     QTemporaryDir m_registry;
@@ -320,8 +378,8 @@ TEST_F(DemoSchoolTurn, LockedPupilCannotPractise)
     manager.SetActive(false);
 }
 
-// The module is loaded and unloaded for every turn; many turns in one process stay sound.
-TEST_F(DemoSchoolTurn, ManyTurnsLoadAndUnloadTheModule)
+// Turns stopped at the start, one after the other, each write their own row.
+TEST_F(DemoSchoolTurn, StoppedTurnsInARowEachWriteARow)
 {
     const int lotte = pupilNo(u"Lotte"_s);
     lx::ui::ScriptedBoxes boxes;
@@ -334,6 +392,133 @@ TEST_F(DemoSchoolTurn, ManyTurnsLoadAndUnloadTheModule)
     }
     EXPECT_EQ(resultsOf(lotte).size(), turns);
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// A classroom day in short: three pupils of one group take their turn one after the other in one
+// launcher, each clicking his own name, each playing the exercise to its end with the real module.
+TEST_F(DemoSchoolTurn, ThreePupilsPlayWholeTurnsInOneLauncher)
+{
+    const QList<int> items = exercises();
+    ASSERT_GE(items.size(), 2);
+    const QStringList words = distinctWords(wordsOf(items[0]), 4);
+    ASSERT_EQ(words.size(), 4);
+    setWords(items[0], words);
+
+    struct PupilTurn
+    {
+        QString firstName;
+        QString fullName;
+        std::map<int, ExerciseDriver::Plan> plans;
+        int correct;
+        bool passed;
+    };
+    using P = ExerciseDriver::Plan;
+    const QList<PupilTurn> pupils = {
+        {u"Sanne"_s, u"Sanne de Vries"_s, {}, 4, true},
+        {u"Daan"_s, u"Daan Jansen"_s, {{0, P::WrongFirst}, {2, P::SayFor}}, 3, true},  // 75 % against 70
+        {u"Emma"_s, u"Emma Bakker"_s, {{0, P::SayFor}, {1, P::SayFor}}, 2, false},
+    };
+    QMap<QString, int> rowsBefore;
+    for (const PupilTurn &p : pupils) {
+        const int no = pupilNo(p.firstName);
+        setSettings(no, u"ExerciseNo"_s, items[0]);
+        rowsBefore[p.firstName] = static_cast<int>(resultsOf(no).size());
+    }
+
+    lx::ui::ScriptedBoxes boxes;
+    rememberPupil(pupilNo(pupils.first().firstName));
+    lx::pupil::TMainFormLXNETPupil form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const PupilTurn &p : pupils) {
+        SCOPED_TRACE(p.firstName.toStdString());
+        const int no = pupilNo(p.firstName);
+        clickName(form, p.fullName);
+        ASSERT_EQ(form.CurrentPupilNo(), no);
+        ExerciseDriver driver(words);
+        driver.plans = p.plans;
+        practise(form, driver);
+        EXPECT_FALSE(driver.gaveUp);
+        EXPECT_TRUE(driver.exerciseSeen);
+        EXPECT_EQ(driver.wordsSeen.size(), 4);
+
+        const QList<Row> rows = resultsOf(no);
+        ASSERT_EQ(rows.size(), rowsBefore[p.firstName] + 1);
+        const Row &row = rows.last();
+        EXPECT_EQ(row.exerciseNo, items[0]);
+        EXPECT_EQ(row.itemCount, 4);
+        EXPECT_EQ(row.correctCount, p.correct);
+        EXPECT_EQ(row.percCorrect, p.correct * 25);
+        EXPECT_EQ(row.resultsOK, p.passed);
+        EXPECT_EQ(row.report.last(), u"{b}"_s + driver.wordsSeen.last()) << row.report.join(u"\n"_s).toStdString();
+        EXPECT_EQ(settingsValue(no, u"ExerciseNo"_s).toInt(), p.passed ? items[1] : items[0]);
+        EXPECT_EQ(form.InfoCell->CellText(),
+                  p.passed ? u"Je hebt goed gewerkt, "_s + p.firstName + u". Volgende keer doen we oefening 2."_s
+                           : u"Dat ging nog niet helemaal goed, "_s + p.firstName
+                                 + u". Volgende keer doen we deze oefening nog eens."_s);
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    // The module stays loaded for the rest of the process: Qt keeps pointers into a library that
+    // registered a meta-type, and a module loaded anew crashed the next pupil's first grid.
+    void *module = dlopen(QFile::encodeName(productDir() + u"/praxmod_5.so"_s).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(module, nullptr);
+    if (module)
+        dlclose(module);
+}
+
+// The info balloon stands at its home place, clear of "Oefenen.": a click anywhere on the
+// button starts the turn.
+TEST_F(DemoSchoolTurn, InfoBalloonLeavesOefenenFree)
+{
+    const int noah = pupilNo(u"Noah"_s);
+    rememberPupil(noah);
+    lx::pupil::TMainFormLXNETPupil form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(form.InfoCell->isVisible());
+    EXPECT_EQ(form.InfoCell->geometry(), QRect(512, 241, 249, 128));
+    const QRect button = form.btOK->geometry();
+    for (const QPoint &p : {button.topLeft(), button.center(), button.topRight(), button.bottomRight()}) {
+        QWidget *hit = form.childAt(p);
+        EXPECT_TRUE(hit == form.btOK || form.btOK->isAncestorOf(hit)) << p.x() << "," << p.y();
+    }
+    // The right end of the button, where the balloon used to stand, as a pupil clicks it.
+    const QPoint rightEnd(button.right() - 10, button.center().y());
+    QWidget *hit = form.childAt(rightEnd);
+    ASSERT_NE(hit, nullptr);
+    ExerciseDriver stopper({});
+    stopper.runPlan = ExerciseDriver::Plan::StopAtStart;
+    stopper.start();
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&form, rightEnd));
+    stopper.stop();
+    EXPECT_TRUE(stopper.exerciseSeen);
+    EXPECT_EQ(resultsOf(noah).size(), 1);
+}
+
+// A driver that gives up ends the turn within its limit, also where "Stop" only gives advice
+// that waits for its arrow (the school does not let pupils abort, and a word is done).
+TEST_F(DemoSchoolTurn, DriverThatGivesUpEndsTheTurn)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    const QList<int> items = exercises();
+    setSettings(julia, u"ExerciseNo"_s, items[0]);
+    const QStringList words = distinctWords(wordsOf(items[0]), 3);
+    setWords(items[0], words);
+    ASSERT_EQ(lx::IniFile(productDir() + u"/../cdbzandor/options.ini"_s).readString(u"options"_s, u"canabort"_s), u"0"_s);
+
+    lx::ui::ScriptedBoxes boxes;
+    rememberPupil(julia);
+    lx::pupil::TMainFormLXNETPupil form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ExerciseDriver driver(words);
+    driver.plans = {{1, ExerciseDriver::Plan::Idle}};
+    driver.stallMs = 10000;
+    practise(form, driver);
+    EXPECT_TRUE(driver.gaveUp);
+    EXPECT_EQ(driver.wordsSeen.size(), 2);
+    EXPECT_TRUE(resultsOf(julia).isEmpty());
+    EXPECT_EQ(form.InfoCell->CellText(), u"Deze oefening is nog niet af, Julia. Volgende keer doen we deze oefening nog eens."_s);
 }
 
 } // namespace
