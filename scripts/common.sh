@@ -41,5 +41,6 @@ lx_build() {
         export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$LX_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
     fi
     cmake -S "$LX_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@"
-    cmake --build "$dir" -j "${LX_JOBS:-$(nproc)}"
+    # LX_BUILD_TARGET: one target instead of everything (scripts/demo: lx_programs).
+    cmake --build "$dir" -j "${LX_JOBS:-$(nproc)}" ${LX_BUILD_TARGET:+--target "$LX_BUILD_TARGET"}
 }
