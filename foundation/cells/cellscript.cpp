@@ -27,6 +27,13 @@ namespace {
 
 constexpr qsizetype BlockWindow = 10240;
 
+lx::ui::UserError ValueTooLong()
+{
+    return lx::ui::UserError(
+        u"Een waarde in het script van een knop of vak wordt langer dan %1 tekens; het script is gestopt."_s
+            .arg(MaxValueLength));
+}
+
 } // namespace
 
 bool IsExpression(const QString &text)
@@ -82,10 +89,15 @@ double Calculate(const QString &expression)
             u"De berekening \"%1\" in het script van een knop of vak kan niet worden uitgerekend."_s
                 .arg(expression.trimmed()));
     };
+    // Stored numbers carry the Dutch decimal comma ("2,5"), texts as written may carry a point:
+    // both are read as the decimal sign, so function arguments are separated by ";".
+    QString text = expression;
+    text.replace(u',', u'.');
     double result = 0;
     try {
         mu::Parser parser;
-        parser.SetExpr(expression.toStdString());
+        parser.SetArgSep(';');
+        parser.SetExpr(text.toStdString());
         result = parser.Eval();
     } catch (const mu::Parser::exception_type &) {
         throw failed();
@@ -144,6 +156,8 @@ QString VarValue(const QStringList &vars, const QString &name)
 
 void StoreVar(QStringList &vars, const QString &name, const QString &value)
 {
+    if (value.size() > MaxValueLength)
+        throw ValueTooLong();
     const QString line = name + u'=' + value;
     const qsizetype i = VarIndex(vars, name);
     if (i < 0)
@@ -158,7 +172,17 @@ QString ReplaceVars(const QStringList &vars, QString text)
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0)
             continue;
-        text.replace(line.left(equals), line.mid(equals + 1), Qt::CaseSensitive);
+        const QString name = line.left(equals);
+        const qsizetype growth = line.size() - equals - 1 - name.size();
+        // Values that hold the names of later variables would multiply at every step.
+        if (growth > 0) {
+            qsizetype count = 0;
+            for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + name.size()))
+                ++count;
+            if (count > 0 && text.size() + count * growth > std::max(MaxValueLength, text.size()))
+                throw ValueTooLong();
+        }
+        text.replace(name, line.mid(equals + 1), Qt::CaseSensitive);
     }
     return text;
 }
@@ -274,6 +298,7 @@ public:
         if (text.contains(u":="_s)) {
             const qsizetype assign = text.indexOf(u":="_s);
             const QString name = text.left(assign).trimmed();
+            // A later assignment to the same name stores its evaluated value too, as inc does.
             const QString value = Operand(text.mid(assign + 2));
             script::StoreVar(FCell.FVars, name, value);
             return;

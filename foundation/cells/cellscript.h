@@ -34,11 +34,16 @@ int WholeNumberOrZero(const QString &text);
 // lx::ui::UserError with a Dutch message when the text is no colour.
 lx::ui::TColor ColorFromText(const QString &text);
 
-// Variables are lines "name=value"; names compare without regard to case.
+// The longest value a script computes or stores; a script that would make one longer (a block
+// that keeps doubling a text) stops with a Dutch message (lx::ui::UserError).
+inline constexpr qsizetype MaxValueLength = 4096;
+
+// Variables are lines "name=value"; names compare without regard to case. StoreVar refuses a
+// value longer than MaxValueLength.
 QString VarValue(const QStringList &vars, const QString &name);
 void StoreVar(QStringList &vars, const QString &name, const QString &value);
 // Every occurrence of each variable's name (case counts), in the order of the list, replaced
-// by its value.
+// by its value. Refuses to grow the text beyond MaxValueLength.
 QString ReplaceVars(const QStringList &vars, QString text);
 
 } // namespace lx::cells::script

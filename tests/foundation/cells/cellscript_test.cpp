@@ -213,6 +213,42 @@ TEST_F(CellScript, VariablesIncAndDec)
     EXPECT_EQ(cell->Vars(), QStringList({u"#n=9"_s}));
 }
 
+TEST_F(CellScript, FractionsKeepTheirValueWhenStoredAndCalculatedAgain)
+{
+    // Stored numbers carry the decimal comma; calculating with them again reads it as one.
+    run({u"#a:=5*0.5"_s, u"#b:=#a*2"_s, u"inc(#a)"_s, u"#c:=1,5+1.25"_s, u"dec(#c, #a)"_s});
+    EXPECT_EQ(cell->Vars(), QStringList({u"#a=3,5"_s, u"#b=5"_s, u"#c=-0,75"_s}));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(CellScript, ValueThatKeepsGrowingStopsTheScriptWithAMessage)
+{
+    // Every round doubles the text of x, until the cap stops the block.
+    cell->SetScript({u"onmousedown;"_s, u"inc(x,'x')"_s, u"ThisCell.ExecScript(onmousedown)"_s, u"end;"_s});
+    cell->SetVars({u"x=x"_s});
+    cell->ExecScript(u"onmousedown"_s);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(u"langer dan 4096 tekens"_s)) << boxes.shown()[0].text.toStdString();
+    const QString x = script::VarValue(cell->Vars(), u"x"_s);
+    EXPECT_LE(x.size(), script::MaxValueLength);
+    EXPECT_GE(x.size(), script::MaxValueLength / 2);
+    EXPECT_EQ(x, QString(x.size(), u'x'));
+
+    // Values that name each other multiply within one operand: stopped before the text is built.
+    boxes.clear();
+    cell->SetVars({u"a="_s + QString(100, u'b'), u"b="_s + QString(100, u'c')});
+    EXPECT_EQ(cell->ExtractText(u"'a'+a"_s), QString());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(u"4096"_s));
+
+    // The form goes on.
+    boxes.clear();
+    run({u"ThisCell.CellText:=verder"_s});
+    EXPECT_EQ(cell->CellText(), u"verder"_s);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 struct OperandRow
 {
     QStringList vars;
@@ -241,7 +277,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScriptOperands, ::testing::Values(
     OperandRow{{}, u" clRed ", u"clRed"},
     OperandRow{{}, u"12", u"12"},
     OperandRow{{}, u"10/4", u"10/4"},
-    OperandRow{{}, u"5*0.5", u"2,5"}));
+    OperandRow{{}, u"5*0.5", u"2,5"},
+    OperandRow{{u"#a=2,5"_s}, u"#a*2", u"5"},
+    OperandRow{{u"#a=2,5"_s}, u"#a+1", u"3,5"},
+    OperandRow{{}, u"1,5*1.5", u"2,25"}));
 
 TEST_F(CellScript, ShowStrShowsTheEvaluatedText)
 {
