@@ -96,6 +96,9 @@ bool sameID(const QString &a, const QString &b)
 
 void TWordBankCell::MoveTo(int x, int y)
 {
+    // Scripts may ask for any number: beyond what a widget can hold there is nothing to reach.
+    x = std::clamp(x, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    y = std::clamp(y, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     StopMoving();
     if (x == Left() && y == Top())
         return;
@@ -110,9 +113,11 @@ void TWordBankCell::MoveTo(int x, int y)
     FTimer->SetInterval(FMoveSpeed);
     // A step below one pixel would never arrive.
     const int step = std::max(FMoveStep, 1);
-    const double d = std::max(std::abs(x - Left()), std::abs(y - Top()));
-    MoveRec.XIncrement = (x - Left()) / d * step;
-    MoveRec.YIncrement = (y - Top()) / d * step;
+    const double dx = double(x) - Left();
+    const double dy = double(y) - Top();
+    const double d = std::max(std::abs(dx), std::abs(dy));
+    MoveRec.XIncrement = dx / d * step;
+    MoveRec.YIncrement = dy / d * step;
     FTimer->Start();
     IsSelfMoving = true;
     if (OnStartMove)

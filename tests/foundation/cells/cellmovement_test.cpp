@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +135,27 @@ TEST_F(Glide, NewTargetOrStopEndsTheOldGlideWithoutEvent)
     EXPECT_FALSE(cell->IsSelfMoving);
     EXPECT_FALSE(glideTimer(*cell)->IsActive());
     EXPECT_EQ(events, QStringList({u"start 53,200"_s}));
+}
+
+TEST_F(Glide, FarTargetsHeadTheRightWayAndStayWithinWhatAWidgetHolds)
+{
+    struct Row
+    {
+        int x, y;
+        double xIncrement, yIncrement;
+    };
+    const int far = std::numeric_limits<int>::max();
+    for (const Row &row : {Row{-far - 1, 50, -3, 0}, Row{far, 50, 3, 0}, Row{50, -far - 1, 0, -3},
+                           Row{-far - 1, -far - 1, -3, -3}}) {
+        cell->MoveTo(row.x, row.y);
+        EXPECT_DOUBLE_EQ(cell->MoveRec.XIncrement, row.xIncrement) << row.x << "," << row.y;
+        EXPECT_DOUBLE_EQ(cell->MoveRec.YIncrement, row.yIncrement) << row.x << "," << row.y;
+        EXPECT_LE(std::abs(cell->MoveRec.MoveToX), QWIDGETSIZE_MAX);
+        EXPECT_LE(std::abs(cell->MoveRec.MoveToY), QWIDGETSIZE_MAX);
+        glideTimer(*cell)->Fire();
+        EXPECT_LE((cell->pos() - QPoint(50, 50)).manhattanLength(), 6);
+        cell->move(50, 50);
+    }
 }
 
 TEST_F(Glide, StepOfZeroStillArrives)
