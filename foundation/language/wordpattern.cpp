@@ -4,6 +4,7 @@
 #include "foundation/language/syllables.h"
 #include "foundation/language/xstr.h"
 
+#include <QSet>
 #include <QStringView>
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,12 @@ int SyllableCountPattern(QStringView pattern)
     return int(QStringView(u"123456789").indexOf(pattern) + 1);
 }
 
-bool MatchPrepared(QStringView word, QStringView pattern);
+// The (rest of word, rest of pattern) pairs of one prepared word that are known not to fit, by
+// their lengths: every "*" tries each rest of the word, so without them a run of stars would
+// try the same pairs over and over (exponential in the number of stars).
+using FailedRests = QSet<quint64>;
+
+bool MatchPrepared(QStringView word, QStringView pattern, FailedRests &failed);
 
 // The whole-pattern forms, then the word as the matcher sees it: no "-", "A"-"Z" lower-cased.
 bool MatchWhole(const QString &word, QStringView pattern, bool splitFirst)
@@ -38,18 +44,25 @@ bool MatchWhole(const QString &word, QStringView pattern, bool splitFirst)
     QString prepared = splitFirst ? Syllables().Split(word) : word;
     if (!splitFirst)
         prepared.remove(u'-');
-    return MatchPrepared(XStr::LowerAZ(std::move(prepared)), pattern);
+    FailedRests failed;
+    return MatchPrepared(XStr::LowerAZ(std::move(prepared)), pattern, failed);
 }
 
 // The rest of a word after a "*": the same rules as a whole word, without copying the rest when
 // it is already prepared (it only holds "-" when the word was split first).
-bool MatchRest(QStringView rest, QStringView pattern)
+bool MatchRest(QStringView rest, QStringView pattern, FailedRests &failed)
 {
     if (pattern == u"*")
         return true;
     if (SyllableCountPattern(pattern) != 0 || rest.contains(u'-'))
         return MatchWhole(rest.toString(), pattern, false);
-    return MatchPrepared(rest, pattern);
+    const quint64 key = (quint64(rest.size()) << 32) | quint64(pattern.size());
+    if (failed.contains(key))
+        return false;
+    if (MatchPrepared(rest, pattern, failed))
+        return true;
+    failed.insert(key);
+    return false;
 }
 
 // One unit at the word position: the characters tested (3, 2 or 1), 0 when none is listed.
@@ -75,7 +88,7 @@ qsizetype SkipUnit(QStringView word, qsizetype b)
     return b + 1;
 }
 
-bool MatchPrepared(QStringView word, QStringView pattern)
+bool MatchPrepared(QStringView word, QStringView pattern, FailedRests &failed)
 {
     const qsizetype wordLength = word.size();
     const qsizetype patternLength = pattern.size();
@@ -113,7 +126,7 @@ bool MatchPrepared(QStringView word, QStringView pattern)
         } else if (c == u'*') {
             const QStringView rest = pattern.mid(i + 1);
             for (qsizetype b = a;;) {
-                if (MatchRest(word.mid(b), rest))
+                if (MatchRest(word.mid(b), rest, failed))
                     return true;
                 b = SkipUnit(word, b);
                 if (b >= wordLength)

@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, WordPatternTest,
         PatternRow{u"café"_s, u"caf?"_s, false}, PatternRow{u"café"_s, u"café"_s, true},
         PatternRow{u"CAFÉ"_s, u"café"_s, false}, PatternRow{u"boterham"_s, u"*r*m"_s, true},
         PatternRow{u"boterham"_s, u"*r*n"_s, false}, PatternRow{u"boterham"_s, u"**"_s, true},
-        PatternRow{u"ba"_s, u"bK"_s, true}, PatternRow{u"boe"_s, u"bKK"_s, false}));
+        PatternRow{u"ba"_s, u"bK"_s, true}, PatternRow{u"boe"_s, u"bKK"_s, false},
+        // Runs of stars keep their answers, the odd ones included.
+        PatternRow{u"boterham"_s, u"b***m"_s, true}, PatternRow{u"boterham"_s, u"***x"_s, false},
+        PatternRow{u"a"_s, u"a**"_s, false}, PatternRow{QString(), u"**"_s, false}));
 
 TEST_F(WordPatternTest, SyllableCounts)
 {
@@ -96,6 +99,20 @@ TEST_F(WordPatternTest, LongWordsAndManyStars)
     EXPECT_TRUE(StrMatch::MatchWordPattern(word, u"*b"_s, false));
     EXPECT_TRUE(StrMatch::MatchWordPattern(word, u"a*a*a*b"_s, false));
     EXPECT_FALSE(StrMatch::MatchWordPattern(word, u"*c"_s, false));
+}
+
+// Every star tries each rest of the word; runs of stars used to retry the same rests without
+// end (12 stars against 20 letters took seconds, each more star many times that).
+TEST_F(WordPatternTest, RunsOfStarsDoNotMultiplyTheWork)
+{
+    const QString word = QString(60, u'a');
+    const QString stars = QString(40, u'*');
+    EXPECT_FALSE(StrMatch::MatchWordPattern(word, stars + u"x"_s, false));
+    EXPECT_TRUE(StrMatch::MatchWordPattern(word, stars + u"a"_s, false));
+    EXPECT_FALSE(StrMatch::MatchWordPattern(word, u"*a"_s.repeated(40) + u"x"_s, false));
+    EXPECT_TRUE(StrMatch::MatchWordPattern(word, u"*a"_s.repeated(40) + u"*"_s, false));
+    EXPECT_FALSE(StrMatch::MatchWordPattern(u"kin-de-ren-"_s.repeated(6), stars + u"x"_s, true));
+    EXPECT_FALSE(StrMatch::MatchWordPattern(word, u"*K"_s.repeated(30) + u"M"_s, false));
 }
 
 } // namespace
