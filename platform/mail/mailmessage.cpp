@@ -50,7 +50,10 @@ QString textFromBytes(const char *bytes)
 
 bool isMailAddress(const QString &text)
 {
-    static const QRegularExpression pattern(u"^[^\\s<>()\\[\\]\\\\,;:\"@]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"_s);
+    // Printable ASCII only: a control character or a letter beyond ASCII has no place in the
+    // commands and headers the address goes into.
+    static const QRegularExpression pattern(
+        u"^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"_s);
     return pattern.match(text).hasMatch();
 }
 
@@ -103,20 +106,25 @@ QByteArray quotedPrintable(const QByteArray &utf8)
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
     QByteArray line;
+    auto softBreakFor = [&](qsizetype width) {
+        if (line.size() + width > kMaxLine - 1) {
+            out += line + "=\r\n";
+            line.clear();
+        }
+    };
     auto emitEncoded = [&](unsigned char c) {
         const char code[3] = {'=', hex[c >> 4], hex[c & 0x0F]};
-        if (line.size() + 3 > kMaxLine - 1) {
-            out += line + "=\r\n";
-            line.clear();
-        }
+        softBreakFor(3);
         line.append(code, 3);
     };
+    // A dot that starts a line, also after a soft break, is encoded, so no server reads it as
+    // the end of the mail.
     auto emitPlain = [&](char c) {
-        if (line.size() + 1 > kMaxLine - 1) {
-            out += line + "=\r\n";
-            line.clear();
-        }
-        line += c;
+        softBreakFor(1);
+        if (c == '.' && line.isEmpty())
+            emitEncoded(static_cast<unsigned char>(c));
+        else
+            line += c;
     };
     const int size = int(utf8.size());
     for (int i = 0; i < size; ++i) {
@@ -130,8 +138,7 @@ QByteArray quotedPrintable(const QByteArray &utf8)
         }
         const bool atLineEnd = i + 1 == size || utf8[i + 1] == '\r' || utf8[i + 1] == '\n';
         const bool blank = c == ' ' || c == '\t';
-        // A dot that starts a line is encoded, so no server reads it as the end of the mail.
-        if (c == '=' || c > 126 || (c < 32 && !blank) || (blank && atLineEnd) || (c == '.' && line.isEmpty()))
+        if (c == '=' || c > 126 || (c < 32 && !blank) || (blank && atLineEnd))
             emitEncoded(c);
         else
             emitPlain(char(c));

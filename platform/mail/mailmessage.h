@@ -12,7 +12,8 @@ namespace lx::mail {
 QString textFromBytes(const char *bytes);
 
 // The addresses of a recipient text ("a@b.nl; c@d.nl"); empty when any of them is no plain mail
-// address (nothing that could add a header or a command line).
+// address (printable ASCII only: nothing that could add a header or a command line, nothing that
+// would be mangled in the "To:" header).
 QStringList parseAddresses(const QString &text);
 bool isMailAddress(const QString &text);
 

@@ -34,7 +34,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Addresses, ::testing::Values(
     AddressRow{"juf", {}},
     AddressRow{"juf@school.nl\r\nBcc: ander@elders.nl", {}},
     AddressRow{"juf@school.nl>\r\nRCPT TO:<ander@elders.nl", {}},
-    AddressRow{"Juf <juf@school.nl>", {}}));
+    AddressRow{"Juf <juf@school.nl>", {}},
+    AddressRow{"o'brien+groep5@school.nl", {u"o'brien+groep5@school.nl"_s}},
+    AddressRow{"\x01@a", {}},
+    AddressRow{"ab\x7f" "c@x.nl", {}},
+    AddressRow{"juf\tx@school.nl", {}},
+    AddressRow{"jos\xc3\xa9@school.nl", {}},
+    AddressRow{"\xe5\xad\xa6@school.nl", {}},
+    AddressRow{"juf@school.nl; \x01@a", {}}));
 
 TEST(HeaderText, AsciiStaysAndAccentsBecomeEncodedWords)
 {
@@ -81,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuotedPrintable, ::testing::Values(
     QpRow{"regel \r\nvolgende\nlaatste", "regel=20\r\nvolgende\r\nlaatste"},
     QpRow{".\r\n.punt", "=2E\r\n=2Epunt"},
     QpRow{"tab\tin", "tab\tin"}));
+
+TEST(QuotedPrintableLines, NoLineStartsWithADotAfterASoftBreak)
+{
+    // 75 letters fill a line; the dot would open the next one.
+    for (int letters = 70; letters <= 80; ++letters) {
+        const QByteArray encoded = lx::mail::quotedPrintable(QByteArray(letters, 'a') + ".." + QByteArray(letters, 'b') + ".");
+        for (const QByteArray &line : encoded.split('\n'))
+            EXPECT_FALSE(line.startsWith('.')) << letters << ": " << encoded.constData();
+    }
+    EXPECT_EQ(lx::mail::quotedPrintable(QByteArray(75, 'a') + "."), QByteArray(75, 'a') + "=\r\n=2E");
+}
 
 TEST(QuotedPrintableLines, LongLinesGetSoftBreaksAndDecodeBack)
 {
