@@ -2,6 +2,7 @@
 
 #include "platform/text/cp1252.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -150,18 +151,36 @@ public:
     }
 
 private:
-    // Writes the tags that take the open styles to the wanted ones.
+    // Writes the tags that take the open styles to the wanted ones. Tags close in the reverse
+    // order of opening: a style that ends under a later one closes that one first and opens it
+    // again after ("<B>a<U>b</U></B><U>c</U>"), so the tags always nest.
     void switchTo(unsigned wanted)
     {
-        for (const TagPair &pair : tagPairs()) {
-            if ((m_attributes & pair.attribute) && !(wanted & pair.attribute))
-                m_line += pair.close;
+        qsizetype keep = 0;
+        while (keep < qsizetype(m_open.size()) && (wanted & m_open[keep]->attribute))
+            ++keep;
+        std::vector<const TagPair *> reopen;
+        while (qsizetype(m_open.size()) > keep) {
+            const TagPair *pair = m_open.back();
+            m_open.pop_back();
+            m_line += pair->close;
+            if (wanted & pair->attribute)
+                reopen.insert(reopen.begin(), pair);
         }
+        for (const TagPair *pair : reopen)
+            open(*pair);
         for (const TagPair &pair : tagPairs()) {
-            if (!(m_attributes & pair.attribute) && (wanted & pair.attribute))
-                m_line += pair.open;
+            if ((wanted & pair.attribute)
+                && std::none_of(m_open.begin(), m_open.end(), [&](const TagPair *p) { return p == &pair; }))
+                open(pair);
         }
         m_attributes = wanted;
+    }
+
+    void open(const TagPair &pair)
+    {
+        m_line += pair.open;
+        m_open.push_back(&pair);
     }
 
     void setAttribute(Attribute attribute, bool on)
@@ -305,6 +324,10 @@ private:
         if (name == u"PAR") {
             m_lines.append(m_line);
             m_line.clear();
+        } else if (name == u"TAB") {
+            m_line += u' ';
+        } else if (name == u"LINE") {
+            m_line += u"<br>"_s;
         } else if (name == u"B") {
             setAttribute(Bold, on);
         } else if (name == u"I") {
@@ -336,6 +359,7 @@ private:
     QString m_line;
     unsigned m_attributes = 0;
     std::vector<unsigned> m_stack;
+    std::vector<const TagPair *> m_open; // in the order written
     char16_t m_highSurrogate = 0;
 };
 
