@@ -151,7 +151,9 @@ QString GetMarkedText(const QString &s, const QString &markers)
     if (markers.size() < 2)
         return {};
     const qsizetype open = s.indexOf(markers.at(0));
-    const qsizetype close = s.indexOf(markers.at(1));
+    // Equal markers ('"' and '"'): the closing one is the next after the opening one.
+    const qsizetype close = markers.at(0) == markers.at(1) ? (open < 0 ? -1 : s.indexOf(markers.at(1), open + 1))
+                                                           : s.indexOf(markers.at(1));
     if (open < 0 || close < 0 || close < open)
         return {};
     return s.mid(open + 1, close - open - 1);

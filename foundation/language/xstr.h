@@ -38,7 +38,8 @@ QString SetStrPartAt(const QString &s, const QString &sep, int index, const QStr
 QString ChangeInStr(const QString &s, const QString &oldStr, const QString &newStr);
 // The n-th field (1-based); the first one untrimmed, later ones trimmed; "" when missing.
 QString GetParameter(const QString &s, int n, QChar sepChar);
-// The text between the first opening and the first closing marker (markers = "[]" etc.).
+// The text between the first opening and the first closing marker (markers = "[]" etc.); with
+// equal markers the closing one is the next after the opening one.
 QString GetMarkedText(const QString &s, const QString &markers);
 QString SetMarkedText2(const QString &s, const QString &openStr, const QString &closeStr,
                        const QString &insertStr, bool whole);

@@ -162,6 +162,10 @@ TEST(XStrTest, MarkedText)
     EXPECT_EQ(XStr::GetMarkedText(u"een [gat] hier"_s, u"[]"_s), u"gat"_s);
     EXPECT_EQ(XStr::GetMarkedText(u"een gat] [hier"_s, u"[]"_s), QString());
     EXPECT_EQ(XStr::GetMarkedText(u"een [gat hier"_s, u"[]"_s), QString());
+    // Equal markers: up to the next one, not the rest of the text.
+    EXPECT_EQ(XStr::GetMarkedText(u"zeg \"hallo\" en \"dag\""_s, u"\"\""_s), u"hallo"_s);
+    EXPECT_EQ(XStr::GetMarkedText(u"zeg \"\" niets"_s, u"\"\""_s), QString());
+    EXPECT_EQ(XStr::GetMarkedText(u"zeg \"hallo"_s, u"\"\""_s), QString());
     EXPECT_EQ(XStr::SetMarkedText2(u"een [gat] hier"_s, u"["_s, u"]"_s, u"..."_s, true),
               u"een ... hier"_s);
     EXPECT_EQ(XStr::SetMarkedText2(u"een [gat] hier"_s, u"["_s, u"]"_s, u"..."_s, false),
