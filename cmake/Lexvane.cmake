@@ -7,6 +7,17 @@ if(LX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer targets (tests/fuzz): everything is built with clang's fuzzer instrumentation and
+# the sanitizers; only the fuzz_* targets link the fuzzer's main.
+if(LX_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "LX_FUZZ=ON needs clang: -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Adds every listed folder (or, without arguments, every direct sub-folder) that has a CMakeLists.txt.
 function(lx_add_subdirs)
     set(dirs ${ARGN})
