@@ -93,6 +93,7 @@ void writePictures(const InstallContext &context)
         {u"meisje links.bmp"_s, lx::pictures::Girl(true)},
         {u"praxmod 1.bmp"_s, lx::pictures::SortingScene()},
         {u"praxmod 4.bmp"_s, lx::pictures::ClickingScene()},
+        {u"praxmod 7.bmp"_s, lx::pictures::Background()},
     };
     for (const auto &[name, image] : pictures) {
         const QString path = images + u'/' + name;
@@ -163,7 +164,7 @@ QList<WordList> addWordLists(lx::db::TSession &session)
 {
     const QStringList files = {u"ei-ij.txt"_s, u"au-ou.txt"_s, u"d-t.txt"_s,
                                u"open.txt"_s, u"gesloten.txt"_s, u"herhaling.txt"_s,
-                               u"lettergrepen.txt"_s, u"sorteren.txt"_s};
+                               u"lettergrepen.txt"_s, u"sorteren.txt"_s, u"puzzel.txt"_s};
     auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
     const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
     lmaps->Append();

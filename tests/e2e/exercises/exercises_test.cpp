@@ -209,4 +209,105 @@ TEST_F(ExerciseTurn, TwoChestSortingPlayedWholeWithSpeech)
     EXPECT_GE(driver.arrowsClicked, 1);
 }
 
+// The word on the puzzle as a pupil reads it: the cards of pages 7 and 9 hold the letter units
+// (or syllables) by their numbers; on page 14 a hidden vowel is what its label hides; on page 12
+// the blank syllable is found among the words of the note.
+QString readPuzzle(QWidget *form, int page)
+{
+    const QString panelName = page == 7 ? u"UpAndDown"_s : page == 9 ? u"FindTheWord"_s
+                              : page == 12 ? u"FindThisSyllable"_s : u"FindTheVowels"_s;
+    QWidget *panel = form->findChild<QWidget *>(panelName);
+    if (!panel)
+        return {};
+    QStringList parts;
+    int blank = -1;
+    for (int no = 1;; ++no) {
+        auto *card = panel->findChild<QLabel *>(u"Card%1"_s.arg(no));
+        if (!card)
+            break;
+        QString text = card->text().trimmed();
+        if (page == 14 && card->property("Tag").toInt() == 100)
+            text = card->property("Hint").toString();
+        if (page == 12 && text.isEmpty())
+            blank = static_cast<int>(parts.size());
+        parts << text;
+    }
+    if (page != 12 || blank < 0)
+        return parts.join(QString());
+    const QString before = parts.mid(0, blank).join(QString());
+    const QString after = parts.mid(blank + 1).join(QString());
+    for (int tag = 21; tag <= 36; ++tag) {
+        auto *word = form->findChild<QLabel *>(u"BankWord%1"_s.arg(tag));
+        if (!word || !word->isVisible() || word->font().strikeOut())
+            continue;
+        const QString w = word->text();
+        if (w.size() > before.size() + after.size() && w.startsWith(before) && w.endsWith(after))
+            return w;
+    }
+    return {};
+}
+
+void typeText(QWidget *form, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, form, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Every page of the word puzzles played whole from the launcher: the first word typed wrong once
+// (the spelling-error popup comes up), the others right.
+TEST_F(ExerciseTurn, WordPuzzlesPlayedWholeOnEveryPage)
+{
+    const QString words = u"tafel winkel vogel kikker appel zomer olifant banaan"_s;
+    for (const int page : {7, 9, 12, 14}) {
+        SCOPED_TRACE(page);
+        const int emma = prepare(page, words, false,
+                                 {{u"Ex%1PercCorrect"_s.arg(page), 80}, {u"Ex%1SkipWordCount"_s.arg(page), 3}},
+                                 u"Emma"_s);
+        QStringList answered;
+        bool wrongDone = false;
+        PupilDriver driver(u"TExercise_7Form"_s, [&](QWidget *form) {
+            auto *balloon = form->findChild<QWidget *>(u"TextBalloon"_s);
+            auto *input = form->findChild<QLabel *>(u"Panel1"_s);
+            if (!input || input->isHidden()) {
+                if (answered.isEmpty() && balloon && balloon->isVisible())
+                    click(balloon);  // the first line comes up
+                return;
+            }
+            const QString word = readPuzzle(form, page);
+            if (word.isEmpty())
+                return;
+            for (int i = 0; i < 40 && !input->text().isEmpty(); ++i)
+                QTest::keyClick(form, Qt::Key_Backspace);
+            if (!wrongDone) {
+                wrongDone = true;
+                typeText(form, word + u"x"_s);  // a letter too many
+            } else {
+                answered << word;
+                typeText(form, word);
+            }
+            QTest::keyClick(form, Qt::Key_Return);
+        });
+        turn(emma, driver);
+        EXPECT_TRUE(driver.boxesShown.isEmpty()) << driver.boxesShown.join(u" / "_s).toStdString();
+        const auto rows = results(emma);
+        ASSERT_EQ(rows.size(), 1);
+        const auto &row = rows.first();
+        EXPECT_EQ(row.itemCount, 8);
+        EXPECT_EQ(row.correctCount, 7);  // the word typed wrong first does not count
+        EXPECT_EQ(row.percCorrect, 88);
+        EXPECT_TRUE(row.resultsOK);
+        EXPECT_EQ(row.report.filter(u"{w}"_s).size(), 1);
+        QStringList plain;
+        for (const QString &line : row.report) {
+            if (!line.startsWith(u'{'))
+                plain << line;
+        }
+        QStringList sortedWords = words.split(u' ');
+        sortedWords.sort();
+        plain.sort();
+        EXPECT_EQ(plain, sortedWords);
+        EXPECT_GE(driver.arrowsClicked, 2);  // the spelling-error popup and the closing text
+    }
+}
+
 } // namespace

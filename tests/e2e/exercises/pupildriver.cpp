@@ -69,7 +69,7 @@ bool PupilDriver::answerPopups()
             box->accept();
             return true;
         }
-        if (top->objectName() == u"RemarkForm"_s) {
+        if (top->objectName() == u"RemarkForm"_s || top->objectName() == u"ViewSpellingErrorForm"_s) {
             if (auto *arrow = top->findChild<QWidget *>(u"imArrow"_s)) {
                 ++arrowsClicked;
                 arrow->show();

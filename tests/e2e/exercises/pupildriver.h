@@ -13,7 +13,8 @@ class QWidget;
 // widgets on the screen (object names and properties), clicks, and answers the continue arrow,
 // notices and message boxes. What it does inside the form is the module's `play` step, called
 // again whenever the form is idle. A run that does not end within its limit is stopped and the
-// driver reports that it gave up; it never hangs the test.
+// driver reports that it gave up; it never hangs the test. The continue arrow and the
+// spelling-error popup are both closed with their arrow.
 class PupilDriver : public QObject
 {
     Q_OBJECT
