@@ -48,13 +48,13 @@ void TAnswerLine::mouseReleaseEvent(QMouseEvent *event)
 TExercise_7Form::TExercise_7Form(QWidget *parent)
     : TExerciseForm(7, parent)
 {
-    SetRewardCells(8, QPoint(30, 620), QSize(56, 56), 62);
+    SetRewardCells(8, QPoint(200, 620), QSize(56, 56), 62);
     TextBalloon->setGeometry(330, 540, 430, 140);
     TextBalloon->OnClick = [this](TWordBankCell *) { BalloonClick(); };
-    // The girl looks to the right, at the lines.
-    const QString girl = XDos::MainDir() + u"/images/meisje links.bmp"_s;
-    TransparentBitMap1->setPixmap(QFile::exists(girl) ? QPixmap(girl) : QPixmap());
     TransparentBitMap1->setGeometry(24, 440, 160, 260);
+    // The puzzle and the word bank take the top of the form: name and page go below the bank.
+    lbNamePupil->setGeometry(800, 345, 150, 32);
+    lbPageNum->setGeometry(940, 345, 70, 32);
 
     PuzzleFrame = new QFrame(this);
     PuzzleFrame->setObjectName(u"PuzzleFrame"_s);

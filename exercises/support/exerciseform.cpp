@@ -205,7 +205,8 @@ void TExerciseForm::LoadPictures()
     const QString background = XDos::MainDir() + u"/images/praxmod %1.bmp"_s.arg(FModuleNo);
     if (QFile::exists(background))
         Image1->setPixmap(QPixmap(background));
-    const QString girl = XDos::MainDir() + u"/images/meisje.bmp"_s;
+    // The word puzzles have the girl on the left, looking into the form.
+    const QString girl = XDos::MainDir() + (FModuleNo == 7 ? u"/images/meisje links.bmp"_s : u"/images/meisje.bmp"_s);
     if (QFile::exists(girl)) {
         QImage figure(girl);
         // White around the figure is its transparent colour.
