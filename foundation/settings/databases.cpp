@@ -134,7 +134,10 @@ void SetVoicePath(const QString &folder)
 void RepairVoicePath(const QString &mainDir)
 {
     const QString stored = GetVoicePath();
-    if ((stored.isEmpty() || !QFileInfo(stored).isFile()) && QFileInfo(mainDir + u"/spraak/voice.dat"_s).isFile())
+    // A folder that holds the speech table is a valid speech folder too: it stays.
+    const bool valid = !stored.isEmpty()
+                       && (QFileInfo(stored).isFile() || QFileInfo(stored + u"/voice.dat"_s).isFile());
+    if (!valid && QFileInfo(mainDir + u"/spraak/voice.dat"_s).isFile())
         SetVoicePath(mainDir + u"/spraak"_s);
 }
 

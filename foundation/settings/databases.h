@@ -68,8 +68,9 @@ namespace Misc {
 // The folder of the speech database kept in "cfg.dat" of the product database.
 QString GetVoicePath();
 void SetVoicePath(const QString &folder);
-// When the stored path is empty or not an existing file and MainDir/spraak/voice.dat exists,
-// stores MainDir/spraak (the teacher program runs it when it closes).
+// When the stored path is empty, or neither an existing file nor a folder holding "voice.dat",
+// and MainDir/spraak/voice.dat exists, stores MainDir/spraak (the teacher program runs it when it
+// closes).
 void RepairVoicePath(const QString &mainDir);
 
 } // namespace Misc

@@ -58,6 +58,13 @@ bool listenOn(QLocalServer *server, const QString &name)
     return server->listen(name);
 }
 
+// The beacons alive in this process.
+QList<WindowBeacon *> &liveBeacons()
+{
+    static QList<WindowBeacon *> beacons;
+    return beacons;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
@@ -131,9 +138,24 @@ WindowBeacon::WindowBeacon(const QString &title, QObject *parent)
         }
     });
     listenOn(m_server, localName(u"window"_s, title));
+    liveBeacons().append(this);
 }
 
-WindowBeacon::~WindowBeacon() = default;
+WindowBeacon::~WindowBeacon()
+{
+    liveBeacons().removeAll(this);
+}
+
+void WindowBeacon::withdraw()
+{
+    m_server->close();
+}
+
+void withdrawWindowTitles()
+{
+    for (WindowBeacon *beacon : liveBeacons())
+        beacon->withdraw();
+}
 
 bool WindowBeacon::isListening() const
 {

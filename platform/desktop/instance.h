@@ -48,12 +48,18 @@ public:
     explicit WindowBeacon(const QString &title, QObject *parent = nullptr);
     ~WindowBeacon() override;
     bool isListening() const;
+    // Stops announcing the title, for a program that is closing.
+    void withdraw();
 
 private:
     QLocalServer *m_server = nullptr;
 };
 
 bool windowExists(const QString &title);
+
+// Withdraws every title this process announces. A program that starts another and then closes
+// calls it first: while it is still closing, the other must not find its window.
+void withdrawWindowTitles();
 
 // What a program does when a later copy asks: show the window again, in front.
 void restoreWindow(QWidget *window);

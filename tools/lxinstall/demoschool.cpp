@@ -148,6 +148,20 @@ QList<Group> addGroupsAndPupils(lx::db::TSession &session, QList<int> &pupilNos)
         pupils->Post();
         pupilNos.append(pupilNo);
     }
+    // Pupils the teacher has not yet given a level: the teacher program's first task.
+    for (const QString &line : contentLines(u"school/newpupils.txt"_s)) {
+        const QStringList fields = line.split(u'|');
+        pupils->Append();
+        pupils->FieldByName(u"PupilNo"_s).SetAsInteger(Misc::DrawNextNo(Aliases::Central, session));
+        for (const Group &group : groups) {
+            if (group.name == fields.value(0))
+                pupils->FieldByName(u"PupilMapNo"_s).SetAsInteger(group.pupilMapNo);
+        }
+        pupils->FieldByName(u"FirstName"_s).SetAsString(fields.value(1));
+        pupils->FieldByName(u"InBetween"_s).SetAsString(fields.value(2));
+        pupils->FieldByName(u"LastName"_s).SetAsString(fields.value(3));
+        pupils->Post();
+    }
     pupils->Close();
     return groups;
 }

@@ -199,9 +199,17 @@ TEST_F(Settings, VoicePathIsKeptInCfgAndRepaired)
     QFile voice(mainDir + u"/spraak/voice.dat"_s);
     ASSERT_TRUE(voice.open(QIODevice::WriteOnly));
     voice.close();
-    Misc::SetVoicePath(mainDir); // an existing folder is not an existing file
+    Misc::SetVoicePath(mainDir); // an existing folder without the speech table is no speech folder
     Misc::RepairVoicePath(mainDir);
     EXPECT_EQ(Misc::GetVoicePath(), mainDir + u"/spraak"_s);
+    // A speech folder elsewhere (a school's shared recordings) is valid and stays.
+    QDir().mkpath(mainDir + u"/gedeeld"_s);
+    QFile shared(mainDir + u"/gedeeld/voice.dat"_s);
+    ASSERT_TRUE(shared.open(QIODevice::WriteOnly));
+    shared.close();
+    Misc::SetVoicePath(mainDir + u"/gedeeld"_s);
+    Misc::RepairVoicePath(mainDir);
+    EXPECT_EQ(Misc::GetVoicePath(), mainDir + u"/gedeeld"_s);
     TSession::Default().SetActive(false);
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace lx::db {
+class TTable;
+}
+
+// The mechanics the four edited content tables share (EMAPS, Exer, LMAPS, LISTS): the order
+// key, moving a row, inserting at a position, numbering the exercises of a folder.
+// Each works on the cursor as the editing window has it: in list order (by OrderNo, within the
+// folder shown as master).
+namespace lx::admin::content {
+
+// The new-row rule: the next product number into OrderNo, then the next into the key field
+// (ExerciseMapNo, ExerciseNo, WordListMapNo or WordListNo). Install it as the table's
+// OnNewRecord.
+void NumberNewRow(lx::db::TTable &table, const QString &keyField);
+
+// Swaps the OrderNo of the current row with the previous (next) row's; the moved row stays
+// current. At the first (last) row nothing changes. Returns whether a row moved.
+bool MoveUp(lx::db::TTable &table);
+bool MoveDown(lx::db::TTable &table);
+
+enum class InsertKind { MainHeading, SubHeading, Item };
+// Appends a new row of the kind and moves it up to where the current row stood; that row and
+// the rows after it move down one place. The item's name is "Nieuwe oefening" or
+// "Nieuwe woordenlijst", as the caller's list has it.
+void InsertAtPosition(lx::db::TTable &table, InsertKind kind, const QString &itemName);
+
+// Items (Tag 0) carry the numbers 1, 2, 3 ... in list order; headings are skipped and keep
+// their Page. Only rows whose number changes are stored.
+void RenumberPages(lx::db::TTable &exercises);
+
+} // namespace lx::admin::content

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace lx::levels {
+class LevelList;
+}
+
+namespace lx::admin {
+
+// The level list of the pupils' settings: a box per line, the current level marked, headings in
+// bold (main headings underlined), items as "Page. Name". A click on a line's box reports
+// checkClicked, a click elsewhere on the line lineClicked; the form decides what they do.
+class TLevelListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit TLevelListBox(QWidget *parent = nullptr);
+
+    void SetLevels(const lx::levels::LevelList &levels);
+    void SetCurrentExerciseNo(int exerciseNo);
+    int CurrentExerciseNo() const { return m_currentExerciseNo; }
+    bool IsChecked(int line) const;
+    void SetChecked(int line, bool checked);
+    // Where the box of a line is drawn, for pointing at it.
+    QRect CheckRect(int line) const;
+
+    static constexpr int LineHeight = 15;
+    static constexpr int MarkerX = 17;
+    static constexpr int TextX = 30;
+
+signals:
+    void checkClicked(int line);
+    void lineClicked(int line);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    int m_currentExerciseNo = 0;
+};
+
+// Item data of the lines.
+enum LevelRole { TagRole = Qt::UserRole, ExerciseNoRole };
+
+} // namespace lx::admin

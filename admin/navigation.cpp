@@ -1,0 +1,69 @@
+#include "admin/navigation.h"
+
+#include "admin/brpupils.h"
+#include "admin/mainformlxnet.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lx::admin {
+
+const QList<TStartSection> &StartSections()
+{
+    static const QList<TStartSection> sections = {
+        {u"Niveau leerling instellen"_s, u"HTMLabel1"_s, true},
+        {u"Leerling laten werken"_s, u"HTMLabel3"_s, true},
+        {u"Resultaten bekijken"_s, u"htmResults"_s, false},
+        {u"Werkbladen afdrukken"_s, u"htmSheet"_s, false},
+        {u"Huiswerk usb-stick maken"_s, u"htmDisk"_s, false},
+        {u"Instellingen aanpassen"_s, u"HTMLabel4"_s, false},
+        {u"Centrale Leerlingendatabase"_s, u"HTMLabel5"_s, false},
+        {u"Centrale Zorgoverzicht"_s, u"HTMLabel8"_s, false},
+        {u"Zelf oefeningen samenstellen"_s, u"htmExercises"_s, false},
+        {u"Help"_s, u"HTMLabel2"_s, false},
+    };
+    return sections;
+}
+
+const QList<TTaskLink> &TaskLinks()
+{
+    using F = TMainFormLXNET;
+    static const QList<TTaskLink> links = {
+        {u"HTMLabel1"_s, u"LeerlingInstellen"_s, u"Kies de oefeningenmap van een leerling en stel zijn %1 in."_s,
+         u"niveau"_s, [](F &f) { f.ShowTask<TBrPupilsForm>(); }},
+        {u"HTMLabel3"_s, u"AanHetWerk"_s, u"Sluit dit programma en zet de leerlingen %1 met hun oefeningen."_s,
+         u"aan het werk"_s, [](F &f) { f.Oefenen1Click(); }},
+        {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
+         u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
+        {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,
+         u"resultaten"_s, [](F &f) { f.StartCareOverview(); }},
+        {u"HTMLabel2"_s, u"InhoudsOpgave"_s, u"Lees de %1 van de hulp,"_s, u"inhoudsopgave"_s,
+         [](F &f) { f.StartHelp(); }},
+        {u"HTMLabel2"_s, u"Handleiding"_s, u"de %1"_s, u"handleiding"_s, [](F &f) { f.OpenManual(); }},
+        {u"HTMLabel2"_s, u"Gebruikersplein"_s, u"of kijk op het %1."_s, u"gebruikersplein"_s,
+         [](F &f) { f.OpenWebPage(u"/producten/qvr/markt/plein.html"_s); }},
+        {u"HTMLabel2"_s, u"Optimaliseer"_s, u"%1 de database wanneer Lexvane traag wordt."_s, u"Optimaliseer"_s,
+         [](F &f) { f.StartAssistant(); }},
+    };
+    return links;
+}
+
+const TTaskLink *FindTaskLink(const QString &label, const QString &href)
+{
+    for (const TTaskLink &link : TaskLinks()) {
+        if (link.label == label && link.href.compare(href, Qt::CaseInsensitive) == 0)
+            return &link;
+    }
+    return nullptr;
+}
+
+QString LabelHtml(const QString &label)
+{
+    QStringList sentences;
+    for (const TTaskLink &link : TaskLinks()) {
+        if (link.label == label)
+            sentences << link.sentence.arg(u"<a href=\"%1\">%2</a>"_s.arg(link.href, link.linkText.toHtmlEscaped()));
+    }
+    return sentences.join(u' ');
+}
+
+} // namespace lx::admin

@@ -1,0 +1,211 @@
+#include "admin/pickexercise.h"
+
+#include "admin/headingdelegate.h"
+#include "foundation/helpers/xdos.h"
+#include "foundation/levels/levellist.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+#include "platform/db/tablemodel.h"
+#include "platform/desktop/launch.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/messagebox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+namespace lx::admin {
+
+namespace {
+
+QTableView *grid(const QString &name, QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(name);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(20);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+// Keeps a grid's selection and its cursor's current row together.
+void follow(QTableView *view, lx::db::TTableModel *model)
+{
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
+                     [model](const QModelIndex &current) {
+                         if (current.isValid() && model->currentRow() != current.row())
+                             model->setCurrentRow(current.row());
+                     });
+    QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, [view](int row) {
+        if (row >= 0 && view->currentIndex().row() != row)
+            view->selectRow(row);
+    });
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model] {
+        const int row = model->currentRow();
+        if (row >= 0)
+            view->selectRow(row);
+    });
+}
+
+std::unique_ptr<TTable> readOnly(const QString &name, const QString &index)
+{
+    auto table = std::make_unique<TTable>(Aliases::Product, name);
+    table->SetReadOnly(true);
+    table->SetIndexFieldNames(index);
+    return table;
+}
+
+} // namespace
+
+TPickExerciseForm::TPickExerciseForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"PickExerciseForm"_s);
+    setWindowTitle(u"Kiezen oefeningenmap"_s);
+    {
+        lx::ui::Hourglass hourglass;
+        tbMaps = readOnly(u"EMAPS"_s, u"OrderNo"_s);
+        tbMaps->Open();
+        tbExercises = readOnly(u"Exer"_s, u"ExerciseMapNo;OrderNo"_s);
+        tbExercises->SetMasterSource(tbMaps.get());
+        tbExercises->SetMasterFields(u"ExerciseMapNo"_s);
+        tbExercises->Open();
+        tbExercises->FieldByName(u"Page"_s).SetDisplayLabel(u"Pag."_s);
+        tbExercises->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
+        tbLists = readOnly(u"LISTS"_s, u"WordListNo"_s);
+        tbLists->Open();
+        tbPages = readOnly(u"EXERPAGE"_s, u"ExercisePageNo"_s);
+        tbPages->Open();
+    }
+
+    auto *layout = new QGridLayout(this);
+    auto *mapsLabel = new QLabel(u"&Oefeningmappen:"_s, this);
+    grMaps = grid(u"grMaps"_s, this);
+    mapsLabel->setBuddy(grMaps);
+    m_mapModel = new lx::db::TTableModel(tbMaps.get(), this);
+    grMaps->setModel(m_mapModel);
+    for (int c = 0; c < m_mapModel->columnCount(); ++c)
+        grMaps->setColumnHidden(c, c != m_mapModel->columnOfField(u"Name"_s));
+    grMaps->horizontalHeader()->hide();
+    follow(grMaps, m_mapModel);
+
+    auto *exercisesLabel = new QLabel(u"O&efeningen:"_s, this);
+    grExercises = grid(u"grExercises"_s, this);
+    exercisesLabel->setBuddy(grExercises);
+    m_exerciseModel = new lx::db::TTableModel(tbExercises.get(), this);
+    grExercises->setModel(m_exerciseModel);
+    const int page = m_exerciseModel->columnOfField(u"Page"_s);
+    const int name = m_exerciseModel->columnOfField(u"Name"_s);
+    for (int c = 0; c < m_exerciseModel->columnCount(); ++c)
+        grExercises->setColumnHidden(c, c != page && c != name);
+    grExercises->horizontalHeader()->moveSection(grExercises->horizontalHeader()->visualIndex(page), 0);
+    grExercises->setColumnWidth(page, 44);
+    grExercises->setItemDelegate(new THeadingDelegate(THeadingDelegate::Kind::Exercises,
+                                                      m_exerciseModel->columnOfField(u"Tag"_s), page, this));
+    follow(grExercises, m_exerciseModel);
+    connect(tbExercises.get(), &TTable::scrolled, this, &TPickExerciseForm::ExerciseChanged);
+    connect(tbExercises.get(), &TTable::rowsChanged, this, &TPickExerciseForm::ExerciseChanged);
+
+    memoWordList = new QPlainTextEdit(this);
+    memoWordList->setObjectName(u"memoWordList"_s);
+    memoWordList->setEnabled(false);
+    imgPage = new QLabel(this);
+    imgPage->setObjectName(u"imgPage"_s);
+    imgPage->setFixedSize(200, 150);
+    imgPage->setAlignment(Qt::AlignCenter);
+
+    layout->addWidget(mapsLabel, 0, 0);
+    layout->addWidget(grMaps, 1, 0);
+    layout->addWidget(exercisesLabel, 0, 1);
+    layout->addWidget(grExercises, 1, 1);
+    layout->addWidget(memoWordList, 2, 0);
+    layout->addWidget(imgPage, 2, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(u"OK"_s, this);
+    ok->setObjectName(u"btOK"_s);
+    ok->setDefault(true);
+    auto *help = new QPushButton(u"Help"_s, this);
+    help->setObjectName(u"btHelp"_s);
+    auto *cancel = new QPushButton(u"&Annuleren"_s, this);
+    cancel->setObjectName(u"btCancel"_s);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(help);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    resize(720, 520);
+    ExerciseChanged();
+}
+
+TPickExerciseForm::~TPickExerciseForm() = default;
+
+void TPickExerciseForm::SetExerciseMapNo(int exerciseMapNo)
+{
+    tbMaps->Locate(u"ExerciseMapNo"_s, exerciseMapNo);
+}
+
+int TPickExerciseForm::ExerciseMapNo() const
+{
+    return tbMaps->IsEmpty() ? 0 : tbMaps->FieldByName(u"ExerciseMapNo"_s).AsInteger();
+}
+
+void TPickExerciseForm::SetExerciseNo(int exerciseNo)
+{
+    tbExercises->Locate(u"ExerciseNo"_s, exerciseNo);
+}
+
+int TPickExerciseForm::ExerciseNo() const
+{
+    return tbExercises->IsEmpty() ? 0 : tbExercises->FieldByName(u"ExerciseNo"_s).AsInteger();
+}
+
+void TPickExerciseForm::ExerciseChanged()
+{
+    QString lines;
+    QPixmap picture;
+    if (!tbExercises->IsEmpty()) {
+        if (tbLists->FindKey({tbExercises->FieldByName(u"WordListNo"_s).AsInteger()}))
+            lines = tbLists->FieldByName(u"Lines"_s).AsString();
+        if (tbPages->FindKey({tbExercises->FieldByName(u"ExercisePageNo"_s).AsInteger()}))
+            picture.loadFromData(tbPages->FieldByName(u"Picture"_s).AsBytes());
+    }
+    memoWordList->setPlainText(lines);
+    imgPage->setPixmap(picture.isNull() ? QPixmap() : picture.scaled(imgPage->size(), Qt::KeepAspectRatio));
+}
+
+bool TPickExerciseForm::MoveToItem()
+{
+    if (tbExercises->IsEmpty())
+        return true;
+    while (tbExercises->FieldByName(u"Tag"_s).AsInteger() != lx::levels::ltItem) {
+        tbExercises->Next();
+        if (tbExercises->Eof())
+            return false;
+    }
+    return true;
+}
+
+void TPickExerciseForm::done(int result)
+{
+    if (!MoveToItem()) {
+        lx::ui::warning(u"U heeft geen geldige oefening gekozen."_s, this);
+        return;
+    }
+    QDialog::done(result);
+}
+
+} // namespace lx::admin

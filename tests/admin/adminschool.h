@@ -1,0 +1,108 @@
+#pragma once
+
+#include "tests/support/demoschool.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/settings/databases.h"
+#include "foundation/settings/settings.h"
+#include "platform/db/table.h"
+#include "platform/desktop/registry.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace lx::test {
+
+// The teacher program's forms on one demo school per suite, with the registry and the desktop's
+// runtime folder (single-copy locks, window titles) in temp folders of their own.
+class AdminSchool : public DemoSchoolTest
+{
+public:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        DemoSchoolTest::SetUpTestSuite();
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_registry.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_registry.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_registry.path());
+        lx::desktop::setRegistryFolder(m_registry.path());
+        XDos::SetMainDir(ProductDir());
+        Misc::ReadSettings(ProductDir());
+        Fonems::ReadFonemStrings(ProductDir());
+        CFG = TCFG{};
+        SetUpDatabases(ProductDir(), m_check, QStringLiteral("CDBZANDOR"));
+        SetUpDatabases(ProductDir(), lx::db::TSession::Default());
+    }
+    void TearDown() override
+    {
+        m_check.SetActive(false);
+        lx::db::TSession::Default().SetActive(false);
+    }
+
+    // A table of the school, on a session of the test's own (another user to the forms).
+    std::unique_ptr<lx::db::TTable> table(const QString &alias, const QString &name)
+    {
+        auto t = std::make_unique<lx::db::TTable>(alias, name);
+        t->SetSession(m_check);
+        t->Open();
+        return t;
+    }
+    int pupilNo(const QString &firstName)
+    {
+        auto pupils = table(Aliases::Central, QStringLiteral("pupils"));
+        EXPECT_TRUE(pupils->Locate(QStringLiteral("FirstName"), firstName)) << firstName.toStdString();
+        return pupils->FieldByName(QStringLiteral("PupilNo")).AsInteger();
+    }
+    int groupOf(int pupil)
+    {
+        auto pupils = table(Aliases::Central, QStringLiteral("pupils"));
+        pupils->Locate(QStringLiteral("PupilNo"), pupil);
+        return pupils->FieldByName(QStringLiteral("PupilMapNo")).AsInteger();
+    }
+    // The pupil's settings row, open on it; nullptr when he has none.
+    std::unique_ptr<lx::db::TTable> settingsOf(int pupil)
+    {
+        auto settings = table(Aliases::Product, QStringLiteral("PSettings"));
+        settings->SetIndexFieldNames(QStringLiteral("PupilNo"));
+        return settings->FindKey({pupil}) ? std::move(settings) : nullptr;
+    }
+    void setSettings(int pupil, const QString &field, const QVariant &value)
+    {
+        auto settings = settingsOf(pupil);
+        ASSERT_TRUE(settings);
+        settings->Edit();
+        settings->FieldByName(field).SetValue(value);
+        settings->Post();
+    }
+    // Rows of a product table that belong to the pupil.
+    int rowsOf(const QString &tableName, int pupil)
+    {
+        auto t = table(Aliases::Product, tableName);
+        int count = 0;
+        for (t->First(); !t->Eof(); t->Next())
+            count += t->FieldByName(QStringLiteral("PupilNo")).AsInteger() == pupil ? 1 : 0;
+        return count;
+    }
+    void addRow(const QString &tableName, int pupil, const QString &field, const QVariant &value)
+    {
+        auto t = table(Aliases::Product, tableName);
+        t->Append();
+        t->FieldByName(QStringLiteral("PupilNo")).SetAsInteger(pupil);
+        t->FieldByName(field).SetValue(value);
+        t->Post();
+    }
+
+    lx::db::TSession m_check{QStringLiteral("admin-test-check")};
+    QTemporaryDir m_registry;
+};
+
+} // namespace lx::test

@@ -1,0 +1,299 @@
+#include "tests/admin/adminschool.h"
+#include "tests/support/modal.h"
+
+#include "admin/brpupils.h"
+#include "admin/levellistbox.h"
+#include "admin/pickexercise.h"
+#include "foundation/levels/levellist.h"
+#include "foundation/levels/levellistfile.h"
+#include "platform/ui/htmllabel.h"
+#include "platform/ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QScopeGuard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using lx::admin::TBrPupilsForm;
+using lx::admin::TPickExerciseForm;
+using lx::levels::LevelList;
+using lx::ui::Answer;
+
+namespace {
+
+// The demo folder's lines: 0 Groep 4, 1 Klankgroepen, 2 ei/ij (1), 3 au/ou (2), 4 Groep 5,
+// 5 Het einde van het woord, 6 d of t (3), 7 Lettergrepen, 8 open (4), 9 Groep 6, 10 gesloten (5),
+// 11 herhaling (6).
+class PupilsForm : public lx::test::AdminSchool
+{
+protected:
+    void SetUp() override
+    {
+        AdminSchool::SetUp();
+        auto settings = settingsOf(pupilNo(u"Sanne"_s));
+        ASSERT_TRUE(settings);
+        folder = settings->FieldByName(u"ExerciseMapNo"_s).AsInteger();
+        QString text;
+        ASSERT_TRUE(lx::levels::ReadLevelListTemplate(ProductDir(), folder, text));
+        levels.SetText(text);
+        ASSERT_EQ(levels.Count(), 12);
+    }
+
+    std::unique_ptr<TBrPupilsForm> openOn(int pupil)
+    {
+        auto form = std::make_unique<TBrPupilsForm>();
+        form->PupilGiven = true;
+        form->LocateGroup(groupOf(pupil));
+        form->SetPupilNo(pupil);
+        form->show();
+        return form;
+    }
+    int exerciseAt(int line) const { return levels.ExerciseNo(line); }
+    void clickBox(TBrPupilsForm &form, int line)
+    {
+        QTest::mouseClick(form.lb->viewport(), Qt::LeftButton, {}, form.lb->CheckRect(line).center());
+    }
+    void clickLine(TBrPupilsForm &form, int line)
+    {
+        QRect row = form.lb->visualRect(form.lb->model()->index(line, 0));
+        QTest::mouseClick(form.lb->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+    }
+    // Picks the exercise on this row of the folder in the picker, when it shows.
+    void pickRow(int row)
+    {
+        lx::test::OnModal<TPickExerciseForm>([row](TPickExerciseForm *picker) {
+            picker->grExercises->selectRow(row);
+            picker->findChild<QPushButton *>(u"btOK"_s)->click();
+        });
+    }
+    std::string storedTicks(int pupil)
+    {
+        auto settings = settingsOf(pupil);
+        if (!settings)
+            return "<no row>";
+        const LevelList list(settings->FieldByName(u"ExerciseList"_s).AsString());
+        std::string ticks;
+        for (int i = 0; i < list.Count(); ++i)
+            ticks += list.Selected(i) ? '1' : '0';
+        return ticks;
+    }
+    int stored(int pupil, const QString &field)
+    {
+        auto settings = settingsOf(pupil);
+        return settings ? settings->FieldByName(field).AsInteger() : -1;
+    }
+
+    int folder = 0;
+    LevelList levels;
+};
+
+TEST_F(PupilsForm, ANewPupilGetsTheFolderAndHisOwnLevels)
+{
+    const int lucas = pupilNo(u"Lucas"_s);
+    ASSERT_FALSE(settingsOf(lucas));
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(lucas);
+    EXPECT_EQ(form->lb->count(), 0);
+    EXPECT_FALSE(form->cbCanPrintpaper->isEnabled());
+    pickRow(0); // a main heading: the picker moves on to the first exercise under it
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_EQ(form->lb->count(), 12);
+    EXPECT_FALSE(form->ExerciseMapEdit->text().isEmpty());
+    EXPECT_TRUE(form->lb->IsChecked(2));
+    clickBox(*form, 6);
+    EXPECT_TRUE(form->lb->IsChecked(6));
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored(lucas, u"ExerciseMapNo"_s), folder);
+    EXPECT_EQ(stored(lucas, u"ExerciseNo"_s), exerciseAt(2));
+    EXPECT_EQ(storedTicks(lucas), "001000100000");
+    EXPECT_EQ(stored(lucas, u"Tag"_s), 0);
+}
+
+TEST_F(PupilsForm, AnotherFolderAsksBeforeThePupilsResultsGo)
+{
+    const int sanne = pupilNo(u"Sanne"_s);
+    addRow(u"Results"_s, sanne, u"PercCorrect"_s, 90);
+    addRow(u"Results"_s, sanne, u"PercCorrect"_s, 40);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(sanne);
+
+    boxes.queue(Answer::No);
+    pickRow(6);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Als u deze oefeningenmap kiest, worden de 2 resultaten van Sanne "
+                                         u"verwijderd. Wilt u doorgaan?"_s});
+    EXPECT_EQ(rowsOf(u"Results"_s, sanne), 2);
+    EXPECT_EQ(form->lb->count(), 12);
+    EXPECT_TRUE(form->lb->IsChecked(11)); // the list as it was
+
+    boxes.clear();
+    boxes.queue(Answer::Yes);
+    pickRow(6);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    EXPECT_EQ(rowsOf(u"Results"_s, sanne), 0);
+    boxes.queue(Answer::Yes); // only one level ticked: keep it all the same
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts().last(), u"U heeft maar 1 oefening voor de leerling geselecteerd. U kunt ook meerdere "
+                                    u"oefeningen aanvinken. Wilt u toch deze instellingen bewaren?"_s);
+    EXPECT_EQ(stored(sanne, u"ExerciseNo"_s), exerciseAt(6));
+    EXPECT_EQ(storedTicks(sanne), "000000100000");
+}
+
+TEST_F(PupilsForm, HeadingsTickTheirLinesAndTheCurrentLevelStaysTicked)
+{
+    const int daan = pupilNo(u"Daan"_s);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(daan);
+    ASSERT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(2));
+    clickBox(*form, 0); // Groep 4 was ticked: its lines go off, the current level stays
+    for (int line : {0, 1, 3})
+        EXPECT_FALSE(form->lb->IsChecked(line)) << line;
+    EXPECT_TRUE(form->lb->IsChecked(2));
+    EXPECT_TRUE(form->lb->IsChecked(4));
+
+    clickBox(*form, 2);
+    EXPECT_EQ(boxes.texts(), QStringList{u"U kunt dit niveau niet uitvinken, want de leerling gaat de volgende beurt "
+                                         u"met deze oefening beginnen. Kies eerst één of meer andere niveaus voor de "
+                                         u"leerling."_s});
+    EXPECT_TRUE(form->lb->IsChecked(2));
+
+    QTest::mouseClick(form->lbAllOff, Qt::LeftButton, {}, form->lbAllOff->anchorRect(u"uit"_s).center());
+    for (int line = 0; line < 12; ++line)
+        EXPECT_EQ(form->lb->IsChecked(line), line == 2) << line;
+
+    clickLine(*form, 10); // not ticked: it does not become the current level
+    EXPECT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(2));
+    clickBox(*form, 10);
+    clickLine(*form, 10);
+    EXPECT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(10));
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored(daan, u"ExerciseNo"_s), exerciseAt(10));
+    EXPECT_EQ(storedTicks(daan), "001000000010");
+}
+
+TEST_F(PupilsForm, ClosingMakesTheFirstTickedExerciseCurrentNeverAHeading)
+{
+    const int emma = pupilNo(u"Emma"_s);
+    LevelList list = levels;
+    list.ToggleHeading(4, 0); // Groep 5 and everything under it
+    list.SetItemSelected(5, false, 0);
+    list.SetField(4, 4, u"1"_s);
+    list.SetField(6, 4, u"0"_s);
+    list.SetField(8, 4, u"1"_s);
+    setSettings(emma, u"ExerciseList"_s, list.Text()); // ticked: heading 4, heading 7, item 8
+    setSettings(emma, u"ExerciseNo"_s, exerciseAt(2)); // not ticked
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(emma);
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(stored(emma, u"ExerciseNo"_s), exerciseAt(8));
+
+    // Only headings ticked: no exercise to start with, and the form says so.
+    LevelList headings = levels;
+    headings.SetField(0, 4, u"1"_s);
+    setSettings(emma, u"ExerciseList"_s, headings.Text());
+    boxes.clear();
+    auto again = openOn(emma);
+    QTest::mouseClick(again->btClose, Qt::LeftButton);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(boxes.texts(), QStringList{u"U heeft geen niveaus geselecteerd. Selecteer één of meer niveaus of "
+                                         u"verwijder deze instellingen."_s});
+    QTest::mouseClick(again->lbAllOn, Qt::LeftButton, {}, again->lbAllOn->anchorRect(u"aan"_s).center());
+    QTest::mouseClick(again->btClose, Qt::LeftButton);
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_EQ(stored(emma, u"ExerciseNo"_s), exerciseAt(8));
+    EXPECT_EQ(storedTicks(emma), "111111111111");
+}
+
+TEST_F(PupilsForm, ANewCurrentLevelLetsAFinishedPupilWorkAgain)
+{
+    const int finn = pupilNo(u"Finn"_s);
+    setSettings(finn, u"Tag"_s, 1);
+    addRow(u"TYPELIST"_s, finn, u"WordStr"_s, u"ijs"_s);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(finn);
+    EXPECT_TRUE(form->Label4->isVisible());
+    EXPECT_EQ(form->Label4->text(), u"Finn is klaar met deze oefeningenmap."_s);
+    clickLine(*form, 3);
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_EQ(stored(finn, u"ExerciseNo"_s), exerciseAt(3));
+    EXPECT_EQ(stored(finn, u"Tag"_s), 0);
+    EXPECT_EQ(rowsOf(u"TYPELIST"_s, finn), 0);
+}
+
+TEST_F(PupilsForm, CopyingPermissionsLeavesTheOtherPupilsLevelsAlone)
+{
+    const int lotte = pupilNo(u"Lotte"_s);
+    const int noah = pupilNo(u"Noah"_s);
+    setSettings(noah, u"Tag"_s, 1);
+    setSettings(noah, u"ExerciseNo"_s, exerciseAt(8));
+    addRow(u"TYPELIST"_s, noah, u"WordStr"_s, u"boek"_s);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(lotte);
+    form->PageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(form->cbCanPrintpaper->isChecked());
+    QTest::mouseClick(form->cbCanPrintpaper, Qt::LeftButton, {}, QPoint(8, form->cbCanPrintpaper->height() / 2));
+    ASSERT_FALSE(form->cbCanPrintpaper->isChecked());
+    boxes.queue(Answer::Yes);
+    QTest::mouseClick(form->btCopy, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts().last(), u"De instellingen zijn gekopieerd naar de andere leerlingen van deze groep. \r\r"
+                                    u"Ik heb 1 van de 6 leerlingen niet aangepast omdat van die leerlingen nog geen "
+                                    u"niveau is ingesteld."_s);
+    EXPECT_EQ(stored(noah, u"CanPrintpaper"_s), 0);
+    EXPECT_EQ(stored(lotte, u"CanPrintpaper"_s), 0);
+    EXPECT_EQ(stored(noah, u"Tag"_s), 1);
+    EXPECT_EQ(stored(noah, u"ExerciseNo"_s), exerciseAt(8));
+    EXPECT_EQ(rowsOf(u"TYPELIST"_s, noah), 1);
+    QTest::mouseClick(form->btClose2, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(PupilsForm, AMissingLevelListTemplateIsNamed)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    const QString path = lx::levels::LevelListPath(ProductDir(), folder);
+    ASSERT_TRUE(QFile::rename(path, path + u".weg"_s));
+    const auto restore = qScopeGuard([&] { QFile::rename(path + u".weg"_s, path); });
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(julia);
+    pickRow(2);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(boxes.texts().front(), u"Ik heb het bestand "_s + QDir::toNativeSeparators(path) + u" niet gevonden."_s);
+    EXPECT_EQ(form->lb->count(), 12);
+}
+
+TEST_F(PupilsForm, DeletingSettingsKeepsThePupilsResults)
+{
+    const int tess = pupilNo(u"Tess"_s);
+    addRow(u"Results"_s, tess, u"PercCorrect"_s, 75);
+    addRow(u"TYPELIST"_s, tess, u"WordStr"_s, u"vis"_s);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(tess);
+    boxes.queue(Answer::No);
+    QTest::mouseClick(form->btDeleteSettings, Qt::LeftButton);
+    EXPECT_TRUE(settingsOf(tess));
+    boxes.queue(Answer::Yes);
+    QTest::mouseClick(form->btDeleteSettings, Qt::LeftButton);
+    EXPECT_FALSE(settingsOf(tess));
+    EXPECT_EQ(form->lb->count(), 0);
+    EXPECT_EQ(rowsOf(u"TYPELIST"_s, tess), 0);
+    EXPECT_EQ(rowsOf(u"Results"_s, tess), 1);
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
