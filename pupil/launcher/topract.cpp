@@ -548,6 +548,9 @@ void TMainFormLXNETPupil::btToTeacherAppClick()
         lx::ui::information(u"Het wachtwoord is fout."_s, this);
         return;
     }
+    // The teacher program may start while the launcher is still closing: it must not find the
+    // launcher's title.
+    lx::desktop::withdrawWindowTitles();
     m_startTeacherProgram = true;
     close();
 }

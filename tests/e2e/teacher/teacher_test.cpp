@@ -1,0 +1,230 @@
+#include "tests/admin/adminschool.h"
+#include "tests/e2e/turn/exercisedriver.h"
+#include "tests/support/modal.h"
+
+#include "admin/brpupils.h"
+#include "admin/levellistbox.h"
+#include "admin/mainformlxnet.h"
+#include "admin/pickexercise.h"
+#include "foundation/cells/wordbankcell.h"
+#include "exercises/support/clickimage.h"
+#include "foundation/levels/levellist.h"
+#include "foundation/levels/levellistfile.h"
+#include "platform/desktop/instance.h"
+#include "platform/desktop/registry.h"
+#include "platform/text/inifile.h"
+#include "platform/ui/htmllabel.h"
+#include "platform/ui/messagebox.h"
+#include "pupil/launcher/topract.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using lx::admin::TBrPupilsForm;
+using lx::admin::TMainFormLXNET;
+using lx::db::TTable;
+
+namespace {
+
+class TeacherAndPupil : public lx::test::AdminSchool
+{
+protected:
+    void SetUp() override
+    {
+        AdminSchool::SetUp();
+        ASSERT_TRUE(m_config.isValid());
+        // Programs this test starts, and the programs they start, keep their settings here.
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        for (const qint64 pid : m_started)
+            stopProgram(pid);
+        AdminSchool::TearDown();
+    }
+
+    // The process ids of a program of this installation that runs now.
+    QList<qint64> running(const QString &program)
+    {
+        const QString target = QFileInfo(ProductDir() + u'/' + program).canonicalFilePath();
+        QList<qint64> pids;
+        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool numeric = false;
+            const qint64 pid = entry.toLongLong(&numeric);
+            if (numeric && QFileInfo(u"/proc/%1/exe"_s.arg(entry)).canonicalFilePath() == target)
+                pids << pid;
+        }
+        return pids;
+    }
+    // Ends a program that this test (or a program it started) started, by its id.
+    void stopProgram(qint64 pid)
+    {
+        ::kill(pid_t(pid), SIGTERM);
+        QTest::qWaitFor([pid] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(pid)); }, 10000);
+    }
+    void remember(const QList<qint64> &pids) { m_started += pids; }
+
+    bool gpHeldElsewhere()
+    {
+        TTable gp(Aliases::Product, u"gp"_s);
+        gp.SetSession(m_check);
+        gp.SetExclusive(true);
+        try {
+            gp.Open();
+            gp.Close();
+            return false;
+        } catch (const lx::db::EDBEngineError &error) {
+            return error.ErrorCode() == lx::db::ErrorCodes::TableInUse;
+        }
+    }
+
+    QTemporaryDir m_config;
+    QList<qint64> m_started;
+};
+
+TEST_F(TeacherAndPupil, OneTeacherProgramPerDesktopHoldingTheTeacherLock)
+{
+    QProcess first;
+    first.start(ProductDir() + u"/lxadmin"_s, {});
+    ASSERT_TRUE(first.waitForStarted(20000));
+    remember({first.processId()});
+    ASSERT_TRUE(QTest::qWaitFor([] { return lx::desktop::windowExists(lx::admin::kTeacherTitle); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return gpHeldElsewhere(); }, 10000));
+
+    QProcess second;
+    second.start(ProductDir() + u"/lxadmin"_s, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The launcher on this desktop gives way to the teacher program.
+    lx::ui::ScriptedBoxes boxes;
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.show();
+    launcher.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.isVisible(); }, 20000));
+    EXPECT_EQ(boxes.texts(), QStringList{u"U dient eerst Lexvane leraar te sluiten voor u dit programma kunt uitvoeren."_s});
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(20000));
+    m_started.clear();
+    EXPECT_FALSE(gpHeldElsewhere());
+}
+
+TEST_F(TeacherAndPupil, TheTeacherGateStartsTheTeacherProgram)
+{
+    lx::IniFile options(QDir::cleanPath(ProductDir() + u"/../cdbzandor/options.ini"_s));
+    options.writeString(u"options"_s, u"p"_s, u"geheim"_s);
+    ASSERT_TRUE(options.save());
+    // Stands in for the launcher program's own title.
+    lx::desktop::WindowBeacon own(lx::admin::kPupilTitle);
+
+    lx::ui::ScriptedBoxes boxes;
+    auto launcher = std::make_unique<lx::pupil::TMainFormLXNETPupil>();
+    launcher->show();
+    ASSERT_TRUE(launcher->btToTeacherApp->isVisible());
+    const auto answer = [](const QString &password) {
+        lx::test::OnModal<QInputDialog>([password](QInputDialog *box) {
+            EXPECT_EQ(box->windowTitle(), u"Wachtwoord"_s);
+            EXPECT_EQ(box->labelText(), u"Vul het wachtwoord in."_s);
+            box->setTextValue(password);
+            box->accept();
+        });
+    };
+    answer(u"Geheim"_s);
+    launcher->btToTeacherAppClick();
+    EXPECT_EQ(boxes.texts(), QStringList{u"Het wachtwoord is fout."_s});
+    EXPECT_TRUE(running(u"lxadmin"_s).isEmpty());
+
+    answer(u"geheim"_s);
+    launcher->btToTeacherAppClick();
+    // Before the teacher program looks, the launcher's title is gone, though it may still close.
+    EXPECT_FALSE(lx::desktop::windowExists(lx::admin::kPupilTitle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return lx::desktop::windowExists(lx::admin::kTeacherTitle); }, 30000));
+    remember(running(u"lxadmin"_s));
+    EXPECT_EQ(m_started.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return gpHeldElsewhere(); }, 10000));
+    launcher.reset();
+}
+
+TEST_F(TeacherAndPupil, ATeacherSetsAPupilsLevelsAndTheLauncherRunsTheChosenExercise)
+{
+    const int mila = pupilNo(u"Mila"_s);
+    ASSERT_FALSE(settingsOf(mila));
+    int chosen = 0;
+    int later = 0;
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TMainFormLXNET teacher;
+        teacher.show();
+        lx::test::OnModal<TBrPupilsForm>([&](TBrPupilsForm *pupils) {
+            // The group and the pupil as a teacher clicks them.
+            for (int row = 0; row < pupils->DBGrid1->model()->rowCount(); ++row) {
+                pupils->DBGrid1->selectRow(row);
+                if (pupils->tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger() == groupOf(mila))
+                    break;
+            }
+            for (int row = 0; row < pupils->DBGrid2->model()->rowCount(); ++row) {
+                pupils->DBGrid2->selectRow(row);
+                if (pupils->PupilNo() == mila)
+                    break;
+            }
+            EXPECT_EQ(pupils->PupilNo(), mila);
+            lx::test::OnModal<lx::admin::TPickExerciseForm>([&](lx::admin::TPickExerciseForm *picker) {
+                picker->grExercises->selectRow(5); // "Het einde van het woord": its first exercise
+                picker->findChild<QPushButton *>(u"btOK"_s)->click();
+            });
+            QTest::mouseClick(pupils->btPickExercise, Qt::LeftButton);
+            chosen = pupils->Levels().ExerciseNo(6);
+            later = pupils->Levels().ExerciseNo(10);
+            QTest::mouseClick(pupils->lb->viewport(), Qt::LeftButton, {}, pupils->lb->CheckRect(10).center());
+            QTest::mouseClick(pupils->btClose, Qt::LeftButton);
+        });
+        lx::ui::THTMLabel *label = teacher.HtmlLabel(u"HTMLabel1"_s);
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(u"LeerlingInstellen"_s).center());
+        teacher.close();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    auto settings = settingsOf(mila);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->FieldByName(u"ExerciseNo"_s).AsInteger(), chosen);
+    const lx::levels::LevelList stored(settings->FieldByName(u"ExerciseList"_s).AsString());
+    EXPECT_EQ(stored.SelectedCount(), 2);
+    EXPECT_EQ(stored.FindNextLevel(chosen), later);
+    settings.reset();
+    EXPECT_EQ(lx::desktop::openRegistrySection()->value(u"LastPupil"_s).toInt(), mila);
+
+    // Mila practises: the launcher runs the exercise the teacher chose.
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, groupOf(mila));
+        registry->setValue(u"LastPupilWorked"_s, mila);
+    }
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.show();
+    ASSERT_EQ(launcher.CurrentPupilNo(), mila);
+    ExerciseDriver driver({});
+    driver.runPlan = ExerciseDriver::Plan::StopAtStart;
+    driver.start();
+    QTest::mouseClick(launcher.btOK, Qt::LeftButton);
+    driver.stop();
+    EXPECT_TRUE(driver.exerciseSeen);
+    auto results = table(Aliases::Product, u"Results"_s);
+    ASSERT_TRUE(results->Locate(u"PupilNo"_s, mila));
+    EXPECT_EQ(results->FieldByName(u"ExerciseNo"_s).AsInteger(), chosen);
+    EXPECT_EQ(results->FieldByName(u"ExerciseName"_s).AsString(), u"3. Vul de letter in: d of t"_s);
+}
+
+} // namespace
