@@ -521,13 +521,15 @@ void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultN
 
 void TMainFormLXNETPupil::btOpenGroupClick()
 {
+    const int pupilBefore = CurrentPupilNo();
     const int pupilMapNo = tbPupils->IsEmpty() ? tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger()
                                                : tbPupils->FieldByName(u"PupilMapNo"_s).AsInteger();
     tbPupilMaps->Locate(u"PupilMapNo"_s, pupilMapNo);
     const lx::db::TBookmark remembered = tbPupilMaps->GetBookmark();
     TPickPupilMapForm picker(*tbPupilMaps, this);
     picker.move(mapToGlobal(QPoint(40, 40)));
-    if (picker.exec() == QDialog::Accepted) {
+    const bool chosen = picker.exec() == QDialog::Accepted;
+    if (chosen) {
         CFG.LastPupilWorked = 0;
         CFG.LastPupilMapWorked = tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger();
         SetGroupFilter(CFG.LastPupilMapWorked);
@@ -535,6 +537,9 @@ void TMainFormLXNETPupil::btOpenGroupClick()
         tbPupilMaps->GotoBookmark(remembered);
     }
     ApplyPupilFilter();
+    // Browsing the groups moved the pupil list; a cancelled choice brings back the pupil too.
+    if (!chosen)
+        SelectPupil(pupilBefore);
 }
 
 void TMainFormLXNETPupil::btToTeacherAppClick()

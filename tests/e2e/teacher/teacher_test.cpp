@@ -15,6 +15,7 @@
 #include "platform/text/inifile.h"
 #include "platform/ui/htmllabel.h"
 #include "platform/ui/messagebox.h"
+#include "pupil/launcher/pickpupilmap.h"
 #include "pupil/launcher/topract.h"
 
 #include <QDir>
@@ -225,6 +226,74 @@ TEST_F(TeacherAndPupil, ATeacherSetsAPupilsLevelsAndTheLauncherRunsTheChosenExer
     ASSERT_TRUE(results->Locate(u"PupilNo"_s, mila));
     EXPECT_EQ(results->FieldByName(u"ExerciseNo"_s).AsInteger(), chosen);
     EXPECT_EQ(results->FieldByName(u"ExerciseName"_s).AsString(), u"3. Vul de letter in: d of t"_s);
+}
+
+TEST_F(TeacherAndPupil, TheLauncherGivesWayToThePupilWizard)
+{
+    lx::desktop::WindowBeacon wizard(u"Leerlingen wizard"_s);
+    lx::ui::ScriptedBoxes boxes;
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.show();
+    launcher.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher.isVisible(); }, 20000));
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"U dient eerst Lexvane invoer leerling te sluiten voor u dit programma kunt uitvoeren."_s});
+}
+
+TEST_F(TeacherAndPupil, TheGroupPickerListsTheChosenGroupsPupilsWithALevel)
+{
+    const int lotte = pupilNo(u"Lotte"_s);
+    const int sanne = pupilNo(u"Sanne"_s);
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, groupOf(sanne));
+        registry->setValue(u"LastPupilWorked"_s, sanne);
+    }
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.show();
+    ASSERT_EQ(launcher.CurrentPupilNo(), sanne);
+    // Cancel keeps the group.
+    lx::test::OnModal<lx::pupil::TPickPupilMapForm>([](lx::pupil::TPickPupilMapForm *picker) {
+        EXPECT_EQ(picker->windowTitle(), u"Openen leerlingengroep"_s);
+        picker->DBGrid1->selectRow(1);
+        picker->findChild<QPushButton *>(u"btCancel"_s)->click();
+    });
+    QTest::mouseClick(launcher.WordBankCell2, Qt::LeftButton);
+    EXPECT_EQ(launcher.CurrentPupilNo(), sanne);
+
+    lx::test::OnModal<lx::pupil::TPickPupilMapForm>([](lx::pupil::TPickPupilMapForm *picker) {
+        picker->DBGrid1->selectRow(1);
+        picker->findChild<QPushButton *>(u"btOK"_s)->click();
+    });
+    QTest::mouseClick(launcher.WordBankCell2, Qt::LeftButton);
+    EXPECT_EQ(CFG.LastPupilMapWorked, groupOf(lotte));
+    EXPECT_EQ(CFG.LastPupilWorked, 0);
+    QStringList listed;
+    const QAbstractItemModel *model = launcher.DBGrid1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!launcher.DBGrid1->isColumnHidden(column))
+                listed << model->index(row, column).data().toString();
+        }
+    }
+    // Mila has no level yet: the launcher does not list her.
+    EXPECT_EQ(listed, (QStringList{u"Julia de Boer"_s, u"Lotte Visser"_s, u"Noah Smit"_s, u"Sem Mulder"_s,
+                                   u"Tess Bos"_s}));
+}
+
+TEST_F(TeacherAndPupil, TheInfoBalloonGlidesAwayAndBack)
+{
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.show();
+    ASSERT_TRUE(FlyingInfo);
+    const QPoint home = launcher.InfoCell->pos();
+    launcher.HideInfoBalloon();
+    const int away = launcher.InfoCell->width() + home.x() + 30;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.InfoCell->x() == away; }, 20000)) << launcher.InfoCell->x();
+    EXPECT_EQ(launcher.InfoCell->y(), home.y());
+    launcher.ShowInfoBalloon(u"Klik op je naam en kies dan Oefenen."_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.InfoCell->pos() == home; }, 20000)) << launcher.InfoCell->x();
+    EXPECT_TRUE(launcher.InfoCell->isVisible());
 }
 
 } // namespace
