@@ -296,4 +296,36 @@ TEST_F(PupilsForm, DeletingSettingsKeepsThePupilsResults)
     EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(PupilsForm, ThePickerDoesNotCloseOnATrailingHeading)
+{
+    {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        exer->Append();
+        exer->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(folder);
+        exer->FieldByName(u"OrderNo"_s).SetAsInteger(999999);
+        exer->FieldByName(u"ExerciseNo"_s).SetAsInteger(999999);
+        exer->FieldByName(u"Name"_s).SetAsString(u"Nog te maken"_s);
+        exer->FieldByName(u"Tag"_s).SetAsInteger(1);
+        exer->Post();
+    }
+    const auto removeRow = qScopeGuard([&] {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        if (exer->Locate(u"ExerciseNo"_s, 999999))
+            exer->Delete();
+    });
+    lx::ui::ScriptedBoxes boxes;
+    TPickExerciseForm picker;
+    picker.SetExerciseMapNo(folder);
+    picker.show();
+    picker.grExercises->selectRow(12);
+    picker.findChild<QPushButton *>(u"btOK"_s)->click();
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(boxes.texts(), QStringList{u"U heeft geen geldige oefening gekozen."_s});
+    picker.grExercises->selectRow(9); // "Groep 6": its first exercise
+    picker.findChild<QPushButton *>(u"btOK"_s)->click();
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.ExerciseNo(), exerciseAt(10));
+}
+
 } // namespace

@@ -98,6 +98,8 @@ struct InsertRow
     const char *expected; // the new row shows as its first letter: K kop, S subkop, N oefening
 };
 
+void PrintTo(const InsertRow &row, std::ostream *out) { *out << row.name; }
+
 class InsertAt : public ContentTables, public ::testing::WithParamInterface<InsertRow> {};
 
 TEST_P(InsertAt, PutsTheNewRowWhereTheCurrentOneStood)

@@ -95,6 +95,8 @@ struct TitleRow
     QStringList messages;
 };
 
+void PrintTo(const TitleRow &row, std::ostream *out) { *out << row.name; }
+
 class WindowTitles : public TeacherProgram, public ::testing::WithParamInterface<TitleRow> {};
 
 TEST_P(WindowTitles, GiveWayToTheMaintenanceAndPupilPrograms)

@@ -38,6 +38,8 @@ struct HeadingRow
     const char *after;
 };
 
+void PrintTo(const HeadingRow &row, std::ostream *out) { *out << row.name; }
+
 class HeadingClick : public ::testing::TestWithParam<HeadingRow> {};
 
 TEST_P(HeadingClick, SetsTheLinesBelowIt)
@@ -66,6 +68,8 @@ struct ItemRow
     bool accepted;
     const char *after;
 };
+
+void PrintTo(const ItemRow &row, std::ostream *out) { *out << row.name; }
 
 class ItemClick : public ::testing::TestWithParam<ItemRow> {};
 
@@ -101,6 +105,8 @@ struct SearchRow
     int startLevel;
     int firstItem;
 };
+
+void PrintTo(const SearchRow &row, std::ostream *out) { *out << row.name; }
 
 class Search : public ::testing::TestWithParam<SearchRow> {};
 
