@@ -32,7 +32,7 @@ namespace {
 
 // The demo folder's lines: 0 Groep 4, 1 Klankgroepen, 2 ei/ij (1), 3 au/ou (2), 4 Groep 5,
 // 5 Het einde van het woord, 6 d of t (3), 7 Lettergrepen, 8 open (4), 9 Groep 6, 10 gesloten (5),
-// 11 herhaling (6).
+// 11 herhaling (6), and further groups after those.
 class PupilsForm : public lx::test::AdminSchool
 {
 protected:
@@ -45,7 +45,7 @@ protected:
         QString text;
         ASSERT_TRUE(lx::levels::ReadLevelListTemplate(ProductDir(), folder, text));
         levels.SetText(text);
-        ASSERT_EQ(levels.Count(), 12);
+        ASSERT_GE(levels.Count(), 12);
     }
 
     std::unique_ptr<TBrPupilsForm> openOn(int pupil)
@@ -58,6 +58,14 @@ protected:
         return form;
     }
     int exerciseAt(int line) const { return levels.ExerciseNo(line); }
+    // The tick mask of the folder's lines with these lines ticked.
+    std::string ticks(std::initializer_list<int> lines) const
+    {
+        std::string mask(size_t(levels.Count()), '0');
+        for (const int line : lines)
+            mask[size_t(line)] = '1';
+        return mask;
+    }
     void clickBox(TBrPupilsForm &form, int line)
     {
         QTest::mouseClick(form.lb->viewport(), Qt::LeftButton, {}, form.lb->CheckRect(line).center());
@@ -107,7 +115,7 @@ TEST_F(PupilsForm, ANewPupilGetsTheFolderAndHisOwnLevels)
     pickRow(0); // a main heading: the picker moves on to the first exercise under it
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
-    ASSERT_EQ(form->lb->count(), 12);
+    ASSERT_EQ(form->lb->count(), levels.Count());
     EXPECT_FALSE(form->ExerciseMapEdit->text().isEmpty());
     EXPECT_TRUE(form->lb->IsChecked(2));
     clickBox(*form, 6);
@@ -116,7 +124,7 @@ TEST_F(PupilsForm, ANewPupilGetsTheFolderAndHisOwnLevels)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored(lucas, u"ExerciseMapNo"_s), folder);
     EXPECT_EQ(stored(lucas, u"ExerciseNo"_s), exerciseAt(2));
-    EXPECT_EQ(storedTicks(lucas), "001000100000");
+    EXPECT_EQ(storedTicks(lucas), ticks({2, 6}));
     EXPECT_EQ(stored(lucas, u"Tag"_s), 0);
 }
 
@@ -134,7 +142,7 @@ TEST_F(PupilsForm, AnotherFolderAsksBeforeThePupilsResultsGo)
     EXPECT_EQ(boxes.texts(), QStringList{u"Als u deze oefeningenmap kiest, worden de 2 resultaten van Sanne "
                                          u"verwijderd. Wilt u doorgaan?"_s});
     EXPECT_EQ(rowsOf(u"Results"_s, sanne), 2);
-    EXPECT_EQ(form->lb->count(), 12);
+    EXPECT_EQ(form->lb->count(), levels.Count());
     EXPECT_TRUE(form->lb->IsChecked(11)); // the list as it was
 
     boxes.clear();
@@ -147,7 +155,7 @@ TEST_F(PupilsForm, AnotherFolderAsksBeforeThePupilsResultsGo)
     EXPECT_EQ(boxes.texts().last(), u"U heeft maar 1 oefening voor de leerling geselecteerd. U kunt ook meerdere "
                                     u"oefeningen aanvinken. Wilt u toch deze instellingen bewaren?"_s);
     EXPECT_EQ(stored(sanne, u"ExerciseNo"_s), exerciseAt(6));
-    EXPECT_EQ(storedTicks(sanne), "000000100000");
+    EXPECT_EQ(storedTicks(sanne), ticks({6}));
 }
 
 TEST_F(PupilsForm, HeadingsTickTheirLinesAndTheCurrentLevelStaysTicked)
@@ -169,7 +177,7 @@ TEST_F(PupilsForm, HeadingsTickTheirLinesAndTheCurrentLevelStaysTicked)
     EXPECT_TRUE(form->lb->IsChecked(2));
 
     QTest::mouseClick(form->lbAllOff, Qt::LeftButton, {}, form->lbAllOff->anchorRect(u"uit"_s).center());
-    for (int line = 0; line < 12; ++line)
+    for (int line = 0; line < levels.Count(); ++line)
         EXPECT_EQ(form->lb->IsChecked(line), line == 2) << line;
 
     clickLine(*form, 10); // not ticked: it does not become the current level
@@ -180,7 +188,7 @@ TEST_F(PupilsForm, HeadingsTickTheirLinesAndTheCurrentLevelStaysTicked)
     QTest::mouseClick(form->btClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored(daan, u"ExerciseNo"_s), exerciseAt(10));
-    EXPECT_EQ(storedTicks(daan), "001000000010");
+    EXPECT_EQ(storedTicks(daan), ticks({2, 10}));
 }
 
 TEST_F(PupilsForm, ClosingMakesTheFirstTickedExerciseCurrentNeverAHeading)
@@ -214,7 +222,7 @@ TEST_F(PupilsForm, ClosingMakesTheFirstTickedExerciseCurrentNeverAHeading)
     QTest::mouseClick(again->btClose, Qt::LeftButton);
     EXPECT_FALSE(again->isVisible());
     EXPECT_EQ(stored(emma, u"ExerciseNo"_s), exerciseAt(8));
-    EXPECT_EQ(storedTicks(emma), "111111111111");
+    EXPECT_EQ(storedTicks(emma), std::string(size_t(levels.Count()), '1'));
 }
 
 TEST_F(PupilsForm, ANewCurrentLevelLetsAFinishedPupilWorkAgain)
@@ -273,7 +281,7 @@ TEST_F(PupilsForm, AMissingLevelListTemplateIsNamed)
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
     EXPECT_EQ(boxes.texts().front(), u"Ik heb het bestand "_s + QDir::toNativeSeparators(path) + u" niet gevonden."_s);
-    EXPECT_EQ(form->lb->count(), 12);
+    EXPECT_EQ(form->lb->count(), levels.Count());
 }
 
 TEST_F(PupilsForm, DeletingSettingsKeepsThePupilsResults)
@@ -317,7 +325,7 @@ TEST_F(PupilsForm, ThePickerDoesNotCloseOnATrailingHeading)
     TPickExerciseForm picker;
     picker.SetExerciseMapNo(folder);
     picker.show();
-    picker.grExercises->selectRow(12);
+    picker.grExercises->selectRow(levels.Count());
     picker.findChild<QPushButton *>(u"btOK"_s)->click();
     EXPECT_TRUE(picker.isVisible());
     EXPECT_EQ(boxes.texts(), QStringList{u"U heeft geen geldige oefening gekozen."_s});
