@@ -5,6 +5,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using lx::db::EDBEngineError;
 using lx::db::TTable;
@@ -14,7 +16,7 @@ namespace Misc {
 const QString PupilLockedMessage =
     u"Deze leerling is op het ogenblik aan het oefenen of wordt door iemand anders bewerkt. U kunt dan niets wijzigen."_s;
 
-int DrawNextNo(const QString &alias, lx::db::TSession &session)
+int DrawNextNo(const QString &alias, lx::db::TSession &session, int count)
 {
     TTable counter(alias, u"NEXTNO.DAT"_s);
     counter.SetSession(session);
@@ -40,7 +42,7 @@ int DrawNextNo(const QString &alias, lx::db::TSession &session)
                              u"De tabel NEXTNO.DAT van database %1 is leeg."_s.arg(alias), u"NEXTNO.DAT"_s);
     counter.Edit();
     const int number = counter.FieldByName(u"No"_s).AsInteger();
-    counter.FieldByName(u"No"_s).SetAsInteger(number + 1);
+    counter.FieldByName(u"No"_s).SetAsInteger(number + std::max(count, 1));
     counter.Post();
     counter.Close();
     return number;

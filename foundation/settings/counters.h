@@ -10,7 +10,8 @@ namespace Misc {
 // it exclusively, returns `No` and stores `No` + 1. While another program holds the counter the
 // user is asked "Ik kan de tabel NEXTNO.DAT niet openen. Nog eens proberen?"; No passes the
 // engine's error on. Serves the product counter and the central register's counter alike.
-int DrawNextNo(const QString &alias, lx::db::TSession &session);
+// With a count above 1 it hands out that many consecutive numbers at once and returns the first.
+int DrawNextNo(const QString &alias, lx::db::TSession &session, int count = 1);
 
 // The next number of the product database ("Lexvane") in the program's session.
 int GetNextNo();

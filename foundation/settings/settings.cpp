@@ -1,5 +1,6 @@
 #include "foundation/settings/settings.h"
 #include "foundation/settings/xmeminifile.h"
+#include "foundation/settings/centraloptions.h"
 
 #include "platform/base/clock.h"
 #include "platform/desktop/registry.h"
@@ -128,8 +129,8 @@ void ReadSettings(const QString &mainDir)
     UseDoubleBuffer = lx.ReadBoolean(u"options"_s, u"usedoublebuffer"_s, true);
     FlyingInfo = lx.ReadBoolean(u"options"_s, u"flyinginfo"_s, true);
     DoHideDesktop = lx.ReadBoolean(u"options"_s, u"dohidedesktop"_s, true);
-    const TXMemIniFile options(QDir::cleanPath(mainDir + u"/../cdbzandor/options.ini"_s));
-    CanAbortExercises = options.readString(u"options"_s, u"canabort"_s, u"0"_s) == u"1"_s;
+    const TXMemIniFile options(CentralOptions::PathFromProduct(mainDir));
+    CanAbortExercises = options.readString(CentralOptions::Section, CentralOptions::CanAbort, u"0"_s) == u"1"_s;
 }
 
 } // namespace Misc

@@ -284,4 +284,40 @@ QString uniqueConnectionName(const QString &prefix)
         .arg(++serial);
 }
 
+void Backend::beginTransaction(const QString &base, const QString &tableName)
+{
+    QSqlDatabase db = connection(base, tableName);
+    for (const OpenTransaction &t : m_transactions) {
+        if (t.connectionName == db.connectionName())
+            return;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(beginStatement()))
+        throw errorFor(q, tableName);
+    m_transactions.push_back({db.connectionName(), tableName});
+}
+
+void Backend::commitTransactions()
+{
+    while (!m_transactions.empty()) {
+        const OpenTransaction t = m_transactions.front();
+        QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
+        if (!q.exec(u"COMMIT"_s)) {
+            const EDBEngineError error = errorFor(q, t.tableName);
+            rollbackTransactions();
+            throw error;
+        }
+        m_transactions.erase(m_transactions.begin());
+    }
+}
+
+void Backend::rollbackTransactions()
+{
+    for (const OpenTransaction &t : m_transactions) {
+        QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
+        q.exec(u"ROLLBACK"_s);
+    }
+    m_transactions.clear();
+}
+
 } // namespace lx::db

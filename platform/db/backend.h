@@ -15,6 +15,7 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <vector>
 
 namespace lx::db {
 
@@ -60,6 +61,15 @@ public:
     virtual void unlockRow(const QString &base, qint64 rowId) = 0;
     virtual bool rowLockedByOther(const QString &base, qint64 rowId) = 0;
 
+    // Transactions: every statement on this table's connection belongs to one transaction
+    // from begin to commit or rollback. Tables that share a connection share the transaction.
+    void beginTransaction(const QString &base, const QString &tableName);
+    // Commits every begun transaction in the order begun; a failure rolls back those not yet
+    // committed and throws.
+    void commitTransactions();
+    void rollbackTransactions();
+    bool inTransaction() const { return !m_transactions.empty(); }
+
     // Values to and from the database for a field of this type.
     virtual QVariant toStorage(const TFieldDef &def, const QVariant &value) const = 0;
     QVariant fromStorage(const TFieldDef &def, const QVariant &stored) const;
@@ -80,7 +90,15 @@ public:
     static EDBEngineError failure(const QString &tableName, const QString &cause, const QString &driverText);
 
 protected:
+    // SQLite takes the write lock at the start, so a busy table fails before any row is written.
+    virtual QString beginStatement() const { return QStringLiteral("BEGIN"); }
     void dropStatements(const QString &base);
+    struct OpenTransaction
+    {
+        QString connectionName;
+        QString tableName;
+    };
+    std::vector<OpenTransaction> m_transactions;
     std::map<QString, std::unordered_map<QString, std::unique_ptr<QSqlQuery>>> m_statements; // per base
 };
 

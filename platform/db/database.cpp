@@ -189,4 +189,36 @@ QStringList TDatabase::TableNames()
     return backend().tableNames();
 }
 
+void TDatabase::StartTransaction(const QStringList &tableNames)
+{
+    Backend &b = backend();
+    if (b.inTransaction())
+        throw EDBEngineError(ErrorCodes::InvalidRequest,
+                             u"Database %1 heeft al een lopende transactie."_s.arg(m_alias));
+    try {
+        for (const QString &name : tableNames)
+            b.beginTransaction(baseTableName(name), name);
+    } catch (...) {
+        b.rollbackTransactions();
+        throw;
+    }
+}
+
+void TDatabase::Commit()
+{
+    if (m_backend)
+        m_backend->commitTransactions();
+}
+
+void TDatabase::Rollback()
+{
+    if (m_backend)
+        m_backend->rollbackTransactions();
+}
+
+bool TDatabase::InTransaction() const
+{
+    return m_backend && m_backend->inTransaction();
+}
+
 } // namespace lx::db

@@ -119,6 +119,15 @@ public:
     // folder. Nothing to do on a server.
     void PrepareForSharing(const QString &tableName);
 
+    // One transaction over these tables of the database: the rows posted to them until Commit
+    // are stored together, or not at all after Rollback (or when the program dies first).
+    // Cursors on these tables see their own uncommitted rows; after Rollback they Refresh.
+    // Local tables are files of their own: Commit stores them one after the other.
+    void StartTransaction(const QStringList &tableNames);
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
     // Internal.
     Backend &backend();
     void dropBackend();

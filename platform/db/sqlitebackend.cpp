@@ -111,6 +111,7 @@ public:
     }
 
     bool isRemote() const override { return false; }
+    QString beginStatement() const override { return u"BEGIN IMMEDIATE"_s; }
     QString location() const override { return QDir::toNativeSeparators(m_folder); }
     QString rowIdColumn() const override { return u"rowid"_s; }
 

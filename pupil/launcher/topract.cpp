@@ -10,6 +10,7 @@
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
+#include "foundation/settings/teachergate.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
 #include "platform/desktop/instance.h"
@@ -549,7 +550,7 @@ void TMainFormLXNETPupil::btToTeacherAppClick()
                                                  QLineEdit::Password, QString(), &ok);
     if (!ok || answer.isEmpty())
         return;
-    if (answer != TeacherPassword(XDos::MainDir())) {
+    if (!TeacherGate::Check(XDos::MainDir(), answer)) {
         lx::ui::information(u"Het wachtwoord is fout."_s, this);
         return;
     }

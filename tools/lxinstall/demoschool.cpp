@@ -408,6 +408,26 @@ void addRecordings(lx::db::TSession &session, const QList<WordList> &lists, QStr
     report.append(u"%1 woorden ingesproken met espeak-ng."_s.arg(recorded));
 }
 
+// A school administration's export of two more groups, for the pupil import of the central
+// register manager: ROOT/cdbzandor/edex/ in Windows-1252, as such packages write it.
+void writeEdexFiles(const InstallContext &context)
+{
+    const QString folder = context.centralDir + u"/edex"_s;
+    QDir().mkpath(folder);
+    for (const QString &name : {u"edexgr.txt"_s, u"edexll.txt"_s}) {
+        const QString target = folder + u'/' + name;
+        if (QFile::exists(target))
+            continue;
+        QStringList lines = contentText(u"school/edex/"_s + name).split(u'\n');
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        QString error;
+        if (!lx::cp1252::writeLines(target, lines, &error))
+            throw std::runtime_error(error.toStdString());
+    }
+    context.report->append(u"Edex-bestanden om te importeren in %1."_s.arg(QDir::toNativeSeparators(folder)));
+}
+
 bool demoPresent(lx::db::TSession &session)
 {
     auto pmaps = openTable(session, Aliases::Central, u"pmaps"_s);
@@ -432,6 +452,7 @@ void InstallDemoSchool(const InstallContext &context)
     DemoSession demo(context);
     writeLetterLists(context);
     writePictures(context);
+    writeEdexFiles(context);
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WriteDemoStick(context);

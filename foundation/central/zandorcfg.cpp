@@ -1,0 +1,62 @@
+#include "foundation/central/zandorcfg.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/settings/centraloptions.h"
+#include "foundation/settings/xmeminifile.h"
+
+using namespace Qt::StringLiterals;
+
+TZANDORCFG ZandorCFG;
+
+namespace Zandor {
+
+using namespace CentralOptions;
+
+void ReadOptions(TZANDORCFG &cfg, const QString &managerMainDir)
+{
+    const TXMemIniFile ini(PathInManager(managerMainDir));
+    cfg.EdexPath = ini.readString(Section, EdexPath, QString());
+    cfg.ExtraGroupOptions = ini.ReadBoolean(Section, ExtraGroupOptions, cfg.ExtraGroupOptions);
+    cfg.ExtraPupilOptions = ini.ReadBoolean(Section, ExtraPupilOptions, cfg.ExtraPupilOptions);
+    cfg.Loaded = true;
+}
+
+void ReadOptions()
+{
+    ReadOptions(ZandorCFG, XDos::MainDir());
+}
+
+bool WriteOptions(const TZANDORCFG &cfg, const QString &managerMainDir, QString *error)
+{
+    if (!cfg.Loaded)
+        return true;
+    TXMemIniFile ini(PathInManager(managerMainDir));
+    ini.writeString(Section, EdexPath, cfg.EdexPath);
+    ini.WriteBoolean(Section, ExtraGroupOptions, cfg.ExtraGroupOptions);
+    ini.WriteBoolean(Section, ExtraPupilOptions, cfg.ExtraPupilOptions);
+    return ini.save(error);
+}
+
+bool WriteOptions(QString *error)
+{
+    return WriteOptions(ZandorCFG, XDos::MainDir(), error);
+}
+
+TPupilOptions ReadPupilOptions(const QString &managerMainDir)
+{
+    const TXMemIniFile ini(PathInManager(managerMainDir));
+    TPupilOptions options;
+    options.storedPassword = ini.readString(Section, Password, QString());
+    options.canAbort = ini.readString(Section, CanAbort, QString()) == u"1"_s;
+    return options;
+}
+
+bool WritePupilOptions(const TPupilOptions &options, const QString &managerMainDir, QString *error)
+{
+    TXMemIniFile ini(PathInManager(managerMainDir));
+    ini.writeString(Section, Password, options.storedPassword);
+    ini.writeString(Section, CanAbort, options.canAbort ? u"1"_s : u"0"_s);
+    return ini.save(error);
+}
+
+} // namespace Zandor

@@ -1,0 +1,239 @@
+#include "utilities/manager/dbcontrols.h"
+
+#include "platform/ui/application.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using lx::db::TDataSetState;
+using lx::db::TTable;
+
+namespace Zandor {
+
+namespace {
+
+bool editing(const TTable &t)
+{
+    return t.State() == TDataSetState::Edit || t.State() == TDataSetState::Insert;
+}
+
+bool hasRow(TTable &t)
+{
+    return t.Active() && (t.State() == TDataSetState::Insert || !t.IsEmpty());
+}
+
+} // namespace
+
+bool StartEdit(TTable &table)
+{
+    if (editing(table))
+        return true;
+    return lx::ui::runGuarded([&] {
+        table.Edit();
+        return true;
+    });
+}
+
+TDBGrid::TDBGrid(TTable *table, const QString &fieldName, QWidget *parent)
+    : QTableView(parent)
+    , m_model(new lx::db::TTableModel(table, this))
+    , m_field(fieldName)
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    auto hideOthers = [this] {
+        const int column = m_model->columnOfField(m_field);
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            setColumnHidden(c, c != column);
+    };
+    hideOthers();
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this, hideOthers] {
+        hideOthers();
+        followCursor();
+    });
+    connect(m_model, &lx::db::TTableModel::currentRowChanged, this, [this] { followCursor(); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (m_following || !current.isValid() || current.row() == m_model->currentRow())
+            return;
+        lx::ui::runGuarded([&] {
+            m_model->setCurrentRow(current.row());
+            return true;
+        });
+        followCursor();
+    });
+    followCursor();
+}
+
+void TDBGrid::followCursor()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    const int row = m_model->currentRow();
+    const int column = std::max(0, m_model->columnOfField(m_field));
+    if (row >= 0 && row < m_model->rowCount()) {
+        selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(m_model->index(row, column));
+    } else {
+        selectionModel()->clearSelection();
+    }
+    m_following = false;
+}
+
+TDBEdit::TDBEdit(TTable *table, const QString &fieldName, QWidget *parent)
+    : QLineEdit(parent)
+    , m_table(table)
+    , m_field(fieldName)
+{
+    connect(table, &TTable::scrolled, this, &TDBEdit::showField);
+    connect(table, &TTable::stateChanged, this, &TDBEdit::showField);
+    connect(table, &TTable::rowsChanged, this, &TDBEdit::showField);
+    connect(table, &TTable::fieldChanged, this, [this](int index) {
+        if (m_table && m_table->Active() && m_table->FieldByName(m_field).Index() == index)
+            showField();
+    });
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::edited);
+    if (auto *f = table->Active() ? table->FindField(fieldName) : nullptr; f && f->Size() > 0)
+        setMaxLength(f->Size());
+    showField();
+}
+
+void TDBEdit::showField()
+{
+    if (m_writing || !m_table)
+        return;
+    QString text;
+    if (hasRow(*m_table)) {
+        const lx::db::TField &f = m_table->FieldByName(m_field);
+        if (f.DataType() == lx::db::TFieldType::Date)
+            text = f.IsNull() ? QString() : f.AsDate().toString(u"d-M-yyyy"_s);
+        else
+            text = f.AsString();
+        if (f.Size() > 0 && maxLength() != f.Size())
+            setMaxLength(f.Size());
+    }
+    setEnabled(hasRow(*m_table));
+    if (text != this->text()) {
+        const int cursor = cursorPosition();
+        setText(text);
+        if (hasFocus())
+            setCursorPosition(std::min(cursor, int(text.size())));
+    }
+}
+
+void TDBEdit::edited(const QString &text)
+{
+    if (!m_table || !hasRow(*m_table))
+        return;
+    m_writing = true;
+    const bool started = StartEdit(*m_table);
+    if (started) {
+        lx::ui::runGuarded([&] {
+            lx::db::TField &f = m_table->FieldByName(m_field);
+            if (f.DataType() == lx::db::TFieldType::Date) {
+                const QDate date = QDate::fromString(text.trimmed(), u"d-M-yyyy"_s);
+                if (text.trimmed().isEmpty())
+                    f.Clear();
+                else if (date.isValid())
+                    f.SetAsDate(date);
+            } else if (f.DataType() == lx::db::TFieldType::Integer || f.DataType() == lx::db::TFieldType::Smallint) {
+                f.SetAsInteger(text.trimmed().toInt());
+            } else {
+                f.SetAsString(text);
+            }
+            return true;
+        });
+    }
+    m_writing = false;
+    if (!started)
+        showField();
+}
+
+TDBValueCombo::TDBValueCombo(TTable *table, const QString &fieldName, const QStringList &texts,
+                             const QList<int> &values, QWidget *parent)
+    : QComboBox(parent)
+    , m_table(table)
+    , m_field(fieldName)
+    , m_values(values)
+{
+    addItems(texts);
+    connect(table, &TTable::scrolled, this, &TDBValueCombo::showField);
+    connect(table, &TTable::stateChanged, this, &TDBValueCombo::showField);
+    connect(table, &TTable::rowsChanged, this, &TDBValueCombo::showField);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_table || !hasRow(*m_table) || index < 0)
+            return;
+        m_writing = true;
+        if (StartEdit(*m_table))
+            m_table->FieldByName(m_field).SetAsInteger(m_values.value(index));
+        m_writing = false;
+        showField();
+    });
+    showField();
+}
+
+void TDBValueCombo::showField()
+{
+    if (m_writing || !m_table)
+        return;
+    const QSignalBlocker block(this);
+    setEnabled(hasRow(*m_table));
+    setCurrentIndex(hasRow(*m_table) ? m_values.indexOf(m_table->FieldByName(m_field).AsInteger()) : -1);
+}
+
+TDBLookupCombo::TDBLookupCombo(TTable *table, TTable *list, const QString &keyField, const QString &listField,
+                               QWidget *parent)
+    : QComboBox(parent)
+    , m_table(table)
+    , m_list(list)
+    , m_key(keyField)
+    , m_listField(listField)
+{
+    connect(table, &TTable::scrolled, this, &TDBLookupCombo::showField);
+    connect(table, &TTable::stateChanged, this, &TDBLookupCombo::showField);
+    connect(table, &TTable::rowsChanged, this, &TDBLookupCombo::showField);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_table || !hasRow(*m_table) || index < 0)
+            return;
+        m_writing = true;
+        if (StartEdit(*m_table))
+            m_table->FieldByName(m_key).SetAsInteger(itemData(index).toInt());
+        m_writing = false;
+        emit closedUp();
+    });
+    reloadList();
+}
+
+void TDBLookupCombo::reloadList()
+{
+    const QSignalBlocker block(this);
+    clear();
+    if (m_list && m_list->Active()) {
+        const lx::db::TBookmark mark = m_list->GetBookmark();
+        for (m_list->First(); !m_list->Eof(); m_list->Next())
+            addItem(m_list->FieldByName(m_listField).AsString(), m_list->FieldByName(m_key).AsInteger());
+        if (mark.isValid() && m_list->BookmarkValid(mark))
+            m_list->GotoBookmark(mark);
+    }
+    showField();
+}
+
+void TDBLookupCombo::showField()
+{
+    if (m_writing || !m_table)
+        return;
+    const QSignalBlocker block(this);
+    setEnabled(hasRow(*m_table));
+    setCurrentIndex(hasRow(*m_table) ? findData(m_table->FieldByName(m_key).AsInteger()) : -1);
+}
+
+} // namespace Zandor

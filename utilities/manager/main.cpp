@@ -1,0 +1,17 @@
+#include "utilities/manager/maincdbzandor.h"
+
+#include "foundation/helpers/xdos.h"
+#include "platform/ui/application.h"
+
+using namespace Qt::StringLiterals;
+
+// The central register manager. Several may run at once: the engine's row locks keep them apart.
+int main(int argc, char **argv)
+{
+    lx::ui::Application app(argc, argv);
+    QApplication::setApplicationName(u"Zandor Software Centrale Database"_s);
+    QApplication::setApplicationDisplayName(u"Zandor Software Centrale Database"_s);
+    Zandor::TMainCDBZANDOR form;
+    form.show();
+    return app.exec();
+}

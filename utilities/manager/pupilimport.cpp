@@ -1,0 +1,90 @@
+#include "utilities/manager/pupilimport.h"
+
+#include "foundation/central/centralregister.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+namespace Zandor {
+
+namespace {
+
+// Rolls the transaction back unless it was committed.
+class TransactionGuard
+{
+public:
+    TransactionGuard(lx::db::TDatabase &db, const QStringList &tables)
+        : m_db(db)
+    {
+        m_db.StartTransaction(tables);
+    }
+    ~TransactionGuard()
+    {
+        if (!m_done)
+            m_db.Rollback();
+    }
+    void commit()
+    {
+        m_db.Commit();
+        m_done = true;
+    }
+
+private:
+    lx::db::TDatabase &m_db;
+    bool m_done = false;
+};
+
+void setPupil(TTable &t, int pupilNo, int pupilMapNo, const Edex::TEdexPupil &p)
+{
+    t.FieldByName(u"PupilNo"_s).SetAsInteger(pupilNo);
+    t.FieldByName(u"PupilMapNo"_s).SetAsInteger(pupilMapNo);
+    t.FieldByName(u"LastName"_s).SetAsString(p.LastName);
+    t.FieldByName(u"InBetween"_s).SetAsString(p.InBetween);
+    t.FieldByName(u"FirstName"_s).SetAsString(p.FirstName);
+    t.FieldByName(u"Address"_s).SetAsString(p.Address);
+    t.FieldByName(u"PostCode"_s).SetAsString(p.PostCode);
+    t.FieldByName(u"City"_s).SetAsString(p.City);
+    if (p.BornDate.isValid())
+        t.FieldByName(u"BornDate"_s).SetAsDate(p.BornDate);
+}
+
+} // namespace
+
+TImportResult ImportEdexGroup(lx::db::TSession &session, const QString &groupName,
+                              const QList<Edex::TEdexPupil> &pupils)
+{
+    TTable pmaps(Aliases::Central, u"pmaps"_s);
+    pmaps.SetSession(session);
+    TTable pupilsTable(Aliases::Central, u"pupils"_s);
+    pupilsTable.SetSession(session);
+    pmaps.Open();
+    pupilsTable.Open();
+    pmaps.DisableControls();
+    pupilsTable.DisableControls();
+
+    // Group key, group order and the pupils' keys, consecutive as separate draws would give.
+    const int first = GetNextCentralNos(session, 2 + int(pupils.size()));
+    TImportResult result;
+    result.PupilMapNo = first;
+    {
+        TransactionGuard transaction(session.Database(Aliases::Central), {u"pmaps"_s, u"pupils"_s});
+        pmaps.Append();
+        pmaps.FieldByName(u"PupilMapNo"_s).SetAsInteger(first);
+        pmaps.FieldByName(u"OrderNo"_s).SetAsInteger(first + 1);
+        pmaps.FieldByName(u"Name"_s).SetAsString(groupName);
+        pmaps.Post();
+        int pupilNo = first + 2;
+        for (const Edex::TEdexPupil &p : pupils) {
+            pupilsTable.Append();
+            setPupil(pupilsTable, pupilNo++, first, p);
+            pupilsTable.Post();
+        }
+        transaction.commit();
+    }
+    result.PupilCount = int(pupils.size());
+    return result;
+}
+
+} // namespace Zandor
