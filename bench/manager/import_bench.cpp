@@ -9,17 +9,20 @@
 
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
+#include "platform/db/table.h"
 #include "platform/text/cp1252.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +68,13 @@ double importAll(const QString &folder, const QString &dataDir)
 {
     lx::db::TSession session(u"bench"_s);
     lx::schema::CreateEmptyDatabase(session, Aliases::Central, dataDir, lx::schema::DatabaseKind::Central);
+    // The manager holds its tables open while it imports.
+    lx::db::TTable groups(Aliases::Central, u"pmaps"_s);
+    groups.SetSession(session);
+    groups.Open();
+    lx::db::TTable pupilRows(Aliases::Central, u"pupils"_s);
+    pupilRows.SetSession(session);
+    pupilRows.Open();
     int imported = 0;
     const double ms = timed([&] {
         QStringList errors;
@@ -76,46 +86,112 @@ double importAll(const QString &folder, const QString &dataDir)
             imported += Zandor::ImportEdexGroup(session, Zandor::Edex::GroupName(line), *pupils).PupilCount;
         }
     });
+    groups.Close();
+    pupilRows.Close();
     session.SetActive(false);
     if (imported != PupilsTotal)
         std::fprintf(stderr, "imported %d pupils instead of %d\n", imported, PupilsTotal);
     return ms;
 }
 
-double plainInserts(const QString &folder, const QString &dataDir)
+// The same rows with plain SQL on files of the same kind (a counter, the groups and the pupils,
+// each its own file with synchronous=FULL): per group one counter update and one transaction per
+// table, as durable as the import. With `oneCommit` one counter update and every row in one
+// transaction instead.
+double plainInserts(const QString &folder, const QString &dataDir, bool oneCommit)
 {
     QDir().mkpath(dataDir);
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"plain"_s);
-    db.setDatabaseName(dataDir + u"/pupils.dat"_s);
-    db.open();
-    QSqlQuery q(db);
-    q.exec(u"PRAGMA synchronous=FULL"_s);
-    q.exec(u"CREATE TABLE pupils (PupilMapNo INTEGER, FirstName TEXT, PupilNo INTEGER, InBetween TEXT, LastName "
-           u"TEXT, Address TEXT, PostCode TEXT, City TEXT)"_s);
-    q.exec(u"CREATE INDEX byGroup ON pupils (PupilMapNo, FirstName, PupilNo)"_s);
+    struct File
+    {
+        QSqlDatabase db;
+        std::unique_ptr<QSqlQuery> q;
+    };
+    auto openFile = [&](const QString &name, const QString &create) {
+        File f;
+        f.db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        f.db.setDatabaseName(dataDir + u'/' + name + u".dat"_s);
+        f.db.open();
+        f.q = std::make_unique<QSqlQuery>(f.db);
+        f.q->exec(u"PRAGMA synchronous=FULL"_s);
+        f.q->exec(create);
+        return f;
+    };
+    File counter = openFile(u"nextno"_s, u"CREATE TABLE nextno (No INTEGER)"_s);
+    counter.q->exec(u"INSERT INTO nextno VALUES (1000)"_s);
+    File groups = openFile(u"pmaps"_s, u"CREATE TABLE pmaps (OrderNo INTEGER, Name TEXT, PupilMapNo INTEGER)"_s);
+    File pupils = openFile(u"pupils"_s, u"CREATE TABLE pupils (PupilMapNo INTEGER, FirstName TEXT, PupilNo INTEGER, "
+                                        u"InBetween TEXT, LastName TEXT, Address TEXT, PostCode TEXT, City TEXT)"_s);
+    pupils.q->exec(u"CREATE INDEX byGroup ON pupils (PupilMapNo, FirstName, PupilNo)"_s);
     const double ms = timed([&] {
-        QStringList lines;
+        QStringList groupLines, lines;
+        lx::cp1252::readLines(folder + u"/edexgr.txt"_s, groupLines);
         lx::cp1252::readLines(folder + u"/edexll.txt"_s, lines);
-        q.exec(u"BEGIN"_s);
-        q.prepare(u"INSERT INTO pupils VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        QHash<QString, QStringList> byCode;
+        for (const QString &line : std::as_const(lines))
+            byCode[line.mid(85, 5).trimmed()].append(line);
         int no = 0;
-        for (const QString &line : lines) {
-            q.addBindValue(line.mid(85, 5).trimmed());
-            q.addBindValue(line.mid(50, 20).trimmed());
-            q.addBindValue(++no);
-            q.addBindValue(line.mid(40, 10).trimmed());
-            q.addBindValue(line.left(40).trimmed());
-            q.addBindValue(line.mid(90, 40).trimmed() + line.mid(130, 10).trimmed());
-            q.addBindValue(line.mid(140, 7).trimmed());
-            q.addBindValue(line.mid(147, 41).trimmed());
-            q.exec();
+        if (oneCommit) {
+            counter.q->exec(u"UPDATE nextno SET No = No + %1"_s.arg(lines.size() + 2 * groupLines.size()));
+            groups.q->exec(u"BEGIN"_s);
+            pupils.q->exec(u"BEGIN"_s);
         }
-        q.exec(u"COMMIT"_s);
+        for (const QString &group : std::as_const(groupLines)) {
+            const QStringList members = byCode.value(group.mid(31, 5).trimmed());
+            if (!oneCommit) {
+                counter.q->exec(u"UPDATE nextno SET No = No + %1"_s.arg(members.size() + 2));
+                groups.q->exec(u"BEGIN"_s);
+                pupils.q->exec(u"BEGIN"_s);
+            }
+            groups.q->prepare(u"INSERT INTO pmaps VALUES (?, ?, ?)"_s);
+            groups.q->addBindValue(++no);
+            groups.q->addBindValue(group.left(30).trimmed());
+            groups.q->addBindValue(no);
+            groups.q->exec();
+            pupils.q->prepare(u"INSERT INTO pupils VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s);
+            for (const QString &line : members) {
+                pupils.q->addBindValue(no);
+                pupils.q->addBindValue(line.mid(50, 20).trimmed());
+                pupils.q->addBindValue(++no);
+                pupils.q->addBindValue(line.mid(40, 10).trimmed());
+                pupils.q->addBindValue(line.left(40).trimmed());
+                pupils.q->addBindValue(line.mid(90, 40).trimmed() + line.mid(130, 10).trimmed());
+                pupils.q->addBindValue(line.mid(140, 7).trimmed());
+                pupils.q->addBindValue(line.mid(147, 41).trimmed());
+                pupils.q->exec();
+            }
+            if (!oneCommit) {
+                pupils.q->exec(u"COMMIT"_s);
+                groups.q->exec(u"COMMIT"_s);
+            }
+        }
+        if (oneCommit) {
+            pupils.q->exec(u"COMMIT"_s);
+            groups.q->exec(u"COMMIT"_s);
+        }
     });
-    q = QSqlQuery();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(u"plain"_s);
+    for (File *f : {&counter, &groups, &pupils}) {
+        const QString name = f->db.connectionName();
+        f->q.reset();
+        f->db.close();
+        f->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return ms;
+}
+
+// All pupils as one group in one import: the engine's cost per row without 300 commits.
+double importAsOneGroup(const QString &folder, const QString &dataDir)
+{
+    lx::db::TSession session(u"bench-one"_s);
+    lx::schema::CreateEmptyDatabase(session, Aliases::Central, dataDir, lx::schema::DatabaseKind::Central);
+    QStringList lines;
+    lx::cp1252::readLines(folder + u"/edexll.txt"_s, lines);
+    const double ms = timed([&] {
+        QString error;
+        const auto pupils = Zandor::Edex::ParsePupilLines(lines, QDate::currentDate(), &error);
+        Zandor::ImportEdexGroup(session, u"Alle leerlingen"_s, *pupils);
+    });
+    session.SetActive(false);
     return ms;
 }
 
@@ -128,12 +204,16 @@ int main(int argc, char **argv)
     const QString root = app.arguments().size() > 1 ? app.arguments().at(1) : temp.path();
     QDir().mkpath(root + u"/edex"_s);
     writeFiles(root + u"/edex"_s);
-    QDir(root + u"/engine"_s).removeRecursively();
-    QDir(root + u"/plain"_s).removeRecursively();
+    for (const QString &sub : {u"engine"_s, u"plain"_s, u"plain1"_s, u"one"_s})
+        QDir(root + u'/' + sub).removeRecursively();
     const double engine = importAll(root + u"/edex"_s, root + u"/engine"_s);
-    const double plain = plainInserts(root + u"/edex"_s, root + u"/plain"_s);
-    std::printf("import of %d pupils in %d groups, one import per group: %.0f ms\n", PupilsTotal, Groups, engine);
-    std::printf("plain SQL inserts of the same pupils in one transaction:  %.0f ms\n", plain);
-    std::printf("ratio import / plain: %.1f\n", engine / plain);
+    const double plain = plainInserts(root + u"/edex"_s, root + u"/plain"_s, false);
+    const double one = importAsOneGroup(root + u"/edex"_s, root + u"/one"_s);
+    const double plainOne = plainInserts(root + u"/edex"_s, root + u"/plain1"_s, true);
+    std::printf("%d pupils in %d groups, one import per group:          %7.0f ms (%.1f ms per group)\n", PupilsTotal,
+                Groups, engine, engine / Groups);
+    std::printf("plain SQL, same files and commits per group:            %7.0f ms   ratio %.1f\n", plain, engine / plain);
+    std::printf("the same pupils imported as one group:                 %7.0f ms\n", one);
+    std::printf("plain SQL, every row in one transaction:                %7.0f ms   ratio %.1f\n", plainOne, one / plainOne);
     return 0;
 }
