@@ -64,6 +64,14 @@ QLabel *label(const QString &text, QWidget *parent, const QString &name = {})
     return l;
 }
 
+// A caption with its "&" key for the control it names.
+QLabel *caption(const QString &text, QWidget *buddy)
+{
+    auto *l = new QLabel(text, buddy->parentWidget());
+    l->setBuddy(buddy);
+    return l;
+}
+
 QPushButton *button(const QString &name, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -263,7 +271,8 @@ void TMainCDBZANDOR::BuildForm()
     middleLayout->setContentsMargins(4, 4, 4, 4);
     middleLayout->setSpacing(0);
     auto *tabs = new QWidget(middle);
-    tabs->setFixedWidth(88);
+    tabs->setObjectName(u"TabColumn"_s);
+    tabs->setFixedSize(88, 4 * 41);
     const QStringList tabTexts{u"Groepen"_s, u"Leerlingen"_s, u"Log"_s, u"Meer"_s};
     const QStringList tabNames{u"TabGroups"_s, u"TabPupils"_s, u"WordBankCell3"_s, u"WordBankCell4"_s};
     TWordBankCell **tabCells[] = {&TabGroups, &TabPupils, &WordBankCell3, &WordBankCell4};
@@ -275,6 +284,12 @@ void TMainCDBZANDOR::BuildForm()
         cell->setGeometry(0, i * 41, 88, 41);
         cell->SetBackColor(White);
         cell->SetTextAlign(lx::cells::taCenterCenter);
+        cell->SetLineColor(0x00808080);
+        QFont font(u"Arial"_s);
+        font.setPixelSize(13);
+        font.setBold(true);
+        cell->setFont(font);
+        cell->setCursor(Qt::PointingHandCursor);
         cell->OnClick = [this](TWordBankCell *sender) { TabClick(sender); };
         *tabCells[i] = cell;
     }
@@ -332,9 +347,9 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     layout->addWidget(grid);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(label(u"&Naam groep:"_s, page));
     auto *name = new TDBEdit(tbPupilMaps, u"Name"_s, page);
     name->setObjectName(u"EditName2"_s);
+    right->addWidget(caption(u"&Naam groep:"_s, name));
     right->addWidget(name);
 
     lbDetailsGroups = linkLabel(u"lbDetailsGroups"_s, page);
@@ -354,11 +369,12 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     hint->setStyleSheet(u"color: grey;"_s);
     hint->setWordWrap(true);
     details->addWidget(hint);
-    details->addWidget(label(u"&E-mailadres:"_s, Panel3));
     auto *mail = new TDBEdit(tbPupilMaps, u"EMailAddress"_s, Panel3);
     mail->setObjectName(u"edEMailAddress"_s);
+    details->addWidget(caption(u"&E-mailadres:"_s, mail));
     details->addWidget(mail);
-    details->addWidget(label(u"&Verstuur iedere:"_s, Panel3));
+    auto *everyCaption = label(u"&Verstuur iedere:"_s, Panel3);
+    details->addWidget(everyCaption);
     auto *every = new QHBoxLayout;
     auto *frequency = new TDBEdit(tbPupilMaps, u"Frequency"_s, Panel3);
     frequency->setObjectName(u"edFrequency"_s);
@@ -369,6 +385,7 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
         values << v;
     auto *period = new TDBValueCombo(tbPupilMaps, u"Period"_s, PeriodTexts(), values, Panel3);
     period->setObjectName(u"XDBComboBox1"_s);
+    everyCaption->setBuddy(frequency);
     every->addWidget(frequency);
     every->addWidget(period, 1);
     details->addLayout(every);
@@ -421,13 +438,13 @@ QWidget *TMainCDBZANDOR::BuildPupilsPage()
     layout->addLayout(grids);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(label(u"&Voornaam:"_s, page));
     auto *firstName = new TDBEdit(tbPupils, u"FirstName"_s, page);
     firstName->setObjectName(u"dbedVoornaam"_s);
+    right->addWidget(caption(u"&Voornaam:"_s, firstName));
     right->addWidget(firstName);
-    right->addWidget(label(u"Groe&p:"_s, page));
     dbcbGroup = new TDBLookupCombo(tbPupils, tbPupilMaps2, u"PupilMapNo"_s, u"Name"_s, page);
     dbcbGroup->setObjectName(u"dbcbGroup"_s);
+    right->addWidget(caption(u"Groe&p:"_s, dbcbGroup));
     connect(dbcbGroup, &TDBLookupCombo::closedUp, this,
             [this] { lx::ui::runGuarded([this] { dbcbGroupCloseUp(); return true; }); });
     right->addWidget(dbcbGroup);
@@ -454,10 +471,10 @@ QWidget *TMainCDBZANDOR::BuildPupilsPage()
         {u"Postcode:"_s, u"PostCode"_s, u"dbedPostCode"_s},         {u"Plaats:"_s, u"City"_s, u"dbedCity"_s},
         {u"Telefoon:"_s, u"Telephone"_s, u"dbedTelephone"_s}};
     int row = 2;
-    for (const auto &[caption, field, name] : fields) {
-        details->addWidget(label(caption, Panel4), row, 0);
+    for (const auto &[text, field, name] : fields) {
         auto *edit = new TDBEdit(tbPupils, field, Panel4);
         edit->setObjectName(name);
+        details->addWidget(caption(text, edit), row, 0);
         details->addWidget(edit, row, 1);
         ++row;
     }
