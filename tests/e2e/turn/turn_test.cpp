@@ -471,6 +471,8 @@ TEST_F(DemoSchoolTurn, ThreePupilsPlayWholeTurnsInOneLauncher)
 TEST_F(DemoSchoolTurn, InfoBalloonLeavesOefenenFree)
 {
     const int noah = pupilNo(u"Noah"_s);
+    // The demo school may already hold turns of this pupil.
+    const qsizetype rowsBefore = resultsOf(noah).size();
     rememberPupil(noah);
     lx::pupil::TMainFormLXNETPupil form;
     form.show();
@@ -492,7 +494,7 @@ TEST_F(DemoSchoolTurn, InfoBalloonLeavesOefenenFree)
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&form, rightEnd));
     stopper.stop();
     EXPECT_TRUE(stopper.exerciseSeen);
-    EXPECT_EQ(resultsOf(noah).size(), 1);
+    EXPECT_EQ(resultsOf(noah).size(), rowsBefore + 1);
 }
 
 // A driver that gives up ends the turn within its limit, also where "Stop" only gives advice
@@ -506,6 +508,7 @@ TEST_F(DemoSchoolTurn, DriverThatGivesUpEndsTheTurn)
     setWords(items[0], words);
     ASSERT_EQ(lx::IniFile(productDir() + u"/../cdbzandor/options.ini"_s).readString(u"options"_s, u"canabort"_s), u"0"_s);
 
+    const qsizetype rowsBefore = resultsOf(julia).size();
     lx::ui::ScriptedBoxes boxes;
     rememberPupil(julia);
     lx::pupil::TMainFormLXNETPupil form;
@@ -517,7 +520,7 @@ TEST_F(DemoSchoolTurn, DriverThatGivesUpEndsTheTurn)
     practise(form, driver);
     EXPECT_TRUE(driver.gaveUp);
     EXPECT_EQ(driver.wordsSeen.size(), 2);
-    EXPECT_TRUE(resultsOf(julia).isEmpty());
+    EXPECT_EQ(resultsOf(julia).size(), rowsBefore);
     EXPECT_EQ(form.InfoCell->CellText(), u"Deze oefening is nog niet af, Julia. Volgende keer doen we deze oefening nog eens."_s);
 }
 
