@@ -2,6 +2,7 @@
 
 #include "admin/brpupils.h"
 #include "admin/mainformlxnet.h"
+#include "foundation/reports/makerep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,8 @@ const QList<TTaskLink> &TaskLinks()
          u"niveau"_s, [](F &f) { f.ShowTask<TBrPupilsForm>(); }},
         {u"HTMLabel3"_s, u"AanHetWerk"_s, u"Sluit dit programma en zet de leerlingen %1 met hun oefeningen."_s,
          u"aan het werk"_s, [](F &f) { f.Oefenen1Click(); }},
+        {u"htmResults"_s, u"TekstRapport"_s, u"Lees het %1 van een groep."_s, u"tekstrapport"_s,
+         [](F &f) { f.ShowTask<TMakeReportForm>(); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,
