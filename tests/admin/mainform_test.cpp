@@ -137,7 +137,9 @@ TEST_F(TeacherProgram, AClickBesideTheLinkOpensThePupilsFormAndTheWindowStays)
     bool opened = false;
     lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *pupils) {
         opened = pupils->parentWidget() == &form;
-        QTest::mouseClick(pupils->btClose, Qt::LeftButton);
+        // Still inside the label's own mouse release: a synthetic click would reach the label's
+        // grab, not the button.
+        pupils->btClose->click();
     });
     ASSERT_FALSE(label->anchorRect(u"LeerlingInstellen"_s).isEmpty());
     const QPoint beside = besideTheLinks(label);

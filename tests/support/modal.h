@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,8 +14,9 @@
 namespace lx::test {
 
 // Runs the action on the next modal dialog of type T that a form opens (poll every 20 ms). When
-// none shows within the time limit the test fails and the modal that is up, if any, is closed, so
-// a test never hangs in a dialog nobody answers.
+// none shows within the time limit the test fails and the modal that is up, if any, is closed; a
+// dialog the action leaves open is closed after the limit, with a failure. So a test never hangs
+// in a dialog nobody answers.
 template <class T>
 void OnModal(std::function<void(T *)> action, int limitMs = 30000)
 {
@@ -26,6 +28,13 @@ void OnModal(std::function<void(T *)> action, int limitMs = 30000)
             timer->stop();
             timer->deleteLater();
             action(dialog);
+            QPointer<QWidget> left(dialog);
+            QTimer::singleShot(limitMs, [left] {
+                if (left && left->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open after the test's answer";
+                    left->close();
+                }
+            });
         } else if (clock->elapsed() > limitMs) {
             timer->stop();
             timer->deleteLater();
