@@ -25,7 +25,7 @@ PupilDriver::PupilDriver(QString formName, Play play)
 
 void PupilDriver::tick()
 {
-    if (answerPopups() || m_busy)
+    if (answerPopups())
         return;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || top->objectName() != m_formName)
@@ -45,6 +45,9 @@ void PupilDriver::tick()
             }
             return;
         }
+        // The give-up above also runs while a step is stuck in a nested loop of its own.
+        if (m_busy)
+            return;
         if (m_clock.elapsed() < kSettleMs)
             return;  // a pupil looks first
         // The step runs from its own timer: pauses and popups inside it must not keep this tick
