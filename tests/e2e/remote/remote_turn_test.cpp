@@ -3,6 +3,7 @@
 // Results row read back from the server.
 
 #include "tests/support/demoschool.h"
+#include "tests/support/schoolsession.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "foundation/helpers/xdos.h"
@@ -34,11 +35,13 @@ using lx::db::TTable;
 
 namespace {
 
-class RemoteSchoolTurn : public ::testing::Test
+// A demo school on this run's PostgreSQL server (LX_PG_*), installed once for the suite.
+class RemoteSchool : public ::testing::Test
 {
-protected:
-    static QString productDir() { return root()->path() + u"/lxnet3"_s; }
+public:
+    static QString ProductDir() { return root()->path() + u"/lxnet3"_s; }
 
+protected:
     // The settings files name the server and databases of this run; lxinstall adds the rest.
     static void SetUpTestSuite()
     {
@@ -65,50 +68,31 @@ protected:
     }
     static void TearDownTestSuite() { root().reset(); }
 
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
-            GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
-        ASSERT_TRUE(root()) << "the remote installation failed";
-        ASSERT_TRUE(m_registry.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_registry.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_registry.path());
-        lx::desktop::setRegistryFolder(m_registry.path());
-        XDos::SetMainDir(productDir());
-        Fonems::ReadFonemStrings(productDir());
-        CFG = TCFG{};
-        SetUpDatabases(productDir(), m_server, Aliases::Central);
-    }
-    void TearDown() override
-    {
-        m_server.SetActive(false);
-        lx::db::TSession::Default().SetActive(false);
-    }
-
-    std::unique_ptr<TTable> table(const QString &alias, const QString &name)
-    {
-        auto t = std::make_unique<TTable>(alias, name);
-        t->SetSession(m_server);
-        t->Open();
-        return t;
-    }
-
     static std::unique_ptr<QTemporaryDir> &root()
     {
         static std::unique_ptr<QTemporaryDir> dir;
         return dir;
     }
+};
 
-    QTemporaryDir m_registry;
-    lx::db::TSession m_server{u"e2eserver"_s};
+class RemoteSchoolTurn : public lx::test::SchoolSession<RemoteSchool>
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+            GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
+        ASSERT_TRUE(root()) << "the remote installation failed";
+        SchoolSession::SetUp();
+    }
 };
 
 TEST_F(RemoteSchoolTurn, AWholeTurnOnTheServerStoresItsResultsThere)
 {
     // Nothing of the school lives in the local folders: every table is on the server.
-    EXPECT_EQ(m_server.SessionType(), lx::db::TSessionType::Remote);
-    EXPECT_FALSE(QFileInfo::exists(productDir() + u"/data/results.dat"_s));
-    EXPECT_FALSE(QFileInfo::exists(productDir() + u"/../cdbzandor/data/pupils.dat"_s));
+    EXPECT_EQ(m_check.SessionType(), lx::db::TSessionType::Remote);
+    EXPECT_FALSE(QFileInfo::exists(ProductDir() + u"/data/results.dat"_s));
+    EXPECT_FALSE(QFileInfo::exists(ProductDir() + u"/../cdbzandor/data/pupils.dat"_s));
 
     auto pupils = table(Aliases::Central, u"pupils"_s);
     ASSERT_TRUE(pupils->Locate(u"FirstName"_s, u"Sanne"_s));

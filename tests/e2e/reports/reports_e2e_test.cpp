@@ -1,4 +1,5 @@
 #include "tests/support/demoschool.h"
+#include "tests/support/schoolsession.h"
 #include "tests/support/mailsink.h"
 #include "tests/support/pdftext.h"
 
@@ -88,51 +89,13 @@ private:
     QString m_path;
 };
 
-class DemoSchoolReports : public lx::test::DemoSchoolTest
+class DemoSchoolReports : public lx::test::SchoolSession<lx::test::DemoSchoolTest>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_registry.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_registry.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_registry.path());
-        lx::desktop::setRegistryFolder(m_registry.path());
-        XDos::SetMainDir(ProductDir());
-        CFG = TCFG{};
-        SetUpDatabases(ProductDir(), m_check, Aliases::Central);
-    }
-    void TearDown() override
-    {
-        m_check.SetActive(false);
-        lx::db::TSession::Default().SetActive(false);
-    }
-
-    std::unique_ptr<TTable> table(const QString &alias, const QString &name)
-    {
-        auto t = std::make_unique<TTable>(alias, name);
-        t->SetSession(m_check);
-        t->Open();
-        return t;
-    }
-    int pupilNo(const QString &firstName)
-    {
-        auto pupils = table(Aliases::Central, u"pupils"_s);
-        EXPECT_TRUE(pupils->Locate(u"FirstName"_s, firstName));
-        return pupils->FieldByName(u"PupilNo"_s).AsInteger();
-    }
-    int groupOf(int pupil)
-    {
-        auto pupils = table(Aliases::Central, u"pupils"_s);
-        pupils->Locate(u"PupilNo"_s, pupil);
-        return pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
-    }
     void registry(const QString &key, const QVariant &value)
     {
         lx::desktop::openRegistrySection()->setValue(key, value);
     }
-
-    QTemporaryDir m_registry;
-    lx::db::TSession m_check{u"e2ereports"_s};
 };
 
 TEST_F(DemoSchoolReports, PupilSeesHowFarHeIsAndTheMistakesOfATurn)

@@ -1,4 +1,5 @@
 #include "tests/support/demoschool.h"
+#include "tests/support/schoolsession.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "exercises/support/spellingerror.h"
@@ -39,47 +40,9 @@ QString productDir()
     return lx::test::DemoSchoolTest::ProductDir();
 }
 
-class DemoSchoolTurn : public lx::test::DemoSchoolTest
+class DemoSchoolTurn : public lx::test::SchoolSession<lx::test::DemoSchoolTest>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_registry.isValid());
-        // The launcher and the module each read the registry section: both go to the temp folder.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_registry.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_registry.path());
-        lx::desktop::setRegistryFolder(m_registry.path());
-        XDos::SetMainDir(productDir());
-        Fonems::ReadFonemStrings(productDir());
-        CFG = TCFG{};
-        SetUpDatabases(productDir(), m_check, Aliases::Central);
-    }
-    void TearDown() override
-    {
-        m_check.SetActive(false);
-        lx::db::TSession::Default().SetActive(false);
-    }
-
-    std::unique_ptr<TTable> table(const QString &alias, const QString &name)
-    {
-        auto t = std::make_unique<TTable>(alias, name);
-        t->SetSession(m_check);
-        t->Open();
-        return t;
-    }
-
-    int pupilNo(const QString &firstName)
-    {
-        auto pupils = table(Aliases::Central, u"pupils"_s);
-        EXPECT_TRUE(pupils->Locate(u"FirstName"_s, firstName));
-        return pupils->FieldByName(u"PupilNo"_s).AsInteger();
-    }
-    int groupOf(int pupil)
-    {
-        auto pupils = table(Aliases::Central, u"pupils"_s);
-        pupils->Locate(u"PupilNo"_s, pupil);
-        return pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
-    }
     // The items of the folder in list order.
     QList<int> exercises()
     {
@@ -228,8 +191,6 @@ protected:
         return chosen;
     }
 
-    QTemporaryDir m_registry;
-    lx::db::TSession m_check{u"e2echeck"_s};
 };
 
 TEST_F(DemoSchoolTurn, WholeExerciseAdvancesThePupilAndAFailedTurnKeepsHim)
