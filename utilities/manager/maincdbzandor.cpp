@@ -421,21 +421,28 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     return page;
 }
 
+// The groups above, the chosen group's pupils below.
+QVBoxLayout *TMainCDBZANDOR::GroupAndPupilGrids(QWidget *page, const QString &groupsName, const QString &pupilsName,
+                                                int width)
+{
+    auto *grids = new QVBoxLayout;
+    auto *groups = new TDBGrid(tbPupilMaps, u"Name"_s, page);
+    groups->setObjectName(groupsName);
+    groups->setFixedWidth(width);
+    auto *pupils = new TDBGrid(tbPupils, u"FullName"_s, page);
+    pupils->setObjectName(pupilsName);
+    pupils->setFixedWidth(width);
+    grids->addWidget(groups, 1);
+    grids->addWidget(pupils, 2);
+    return grids;
+}
+
 QWidget *TMainCDBZANDOR::BuildPupilsPage()
 {
     auto *page = new QWidget;
     page->setObjectName(u"PagePupils"_s);
     auto *layout = new QHBoxLayout(page);
-    auto *grids = new QVBoxLayout;
-    auto *groups = new TDBGrid(tbPupilMaps, u"Name"_s, page);
-    groups->setObjectName(u"DBGrid1"_s);
-    groups->setFixedWidth(170);
-    auto *pupils = new TDBGrid(tbPupils, u"FullName"_s, page);
-    pupils->setObjectName(u"DBGrid2"_s);
-    pupils->setFixedWidth(170);
-    grids->addWidget(groups, 1);
-    grids->addWidget(pupils, 2);
-    layout->addLayout(grids);
+    layout->addLayout(GroupAndPupilGrids(page, u"DBGrid1"_s, u"DBGrid2"_s, 170));
 
     auto *right = new QVBoxLayout;
     auto *firstName = new TDBEdit(tbPupils, u"FirstName"_s, page);
@@ -499,16 +506,7 @@ QWidget *TMainCDBZANDOR::BuildLogPage()
     auto *page = new QWidget;
     page->setObjectName(u"PageLog"_s);
     auto *layout = new QHBoxLayout(page);
-    auto *grids = new QVBoxLayout;
-    auto *groups = new TDBGrid(tbPupilMaps, u"Name"_s, page);
-    groups->setObjectName(u"LogGroupsGrid"_s);
-    groups->setFixedWidth(150);
-    auto *pupils = new TDBGrid(tbPupils, u"FullName"_s, page);
-    pupils->setObjectName(u"LogPupilsGrid"_s);
-    pupils->setFixedWidth(150);
-    grids->addWidget(groups, 1);
-    grids->addWidget(pupils, 2);
-    layout->addLayout(grids);
+    layout->addLayout(GroupAndPupilGrids(page, u"LogGroupsGrid"_s, u"LogPupilsGrid"_s, 150));
     auto *holder = new QWidget(page);
     holder->setObjectName(u"LogGridHolder"_s);
     new QVBoxLayout(holder);

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace lx::cells {
 class TWordBankCell;
@@ -68,6 +69,7 @@ private:
     void FormDestroy();
     void BuildForm();
     QWidget *BuildGroupsPage();
+    QVBoxLayout *GroupAndPupilGrids(QWidget *page, const QString &groupsName, const QString &pupilsName, int width);
     QWidget *BuildPupilsPage();
     QWidget *BuildLogPage();
     QWidget *BuildMorePage();
