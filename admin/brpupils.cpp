@@ -2,6 +2,7 @@
 
 #include "admin/levellistbox.h"
 #include "admin/pickexercise.h"
+#include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
 #include "foundation/settings/counters.h"
@@ -140,14 +141,7 @@ void TBrPupilsForm::OpenTables()
     tbPupils->SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
     tbPupils->SetMasterSource(tbPupilMaps.get());
     tbPupils->SetMasterFields(u"PupilMapNo"_s);
-    tbPupils->AddCalcField(u"FullName"_s, lx::db::TFieldType::String, 160);
-    tbPupils->OnCalcFields = [](TTable &t) {
-        const QString inBetween = t.FieldByName(u"InBetween"_s).AsString();
-        const QString first = t.FieldByName(u"FirstName"_s).AsString();
-        const QString last = t.FieldByName(u"LastName"_s).AsString();
-        t.FieldByName(u"FullName"_s)
-            .SetAsString(inBetween.isEmpty() ? first + u' ' + last : first + u' ' + inBetween + u' ' + last);
-    };
+    Zandor::AddFullNameField(*tbPupils);
     tbPupils->Open();
 
     tbPupilSettings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);

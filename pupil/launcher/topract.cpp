@@ -3,6 +3,7 @@
 #include "exercises/support/clickimage.h"
 #include "exercises/support/pictures.h"
 #include "foundation/cells/wordbankcell.h"
+#include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/helpers/zibrel.h"
 #include "foundation/language/syllables.h"
@@ -241,14 +242,7 @@ void TMainFormLXNETPupil::OpenTables()
     tbPupils->SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
     tbPupils->SetMasterSource(tbPupilMaps.get());
     tbPupils->SetMasterFields(u"PupilMapNo"_s);
-    tbPupils->AddCalcField(u"FullName"_s, lx::db::TFieldType::String, 50);
-    tbPupils->OnCalcFields = [](TTable &t) {
-        const QString inBetween = t.FieldByName(u"InBetween"_s).AsString();
-        const QString first = t.FieldByName(u"FirstName"_s).AsString();
-        const QString last = t.FieldByName(u"LastName"_s).AsString();
-        t.FieldByName(u"FullName"_s)
-            .SetAsString(inBetween.isEmpty() ? first + u' ' + last : first + u' ' + inBetween + u' ' + last);
-    };
+    Zandor::AddFullNameField(*tbPupils);
     tbPupils->Open();
     for (int i = 0; i < tbPupils->FieldCount(); ++i)
         tbPupils->Fields(i).SetVisible(tbPupils->Fields(i).FieldName() == u"FullName"_s
