@@ -27,16 +27,6 @@ QString inFolder(const QString &stickFolder, const QString &name)
                                         .arg(QDir::toNativeSeparators(path), reason));
 }
 
-struct TagText
-{
-    TResultTag tag;
-    const char16_t *text;
-};
-constexpr TagText Tags[] = {{TResultTag::Heading, u"{h}"},
-                            {TResultTag::Asked, u"{b}"},
-                            {TResultTag::Wrong, u"{w}"},
-                            {TResultTag::Note, u"{i}"}};
-
 } // namespace
 
 QStringList WordListLines(const QString &wordListText, TSyllables &syllables)
@@ -70,21 +60,12 @@ bool ReadWordList(const QString &stickFolder, QStringList &lines)
 
 TResultLine ParseResultLine(const QString &line)
 {
-    for (const TagText &tag : Tags) {
-        const QString text = QString::fromUtf16(tag.text);
-        if (line.startsWith(text))
-            return {tag.tag, line.mid(text.size())};
-    }
-    return {TResultTag::Plain, line};
+    return Reports::ClassifyReportLine(line);
 }
 
 QString ResultLine(TResultTag tag, const QString &text)
 {
-    for (const TagText &t : Tags) {
-        if (t.tag == tag)
-            return QString::fromUtf16(t.text) + text;
-    }
-    return text;
+    return Reports::ReportLine(tag, text);
 }
 
 void AppendResults(const QString &stickFolder, const QStringList &lines)

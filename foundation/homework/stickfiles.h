@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/reports/reportmarkup.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,12 +25,9 @@ std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines)
 bool ReadWordList(const QString &stickFolder, QStringList &lines);
 
 // The results log. Every run appends its lines and ends with a line of one blank.
-enum class TResultTag { Heading, Asked, Wrong, Note, Plain };
-struct TResultLine
-{
-    TResultTag Tag = TResultTag::Plain;
-    QString Text; // the line without its tag
-};
+// Its lines carry the report markup that every reader shares.
+using TResultTag = Reports::TReportTag;
+using TResultLine = Reports::TReportLine;
 TResultLine ParseResultLine(const QString &line);
 QString ResultLine(TResultTag tag, const QString &text);
 // Throws PupilDat::EStickFileError when the file cannot be written; nothing is lost of what

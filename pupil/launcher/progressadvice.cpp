@@ -2,6 +2,7 @@
 
 #include "foundation/print/makertf.h"
 #include "foundation/reports/groupreport.h"
+#include "foundation/reports/reportmarkup.h"
 #include "platform/text/numbers.h"
 
 #include <QRegularExpression>
@@ -112,9 +113,10 @@ QStringList WrongWords(const QString &report)
 {
     QStringList words;
     for (const QString &line : report.split(QRegularExpression(u"\r\n|\n|\r"_s))) {
-        if (!line.startsWith(u"{w}"_s))
+        const Reports::TReportLine tagged = Reports::ClassifyReportLine(line);
+        if (tagged.Tag != Reports::TReportTag::Wrong)
             continue;
-        words.append(withoutFirstPart(withoutFirstPart(line, u'[', u']'), u'{', u'}'));
+        words.append(withoutFirstPart(tagged.Text, u'[', u']'));
     }
     return words;
 }
