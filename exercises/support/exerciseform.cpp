@@ -420,8 +420,7 @@ void TExerciseForm::WriteResults()
     Results->SetIndexFieldNames(u"PupilNo"_s);
     Results->Open();
     Results->Append();
-    const int items = GetItemCount();
-    const int perc = PercCorrect(cCorrect, items);
+    const int perc = ResultPercentage();
     Results->FieldByName(u"PupilNo"_s).SetAsInteger(FPupilNo);
     Results->FieldByName(u"ExerciseName"_s).SetAsString(ExerciseName());
     Results->FieldByName(u"WorkedTime"_s).SetAsTime(
@@ -444,6 +443,11 @@ void TExerciseForm::WriteResults()
         tbPupilSettings->Post();
         tbPupilSettings->FlushBuffers();
     }
+}
+
+int TExerciseForm::ResultPercentage()
+{
+    return PercCorrect(cCorrect, GetItemCount());
 }
 
 void TExerciseForm::ShowRewards()

@@ -101,6 +101,9 @@ protected:
     virtual int RewardCellCount() const { return 9; }
     // The ItemCount written to Results (the clicking modules write the items finished).
     virtual int ResultItemCount() const { return GetItemCount(); }
+    // The PercCorrect written to Results: the share of items done right, unless the module
+    // measures otherwise.
+    virtual int ResultPercentage();
     // The reward picture of the module: coloured for an item done right, grey while waiting.
     virtual QImage RewardPicture(bool coloured) const;
     // A row of m reward cells of the given size, the first at `first`, each `step` further right.

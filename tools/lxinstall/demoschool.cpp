@@ -9,6 +9,7 @@
 #include "platform/db/table.h"
 #include "platform/text/cp1252.h"
 #include "tools/lxinstall/demostick.h"
+#include "tools/lxinstall/demotypelists.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,7 @@ void writePictures(const InstallContext &context)
         {u"praxmod 1.bmp"_s, lx::pictures::SortingScene()},
         {u"praxmod 4.bmp"_s, lx::pictures::ClickingScene()},
         {u"praxmod 7.bmp"_s, lx::pictures::Background()},
+        {u"praxmod 8.bmp"_s, lx::pictures::Background()},
     };
     for (const auto &[name, image] : pictures) {
         const QString path = images + u'/' + name;
@@ -178,7 +180,8 @@ QList<WordList> addWordLists(lx::db::TSession &session)
 {
     const QStringList files = {u"ei-ij.txt"_s, u"au-ou.txt"_s, u"d-t.txt"_s,
                                u"open.txt"_s, u"gesloten.txt"_s, u"herhaling.txt"_s,
-                               u"lettergrepen.txt"_s, u"sorteren.txt"_s, u"puzzel.txt"_s};
+                               u"lettergrepen.txt"_s, u"sorteren.txt"_s, u"puzzel.txt"_s,
+                               u"dictee.txt"_s};
     auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
     const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
     lmaps->Append();
@@ -465,6 +468,7 @@ void InstallDemoSchool(const InstallContext &context)
     writeLevelTemplate(context, folder);
     addPupilSettings(demo.session, pupilNos, folder);
     AddDemoReportData(demo.session, lx::Clock::today());
+    AddDemoTypeLists(demo.session);
     addLanguageData(demo.session);
     addRecordings(demo.session, lists, *context.report);
     WriteDemoStick(context);
