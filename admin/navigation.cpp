@@ -1,6 +1,8 @@
 #include "admin/navigation.h"
 
 #include "admin/brpupils.h"
+#include "admin/brtypelists.h"
+#include "admin/results.h"
 #include "admin/mainformlxnet.h"
 #include "foundation/reports/makerep.h"
 
@@ -35,6 +37,10 @@ const QList<TTaskLink> &TaskLinks()
          u"aan het werk"_s, [](F &f) { f.Oefenen1Click(); }},
         {u"htmResults"_s, u"TekstRapport"_s, u"Lees het %1 van een groep."_s, u"tekstrapport"_s,
          [](F &f) { f.ShowTask<TMakeReportForm>(); }},
+        {u"htmResults"_s, u"Werkoverzicht"_s, u"Bekijk het %1 van de laatst gekozen leerling."_s, u"werkoverzicht"_s,
+         [](F &f) { ShowResultsOfLastPupil(&f); }},
+        {u"htmResults"_s, u"TypLijsten"_s, u"Bekijk de %1 van het dictee."_s, u"typlijsten"_s,
+         [](F &f) { f.ShowTask<TBrTypeListsForm>(); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,

@@ -47,6 +47,8 @@ TEST_F(TeacherProgram, StartPageListsOnlyTasksThatExist)
         EXPECT_TRUE(form.HtmlLabel(name)) << name.toStdString();
     for (const QString &name : {u"htmSheet"_s, u"htmDisk"_s, u"HTMLabel4"_s, u"htmExercises"_s})
         EXPECT_FALSE(form.HtmlLabel(name)) << name.toStdString();
+    EXPECT_EQ(form.HtmlLabel(u"htmResults"_s)->anchors(),
+              (QStringList{u"TekstRapport"_s, u"Werkoverzicht"_s, u"TypLijsten"_s}));
     EXPECT_EQ(form.HtmlLabel(u"HTMLabel2"_s)->anchors(),
               (QStringList{u"InhoudsOpgave"_s, u"Handleiding"_s, u"Gebruikersplein"_s, u"Optimaliseer"_s}));
     EXPECT_EQ(form.windowTitle(), u"Lexvane 3"_s);
