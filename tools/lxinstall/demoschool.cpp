@@ -2,6 +2,7 @@
 #include "tools/lxinstall/demoreports.h"
 
 #include "exercises/support/pictures.h"
+#include "exercises/support/rewardpictures.h"
 #include "exercises/support/scenepictures.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
@@ -96,6 +97,7 @@ void writePictures(const InstallContext &context)
         {u"praxmod 4.bmp"_s, lx::pictures::ClickingScene()},
         {u"praxmod 7.bmp"_s, lx::pictures::Background()},
         {u"praxmod 8.bmp"_s, lx::pictures::Background()},
+        {u"praxmod 10.bmp"_s, lx::pictures::ListeningScene()},
     };
     for (const auto &[name, image] : pictures) {
         const QString path = images + u'/' + name;

@@ -1,5 +1,4 @@
-#include "tests/exercises/moduleform.h"
-#include "tests/e2e/exercises/pupildriver.h"
+#include "tests/e2e/exercises/exerciseturn.h"
 
 #include "foundation/cells/wordbankcell.h"
 #include "platform/base/clock.h"
@@ -15,47 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Whole runs of the clicking and sorting exercises, started from the launcher on the demo school
-// as a pupil starts them, with the Results row read back afterwards.
-class ExerciseTurn : public lx::test::ModuleFormTest
-{
-protected:
-    int groupOf(int pupil)
-    {
-        auto pupils = table(Aliases::Central, u"pupils"_s);
-        pupils->Locate(u"PupilNo"_s, pupil);
-        return pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
-    }
-    int currentExercise(int pupil)
-    {
-        auto settings = table(Aliases::Product, u"PSettings"_s);
-        settings->Locate(u"PupilNo"_s, pupil);
-        const int exercise = settings->FieldByName(u"ExerciseNo"_s).AsInteger();
-        m_check.SetActive(false);
-        return exercise;
-    }
-    // One turn: the launcher comes up on the pupil, "Oefenen." is clicked, the driver plays.
-    QString turn(int pupil, PupilDriver &driver)
-    {
-        {
-            auto registry = lx::desktop::openRegistrySection();
-            registry->setValue(u"LastPupilMapWorked"_s, groupOf(pupil));
-            registry->setValue(u"LastPupilWorked"_s, pupil);
-        }
-        m_check.SetActive(false);
-        m_arrows.stop();  // the driver answers the arrows here, as a pupil clicks them
-        lx::pupil::TMainFormLXNETPupil form;
-        form.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        EXPECT_EQ(form.CurrentPupilNo(), pupil);
-        driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
-        driver.stop();
-        EXPECT_TRUE(driver.exerciseSeen);
-        EXPECT_FALSE(driver.gaveUp);
-        return form.InfoCell->CellText();
-    }
-};
+using lx::test::ExerciseTurn;
 
 // Finds the open cards that spell the rest of the word, in order (backtracking over the cards).
 bool spell(const QString &rest, const QList<QWidget *> &cards, QList<QWidget *> &used, QList<QWidget *> &path)
