@@ -85,4 +85,64 @@ TEST_F(ExerciseTurn, ListeningSyllableCardsPlayedWhole)
     EXPECT_EQ(row.report.first(), u"{h}Luister en klik de lettergrepen - "_s + lx::shortDate(lx::Clock::today()));
 }
 
+// Mouse-hole sorting with speech: every box to the hole of its heading, the first to a wrong
+// hole first.
+TEST_F(ExerciseTurn, MouseHoleSortingPlayedWhole)
+{
+    const QString list = u"[aa] maan schaap kaas\r\n[ee] been steen\r\n[oo] boom rook boot"_s;
+    const int emma = prepare(13, list, true, {{u"Ex13PercCorrect"_s, 80}}, u"Emma"_s);
+    std::map<QString, QString> headingOf;
+    QString heading;
+    for (const QString &item : list.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
+        if (item.startsWith(u'['))
+            heading = item.mid(1, item.size() - 2);
+        else
+            headingOf[item] = heading;
+    }
+    QStringList placed;
+    QList<int> done;
+    PupilDriver driver(u"TExercise_13Form"_s, [&](QWidget *form) {
+        for (int i = 1; i <= 12; ++i) {
+            QWidget *box = form->findChild<QWidget *>(u"WordBox%1"_s.arg(i));
+            if (!box || !box->isVisible() || done.contains(i))
+                continue;
+            const QString word = textOf(box);
+            done << i;
+            placed << word;
+            click(box);
+            for (int h = 1; h <= 3; ++h) {
+                QWidget *hole = form->findChild<QWidget *>(u"Mouse%1"_s.arg(h));
+                const bool right = textOf(hole) == headingOf.at(word);
+                if (placed.size() == 1 && !right) {
+                    click(hole);  // a wrong hole first
+                    break;
+                }
+            }
+            for (int h = 1; h <= 3; ++h) {
+                QWidget *hole = form->findChild<QWidget *>(u"Mouse%1"_s.arg(h));
+                if (textOf(hole) == headingOf.at(word)) {
+                    click(hole);
+                    break;
+                }
+            }
+            return;
+        }
+    });
+    turn(emma, driver);
+    EXPECT_TRUE(driver.boxesShown.isEmpty()) << driver.boxesShown.join(u" / "_s).toStdString();
+    ASSERT_EQ(placed.size(), 8);
+    const auto rows = results(emma);
+    ASSERT_EQ(rows.size(), 1);
+    const auto &row = rows.first();
+    EXPECT_TRUE(row.exerciseName.endsWith(u". Sorteer de woorden: aa, ee of oo"_s)) << row.exerciseName.toStdString();
+    EXPECT_EQ(row.itemCount, 8);
+    EXPECT_EQ(row.correctCount, 7);
+    EXPECT_EQ(row.percCorrect, 88);
+    EXPECT_TRUE(row.resultsOK);
+    EXPECT_EQ(row.report.mid(1, 4), (QStringList{u"{b}"_s + placed.first(), u"{w}"_s + placed.first(),
+                                                 placed.first(), u"{b}"_s + placed.at(1)}));
+    EXPECT_EQ(plainLines(row.report), placed);
+    EXPECT_GE(driver.arrowsClicked, 1);
+}
+
 } // namespace
