@@ -98,7 +98,9 @@ void writePictures(const InstallContext &context)
         {u"praxmod 7.bmp"_s, lx::pictures::Background()},
         {u"praxmod 8.bmp"_s, lx::pictures::Background()},
         {u"praxmod 10.bmp"_s, lx::pictures::ListeningScene()},
+        {u"praxmod 11.bmp"_s, lx::pictures::BoardScene()},
         {u"praxmod 13.bmp"_s, lx::pictures::MouseScene()},
+        {u"wisser.bmp"_s, lx::pictures::Eraser()},
     };
     for (const auto &[name, image] : pictures) {
         const QString path = images + u'/' + name;
@@ -186,6 +188,7 @@ QList<WordList> addWordLists(lx::db::TSession &session)
                                u"lettergrepen.txt"_s, u"sorteren.txt"_s, u"puzzel.txt"_s,
                                u"dictee.txt"_s};
                                u"muizen.txt"_s};
+                               u"kijken.txt"_s, u"muizen.txt"_s};
     auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
     const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
     lmaps->Append();

@@ -15,6 +15,12 @@ namespace {
 
 using lx::test::ExerciseTurn;
 
+void typeText(QWidget *form, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, form, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 QStringList plainLines(const QStringList &report)
 {
     QStringList plain;
@@ -23,6 +29,41 @@ QStringList plainLines(const QStringList &report)
             plain << line;
     }
     return plain;
+}
+
+// The pupil reads the board, wipes it with the eraser, types the word; the first word wrong
+// once, so it comes back in syllables.
+TEST_F(ExerciseTurn, LookEraseTypePlayedWhole)
+{
+    const int sanne = prepare(11, u"trein fiets bakker school vogel molen"_s, false,
+                              {{u"Ex11MaxItems"_s, 5}, {u"Ex11SkipWordCount"_s, 3}, {u"Ex11PercCorrect"_s, 80},
+                               {u"PersonalWords"_s, QString()}});
+    QStringList boards;
+    bool wrongDone = false;
+    PupilDriver driver(u"TExercise_11Form"_s, [&](QWidget *form) {
+        auto *board = form->findChild<QLabel *>(u"lbFlash"_s);
+        auto *eraser = form->findChild<QWidget *>(u"btTypeOver"_s);
+        if (board->text().isEmpty() || !eraser->isEnabled())
+            return;
+        boards << board->text();
+        const QString word = QString(board->text()).remove(u'-');
+        click(eraser);
+        typeText(form, wrongDone ? word : word + u"e"_s);
+        wrongDone = true;
+        QTest::keyClick(form, Qt::Key_Return);
+    });
+    turn(sanne, driver);
+    EXPECT_TRUE(driver.boxesShown.isEmpty()) << driver.boxesShown.join(u" / "_s).toStdString();
+    ASSERT_EQ(boards.size(), 6);
+    EXPECT_EQ(QString(boards.at(1)).remove(u'-'), boards.at(0));  // the same word again ...
+    const auto rows = results(sanne);
+    ASSERT_EQ(rows.size(), 1);
+    const auto &row = rows.first();
+    EXPECT_EQ(row.itemCount, 5);
+    EXPECT_EQ(row.correctCount, 5);  // right on the second try
+    EXPECT_TRUE(row.resultsOK);
+    EXPECT_EQ(row.report.filter(u"{w}"_s), QStringList{u"{w}"_s + boards.at(0) + u"e"_s});
+    EXPECT_EQ(row.report.filter(u"{b}"_s).size(), 6);
 }
 
 // Listening syllable cards with speech: the pupil hears the word (the test reads the hidden
