@@ -97,6 +97,7 @@ void writePictures(const InstallContext &context)
         {u"praxmod 4.bmp"_s, lx::pictures::ClickingScene()},
         {u"praxmod 7.bmp"_s, lx::pictures::Background()},
         {u"praxmod 8.bmp"_s, lx::pictures::Background()},
+        {u"praxmod 3.bmp"_s, lx::pictures::Background()},
         {u"praxmod 10.bmp"_s, lx::pictures::ListeningScene()},
         {u"praxmod 11.bmp"_s, lx::pictures::BoardScene()},
         {u"praxmod 13.bmp"_s, lx::pictures::MouseScene()},
@@ -189,6 +190,7 @@ QList<WordList> addWordLists(lx::db::TSession &session)
                                u"dictee.txt"_s};
                                u"muizen.txt"_s};
                                u"kijken.txt"_s, u"muizen.txt"_s};
+                               u"zinnen.txt"_s, u"kijken.txt"_s, u"muizen.txt"_s};
     auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
     const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
     lmaps->Append();
@@ -392,7 +394,7 @@ void addRecordings(lx::db::TSession &session, const QList<WordList> &lists, QStr
     QSet<QString> words;
     for (const WordList &list : lists) {
         for (const QString &word : list.lines.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
-            if (!word.startsWith(u'['))  // a section heading is read, not heard
+            if (!word.contains(u'['))  // a section heading or a sentence with its gap is read, not heard
                 words.insert(QString(word).replace(u'_', u' '));
         }
     }

@@ -31,6 +31,59 @@ QStringList plainLines(const QStringList &report)
     return plain;
 }
 
+// Every sentence's gap is typed into the input panel; the first one wrong first.
+TEST_F(ExerciseTurn, SentenceGapPlayedWhole)
+{
+    const QStringList sentences = {u"Ik_[loop]_naar_school."_s, u"De_hond_[blaft]_hard."_s,
+                                   u"Hij_fiets[t]_naar_huis."_s, u"Wij_[gaan_zwemmen]."_s};
+    const int daan = prepare(3, sentences.join(u"\r\n"_s), false,
+                             {{u"Ex3SkipWordCount"_s, 3}, {u"Ex3PercCorrect"_s, 70}, {u"PersonalWords"_s, QString()}},
+                             u"Daan"_s);
+    // What the pupil sees of each sentence, and what goes into its gap.
+    const std::map<QString, QString> gapOf = {{u"Ik .... naar school."_s, u"loop"_s},
+                                              {u"De hond ..... hard."_s, u"blaft"_s},
+                                              {u"Hij fiets. naar huis."_s, u"t"_s},
+                                              {u"Wij ............."_s, u"gaan zwemmen"_s}};
+    bool wrongDone = false;
+    int answered = 0;
+    PupilDriver driver(u"TExercise_3Form"_s, [&](QWidget *form) {
+        auto *input = form->findChild<QLabel *>(u"Panel1"_s);
+        if (!input || input->isHidden())
+            return;
+        for (int i = 0; i < 30 && !gapOf.count(input->text()); ++i)
+            QTest::keyClick(form, Qt::Key_Backspace);  // a wrong answer stays for correction
+        if (!gapOf.count(input->text()))
+            return;
+        const QString gap = gapOf.at(input->text());
+        if (!wrongDone) {
+            wrongDone = true;
+            typeText(form, gap + u"x"_s);
+        } else {
+            ++answered;
+            typeText(form, gap);
+        }
+        QTest::keyClick(form, Qt::Key_Return);
+    });
+    turn(daan, driver);
+    EXPECT_TRUE(driver.boxesShown.isEmpty()) << driver.boxesShown.join(u" / "_s).toStdString();
+    EXPECT_EQ(answered, 4);
+    const auto rows = results(daan);
+    ASSERT_EQ(rows.size(), 1);
+    const auto &row = rows.first();
+    EXPECT_EQ(row.itemCount, 4);
+    EXPECT_EQ(row.correctCount, 3);
+    EXPECT_EQ(row.percCorrect, 75);
+    EXPECT_TRUE(row.resultsOK);
+    EXPECT_EQ(row.report.filter(u"{w}"_s).size(), 1);
+    QStringList stored = plainLines(row.report);
+    stored.sort();
+    QStringList expected;
+    for (const QString &s : sentences)
+        expected << QString(s).replace(u'_', u' ');
+    expected.sort();
+    EXPECT_EQ(stored, expected);
+}
+
 // The pupil reads the board, wipes it with the eraser, types the word; the first word wrong
 // once, so it comes back in syllables.
 TEST_F(ExerciseTurn, LookEraseTypePlayedWhole)
