@@ -1,5 +1,6 @@
 #include "tools/lxinstall/demoschool.h"
 #include "tools/lxinstall/demoreports.h"
+#include "tools/lxinstall/demoflash.h"
 
 #include "exercises/support/pictures.h"
 #include "exercises/support/rewardpictures.h"
@@ -98,6 +99,7 @@ void writePictures(const InstallContext &context)
         {u"praxmod 7.bmp"_s, lx::pictures::Background()},
         {u"praxmod 8.bmp"_s, lx::pictures::Background()},
         {u"praxmod 3.bmp"_s, lx::pictures::Background()},
+        {u"praxmod 6.bmp"_s, lx::pictures::Background()},
         {u"praxmod 10.bmp"_s, lx::pictures::ListeningScene()},
         {u"praxmod 11.bmp"_s, lx::pictures::BoardScene()},
         {u"praxmod 13.bmp"_s, lx::pictures::MouseScene()},
@@ -191,6 +193,7 @@ QList<WordList> addWordLists(lx::db::TSession &session)
                                u"muizen.txt"_s};
                                u"kijken.txt"_s, u"muizen.txt"_s};
                                u"zinnen.txt"_s, u"kijken.txt"_s, u"muizen.txt"_s};
+                               u"flitsen.txt"_s, u"zinnen.txt"_s, u"kijken.txt"_s, u"muizen.txt"_s};
     auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
     const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
     lmaps->Append();
@@ -480,6 +483,7 @@ void InstallDemoSchool(const InstallContext &context)
     AddDemoTypeLists(demo.session);
     addLanguageData(demo.session);
     addRecordings(demo.session, lists, *context.report);
+    AddFlashRecordings(demo.session, context.productDir, contentLines(u"language/syllables.txt"_s), *context.report);
     WriteDemoStick(context);
     context.report->append(u"Demoschool toegevoegd: %1 groepen, %2 leerlingen, %3 woordenlijsten."_s
                                .arg(groups.size()).arg(pupilNos.size()).arg(lists.size()));

@@ -31,6 +31,60 @@ QStringList plainLines(const QStringList &report)
     return plain;
 }
 
+// The flashed parts are read off the balloons as they come; when the buttons come back the
+// pupil types what he saw. The first word is typed wrong once.
+TEST_F(ExerciseTurn, FlashedSyllablesPlayedWhole)
+{
+    const int emma = prepare(6, u"appel tafel boom vis konijn winter"_s, false,
+                             {{u"Ex6MaxItems"_s, 4}, {u"Ex6FlashTime"_s, 0.3}, {u"Ex6SkipWordCount"_s, 3},
+                              {u"Ex6PercCorrect"_s, 70}, {u"PersonalWords"_s, QString()}},
+                             u"Emma"_s);
+    std::map<int, QString> seen;  // balloon -> part
+    QStringList typedWords;
+    bool wrongDone = false;
+    PupilDriver driver(u"TExercise_6Form"_s, [&](QWidget *form) {
+        auto *balloon = form->findChild<QWidget *>(u"TextBalloon"_s);
+        auto *help = form->findChild<QWidget *>(u"btHelpExercise"_s);
+        if (typedWords.isEmpty() && seen.empty() && balloon->isVisible() && !help->isEnabled()) {
+            click(balloon);  // the start
+            return;
+        }
+        for (int n = 1; n <= 4; ++n) {
+            auto *flash = form->findChild<QWidget *>(u"FlashBalloon%1"_s.arg(n));
+            const QString text = textOf(flash).trimmed();
+            if (flash->isVisible() && !text.isEmpty() && text != u"..."_s)
+                seen[n] = text;
+        }
+        if (!help->isEnabled() || seen.empty())
+            return;  // still flashing
+        QString word;
+        for (const auto &[n, part] : seen)
+            word += QString(part).remove(u'-');
+        seen.clear();
+        if (!wrongDone) {
+            wrongDone = true;
+            typeText(form, word + u"q"_s);
+        } else {
+            typedWords << word;
+            typeText(form, word);
+        }
+        QTest::keyClick(form, Qt::Key_Return);
+    });
+    turn(emma, driver);
+    EXPECT_TRUE(driver.boxesShown.isEmpty()) << driver.boxesShown.join(u" / "_s).toStdString();
+    const auto rows = results(emma);
+    ASSERT_EQ(rows.size(), 1);
+    const auto &row = rows.first();
+    EXPECT_TRUE(row.exerciseName.endsWith(u". Flitswoorden: typ het woord"_s)) << row.exerciseName.toStdString();
+    EXPECT_EQ(row.itemCount, 4);
+    EXPECT_EQ(row.correctCount, 4);  // one mistake still counts right
+    EXPECT_EQ(row.percCorrect, 100);
+    EXPECT_TRUE(row.resultsOK);
+    EXPECT_EQ(row.report.filter(u"{w}"_s).size(), 1);
+    EXPECT_EQ(plainLines(row.report), typedWords);
+    EXPECT_GE(driver.arrowsClicked, 2);  // the spelling popup and the closing text
+}
+
 // Every sentence's gap is typed into the input panel; the first one wrong first.
 TEST_F(ExerciseTurn, SentenceGapPlayedWhole)
 {
