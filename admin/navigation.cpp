@@ -1,8 +1,10 @@
 #include "admin/navigation.h"
 
+#include "admin/brfonems.h"
 #include "admin/brpupils.h"
 #include "admin/brtypelists.h"
 #include "admin/results.h"
+#include "admin/syllableforms.h"
 #include "admin/mainformlxnet.h"
 #include "foundation/reports/makerep.h"
 
@@ -41,6 +43,10 @@ const QList<TTaskLink> &TaskLinks()
          [](F &f) { ShowResultsOfLastPupil(&f); }},
         {u"htmResults"_s, u"TypLijsten"_s, u"Bekijk de %1 van het dictee."_s, u"typlijsten"_s,
          [](F &f) { f.ShowTask<TBrTypeListsForm>(); }},
+        {u"HTMLabel4"_s, u"WelkeLetters"_s, u"Bepaal welke %1 samen één klank vormen"_s, u"letters"_s,
+         [](F &f) { f.ShowTask<TBrFonemsForm>(); }},
+        {u"HTMLabel4"_s, u"LetterGrepen"_s, u"en welke woorden een eigen %1 hebben."_s,
+         u"lettergreepverdeling"_s, [](F &f) { f.ShowTask<TBrSyllablesForm>(); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,

@@ -229,6 +229,16 @@ void TSyllables::LoadRemote(const QString &name, lx::db::TSession &session)
     OpenWith(ReadStoredSplits(session));
 }
 
+const QString &TSyllables::TableAlias()
+{
+    return SyllableAlias;
+}
+
+const QString &TSyllables::TableFileName()
+{
+    return SyllableTableName;
+}
+
 void TSyllables::Refresh()
 {
     if (!m_session)

@@ -43,6 +43,12 @@ public:
     // Reads the table again from where it was last read.
     void Refresh();
 
+    // Where the table was read from, for the windows that edit it: the database alias of its
+    // file or server database, in TableSession(); no session while no table was found.
+    static const QString &TableAlias();
+    static const QString &TableFileName();
+    lx::db::TSession *TableSession() const { return m_session; }
+
     // Opens on splits already read (word without "-" -> split).
     void OpenWith(QHash<QString, QString> storedSplits);
 

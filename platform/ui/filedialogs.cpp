@@ -17,6 +17,14 @@ public:
     {
         return QFileDialog::getExistingDirectory(parent, title, startFolder);
     }
+    QString saveFile(QWidget *parent, const QString &title, const QString &startFolder, const QString &filter,
+                     const QString &defaultSuffix) override
+    {
+        QFileDialog dialog(parent, title, startFolder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(defaultSuffix);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
 };
 
 FileDialogs *g_dialogs = nullptr;
@@ -62,6 +70,12 @@ QString ScriptedFileDialogs::openFile(QWidget *, const QString &title, const QSt
 }
 
 QString ScriptedFileDialogs::chooseFolder(QWidget *, const QString &title, const QString &startFolder)
+{
+    return next(title, startFolder);
+}
+
+QString ScriptedFileDialogs::saveFile(QWidget *, const QString &title, const QString &startFolder, const QString &,
+                                     const QString &)
 {
     return next(title, startFolder);
 }

@@ -19,6 +19,10 @@ public:
                              const QString &filter) = 0;
     // An existing folder. Empty when cancelled.
     virtual QString chooseFolder(QWidget *parent, const QString &title, const QString &startFolder) = 0;
+    // A file to write; `defaultSuffix` ("txt") is added to a name without one. Empty when
+    // cancelled.
+    virtual QString saveFile(QWidget *parent, const QString &title, const QString &startFolder, const QString &filter,
+                             const QString &defaultSuffix) = 0;
 };
 
 void setFileDialogs(FileDialogs *dialogs);
@@ -38,6 +42,8 @@ public:
 
     QString openFile(QWidget *parent, const QString &title, const QString &startFolder, const QString &filter) override;
     QString chooseFolder(QWidget *parent, const QString &title, const QString &startFolder) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &startFolder, const QString &filter,
+                     const QString &defaultSuffix) override;
 
 private:
     QString next(const QString &title, const QString &start);

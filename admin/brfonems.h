@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace lx::admin {
+
+// "Letters": the three letter lists (vowel, consonant and own groups), one group per line.
+// A list keeps every line it was read with: the grid has 36 rows, more when the file has more.
+class TBrFonemsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TBrFonemsForm(QWidget *parent = nullptr);
+
+    static constexpr int GridRows = 36;
+
+    QTabWidget *pcLists = nullptr;
+    QTableWidget *sgVowels = nullptr;
+    QTableWidget *sgConsonants = nullptr;
+    QTableWidget *sgUser = nullptr;
+    QPushButton *btOK = nullptr;
+    QPushButton *btHelp = nullptr;
+    QPushButton *btCancel = nullptr;
+
+    // The non-empty cells of a grid, top to bottom.
+    static QStringList GridLines(const QTableWidget &grid);
+
+private:
+    QTableWidget *AddList(const QString &name, const QString &caption, const QString &fileName);
+    void OkClick();
+};
+
+} // namespace lx::admin

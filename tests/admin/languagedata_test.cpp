@@ -1,0 +1,269 @@
+#include "tests/admin/adminschool.h"
+#include "tests/support/modal.h"
+
+#include "admin/brfonems.h"
+#include "admin/mainformlxnet.h"
+#include "admin/syllableforms.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/language/syllables.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/htmllabel.h"
+#include "platform/ui/messagebox.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using lx::admin::TBrFonemsForm;
+using lx::admin::TBrSyllablesForm;
+using lx::db::TDataSetState;
+using lx::ui::Answer;
+
+namespace {
+
+class LanguageData : public lx::test::AdminSchool
+{
+protected:
+    void SetUp() override
+    {
+        AdminSchool::SetUp();
+        SetUpSyllables(ProductDir(), lx::db::TSession::Default());
+        ASSERT_TRUE(Syllables().Active());
+    }
+
+    int syllableRows(const QString &word)
+    {
+        auto syllables = table(Aliases::Product, u"SYLLABLE"_s);
+        int count = 0;
+        for (syllables->First(); !syllables->Eof(); syllables->Next())
+            count += syllables->FieldByName(u"TextStr"_s).AsString() == word ? 1 : 0;
+        return count;
+    }
+    void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+};
+
+TEST_F(LanguageData, ExceptionsWindowSearchesInKeyOrder)
+{
+    TBrSyllablesForm form;
+    form.show();
+    EXPECT_EQ(form.windowTitle(), u"Lettergrepen"_s);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(form.edWord->text(), u"abrikoos"_s);
+    EXPECT_EQ(form.edSyllables->text(), u"a-bri-koos"_s);
+    type(form.edSearch, u"bi"_s);
+    EXPECT_EQ(form.edWord->text(), u"bioscoop"_s);
+    EXPECT_EQ(form.grSyllables->currentIndex().row(), 1);
+    form.edSearch->clear(); // the selection stays where it is
+    EXPECT_EQ(form.edWord->text(), u"bioscoop"_s);
+    type(form.edSearch, u"n"_s); // between bioscoop and theater
+    EXPECT_EQ(form.edWord->text(), u"theater"_s);
+    form.grSyllables->selectRow(0);
+    EXPECT_EQ(form.edWord->text(), u"abrikoos"_s);
+}
+
+TEST_F(LanguageData, ANewExceptionIsStoredOnlyWhenWordAndSplitAreFilledIn)
+{
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TBrSyllablesForm form;
+        form.show();
+        form.btNew->click();
+        EXPECT_EQ(form.Table().State(), TDataSetState::Insert);
+        EXPECT_TRUE(form.edWord->text().isEmpty());
+        form.btClose->click();
+        EXPECT_EQ(boxes.texts(), QStringList{u"Vul een woord in"_s});
+        EXPECT_TRUE(form.isVisible());
+        type(form.edWord, u"kamer"_s);
+        form.btClose->click();
+        EXPECT_EQ(boxes.texts().last(), u"Vul de lettergreepverdeling in."_s);
+        EXPECT_TRUE(form.isVisible());
+        type(form.edSyllables, u"kam-er"_s);
+        form.btClose->click();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(boxes.shown().size(), 2u);
+    }
+    EXPECT_EQ(syllableRows(u"kamer"_s), 1);
+    EXPECT_EQ(Syllables().Split(u"kamer"_s), u"kam-er"_s); // read anew after the window closed
+
+    // Changing a split and moving on stores it.
+    {
+        TBrSyllablesForm form;
+        form.show();
+        type(form.edSearch, u"kamer"_s);
+        ASSERT_EQ(form.edWord->text(), u"kamer"_s);
+        form.edSyllables->clear();
+        type(form.edSyllables, u"ka-mer"_s);
+        form.grSyllables->selectRow(0);
+        EXPECT_EQ(form.edWord->text(), u"abrikoos"_s);
+        form.btClose->click();
+    }
+    EXPECT_EQ(Syllables().Split(u"kamer"_s), u"ka-mer"_s);
+
+    // Adding a word that is there already is refused by the table and the row stays in editing.
+    TBrSyllablesForm form;
+    form.show();
+    form.btNew->click();
+    type(form.edWord, u"kamer"_s);
+    type(form.edSyllables, u"k-amer"_s);
+    form.btClose->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown().back().kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(form.Table().State(), TDataSetState::Insert);
+    form.btDelete->click(); // cancels the new row without asking
+    EXPECT_EQ(form.Table().State(), TDataSetState::Browse);
+    EXPECT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(syllableRows(u"kamer"_s), 1);
+}
+
+TEST_F(LanguageData, DeletingAnExceptionAsksFirst)
+{
+    {
+        TBrSyllablesForm form;
+        form.btNew->click();
+        type(form.edWord, u"lepel"_s);
+        type(form.edSyllables, u"le-pel"_s);
+        form.btClose->click();
+    }
+    ASSERT_EQ(syllableRows(u"lepel"_s), 1);
+    lx::ui::ScriptedBoxes boxes;
+    TBrSyllablesForm form;
+    form.show();
+    type(form.edSearch, u"lepel"_s);
+    boxes.queue(Answer::No);
+    form.btDelete->click();
+    EXPECT_EQ(boxes.texts(), QStringList{u"Wilt u deze uitzondering verwijderen?"_s});
+    EXPECT_EQ(syllableRows(u"lepel"_s), 1);
+    boxes.queue(Answer::Yes);
+    form.btDelete->click();
+    EXPECT_EQ(syllableRows(u"lepel"_s), 0);
+    EXPECT_FALSE(boxes.unansweredQuestion());
+}
+
+TEST_F(LanguageData, TheStartPageLeadsToBothEditors)
+{
+    lx::admin::TMainFormLXNET main;
+    EXPECT_EQ(main.HtmlLabel(u"HTMLabel4"_s)->anchors(), (QStringList{u"WelkeLetters"_s, u"LetterGrepen"_s}));
+    int opened = 0;
+    lx::test::OnModal<TBrFonemsForm>([&](TBrFonemsForm *form) {
+        opened += form->parentWidget() == &main ? 1 : 0;
+        form->btCancel->click();
+    });
+    main.RunLink(u"HTMLabel4"_s, u"welkeletters"_s);
+    lx::test::OnModal<TBrSyllablesForm>([&](TBrSyllablesForm *form) {
+        opened += form->edWord->text() == u"abrikoos"_s ? 1 : 0;
+        form->btClose->click();
+    });
+    main.RunLink(u"HTMLabel4"_s, u"LetterGrepen"_s);
+    EXPECT_EQ(opened, 2);
+}
+
+class LetterLists : public lx::test::AdminSchool
+{
+protected:
+    void SetUp() override
+    {
+        AdminSchool::SetUp();
+        for (const QString &name : kFiles) {
+            QFile file(path(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            saved << file.readAll();
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < kFiles.size(); ++i) {
+            QFile file(path(kFiles[i]));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(saved[i]);
+        }
+        Fonems::ReadFonemStrings(ProductDir());
+        AdminSchool::TearDown();
+    }
+    static QString path(const QString &name) { return ProductDir() + u'/' + name; }
+    static QByteArray bytes(const QString &name)
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    QStringList lines(const QString &name)
+    {
+        QStringList result;
+        EXPECT_TRUE(lx::cp1252::readLines(path(name), result));
+        return result;
+    }
+
+    const QStringList kFiles = {u"vowels.fon"_s, u"consonan.fon"_s, u"userdef.fon"_s};
+    QList<QByteArray> saved;
+};
+
+TEST_F(LetterLists, EveryLineIsShownAndWrittenBack)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << u"v%1"_s.arg(i);
+    ASSERT_TRUE(lx::cp1252::writeLines(path(u"vowels.fon"_s), many));
+    const QStringList consonants = lines(u"consonan.fon"_s);
+
+    TBrFonemsForm form;
+    EXPECT_EQ(form.windowTitle(), u"Letters"_s);
+    EXPECT_EQ(form.pcLists->tabText(0), u"Klinkers"_s);
+    EXPECT_EQ(form.pcLists->tabText(2), u"Gebruiker"_s);
+    EXPECT_EQ(form.sgVowels->rowCount(), 40);
+    EXPECT_EQ(form.sgConsonants->rowCount(), TBrFonemsForm::GridRows);
+    EXPECT_EQ(TBrFonemsForm::GridLines(*form.sgVowels), many);
+    EXPECT_EQ(TBrFonemsForm::GridLines(*form.sgConsonants), consonants);
+
+    form.sgConsonants->item(0, 0)->setText(QString()); // an emptied cell drops its line
+    form.sgUser->setItem(35, 0, new QTableWidgetItem(u"sch"_s));
+    for (int row = 0; row < form.sgUser->rowCount() - 1; ++row)
+        form.sgUser->setItem(row, 0, new QTableWidgetItem(QString()));
+    form.btOK->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(lines(u"vowels.fon"_s), many);
+    EXPECT_EQ(lines(u"consonan.fon"_s), consonants.mid(1));
+    EXPECT_EQ(lines(u"userdef.fon"_s), QStringList{u"sch"_s});
+    EXPECT_EQ(Fonems::UserDefStr(), u" sch "_s); // in force at once
+    EXPECT_TRUE(Fonems::VowelStr().startsWith(u" v0 v1 "_s));
+}
+
+TEST_F(LetterLists, CancelAndAGroupTheFileCannotHoldWriteNothing)
+{
+    lx::ui::ScriptedBoxes boxes;
+    const QList<QByteArray> before = {bytes(u"vowels.fon"_s), bytes(u"consonan.fon"_s), bytes(u"userdef.fon"_s)};
+    const auto unchanged = [&] {
+        return QList<QByteArray>{bytes(u"vowels.fon"_s), bytes(u"consonan.fon"_s), bytes(u"userdef.fon"_s)} == before;
+    };
+    {
+        TBrFonemsForm form;
+        form.sgVowels->setItem(0, 0, new QTableWidgetItem(u"xx"_s));
+        form.btCancel->click();
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(unchanged());
+
+    TBrFonemsForm form;
+    form.show();
+    form.sgVowels->setItem(0, 0, new QTableWidgetItem(u"xx"_s));
+    form.sgUser->setItem(0, 0, new QTableWidgetItem(u"\u0142"_s));
+    form.btOK->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, lx::ui::BoxKind::Error);
+    EXPECT_TRUE(boxes.texts()[0].contains(u"userdef.fon"_s));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(unchanged());
+}
+
+} // namespace
