@@ -12,6 +12,7 @@
 #include "platform/text/cp1252.h"
 #include "tools/lxinstall/demostick.h"
 #include "tools/lxinstall/demotypelists.h"
+#include "tools/lxinstall/demotexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -468,6 +469,7 @@ void InstallDemoSchool(const InstallContext &context)
     writeLetterLists(context);
     writePictures(context);
     writeEdexFiles(context);
+    WriteDemoTexts(context);
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WriteDemoStick(context);
