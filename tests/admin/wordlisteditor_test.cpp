@@ -7,6 +7,7 @@
 #include "admin/statisticsdocument.h"
 #include "admin/syllableforms.h"
 #include "foundation/language/syllables.h"
+#include "platform/print/printers.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/application.h"
 #include "platform/ui/filedialogs.h"
@@ -332,6 +333,25 @@ TEST_F(WordListEditor, FilesAreReadAndWrittenAsWindowsTextWithCrLf)
     form.actOpen->trigger();
     EXPECT_EQ(form.Lines(), (QStringList{u"café"_s, u"thee"_s}));
     EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+TEST_F(WordListEditor, PrintingIsOneJobTitledWithTheCaptionWithoutADialog)
+{
+    lx::print::ImagePrinters printers;
+    TDBEditorForm form;
+    form.setWindowTitle(u"Open lettergrepen"_s);
+    form.actPrint->trigger(); // no text: no job
+    EXPECT_EQ(printers.jobsAsked(), 0);
+    QStringList lines;
+    for (int i = 0; i < 120; ++i)
+        lines << u"bomen ramen koken lezen %1"_s.arg(i);
+    form.SetLines(lines);
+    form.actPrint->trigger();
+    EXPECT_EQ(printers.dialogsShown(), 0);
+    ASSERT_EQ(printers.jobs().size(), 1u);
+    EXPECT_EQ(printers.jobs()[0].title, u"Open lettergrepen"_s);
+    EXPECT_TRUE(printers.jobs()[0].finished);
+    EXPECT_GE(printers.jobs()[0].pages.size(), 2u); // 120 lines do not fit one page
 }
 
 // ---- composing by pattern ------------------------------------------------------------------
