@@ -7,9 +7,11 @@
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/syllables.h"
 #include "platform/text/cp1252.h"
+#include "platform/ui/application.h"
 #include "platform/ui/htmllabel.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,8 +173,26 @@ TEST_F(LanguageData, TheStartPageLeadsToBothEditors)
     EXPECT_EQ(opened, 2);
 }
 
+TEST_F(LanguageData, WithoutAnExceptionTableTheWindowsSayWhyAndDoNotOpen)
+{
+    QTemporaryDir elsewhere;
+    QDir().mkpath(elsewhere.filePath(u"lxnet3"_s));
+    SetUpSyllables(elsewhere.filePath(u"lxnet3"_s), lx::db::TSession::Default());
+    const auto restore = qScopeGuard([] { SetUpSyllables(ProductDir(), lx::db::TSession::Default()); });
+    lx::ui::ScriptedBoxes boxes;
+    const bool opened = lx::ui::runGuarded([] {
+        TBrSyllablesForm form;
+        return true;
+    });
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].contains(u"syllable.dat"_s)) << boxes.texts()[0].toStdString();
+    EXPECT_THROW(lx::admin::TNewSyllableForm form, lx::ui::UserError);
+}
+
 class LetterLists : public lx::test::AdminSchool
 {
+
 protected:
     void SetUp() override
     {
@@ -237,6 +258,26 @@ TEST_F(LetterLists, EveryLineIsShownAndWrittenBack)
     EXPECT_EQ(lines(u"userdef.fon"_s), QStringList{u"sch"_s});
     EXPECT_EQ(Fonems::UserDefStr(), u" sch "_s); // in force at once
     EXPECT_TRUE(Fonems::VowelStr().startsWith(u" v0 v1 "_s));
+}
+
+TEST_F(LetterLists, AFileThatCannotBeWrittenIsReportedAndTheEarlierOnesStayWritten)
+{
+    lx::ui::ScriptedBoxes boxes;
+    const QByteArray user = bytes(u"userdef.fon"_s);
+    QFile::remove(path(u"consonan.fon"_s));
+    ASSERT_TRUE(QDir().mkdir(path(u"consonan.fon"_s))); // stands where the file should go
+    const auto removeFolder = qScopeGuard([] { QDir(path(u"consonan.fon"_s)).removeRecursively(); });
+    TBrFonemsForm form;
+    form.show();
+    form.sgVowels->setItem(0, 0, new QTableWidgetItem(u"xx"_s));
+    form.sgConsonants->setItem(0, 0, new QTableWidgetItem(u"b"_s));
+    form.btOK->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, lx::ui::BoxKind::Error);
+    EXPECT_TRUE(boxes.texts()[0].contains(u"consonan.fon"_s));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(lines(u"vowels.fon"_s).value(0), u"xx"_s);
+    EXPECT_EQ(bytes(u"userdef.fon"_s), user);
 }
 
 TEST_F(LetterLists, CancelAndAGroupTheFileCannotHoldWriteNothing)
