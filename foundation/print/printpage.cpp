@@ -2,6 +2,8 @@
 
 #include "foundation/cells/wordbankcell.h"
 #include "platform/print/printers.h"
+#include "platform/ui/bevel.h"
+#include "platform/ui/stringgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,13 +85,13 @@ void TPrintPage::printChildren(const QWidget *container)
     }
 }
 
-void TPrintPage::Print()
+bool TPrintPage::Print()
 {
     if (!Panel || Panel->width() <= 0 || Panel->height() <= 0)
-        return;
+        return false;
     std::unique_ptr<lx::print::PrintJob> job = lx::print::printers().beginJob(Panel->window()->windowTitle());
     if (!job)
-        return;
+        return false;
     ScaleX = double(job->pageSize().width()) / Panel->width();
     ScaleY = double(job->pageSize().height()) / Panel->height();
     UnitX = truncated(ScaleX);
@@ -102,19 +104,20 @@ void TPrintPage::Print()
     m_painter = &job->painter();
     printChildren(Panel);
     // A failure above still ends the job: the job finishes when it goes.
-    job->finish();
+    return job->finish();
 }
 
-// The control's bounds on the page. Controls inside nested containers are placed where they
-// show, so a label in a group box prints inside that group box.
+// A control's bounds within its own parent, scaled; no offset of nested parents is added.
 QRect TPrintPage::scaledBounds(const QWidget *control) const
 {
-    const QPoint topLeft = control->parentWidget() && Panel && Panel->isAncestorOf(control)
-                               ? control->mapTo(Panel, QPoint(0, 0))
-                               : control->pos();
-    return edges(truncated(topLeft.x() * ScaleX), truncated(topLeft.y() * ScaleY),
-                 truncated((topLeft.x() + control->width()) * ScaleX),
-                 truncated((topLeft.y() + control->height()) * ScaleY));
+    return scaledRect(control->geometry());
+}
+
+QRect TPrintPage::scaledRect(const QRect &bounds) const
+{
+    return edges(truncated(bounds.x() * ScaleX), truncated(bounds.y() * ScaleY),
+                 truncated((bounds.x() + bounds.width()) * ScaleX),
+                 truncated((bounds.y() + bounds.height()) * ScaleY));
 }
 
 QFont TPrintPage::scaledFont(const QFont &font) const
@@ -156,6 +159,8 @@ void TPrintPage::PrintControl(QWidget *control)
         printCheckBox(control);
     else if (qobject_cast<QGroupBox *>(control))
         printGroupBox(control);
+    else if (qobject_cast<lx::ui::TBevel *>(control))
+        printBevel(control);
     else if (auto *stack = qobject_cast<QStackedWidget *>(control)) {
         if (stack->currentWidget())
             printChildren(stack->currentWidget());
@@ -256,8 +261,8 @@ void TPrintPage::printGrid(QWidget *control)
     const bool bordered = grid->frameShape() != QFrame::NoFrame;
     const int lineWidth = grid->showGrid() ? 1 : 0;
     const QRect viewport = grid->viewport()->rect();
-    const QPoint origin = (Panel && Panel->isAncestorOf(grid) ? grid->mapTo(Panel, QPoint(0, 0)) : grid->pos())
-                          + grid->viewport()->pos();
+    const QPoint origin = grid->pos() + grid->viewport()->pos();
+    const auto *stringGrid = qobject_cast<lx::ui::TStringGrid *>(grid);
     for (int column = 0; column < grid->columnCount(); ++column) {
         for (int row = 0; row < grid->rowCount(); ++row) {
             const QRect cell = grid->visualRect(grid->model()->index(row, column));
@@ -269,6 +274,9 @@ void TPrintPage::printGrid(QWidget *control)
             const int bottom = top + cell.height() + lineWidth;
             const QRect scaled = edges(truncated(left * ScaleX), truncated(top * ScaleY),
                                        truncated(right * ScaleX), truncated(bottom * ScaleY));
+            const bool fixed = stringGrid && stringGrid->IsFixedCell(column, row);
+            if (fixed)
+                m_painter->fillRect(scaled, stringGrid->FixedColor());
             if (bordered)
                 m_painter->drawRect(edges(scaled.left(), scaled.top(), scaled.left() + scaled.width() + 1,
                                           scaled.top() + scaled.height() + 1));
@@ -313,16 +321,45 @@ void TPrintPage::printCheckBox(QWidget *control)
                         box->text());
 }
 
+// A line bevel is the one edge of its bounds it names; a Qt line frame runs through its middle,
+// where it shows on screen.
 void TPrintPage::printBevel(QWidget *control)
 {
     m_painter->setPen(QPen(Qt::black, 1));
     const QRect bounds = scaledBounds(control);
+    const int left = bounds.left();
+    const int top = bounds.top();
+    const int right = bounds.left() + bounds.width();
+    const int bottom = bounds.top() + bounds.height();
+    if (const auto *bevel = qobject_cast<lx::ui::TBevel *>(control)) {
+        switch (bevel->Shape()) {
+        case lx::ui::TBevel::bsBox:
+        case lx::ui::TBevel::bsFrame:
+            m_painter->drawRect(bounds);
+            break;
+        case lx::ui::TBevel::bsTopLine:
+            m_painter->drawLine(left, top, right, top);
+            break;
+        case lx::ui::TBevel::bsBottomLine:
+            m_painter->drawLine(left, bottom, right, bottom);
+            break;
+        case lx::ui::TBevel::bsLeftLine:
+            m_painter->drawLine(left, top, left, bottom);
+            break;
+        case lx::ui::TBevel::bsRightLine:
+            m_painter->drawLine(right, top, right, bottom);
+            break;
+        case lx::ui::TBevel::bsSpacer:
+            break;
+        }
+        return;
+    }
     if (static_cast<QFrame *>(control)->frameShape() == QFrame::HLine) {
-        const int y = bounds.top() + bounds.height() / 2;
-        m_painter->drawLine(bounds.left(), y, bounds.left() + bounds.width(), y);
+        const int y = top + bounds.height() / 2;
+        m_painter->drawLine(left, y, right, y);
     } else {
-        const int x = bounds.left() + bounds.width() / 2;
-        m_painter->drawLine(x, bounds.top(), x, bounds.top() + bounds.height());
+        const int x = left + bounds.width() / 2;
+        m_painter->drawLine(x, top, x, bottom);
     }
 }
 
@@ -373,7 +410,20 @@ void TPrintPage::printPanel(QWidget *control)
         m_painter->drawPolyline(first, 3);
         m_painter->drawPolyline(second, 3);
     }
-    printChildren(control);
+    // Pictures in a panel are placed in the panel's parent (one pixel in from its edge); every
+    // other child at its bounds within the panel.
+    for (QObject *object : control->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || !passesFilter(child))
+            continue;
+        auto *label = qobject_cast<QLabel *>(child);
+        if (label && !qobject_cast<lx::cells::TWordBankCell *>(child) && !label->pixmap().isNull()) {
+            m_painter->drawPixmap(scaledRect(child->geometry().translated(control->x() - 1, control->y() - 1)),
+                                  label->pixmap());
+        } else {
+            PrintControl(child);
+        }
+    }
 }
 
 // Only the cell's picture and text go on paper: no frame, background or progress strip.

@@ -18,10 +18,12 @@ namespace lx::printing {
 //
 // How the controls are recognised: QLabel (text, or a picture when it holds a pixmap),
 // QPlainTextEdit/QTextEdit (multi-line edit), QLineEdit, QComboBox, QTableWidget (string grid:
-// the cells it shows; a frame round the grid frames every cell), QCheckBox, QGroupBox, a plain
-// QFrame (panel; as HLine or VLine a bevel line), QStackedWidget/QTabWidget (notebook: its
-// current page) and the word-bank cell. A control's tag is TWordBankCell::Tag() or the widget
-// property "Tag".
+// the cells it shows; a frame round the grid frames every cell; a TStringGrid's fixed cells are
+// filled with its fixed colour), QCheckBox, QGroupBox, TBevel, a plain QFrame (panel; as HLine or
+// VLine a line through its middle), QStackedWidget/QTabWidget (notebook: its current page) and
+// the word-bank cell. A control's tag is TWordBankCell::Tag() or the widget property "Tag".
+// A control is placed by its bounds within its own parent: the controls of a sheet lie directly
+// on the printed panel.
 class TPrintPage : public QObject
 {
 public:
@@ -33,8 +35,9 @@ public:
     std::function<void(QWidget *control)> OnUpdatePrintStatus;
     QPointer<QWidget> Panel;
 
-    // Prints Panel as one job of one page; nothing when Panel is not set.
-    void Print();
+    // Prints Panel as one job of one page; nothing when Panel is not set. True when the page
+    // was handed to the printer (false also when the user cancelled the job).
+    bool Print();
     // Draws one control by its kind onto the running job.
     void PrintControl(QWidget *control);
 
@@ -48,6 +51,7 @@ private:
     bool passesFilter(const QWidget *child) const;
     void printChildren(const QWidget *container);
     QRect scaledBounds(const QWidget *control) const;
+    QRect scaledRect(const QRect &bounds) const;
     QFont scaledFont(const QFont &font) const;
     void printLabel(QWidget *control);
     void printMultiLineEdit(QWidget *control);

@@ -2,6 +2,8 @@
 
 #include "foundation/cells/wordbankcell.h"
 #include "platform/print/printers.h"
+#include "platform/ui/bevel.h"
+#include "platform/ui/stringgrid.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -9,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QTableWidget>
 
@@ -163,17 +166,85 @@ TEST_F(PrintPageTest, OnlyTheCurrentNotebookPagePrints)
     EXPECT_TRUE(printed.contains(u"tweede"_s));
 }
 
-TEST_F(PrintPageTest, ControlsInAGroupBoxPrintInsideIt)
+TEST_F(PrintPageTest, NestedControlsPrintAtTheirBoundsInTheirOwnParent)
 {
     auto *group = new QGroupBox(u"Toelichting"_s, panel);
     group->setGeometry(50, 100, 50, 100);
-    QFrame *inner = framed(group, u"binnen"_s, QRect(10, 40, 20, 20), 0);
-    inner->setProperty("Tag", 0);
+    framed(group, u"binnen"_s, QRect(10, 40, 20, 20), 0);
+    auto *inner = new QFrame(panel);
+    inner->setGeometry(0, 150, 50, 50);
+    framed(inner, u"genest"_s, QRect(5, 5, 10, 10), 0);
     const QImage &image = printAndGetPage();
     EXPECT_TRUE(printed.contains(u"binnen"_s));
-    // (60, 140)-(80, 160) on the screen is (240, 700)-(320, 800) on paper.
-    EXPECT_GT(darkPixels(image, QRect(236, 696, 8, 108)), 0);
-    EXPECT_EQ(darkPixels(image, QRect(0, 200, 100, 100)), 0);
+    EXPECT_TRUE(printed.contains(u"genest"_s));
+    // (10, 40)-(30, 60) within the group box is (40, 200)-(120, 300) on paper, not inside the
+    // group box at (240, 700).
+    EXPECT_GT(darkPixels(image, QRect(36, 196, 8, 108)), 0);
+    EXPECT_EQ(darkPixels(image, QRect(236, 696, 8, 108)), 0);
+    // (5, 5)-(15, 15) within the nested panel is (20, 25)-(60, 75), not (20, 775).
+    EXPECT_GT(darkPixels(image, QRect(16, 21, 8, 58)), 0);
+    EXPECT_EQ(darkPixels(image, QRect(16, 771, 8, 58)), 0);
+}
+
+TEST_F(PrintPageTest, PictureInANestedPanelIsPlacedInThePanelsParent)
+{
+    auto *inner = new QFrame(panel);
+    inner->setGeometry(21, 41, 50, 50);
+    auto *picture = new QLabel(inner);
+    QPixmap black(4, 4);
+    black.fill(Qt::black);
+    picture->setPixmap(black);
+    picture->setScaledContents(true);
+    picture->setGeometry(10, 10, 10, 10);
+    const QImage &image = printAndGetPage();
+    // (10, 10) moved by (20, 40): (30, 50)-(40, 60) on the screen, (120, 250)-(160, 300) on paper.
+    EXPECT_GT(darkPixels(image, QRect(124, 254, 32, 42)), 32 * 42 * 9 / 10);
+    EXPECT_EQ(darkPixels(image, QRect(40, 50, 40, 50)), 0);
+}
+
+struct BevelCase
+{
+    lx::ui::TBevel::TBevelShape shape;
+    QRect inked;  // on paper, where the line must be
+    QRect blank;  // on paper, where nothing may be
+};
+
+class PrintPageBevel : public PrintPageTest, public ::testing::WithParamInterface<BevelCase>
+{};
+
+// A bevel at (10, 20)-(90, 60) on the screen covers (40, 100)-(360, 300) on paper.
+TEST_P(PrintPageBevel, LinesLieOnTheEdgeTheyName)
+{
+    const BevelCase &c = GetParam();
+    auto *bevel = new lx::ui::TBevel(panel, c.shape);
+    bevel->setGeometry(10, 20, 80, 40);
+    const QImage &image = printAndGetPage();
+    if (!c.inked.isEmpty())
+        EXPECT_GT(darkPixels(image, c.inked), 0);
+    EXPECT_EQ(darkPixels(image, c.blank), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PrintPageBevel,
+    ::testing::Values(BevelCase{lx::ui::TBevel::bsTopLine, QRect(100, 98, 200, 4), QRect(0, 110, 400, 890)},
+                      BevelCase{lx::ui::TBevel::bsBottomLine, QRect(100, 298, 200, 4), QRect(0, 0, 400, 290)},
+                      BevelCase{lx::ui::TBevel::bsLeftLine, QRect(38, 150, 4, 100), QRect(50, 0, 350, 1000)},
+                      BevelCase{lx::ui::TBevel::bsRightLine, QRect(358, 150, 4, 100), QRect(0, 0, 350, 1000)},
+                      BevelCase{lx::ui::TBevel::bsBox, QRect(100, 98, 200, 4), QRect(50, 110, 300, 180)},
+                      BevelCase{lx::ui::TBevel::bsSpacer, QRect(), QRect(0, 0, 400, 1000)}));
+
+TEST_F(PrintPageTest, FixedGridCellsGetTheFixedColour)
+{
+    auto *grid = new lx::ui::TStringGrid(panel);
+    grid->SetBorder(false);
+    grid->setGeometry(0, 0, 100, 40);
+    grid->SetGrid(2, 2, 50, 20);
+    grid->SetFixedCols(1);
+    grid->SetFixedColor(Qt::black);
+    const QImage &image = printAndGetPage();
+    // Column 0 (fixed) fills (0, 0)-(200, 200); column 1, row 1 stays white.
+    EXPECT_GT(darkPixels(image, QRect(10, 10, 180, 180)), 180 * 180 * 9 / 10);
+    EXPECT_EQ(darkPixels(image, QRect(215, 115, 170, 70)), 0);
 }
 
 TEST_F(PrintPageTest, GridFramesCellsOnlyWithABorder)
