@@ -6,6 +6,8 @@
 #include "admin/results.h"
 #include "admin/syllableforms.h"
 #include "admin/mainformlxnet.h"
+#include "admin/sheetbyteacher.h"
+#include "admin/sheetbyteacheronlevel.h"
 #include "foundation/reports/makerep.h"
 
 using namespace Qt::StringLiterals;
@@ -47,6 +49,10 @@ const QList<TTaskLink> &TaskLinks()
          [](F &f) { f.ShowTask<TBrFonemsForm>(); }},
         {u"HTMLabel4"_s, u"LetterGrepen"_s, u"en welke woorden een eigen %1 hebben."_s,
          u"lettergreepverdeling"_s, [](F &f) { f.ShowTask<TBrSyllablesForm>(); }},
+        {u"htmSheet"_s, u"WerkbladBijNiveauLeerling"_s, u"Druk een werkblad af op het %1"_s,
+         u"niveau van een leerling"_s, [](F &f) { f.ShowTask<TSheetByTeacherForm>(); }},
+        {u"htmSheet"_s, u"WerkbladBijNiveauNaarkeuze"_s, u"of op een %1."_s, u"niveau van uw keuze"_s,
+         [](F &f) { f.ShowTask<TSheetByTeacherOnLevelForm>(); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,

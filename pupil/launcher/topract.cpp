@@ -12,6 +12,8 @@
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "foundation/settings/teachergate.h"
+#include "foundation/sheets/brsheets.h"
+#include "foundation/sheets/showworksheet.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
 #include "platform/desktop/instance.h"
@@ -181,6 +183,8 @@ void TMainFormLXNETPupil::BuildControls()
     WordBankCell2->OnClick = [this](TWordBankCell *) { btOpenGroupClick(); };
     btOK = launcherButton(this, u"btOK"_s, u"Oefenen."_s, QRect(336, 120, 230, 48));
     btOK->OnClick = [this](TWordBankCell *) { btOKClick(); };
+    cellSheet = launcherButton(this, u"cellSheet"_s, u"Druk een werkblad af."_s, QRect(336, 240, 230, 48));
+    cellSheet->OnClick = [this](TWordBankCell *) { cellSheetClick(); };
     cellProgress = launcherButton(this, u"cellProgress"_s, u"Hoe ver ben je al?"_s, QRect(336, 296, 230, 48));
     cellProgress->OnClick = [this](TWordBankCell *) { cellProgressClick(); };
     cellStop = launcherButton(this, u"cellStop"_s, u"Stop met Lexvane"_s, QRect(336, 352, 230, 48));
@@ -404,7 +408,7 @@ void TMainFormLXNETPupil::ShowStartHint()
 
 void TMainFormLXNETPupil::EnableButtons(bool on)
 {
-    for (TWordBankCell *button : {btOK, cellProgress}) {
+    for (TWordBankCell *button : {btOK, cellSheet, cellProgress}) {
         if (button)
             button->setEnabled(on);
     }
@@ -576,6 +580,36 @@ void TMainFormLXNETPupil::cellProgressClick()
     progress.SetPupilNo(pupilNo);
     progress.exec();
     Misc::WriteActivityLog(pupilNo, u"bekijkt de vooruitgang"_s);
+}
+
+void TMainFormLXNETPupil::cellSheetClick()
+{
+    if (!cellSheet->isEnabled())
+        return;
+    QFile::remove(TBrSheetsForm::SheetFileName());
+    if (tbExercises->IsEmpty()) {
+        lx::ui::plain(u"Ik kan geen oefeningen vinden."_s, this);
+        return;
+    }
+    const int pupilNo = CurrentPupilNo();
+    if (pupilNo == 0 || tbPupilSettings->IsEmpty()
+        || !tbExercises->FindKey({tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger(),
+                                  tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger()})) {
+        lx::ui::warning(u"Ik kan deze oefening niet vinden."_s, this);
+        return;
+    }
+    lx::db::TTable lists(Aliases::Product, u"LISTS"_s);
+    lists.SetReadOnly(true);
+    lists.SetIndexFieldNames(u"WordListNo"_s);
+    lists.Open();
+    if (!lists.FindKey({tbExercises->FieldByName(u"WordListNo"_s).AsInteger()})) {
+        lx::ui::warning(u"Ik kan de woordenlijst van deze oefening niet vinden."_s, this);
+        return;
+    }
+    const QString lines = lists.FieldByName(u"Lines"_s).AsString();
+    lists.Close();
+    if (lx::sheets::ShowWorksheet(lines, tbPupils->FieldByName(u"FullName"_s).AsString(), this))
+        Misc::WriteActivityLog(pupilNo, u"werkblad afgedrukt"_s);
 }
 
 void TMainFormLXNETPupil::closeEvent(QCloseEvent *event)

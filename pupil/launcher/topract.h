@@ -39,6 +39,7 @@ public:
     void btToTeacherAppClick();
     void cellTitleClick();
     void cellProgressClick();
+    void cellSheetClick();
     void ShowInfoBalloon(const QString &text);
     void HideInfoBalloon();
     void ShowStartHint();
@@ -52,6 +53,7 @@ public:
     QTableView *DBGrid1 = nullptr;
     lx::cells::TWordBankCell *WordBankCell2 = nullptr;  // "Kies een groep."
     lx::cells::TWordBankCell *btOK = nullptr;
+    lx::cells::TWordBankCell *cellSheet = nullptr;  // "Druk een werkblad af."
     lx::cells::TWordBankCell *cellProgress = nullptr;  // "Hoe ver ben je al?"
     lx::cells::TWordBankCell *cellStop = nullptr;
     lx::cells::TWordBankCell *InfoCell = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/table.h"
 #include "platform/text/cp1252.h"
+#include "tools/lxinstall/demosheets.h"
 #include "tools/lxinstall/demostick.h"
 #include "tools/lxinstall/demotypelists.h"
 #include "tools/lxinstall/demotexts.h"
@@ -470,6 +471,7 @@ void InstallDemoSchool(const InstallContext &context)
     writePictures(context);
     writeEdexFiles(context);
     WriteDemoTexts(context);
+    WriteDemoSchoolName(context);
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WriteDemoStick(context);

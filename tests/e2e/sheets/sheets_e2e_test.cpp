@@ -1,0 +1,177 @@
+#include "tests/admin/adminschool.h"
+#include "tests/support/modal.h"
+#include "tests/support/pdftext.h"
+
+#include "admin/mainformlxnet.h"
+#include "admin/sheetbyteacher.h"
+#include "admin/sheetbyteacheronlevel.h"
+#include "foundation/cells/wordbankcell.h"
+#include "foundation/sheets/brsheets.h"
+#include "platform/desktop/registry.h"
+#include "platform/print/printers.h"
+#include "platform/ui/htmllabel.h"
+#include "platform/ui/messagebox.h"
+#include "pupil/launcher/topract.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A school computer without a printer: each sheet goes to the PDF file named last; an empty
+// name is a cancelled file dialog.
+class PdfOnly : public lx::print::SystemPrinters
+{
+public:
+    PdfOnly() { lx::print::setPrinters(this); }
+    ~PdfOnly() override { lx::print::setPrinters(nullptr); }
+    QString path;
+
+protected:
+    QStringList printerNames() const override { return {}; }
+    QString askPdfFileName(const QString &, QWidget *) override { return path; }
+};
+
+const QStringList Instructions = {
+    u"De letters staan door elkaar."_s,
+    u"De lettergrepen zijn door elkaar geraakt."_s,
+    u"De letters zitten aan elkaar vast."_s,
+    u"Ik heb de woorden verstopt."_s,
+    u"Kan jij deze sommen maken?"_s,
+};
+
+// Prints the kind on the next worksheet form to the printers' file and closes the form.
+void PrintKindOnNextSheet(int kind, bool &printed)
+{
+    lx::test::OnModal<TBrSheetsForm>([kind, &printed](TBrSheetsForm *sheets) {
+        sheets->lbSheets->setCurrentRow(kind);
+        sheets->PrintButton->click();
+        printed = sheets->Printed;
+        sheets->CloseButton->click();
+    });
+}
+
+class SheetsOnTheDemoSchool : public lx::test::AdminSchool
+{
+protected:
+    void SetUp() override
+    {
+        AdminSchool::SetUp();
+        if (!lxtest::canReadPdf())
+            GTEST_SKIP() << "pdftotext is not installed";
+        ASSERT_TRUE(m_out.isValid());
+    }
+    QString pdf(int kind) const { return m_out.filePath(u"werkblad%1.pdf"_s.arg(kind)); }
+    int logRows(int pupil, const QString &action)
+    {
+        auto log = table(Aliases::Central, u"log.dat"_s);
+        int count = 0;
+        for (log->First(); !log->Eof(); log->Next())
+            count += log->FieldByName(u"PupilNo"_s).AsInteger() == pupil
+                     && log->FieldByName(u"Action"_s).AsString() == action;
+        return count;
+    }
+    void expectSheet(int kind, const QString &footer)
+    {
+        const QString text = lxtest::pdfText(pdf(kind)).simplified();
+        EXPECT_TRUE(text.contains(Instructions.at(kind))) << kind << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Werkblad Lexvane 3"_s)) << kind << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(footer)) << kind << ": " << text.toStdString();
+    }
+
+    QTemporaryDir m_out;
+    PdfOnly m_printers;
+};
+
+TEST_F(SheetsOnTheDemoSchool, TeacherPrintsEveryKindForAPupilAndOneForAChosenLevel)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    {
+        // The teacher program reads the group and pupil chosen last from the registry.
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMap"_s, groupOf(julia));
+        registry->setValue(u"LastPupil"_s, julia);
+    }
+    lx::ui::ScriptedBoxes boxes;
+    lx::admin::TMainFormLXNET teacher;
+    teacher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&teacher));
+    lx::ui::THTMLabel *label = teacher.HtmlLabel(u"htmSheet"_s);
+    ASSERT_TRUE(label);
+    for (int kind = 0; kind < 5; ++kind) {
+        m_printers.path = pdf(kind);
+        bool printed = false;
+        lx::test::OnModal<lx::admin::TSheetByTeacherForm>([kind, &printed](lx::admin::TSheetByTeacherForm *choice) {
+            PrintKindOnNextSheet(kind, printed);
+            choice->btSheet->click();
+            choice->btExit->click();
+        });
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(u"WerkbladBijNiveauLeerling"_s).center());
+        EXPECT_TRUE(printed) << kind;
+        expectSheet(kind, u"Julia de Boer - Demoschool De Regenboog"_s);
+    }
+
+    // By level: the first item of the demo folder, without a pupil's name.
+    m_printers.path = m_out.filePath(u"niveau.pdf"_s);
+    bool printed = false;
+    lx::test::OnModal<lx::admin::TSheetByTeacherOnLevelForm>([&printed](lx::admin::TSheetByTeacherOnLevelForm *choice) {
+        choice->DBGrid2->selectRow(2);
+        PrintKindOnNextSheet(4, printed);
+        choice->btWerkblad->click();
+        choice->CloseButton->click();
+    });
+    QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(u"WerkbladBijNiveauNaarkeuze"_s).center());
+    EXPECT_TRUE(printed);
+    const QString text = lxtest::pdfText(m_out.filePath(u"niveau.pdf"_s)).simplified();
+    EXPECT_TRUE(text.contains(u"Breek de code."_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Julia"_s)) << text.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(QFile::exists(TBrSheetsForm::SheetFileName()));
+    teacher.close();
+}
+
+TEST_F(SheetsOnTheDemoSchool, PupilPrintsEveryKindFromTheLauncherAndEachPrintIsLogged)
+{
+    const int noah = pupilNo(u"Noah"_s);
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, groupOf(noah));
+        registry->setValue(u"LastPupilWorked"_s, noah);
+    }
+    const int loggedBefore = logRows(noah, u"werkblad afgedrukt"_s);
+    lx::ui::ScriptedBoxes boxes;
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    ASSERT_EQ(launcher.CurrentPupilNo(), noah);
+    QTest::qWait(1500);  // the launcher's first activation pauses and drops clicks meanwhile
+    ASSERT_TRUE(launcher.cellSheet->isEnabled());
+    for (int kind = 0; kind < 5; ++kind) {
+        m_printers.path = pdf(kind);
+        bool printed = false;
+        PrintKindOnNextSheet(kind, printed);
+        QTest::mouseClick(launcher.cellSheet, Qt::LeftButton);
+        EXPECT_TRUE(printed) << kind;
+        expectSheet(kind, u"Noah Smit - Demoschool De Regenboog"_s);
+    }
+    // A print the pupil cancels in the file dialog is not logged.
+    m_printers.path.clear();
+    bool printed = true;
+    PrintKindOnNextSheet(0, printed);
+    QTest::mouseClick(launcher.cellSheet, Qt::LeftButton);
+    EXPECT_FALSE(printed);
+
+    EXPECT_EQ(logRows(noah, u"werkblad afgedrukt"_s), loggedBefore + 5);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(QFile::exists(TBrSheetsForm::SheetFileName()));
+}
+
+} // namespace
