@@ -4,6 +4,7 @@
 // cursors of one session.
 
 #include "platform/db/dberror.h"
+#include "platform/db/maintenance.h"
 #include "platform/db/tabledef.h"
 
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <memory>
 #include <vector>
@@ -50,6 +52,15 @@ public:
     // Gives a table what several accounts need to share it (its lock file, writable by the
     // folder's group). Nothing to do on a server.
     virtual void prepareForSharing(const QString &) {}
+
+    // Repair and compaction (TDatabase::RepairTable, OptimizeTable). The caller holds the
+    // table's exclusive lock and no cursor of this session has it open.
+    virtual TRepairResult repairTable(const QString &base, const QString &tableName) = 0;
+    virtual void optimizeTable(const QString &base, const QString &tableName) = 0;
+    // True when a cursor of this session has the table open.
+    virtual bool tableHeld(const QString &base) const = 0;
+    // The rows of the table that another session holds locked.
+    virtual std::set<qint64> rowsLockedByOthers(const QString &base) = 0;
 
     // Table locks: shared for every open, exclusive for an exclusive open. False when another
     // session holds a conflicting lock, which is only briefly held at most for `waitMs`: the

@@ -300,6 +300,60 @@ public:
 
     void releaseTable(const QString &) override {}
 
+    bool tableHeld(const QString &base) const override
+    {
+        auto it = m_locks.find(base);
+        return it != m_locks.end() && (it->second.shared > 0 || it->second.exclusive > 0 || !it->second.rows.empty());
+    }
+
+    std::set<qint64> rowsLockedByOthers(const QString &base) override
+    {
+        QSqlQuery q = exec(u"SELECT objid::bigint FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
+                           "AND objsubid = 2 AND objid <> 0 AND pid <> pg_backend_pid() "
+                           "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
+                           {qlonglong(lockKey(base))}, base);
+        std::set<qint64> locked;
+        while (q.next())
+            locked.insert(q.value(0).toLongLong());
+        return locked;
+    }
+
+    // The server keeps its own pages sound; what it can mend is its indexes.
+    TRepairResult repairTable(const QString &base, const QString &tableName) override
+    {
+        maintain(u"REINDEX TABLE %1"_s.arg(quoteIdent(base)), tableName);
+        return {};
+    }
+
+    void optimizeTable(const QString &base, const QString &tableName) override
+    {
+        maintain(u"VACUUM FULL %1"_s.arg(quoteIdent(base)), tableName);
+    }
+
+    // Maintenance runs outside any transaction and gives up when another connection still
+    // holds the table, rather than wait for it.
+    void maintain(const QString &sql, const QString &tableName)
+    {
+        if (inTransaction())
+            throw EDBEngineError(ErrorCodes::InvalidRequest,
+                                 u"De tabel %1 kan niet worden onderhouden tijdens een transactie."_s.arg(tableName),
+                                 tableName);
+        exec(u"SELECT set_config('lock_timeout', '5000', false)"_s, {}, tableName);
+        QSqlQuery q(db());
+        const bool done = q.exec(sql);
+        const QSqlError error = q.lastError();
+        q = QSqlQuery();
+        exec(u"SELECT set_config('lock_timeout', '0', false)"_s, {}, tableName);
+        if (done)
+            return;
+        if (error.nativeErrorCode() == u"55P03"_s)
+            throw EDBEngineError(ErrorCodes::TableInUse,
+                                 u"De tabel %1 is in gebruik door een andere gebruiker."_s.arg(tableName), tableName);
+        if (error.nativeErrorCode() == u"42P01"_s)
+            throw tableMissing(tableName);
+        throw failure(tableName, u"onderhoud van de tabel mislukt"_s, error.text());
+    }
+
     bool tryLock(const QString &function, int key, qint64 sub, const QString &base)
     {
         QSqlQuery q = exec(u"SELECT %1(?, ?)"_s.arg(function), {key, int(sub)}, base);

@@ -3,6 +3,7 @@
 // sessions of one process are two users, and the kernel drops them when the holder dies).
 
 #include "platform/db/backend.h"
+#include "platform/db/sqliterepair.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -292,6 +293,51 @@ public:
         shareWithFolderGroup(fd);
         ::close(fd);
         shareWithFolderGroup(filePath(base));
+    }
+
+    bool tableHeld(const QString &base) const override
+    {
+        auto it = m_tables.find(base);
+        return it != m_tables.end() && (it->second.shared > 0 || it->second.exclusive > 0 || !it->second.rows.empty());
+    }
+
+    std::set<qint64> rowsLockedByOthers(const QString &base) override
+    {
+        std::set<qint64> locked;
+        Table &t = m_tables[base];
+        openLockFile(base, t);
+        if (t.fd < 0)
+            return locked;
+        // Each query names the first lock of another holder from `start` on; the next looks after it.
+        off_t start = 1;
+        while (true) {
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = start;
+            fl.l_len = 0;
+            if (::fcntl(t.fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
+                break;
+            const off_t end = fl.l_len == 0 ? fl.l_start + 1 : fl.l_start + fl.l_len;
+            for (off_t at = fl.l_start; at < end; ++at)
+                locked.insert(qint64(at - 1));
+            if (fl.l_len == 0)
+                break;
+            start = end;
+        }
+        return locked;
+    }
+
+    TRepairResult repairTable(const QString &base, const QString &tableName) override
+    {
+        dropCachedConnection(base);
+        return sqlite::repairFile(filePath(base), base, tableName);
+    }
+
+    void optimizeTable(const QString &base, const QString &tableName) override
+    {
+        dropCachedConnection(base);
+        sqlite::compactFile(filePath(base), tableName);
     }
 
     void releaseTable(const QString &base) override
@@ -602,6 +648,15 @@ private:
         }
         QSqlDatabase::removeDatabase(t.connectionName);
         t.connectionName.clear();
+    }
+
+    // The file is about to be replaced: no connection of ours may keep the old one.
+    void dropCachedConnection(const QString &base)
+    {
+        dropStatements(base);
+        auto it = m_tables.find(base);
+        if (it != m_tables.end())
+            dropConnection(it->second);
     }
 
     void closeTable(const QString &base)

@@ -1,0 +1,94 @@
+#include "platform/db/maintenance.h"
+#include "platform/db/backend.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lx::db {
+namespace {
+
+EDBEngineError inUse(const QString &tableName)
+{
+    return EDBEngineError(ErrorCodes::TableInUse, u"De tabel %1 is in gebruik door een andere gebruiker."_s.arg(tableName),
+                          tableName);
+}
+
+// Holds a table exclusively for one repair or compaction.
+class ExclusiveHold
+{
+public:
+    ExclusiveHold(Backend &backend, const QString &base, const QString &tableName)
+        : m_backend(backend)
+        , m_base(base)
+    {
+        if (!backend.tableExists(base))
+            throw backend.tableMissing(tableName);
+        if (backend.tableHeld(base) || !backend.lockTable(base, true, 0))
+            throw inUse(tableName);
+    }
+    ~ExclusiveHold()
+    {
+        m_backend.unlockTable(m_base, true);
+        m_backend.releaseTable(m_base);
+    }
+    ExclusiveHold(const ExclusiveHold &) = delete;
+    ExclusiveHold &operator=(const ExclusiveHold &) = delete;
+
+private:
+    Backend &m_backend;
+    QString m_base;
+};
+
+} // namespace
+
+TRepairResult RepairTable(TDatabase &db, const QString &tableName)
+{
+    Backend &b = db.backend();
+    const QString base = baseTableName(tableName);
+    ExclusiveHold hold(b, base, tableName);
+    return b.repairTable(base, tableName);
+}
+
+void OptimizeTable(TDatabase &db, const QString &tableName)
+{
+    Backend &b = db.backend();
+    const QString base = baseTableName(tableName);
+    ExclusiveHold hold(b, base, tableName);
+    b.optimizeTable(base, tableName);
+}
+
+int KeepLastRows(TDatabase &db, const QString &tableName, const QString &keyField, const QVariant &key,
+                 const QString &orderField, int keep)
+{
+    Backend &b = db.backend();
+    const QString base = baseTableName(tableName);
+    if (!b.tableExists(base))
+        throw b.tableMissing(tableName);
+    const QString rowId = b.rowIdColumn();
+    // Newest first; every row after the first `keep` goes.
+    const QString older = u"SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC, %1 DESC LIMIT %5 OFFSET ?"_s.arg(
+        rowId, quoteIdent(base), quoteIdent(keyField), quoteIdent(orderField),
+        b.isRemote() ? u"ALL"_s : u"-1"_s);
+    const QVariantList params{key, std::max(keep, 0)};
+    std::vector<qint64> ids;
+    {
+        QSqlQuery &q = b.run(base, tableName, older, params);
+        while (q.next())
+            ids.push_back(q.value(0).toLongLong());
+        q.finish();
+    }
+    if (ids.empty())
+        return 0;
+    const std::set<qint64> locked = b.rowsLockedByOthers(base);
+    for (qint64 id : ids) {
+        if (locked.count(id))
+            throw EDBEngineError(ErrorCodes::RecordLocked,
+                                 u"Een rij van tabel %1 wordt door een andere gebruiker bewerkt."_s.arg(tableName),
+                                 tableName);
+    }
+    QSqlQuery &q = b.run(base, tableName, u"DELETE FROM %1 WHERE %2 IN (%3)"_s.arg(quoteIdent(base), rowId, older), params);
+    const int deleted = q.numRowsAffected();
+    q.finish();
+    return deleted;
+}
+
+} // namespace lx::db

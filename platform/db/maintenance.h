@@ -1,0 +1,39 @@
+#pragma once
+
+// Upkeep of tables for the database assistant: repair, compaction, and trimming a table's rows
+// per key. Each works on a table that no cursor of the calling session has open.
+
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace lx::db {
+
+// What a repair found: a damaged table is rebuilt from the rows that could still be read.
+struct TRepairResult
+{
+    bool damaged = false;
+    qint64 rowsKept = 0; // rows in the table after the repair (counted only when damaged)
+    QString backupFile;  // the damaged file as it was, beside the table; empty when none
+};
+
+// Repair: an integrity check; a damaged local table is rebuilt, indexes included, from every
+// row that can still be read, and the damaged file stays beside it as "<table>.dup". A table
+// whose structure itself is unreadable fails with ErrorCodes::TableCorrupt and is left as it
+// is. On the server: the indexes are rebuilt (REINDEX).
+// Fails with ErrorCodes::TableInUse while any session (this one too) has the table open.
+TRepairResult RepairTable(TDatabase &db, const QString &tableName);
+
+// Compaction: a local table is rewritten without free space and the file as it was stays
+// beside it as "<table>.dbk"; on the server, VACUUM FULL. In use: ErrorCodes::TableInUse.
+void OptimizeTable(TDatabase &db, const QString &tableName);
+
+// Of the rows whose `keyField` equals `key`, keeps the `keep` last in the order of
+// `orderField` and deletes the others, in one statement (inside the database's transaction when
+// one runs). Returns how many went. Fails with ErrorCodes::RecordLocked, deleting nothing, when
+// another session holds one of them. The field names are the caller's own, never outside input.
+int KeepLastRows(TDatabase &db, const QString &tableName, const QString &keyField, const QVariant &key,
+                 const QString &orderField, int keep);
+
+} // namespace lx::db

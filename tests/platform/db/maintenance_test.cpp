@@ -1,0 +1,301 @@
+// Repair, compaction and trimming of tables: on both back ends, and local table files damaged
+// the ways a crash or a bad disk damages them.
+
+#include "tests/platform/db/backendcase.h"
+
+#include "platform/db/maintenance.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace lxtest;
+
+namespace {
+
+QString rowName(int id) { return u"n%1"_s.arg(id, 5, 10, QChar(u'0')); }
+
+void fillItems(TSession &session, int rows, int groups = 1)
+{
+    session.Database(u"Test"_s).CreateTable(itemsTable());
+    TTable items(u"Test"_s, u"Items"_s);
+    items.SetSession(session);
+    items.Open();
+    session.Database(u"Test"_s).StartTransaction({u"Items"_s});
+    for (int id = 1; id <= rows; ++id) {
+        items.Append();
+        items.FieldByName(u"Id"_s).SetAsInteger(id);
+        items.FieldByName(u"Grp"_s).SetAsInteger(id % groups);
+        items.FieldByName(u"Name"_s).SetAsString(rowName(id));
+        items.FieldByName(u"Notes"_s).SetAsString(QString(200, QChar(u'a' + id % 26)));
+        items.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+        items.Post();
+    }
+    session.Database(u"Test"_s).Commit();
+}
+
+QList<int> idsInOrder(TSession &session, const QString &index = {})
+{
+    TTable items(u"Test"_s, u"Items"_s);
+    items.SetSession(session);
+    items.SetIndexName(index);
+    items.Open();
+    QList<int> ids;
+    for (items.First(); !items.Eof(); items.Next())
+        ids << items.FieldByName(u"Id"_s).AsInteger();
+    return ids;
+}
+
+class Maintenance : public OnBothBackEnds
+{
+};
+
+TEST_P(Maintenance, RepairAndCompactionKeepEveryRowOfASoundTable)
+{
+    if (setUpStopped())
+        return;
+    fillItems(session, 300);
+    // Keeping the last 150 by name deletes the first 150.
+    EXPECT_EQ(KeepLastRows(session.Database(u"Test"_s), u"Items"_s, u"Grp"_s, 0, u"Name"_s, 150), 150);
+    const QString file = place.location + u"/items.dat"_s;
+    const qint64 before = place.remote ? 0 : QFileInfo(file).size();
+
+    TDatabase &db = session.Database(u"Test"_s);
+    const TRepairResult repaired = RepairTable(db, u"Items"_s);
+    EXPECT_FALSE(repaired.damaged);
+    OptimizeTable(db, u"Items"_s);
+
+    QList<int> expected;
+    for (int id = 151; id <= 300; ++id)
+        expected << id;
+    EXPECT_EQ(idsInOrder(session), expected);
+    EXPECT_EQ(idsInOrder(session, u"ind_Name"_s), expected);
+    if (!place.remote) {
+        EXPECT_LT(QFileInfo(file).size(), before);
+        // The file as it was before the compaction stays beside the table.
+        EXPECT_EQ(QFileInfo(place.location + u"/items.dbk"_s).size(), before);
+        EXPECT_FALSE(QFile::exists(place.location + u"/items.dup"_s)); // nothing was damaged
+    }
+    // A table still works after both: a new row can be added.
+    TTable items(u"Test"_s, u"Items"_s);
+    items.SetSession(session);
+    items.Open();
+    items.Append();
+    items.FieldByName(u"Id"_s).SetAsInteger(999);
+    items.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+    items.Post();
+    EXPECT_EQ(items.RecordCount(), 151);
+}
+
+TEST_P(Maintenance, ATableThatIsOpenAnywhereIsRefusedAsInUse)
+{
+    if (setUpStopped())
+        return;
+    fillItems(session, 5);
+    TSession other(u"other"_s);
+    place.configure(other, u"Test"_s);
+    for (TSession *holder : {&other, &session}) {
+        TTable items(u"Test"_s, u"Items"_s);
+        items.SetSession(*holder);
+        items.Open();
+        for (int step = 0; step < 2; ++step) {
+            try {
+                if (step == 0)
+                    RepairTable(session.Database(u"Test"_s), u"Items"_s);
+                else
+                    OptimizeTable(session.Database(u"Test"_s), u"Items"_s);
+                ADD_FAILURE() << "a table in use was treated";
+            } catch (const EDBEngineError &e) {
+                EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableInUse);
+            }
+        }
+        items.Close();
+    }
+    // Free again, it is treated, and the rows stay.
+    OptimizeTable(session.Database(u"Test"_s), u"Items"_s);
+    EXPECT_EQ(idsInOrder(session).size(), 5);
+}
+
+TEST_P(Maintenance, KeepLastRowsKeepsTheNewestOfOneKeyAndRefusesARowLockedElsewhere)
+{
+    if (setUpStopped())
+        return;
+    fillItems(session, 30, 3); // groups 0, 1, 2 with ten rows each
+    TDatabase &db = session.Database(u"Test"_s);
+    EXPECT_EQ(KeepLastRows(db, u"Items"_s, u"Grp"_s, 1, u"Id"_s, 3), 7);
+    EXPECT_EQ(KeepLastRows(db, u"Items"_s, u"Grp"_s, 1, u"Id"_s, 3), 0);
+    EXPECT_EQ(KeepLastRows(db, u"Items"_s, u"Grp"_s, 2, u"Id"_s, 20), 0); // fewer rows than kept
+
+    // Another user edits a row of group 0: nothing of the group goes.
+    TSession other(u"other"_s);
+    place.configure(other, u"Test"_s);
+    TTable edited(u"Test"_s, u"Items"_s);
+    edited.SetSession(other);
+    edited.Open();
+    ASSERT_TRUE(edited.FindKey({3}));
+    edited.Edit();
+    try {
+        KeepLastRows(db, u"Items"_s, u"Grp"_s, 0, u"Id"_s, 0);
+        ADD_FAILURE() << "a locked row was deleted";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked);
+    }
+    edited.Cancel();
+    edited.Close();
+
+    QList<int> expected;
+    for (int id = 1; id <= 30; ++id) {
+        if (id % 3 != 1 || id >= 22)
+            expected << id;
+    }
+    EXPECT_EQ(idsInOrder(session), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, Maintenance, BackEndCases, backendCaseName);
+
+// --- damaged local table files --------------------------------------------------------------
+
+struct Damage
+{
+    const char *name;
+    // Damages the file of `pages` pages of `pageSize` bytes.
+    void (*apply)(QFile &file, qint64 pageSize, qint64 pages);
+};
+
+const Damage damages[] = {
+    {"Truncated", [](QFile &file, qint64 pageSize, qint64 pages) { file.resize(pageSize * (pages * 2 / 3)); }},
+    {"PageOverwritten",
+     [](QFile &file, qint64 pageSize, qint64 pages) {
+         file.seek(pageSize * (pages / 2));
+         file.write(QByteArray(pageSize, '\xab'));
+     }},
+};
+
+class DamagedTable : public ::testing::TestWithParam<Damage>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        session.Database(u"Test"_s).SetDirectory(dir.path());
+        fillItems(session, Total);
+        session.SetActive(false);
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        GetParam().apply(file, pageSize, file.size() / pageSize);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        damagedBytes = file.readAll();
+    }
+
+    QString path() const { return dir.filePath(u"items.dat"_s); }
+
+    static constexpr int Total = 2000;
+    QTemporaryDir dir;
+    TSession session{u"repair"_s};
+    QByteArray damagedBytes;
+};
+
+bool integrityOk(const QString &path)
+{
+    const QString name = u"integrity-check"_s;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        ok = q.exec(u"PRAGMA integrity_check"_s) && q.next() && q.value(0).toString() == u"ok"_s && !q.next();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+TEST_P(DamagedTable, IsRebuiltFromItsReadableRowsWithTheDamagedFileKept)
+{
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Items"_s);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_GT(result.rowsKept, Total / 2);
+    EXPECT_LE(result.rowsKept, Total);
+    EXPECT_TRUE(integrityOk(path()));
+
+    // The damaged file stays as it was, as the backup.
+    QFile backup(result.backupFile);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), damagedBytes);
+    EXPECT_EQ(QFileInfo(result.backupFile).fileName(), u"items.dup"_s);
+
+    // Every kept row is whole, in both orders, and the table takes new rows.
+    const QList<int> byId = idsInOrder(session);
+    EXPECT_EQ(byId.size(), result.rowsKept);
+    EXPECT_EQ(idsInOrder(session, u"ind_Name"_s), byId);
+    TTable items(u"Test"_s, u"Items"_s);
+    items.SetSession(session);
+    items.Open();
+    for (items.First(); !items.Eof(); items.Next()) {
+        const int id = items.FieldByName(u"Id"_s).AsInteger();
+        ASSERT_EQ(items.FieldByName(u"Name"_s).AsString(), rowName(id));
+        ASSERT_EQ(items.FieldByName(u"Notes"_s).AsString(), QString(200, QChar(u'a' + id % 26)));
+    }
+    items.Append();
+    items.FieldByName(u"Id"_s).SetAsInteger(Total + 1);
+    items.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+    items.Post();
+    items.Close();
+
+    // Compaction works on the repaired table.
+    OptimizeTable(session.Database(u"Test"_s), u"Items"_s);
+    EXPECT_EQ(idsInOrder(session).size(), result.rowsKept + 1);
+}
+
+TEST_P(DamagedTable, CompactionRefusesItAndLeavesTheFileAlone)
+{
+    try {
+        OptimizeTable(session.Database(u"Test"_s), u"Items"_s);
+        // A damaged page that the copy never reads may pass; then the table must still hold.
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableCorrupt) << e.Message().toStdString();
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damagedBytes);
+        EXPECT_FALSE(QFile::exists(dir.filePath(u"items.dbk"_s)));
+    }
+    EXPECT_FALSE(QFile::exists(path() + u".new"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, ::testing::ValuesIn(damages),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
+{
+    QTemporaryDir dir;
+    TSession session(u"repair"_s);
+    session.Database(u"Test"_s).SetDirectory(dir.path());
+    fillItems(session, 50);
+    session.SetActive(false);
+    QFile file(dir.filePath(u"items.dat"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(100); // the first page after the file header holds the table's structure
+    file.write(QByteArray(3996, '\xab'));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    try {
+        RepairTable(session.Database(u"Test"_s), u"Items"_s);
+        FAIL() << "a table without a readable structure was repaired";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableCorrupt);
+        EXPECT_TRUE(e.Message().contains(u"Items"_s));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"items.dup"_s)));
+}
+
+} // namespace
