@@ -1,0 +1,310 @@
+// The database assistant on a fresh installation, locally and on the server: it trims, repairs
+// and compacts; it refuses while a teacher program holds "gp", and refuses a bad count before it
+// changes anything; with "stil" the real program does its work, or its refusal, and ends.
+
+#include "utilities/assistant/assistantwork.h"
+#include "utilities/assistant/lxassistem.h"
+
+#include "tests/support/schoolfixture.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+#include "platform/text/inifile.h"
+#include "platform/ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+namespace {
+
+const QString InUse = u"Er zijn andere gebruikers aan het werk met Lexvane. Sluit deze af en probeer opnieuw."_s;
+
+struct BackEnd
+{
+    const char *name;
+    bool remote;
+};
+
+// An installation (local, or with its databases on the test server) holding one group: Anna
+// with five turns, Bram with two, both with difficult words, and Cas without settings.
+class AssistantSchool : public ::testing::TestWithParam<BackEnd>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().remote && qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+            GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
+        ASSERT_TRUE(root.isValid());
+        if (GetParam().remote)
+            nameServerDatabases();
+        QProcess install;
+        install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"),
+                      (GetParam().remote ? QStringList{u"--remote"_s} : QStringList{}) + QStringList{root.path()});
+        ASSERT_TRUE(install.waitForFinished(240000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+        lx::test::SchoolRows rows(productDir());
+        const int group = rows.AddGroup(u"Groep 5"_s);
+        anna = rows.AddPupil(group, u"Anna"_s, {}, u"Bos"_s);
+        bram = rows.AddPupil(group, u"Bram"_s, {}, u"Smit"_s);
+        cas = rows.AddPupil(group, u"Cas"_s, {}, u"Vos"_s);
+        const int folder = rows.AddFolder(u"Map"_s);
+        const int exercise = rows.AddExercise(folder, 1, u"Hakken"_s);
+        rows.AddSettings(anna, folder, exercise, 80, u"1|fiets|1-1-2026|fiest|1|\r\n"_s);
+        rows.AddSettings(bram, folder, exercise, 80, u"2|boom|1-1-2026|bom|2|\r\n"_s);
+        for (int turn = 1; turn <= 5; ++turn)
+            annaTurns << rows.AddResult(anna, folder, exercise, u"beurt %1"_s.arg(turn), 10, 9, true);
+        for (int turn = 1; turn <= 2; ++turn)
+            bramTurns << rows.AddResult(bram, folder, exercise, u"beurt %1"_s.arg(turn), 10, 9, true);
+        lx::db::TSession::Default().SetActive(false); // the rows are written; the form starts afresh
+    }
+
+    void nameServerDatabases()
+    {
+        QDir().mkpath(root.path() + u"/dbsrvr"_s);
+        QDir().mkpath(productDir());
+        lx::IniFile server(root.path() + u"/dbsrvr/dbsrvr.ini"_s);
+        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+        server.writeString(u"Server Parameters"_s, u"Server Address"_s, qEnvironmentVariable("LX_PG_HOST"));
+        server.writeString(u"Server Parameters"_s, u"Server Port"_s, qEnvironmentVariable("LX_PG_PORT"));
+        server.writeString(u"Server Parameters"_s, u"Server User"_s, qEnvironmentVariable("LX_PG_USER"));
+        server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
+        ASSERT_TRUE(server.save());
+        static int serial = 0;
+        const QString suffix = u"%1 %2"_s.arg(QCoreApplication::applicationPid()).arg(++serial);
+        lx::IniFile names(productDir() + u"/database.ini"_s);
+        names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal assistent "_s + suffix);
+        names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane assistent "_s + suffix);
+        names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak assistent "_s + suffix);
+        ASSERT_TRUE(names.save());
+    }
+
+    QString productDir() const { return root.path() + u"/lxnet3"_s; }
+
+    // The result numbers of a pupil, oldest first, read in a session of their own.
+    QList<int> turnsOf(int pupil)
+    {
+        lx::db::TSession reader(u"reader"_s);
+        SetUpDatabases(productDir(), reader);
+        TTable results(Aliases::Product, u"Results"_s);
+        results.SetSession(reader);
+        results.Open();
+        QList<int> turns;
+        for (results.First(); !results.Eof(); results.Next()) {
+            if (results.FieldByName(u"PupilNo"_s).AsInteger() == pupil)
+                turns << results.FieldByName(u"ResultNo"_s).AsInteger();
+        }
+        return turns;
+    }
+
+    QString personalWordsOf(int pupil)
+    {
+        lx::db::TSession reader(u"reader"_s);
+        SetUpDatabases(productDir(), reader);
+        TTable settings(Aliases::Product, u"PSettings"_s);
+        settings.SetSession(reader);
+        settings.Open();
+        return settings.FindKey({pupil}) ? settings.FieldByName(u"PersonalWords"_s).AsString() : u"(geen)"_s;
+    }
+
+    QStringList backupFiles() const
+    {
+        return QDir(productDir() + u"/data"_s).entryList({u"*.?up"_s, u"*.?bk"_s}, QDir::Files);
+    }
+
+    QTemporaryDir root;
+    int anna = 0, bram = 0, cas = 0;
+    QList<int> annaTurns, bramTurns;
+};
+
+TEST_P(AssistantSchool, TrimsToTheNewestTurnsThenRepairsAndCompactsEveryTableButGp)
+{
+    lx::ui::ScriptedBoxes boxes;
+    const QFileInfo centralBefore(root.path() + u"/cdbzandor/data/pupils.dat"_s);
+    {
+        TLXAssistemForm form({});
+        form.show();
+        ASSERT_TRUE(form.btStart->isEnabled());
+        EXPECT_FALSE(form.edMaxResults->isEnabled());
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        ASSERT_TRUE(form.edMaxResults->isEnabled());
+        form.edMaxResults->setText(u"3"_s);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        EXPECT_TRUE(form.btStart->isEnabled()); // it can be run again
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(turnsOf(anna), annaTurns.mid(2));
+    EXPECT_EQ(turnsOf(bram), bramTurns); // fewer than three: all kept
+    EXPECT_EQ(personalWordsOf(anna), QString());
+    EXPECT_EQ(personalWordsOf(bram), QString());
+    EXPECT_EQ(personalWordsOf(cas), u"(geen)"_s); // no settings row is made
+    if (!GetParam().remote) {
+        EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+        const QFileInfo centralAfter(root.path() + u"/cdbzandor/data/pupils.dat"_s);
+        EXPECT_EQ(centralAfter.lastModified(), centralBefore.lastModified());
+    }
+}
+
+TEST_P(AssistantSchool, RefusesWhileATeacherProgramHoldsGp)
+{
+    lx::db::TSession teacher(u"teacher"_s);
+    SetUpDatabases(productDir(), teacher);
+    TTable gp(Aliases::Product, u"gp"_s);
+    gp.SetSession(teacher);
+    gp.SetExclusive(true);
+    gp.Open();
+
+    lx::ui::ScriptedBoxes boxes;
+    TLXAssistemForm form({});
+    form.show();
+    EXPECT_EQ(boxes.texts(), QStringList{InUse});
+    EXPECT_FALSE(form.btStart->isEnabled());
+    QTest::mouseClick(form.btStart, Qt::LeftButton);
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, AssistantSchool,
+                         ::testing::Values(BackEnd{"SQLite", false}, BackEnd{"PostgreSQL", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --- local only --------------------------------------------------------------------------
+
+class LocalAssistant : public AssistantSchool
+{
+};
+
+TEST_P(LocalAssistant, RefusesABadCountBeforeChangingAnything)
+{
+    for (const QString &count : {u"-1"_s, u"abc"_s, QString(), u"2.5"_s}) {
+        lx::ui::ScriptedBoxes boxes;
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        form.edMaxResults->setText(count);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        ASSERT_EQ(boxes.texts().size(), 1) << count.toStdString();
+        EXPECT_TRUE(boxes.texts().first().contains(u"geen geldig aantal beurten"_s)) << boxes.texts().first().toStdString();
+        EXPECT_NE(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        EXPECT_TRUE(form.btStart->isEnabled());
+    }
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+    EXPECT_FALSE(personalWordsOf(anna).isEmpty());
+    EXPECT_TRUE(backupFiles().isEmpty());
+}
+
+TEST_P(LocalAssistant, ZeroTurnsKeptEmptiesEveryPupilsResults)
+{
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        form.edMaxResults->setText(u"0"_s);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+    }
+    EXPECT_TRUE(turnsOf(anna).isEmpty());
+    EXPECT_TRUE(turnsOf(bram).isEmpty());
+}
+
+TEST_P(LocalAssistant, RepairsADamagedResultsTableAndKeepsItsReadableTurns)
+{
+    // Many turns, so the table spans many pages; then the end of its file is lost.
+    {
+        lx::test::SchoolRows rows(productDir());
+        const auto held = rows.table(Aliases::Product, u"Results"_s); // keeps the transaction's table open
+        lx::db::TSession::Default().Database(Aliases::Product).StartTransaction({u"Results"_s});
+        for (int turn = 0; turn < 600; ++turn)
+            rows.AddResult(bram, 0, 0, QString(60, u'x'), 10, 9, true, QString(300, u'r'));
+        lx::db::TSession::Default().Database(Aliases::Product).Commit();
+        lx::db::TSession::Default().SetActive(false);
+    }
+    QFile file(productDir() + u"/data/results.dat"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() * 3 / 4);
+    file.close();
+
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(turnsOf(anna), annaTurns); // the first pages hold the oldest turns
+    const int kept = int(turnsOf(bram).size());
+    EXPECT_GT(kept, 300);
+    EXPECT_LT(kept, 602);
+    EXPECT_TRUE(backupFiles().isEmpty());
+}
+
+// The real program, as a scheduled task starts it.
+TEST_P(LocalAssistant, SilentRunDoesItsWorkAndEndsOrEndsWithItsRefusal)
+{
+    const QString program = productDir() + u"/lxassistent"_s;
+    ASSERT_TRUE(QFile::exists(program));
+    QFile stray(productDir() + u"/data/results.dbk"_s); // a backup left by an earlier run
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    QProcess run;
+    run.setWorkingDirectory(productDir());
+    run.start(program, {u"stil"_s}, QIODevice::ReadOnly);
+    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(backupFiles().isEmpty());
+    EXPECT_EQ(turnsOf(anna), annaTurns); // no trim under "stil"
+
+    lx::db::TSession teacher(u"teacher"_s);
+    SetUpDatabases(productDir(), teacher);
+    TTable gp(Aliases::Product, u"gp"_s);
+    gp.SetSession(teacher);
+    gp.SetExclusive(true);
+    gp.Open();
+    QProcess refused;
+    refused.start(program, {u"stil"_s}, QIODevice::ReadOnly);
+    ASSERT_TRUE(refused.waitForFinished(120000)) << "a refused silent run left its window open";
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(refused.readAllStandardError()).contains(InUse));
+}
+
+INSTANTIATE_TEST_SUITE_P(Local, LocalAssistant, ::testing::Values(BackEnd{"SQLite", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AssistantWork, OnlyTableFilesOtherThanGpAreTreated)
+{
+    for (const QString &name : {u"a.dat"_s, u"A.DAT"_s, u"a.Dat"_s})
+        EXPECT_TRUE(Assistant::IsDatFile(name));
+    for (const QString &name : {u"a.dat.new"_s, u"a.dbk"_s, u"dat"_s})
+        EXPECT_FALSE(Assistant::IsDatFile(name));
+
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + u"/data"_s);
+    for (const QString &name : {u"results.dat"_s, u"gp.dat"_s, u"exer.DAT"_s, u"results.lck"_s, u"notes.txt"_s}) {
+        QFile f(dir.path() + u"/data/"_s + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(dir.path() + u"/data/sub.dat"_s);
+    lx::db::TSession session(u"list"_s);
+    QStringList names = Assistant::TablesToTreat(session, dir.path());
+    names.sort();
+    EXPECT_EQ(names, QStringList{u"results.dat"_s});
+}
+
+} // namespace

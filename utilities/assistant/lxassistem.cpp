@@ -1,0 +1,250 @@
+#include "utilities/assistant/lxassistem.h"
+
+#include "utilities/assistant/assistantwork.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/syllables.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+#include "platform/ui/application.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The one message for every failure of start-up or work: a teacher program at work is named
+// as such, the engine's other errors by code.
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() == lx::db::ErrorCodes::TableInUse)
+            return u"Er zijn andere gebruikers aan het werk met Lexvane. Sluit deze af en probeer opnieuw."_s;
+        return u"Onbekende of onverwachte fout engine error # %1\n%2"_s.arg(e.ErrorCode()).arg(e.Message());
+    } catch (const lx::ui::UserError &e) {
+        return e.message();
+    } catch (const lx::ui::Abort &) {
+        return {};
+    } catch (const std::exception &e) {
+        return u"Er is een onbekende fout opgetreden "_s + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
+TLXAssistemForm::TLXAssistemForm(const QStringList &arguments, QWidget *parent)
+    : QDialog(parent)
+    , m_arguments(arguments)
+{
+    setObjectName(u"LXAssistemForm"_s);
+    setWindowTitle(u"Lexvane Assistent"_s);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto *title = new QLabel(u"Optimaliseren bestanden Lexvane 3"_s, this);
+    QFont titleFont(u"Arial"_s, 24, QFont::Bold);
+    title->setFont(titleFont);
+    title->setStyleSheet(u"color: green"_s);
+    auto *text = new QPlainTextEdit(this);
+    text->setReadOnly(true);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setPlainText(u"Dit programma is een hulpmiddel voor het herstel van databases gecombineerd met \n"
+                       u"diagnostische en zelfherstellende faciliteiten die het optreden van storingen in de \n"
+                       u"database moeten voorkomen."_s);
+    text->setFixedHeight(56);
+
+    cbResizeResults = new QCheckBox(this);
+    cbResizeResults->setObjectName(u"cbResizeResults"_s);
+    edMaxResults = new QLineEdit(u"0"_s, this);
+    edMaxResults->setObjectName(u"edMaxResults"_s);
+    edMaxResults->setEnabled(false);
+    edMaxResults->setFixedWidth(48);
+    auto *before = new QLabel(u"De laatste"_s, this);
+    auto *after = new QLabel(u"beurten van iedere leerling bewaren. "_s, this);
+    for (QLabel *l : {before, after})
+        l->setStyleSheet(u"color: grey"_s);
+    auto *trimRow = new QHBoxLayout;
+    trimRow->addWidget(cbResizeResults);
+    trimRow->addWidget(before);
+    trimRow->addWidget(edMaxResults);
+    trimRow->addWidget(after);
+    trimRow->addStretch();
+
+    btStart = new QPushButton(u"Start"_s, this);
+    btStart->setObjectName(u"btStart"_s);
+    btStart->setDefault(true);
+    btStart->setEnabled(false);
+    btStop = new QPushButton(u"Afsluiten"_s, this);
+    btStop->setObjectName(u"btStop"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btStart);
+    buttons->addWidget(btStop);
+
+    lbStatus = new QLabel(this);
+    lbStatus->setObjectName(u"lbStatus"_s);
+    ProgressGauge = new QProgressBar(this);
+    ProgressGauge->setObjectName(u"ProgressGauge"_s);
+    ProgressGauge->setTextVisible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addLayout(trimRow);
+    layout->addLayout(buttons);
+    layout->addWidget(lbStatus);
+    layout->addWidget(ProgressGauge);
+    setFixedSize(531, 175 + 60);
+
+    connect(cbResizeResults, &QCheckBox::clicked, this, &TLXAssistemForm::cbResizeResultsClick);
+    connect(btStart, &QPushButton::clicked, this, &TLXAssistemForm::btStartClick);
+    connect(btStop, &QPushButton::clicked, this, &TLXAssistemForm::btStopClick);
+
+    FormCreate();
+}
+
+TLXAssistemForm::~TLXAssistemForm()
+{
+    FormDestroy();
+}
+
+bool TLXAssistemForm::Silent() const
+{
+    return !m_arguments.isEmpty() && m_arguments.first() == u"stil"_s;
+}
+
+void TLXAssistemForm::FormCreate()
+{
+    try {
+        const QString mainDir = XDos::MainDir();
+        lx::db::TSession &session = lx::db::TSession::Default();
+        SetUpDatabases(mainDir, session);
+        SetUpSyllables(mainDir, session);
+        Syllables().Close();
+        tbGP = std::make_unique<lx::db::TTable>(Aliases::Product, u"gp"_s);
+        tbGP->Open();
+        btStart->setEnabled(true);
+    } catch (...) {
+        Refuse(std::current_exception());
+        return;
+    }
+    if (Silent())
+        QMetaObject::invokeMethod(this, &TLXAssistemForm::WMRunSilent, Qt::QueuedConnection);
+}
+
+void TLXAssistemForm::FormDestroy()
+{
+    if (tbGP && tbGP->Active())
+        tbGP->Close();
+}
+
+void TLXAssistemForm::Refuse(std::exception_ptr error)
+{
+    const QString text = failureText(error);
+    if (!Silent()) {
+        if (!text.isEmpty())
+            lx::ui::error(text, this);
+        return;
+    }
+    // Unattended: nobody would answer a box; the reason goes to the log and the program ends.
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    m_exitCode = 1;
+    QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
+}
+
+void TLXAssistemForm::SetStatus(const QString &text)
+{
+    lbStatus->setText(text);
+    lbStatus->repaint();
+}
+
+void TLXAssistemForm::WMRunSilent()
+{
+    btStart->setEnabled(false);
+    btStop->setEnabled(false);
+    QCoreApplication::processEvents();
+    btStartClick();
+}
+
+void TLXAssistemForm::btStartClick()
+{
+    // Messages are processed during the work: a second click must not start it again.
+    if (m_working || !tbGP || !tbGP->Active())
+        return;
+    m_working = true;
+    btStart->setEnabled(false);
+    btStop->setEnabled(false);
+    Assistant::TProgress progress;
+    progress.status = [this](const QString &text) { SetStatus(text); };
+    progress.start = [this](int maximum) {
+        ProgressGauge->setMaximum(std::max(maximum, 1));
+        ProgressGauge->setValue(0);
+    };
+    progress.step = [this] { ProgressGauge->setValue(ProgressGauge->value() + 1); };
+    progress.processMessages = [] { QCoreApplication::processEvents(); };
+
+    bool done = false;
+    try {
+        lx::db::TSession &session = lx::db::TSession::Default();
+        if (cbResizeResults->isChecked()) {
+            const int keep = Assistant::ParseMaxResults(edMaxResults->text());
+            Assistant::TrimResults(session, keep, progress);
+        }
+        lx::ui::Hourglass hourglass;
+        Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress);
+        SetStatus(u"Klaar. Kies Afsluiten."_s);
+        done = true;
+    } catch (...) {
+        m_working = false;
+        btStart->setEnabled(true);
+        btStop->setEnabled(true);
+        Refuse(std::current_exception());
+        return;
+    }
+    m_working = false;
+    btStart->setEnabled(true);
+    btStop->setEnabled(true);
+    if (done && Silent())
+        close();
+}
+
+void TLXAssistemForm::btStopClick()
+{
+    close();
+}
+
+void TLXAssistemForm::cbResizeResultsClick()
+{
+    edMaxResults->setEnabled(cbResizeResults->isChecked());
+}
+
+void TLXAssistemForm::closeEvent(QCloseEvent *event)
+{
+    // Closing in the middle of the work would leave it half done.
+    if (m_working)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TLXAssistemForm::reject()
+{
+    if (!m_working)
+        QDialog::reject();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace lx::db {
+class TTable;
+}
+
+// "Lexvane Assistent": trims the results, then repairs and compacts the product database. It
+// holds the lock table "gp" while it runs, so no teacher program starts meanwhile, and refuses
+// to work while one runs. With the argument "stil" it works at once and ends by itself.
+class TLXAssistemForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // `arguments` are the program's arguments after its own name.
+    explicit TLXAssistemForm(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TLXAssistemForm() override;
+
+    // 0 when the work ran (or was not asked for); 1 when it was refused or failed under "stil".
+    int ExitCode() const { return m_exitCode; }
+
+    QCheckBox *cbResizeResults = nullptr;
+    QLineEdit *edMaxResults = nullptr;
+    QPushButton *btStart = nullptr;
+    QPushButton *btStop = nullptr;
+    QLabel *lbStatus = nullptr;
+    QProgressBar *ProgressGauge = nullptr;
+
+public slots:
+    void btStartClick();
+    void btStopClick();
+    void cbResizeResultsClick();
+    void WMRunSilent();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    bool Silent() const;
+    void SetStatus(const QString &text);
+    // Shows why the work cannot run or stopped; under "stil" the program ends instead.
+    void Refuse(std::exception_ptr error);
+
+    QStringList m_arguments;
+    std::unique_ptr<lx::db::TTable> tbGP;
+    bool m_working = false;
+    int m_exitCode = 0;
+};
