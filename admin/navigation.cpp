@@ -3,11 +3,11 @@
 #include "admin/brfonems.h"
 #include "admin/brpupils.h"
 #include "admin/brtypelists.h"
-#include "admin/results.h"
-#include "admin/syllableforms.h"
 #include "admin/mainformlxnet.h"
+#include "admin/results.h"
 #include "admin/sheetbyteacher.h"
 #include "admin/sheetbyteacheronlevel.h"
+#include "admin/syllableforms.h"
 #include "foundation/reports/makerep.h"
 
 using namespace Qt::StringLiterals;
