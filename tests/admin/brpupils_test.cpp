@@ -247,6 +247,7 @@ TEST_F(PupilsForm, CopyingPermissionsLeavesTheOtherPupilsLevelsAlone)
     const int noah = pupilNo(u"Noah"_s);
     setSettings(noah, u"Tag"_s, 1);
     setSettings(noah, u"ExerciseNo"_s, exerciseAt(8));
+    const int typingList = rowsOf(u"TYPELIST"_s, noah) + 1;  // the demo gives him a typing list
     addRow(u"TYPELIST"_s, noah, u"WordStr"_s, u"boek"_s);
     lx::ui::ScriptedBoxes boxes;
     auto form = openOn(lotte);
@@ -263,7 +264,7 @@ TEST_F(PupilsForm, CopyingPermissionsLeavesTheOtherPupilsLevelsAlone)
     EXPECT_EQ(stored(lotte, u"CanPrintpaper"_s), 0);
     EXPECT_EQ(stored(noah, u"Tag"_s), 1);
     EXPECT_EQ(stored(noah, u"ExerciseNo"_s), exerciseAt(8));
-    EXPECT_EQ(rowsOf(u"TYPELIST"_s, noah), 1);
+    EXPECT_EQ(rowsOf(u"TYPELIST"_s, noah), typingList);
     QTest::mouseClick(form->btClose2, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
 }

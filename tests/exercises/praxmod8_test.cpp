@@ -361,6 +361,33 @@ TEST_F(Dictation, WordComesBackBySyllablesAfterAMistakeOnly)
     EXPECT_GE(spellingPopups, 1);
 }
 
+// With speech the word is heard, never drawn, and the pupil types as soon as it has sounded.
+TEST_F(Dictation, WithSpeechNoWordIsDrawnAndTypingFollowsTheSound)
+{
+    setUpPupil(u"tafel"_s, {});
+    {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        exer->Locate(u"ExerciseNo"_s, exerciseNo);
+        exer->Edit();
+        exer->FieldByName(u"UseVoice"_s).SetAsBoolean(true);
+        exer->Post();
+        m_check.SetActive(false);
+    }
+    auto f = form();
+    EXPECT_EQ(f->TextBalloon->CellText(), u"Luister goed en typ het woord dan in. Klik hier om te beginnen."_s);
+    f->PencilPaintBoxClick();
+    EXPECT_TRUE(f->PaintBox1->isHidden());
+    EXPECT_FALSE(f->imSpeaker->isHidden());
+    EXPECT_TRUE(f->PaintBox1->Text().isEmpty());
+    EXPECT_FALSE(f->FlashTimer->isActive());
+    EXPECT_TRUE(f->TextCursorTimer->isActive());
+    answer(*f, u"tafel"_s);
+    EXPECT_EQ(typeList()[u"tafel"_s], (std::pair<int, int>{1, 1}));
+    // Without a sound device the pupil is told so; the word itself is in the speech table.
+    for (const QString &text : m_boxes.texts())
+        EXPECT_FALSE(text.contains(u"spraakbestand"_s)) << text.toStdString();
+}
+
 TEST_F(Dictation, ZeroFlashTimeStillShowsTheWord)
 {
     setUpPupil(u"boom"_s, {{u"Ex8FlashTime"_s, 0.0}});
