@@ -33,6 +33,12 @@ TEST_P(ReportMarkup, TagIsTheFirstThreeCharactersExactly)
     EXPECT_EQ(Reports::ReportLine(classified.Tag, classified.Text), row.line);
 }
 
+std::string rowName(const ::testing::TestParamInfo<MarkupRow> &info)
+{
+    static const char *const tags[] = {"heading", "asked", "wrong", "note", "plain"};
+    return std::string(tags[static_cast<int>(info.param.tag)]) + "_" + std::to_string(info.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, ReportMarkup, ::testing::Values(
     MarkupRow{u"{h}Dictee - 3-2-2026"_s, TReportTag::Heading, u"Dictee - 3-2-2026"_s},
     MarkupRow{u"{b}tafel"_s, TReportTag::Asked, u"tafel"_s},
@@ -44,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReportMarkup, ::testing::Values(
     MarkupRow{u" {w}tafel"_s, TReportTag::Plain, u" {w}tafel"_s},
     MarkupRow{u"{W}tafel"_s, TReportTag::Plain, u"{W}tafel"_s},
     MarkupRow{u"{w"_s, TReportTag::Plain, u"{w"_s},
-    MarkupRow{QString(), TReportTag::Plain, QString()}));
+    MarkupRow{QString(), TReportTag::Plain, QString()}),
+    rowName);
 
 } // namespace
