@@ -31,6 +31,15 @@ constexpr ListFile kLists[] = {{u"vowels.fon", &TBrFonemsForm::sgVowels},
                                {u"consonan.fon", &TBrFonemsForm::sgConsonants},
                                {u"userdef.fon", &TBrFonemsForm::sgUser}};
 
+// The length of the list as the program reads it: a blank, then every group and a blank.
+int readLength(const QStringList &groups)
+{
+    int length = 1;
+    for (const QString &group : groups)
+        length += int(group.size()) + 1;
+    return length;
+}
+
 QString listPath(const char16_t *fileName)
 {
     return XDos::MainDir() + u'/' + QString::fromUtf16(fileName);
@@ -106,6 +115,19 @@ void TBrFonemsForm::OkClick()
 {
     lx::ui::Hourglass hourglass;
     // A group the file cannot hold would come back as "?": refuse before anything is written.
+    for (int i = 0; i < 3; ++i) {
+        const QStringList groups = GridLines(*(this->*kLists[i].grid));
+        // The program reads only the start of a longer list: refuse rather than lose groups.
+        if (readLength(groups) > Fonems::MaxListLength) {
+            lx::ui::error(u"De lijst %1 is te lang: samen met een spatie tussen de lettergroepen mag hij hoogstens "
+                          "%2 tekens hebben en nu zijn het er %3. Haal lettergroepen weg; er is niets opgeslagen."_s
+                              .arg(pcLists->tabText(i))
+                              .arg(Fonems::MaxListLength)
+                              .arg(readLength(groups)),
+                          this);
+            return;
+        }
+    }
     for (const ListFile &list : kLists) {
         for (const QString &line : GridLines(*(this->*list.grid))) {
             if (!lx::cp1252::canEncode(line)) {

@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 namespace Fonems {
 namespace {
 
-constexpr int MaxListLength = 125;
 constexpr int MaxSymbolsLength = 250;
 
 struct Lists

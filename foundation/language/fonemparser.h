@@ -11,6 +11,10 @@
 // letter lists "vowels.fon", "consonan.fon" and "userdef.fon" in the program folder.
 namespace Fonems {
 
+// A list is read as one blank-separated text of at most this many characters; groups past it
+// are not read.
+inline constexpr int MaxListLength = 125;
+
 // Reads the three lists from the program folder (MainDir), or from the given folder. Each list
 // becomes a blank, then every line followed by a blank, cut to 125 characters; a missing file
 // leaves its list empty.

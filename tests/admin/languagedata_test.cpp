@@ -233,8 +233,9 @@ protected:
 TEST_F(LetterLists, EveryLineIsShownAndWrittenBack)
 {
     QStringList many;
-    for (int i = 0; i < 40; ++i)
-        many << u"v%1"_s.arg(i);
+    for (const QChar c : u"abcdefghijklmnopqrstuvwxyz0123456789\u00E0\u00E9\u00E8\u00EB"_s)
+        many << QString(c);
+    ASSERT_EQ(many.size(), 40);
     ASSERT_TRUE(lx::cp1252::writeLines(path(u"vowels.fon"_s), many));
     const QStringList consonants = lines(u"consonan.fon"_s);
 
@@ -257,7 +258,7 @@ TEST_F(LetterLists, EveryLineIsShownAndWrittenBack)
     EXPECT_EQ(lines(u"consonan.fon"_s), consonants.mid(1));
     EXPECT_EQ(lines(u"userdef.fon"_s), QStringList{u"sch"_s});
     EXPECT_EQ(Fonems::UserDefStr(), u" sch "_s); // in force at once
-    EXPECT_TRUE(Fonems::VowelStr().startsWith(u" v0 v1 "_s));
+    EXPECT_TRUE(Fonems::VowelStr().endsWith(u" 9 \u00E0 \u00E9 \u00E8 \u00EB "_s)); // every group is read
 }
 
 TEST_F(LetterLists, AFileThatCannotBeWrittenIsReportedAndTheEarlierOnesStayWritten)
@@ -278,6 +279,34 @@ TEST_F(LetterLists, AFileThatCannotBeWrittenIsReportedAndTheEarlierOnesStayWritt
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(lines(u"vowels.fon"_s).value(0), u"xx"_s);
     EXPECT_EQ(bytes(u"userdef.fon"_s), user);
+}
+
+TEST_F(LetterLists, AListLongerThanTheProgramReadsIsRefused)
+{
+    lx::ui::ScriptedBoxes boxes;
+    const QByteArray vowels = bytes(u"vowels.fon"_s);
+    TBrFonemsForm form;
+    form.show();
+    // 30 groups of three letters make 1 + 30 x 4 = 121 characters, 31 make 125; 32 pass it.
+    for (int row = 0; row < 30; ++row)
+        form.sgUser->setItem(row, 0, new QTableWidgetItem(u"g%1"_s.arg(row + 10)));
+    form.btOK->click();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(lines(u"userdef.fon"_s).size(), 30);
+
+    TBrFonemsForm again;
+    again.show();
+    again.sgUser->setItem(30, 0, new QTableWidgetItem(u"g40"_s));
+    again.sgUser->setItem(31, 0, new QTableWidgetItem(u"g41"_s));
+    again.sgVowels->setItem(0, 0, new QTableWidgetItem(u"xx"_s));
+    again.btOK->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], u"De lijst Gebruiker is te lang: samen met een spatie tussen de lettergroepen mag hij "
+                                "hoogstens 125 tekens hebben en nu zijn het er 129. Haal lettergroepen weg; er is niets "
+                                "opgeslagen."_s);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(lines(u"userdef.fon"_s).size(), 30);
+    EXPECT_EQ(bytes(u"vowels.fon"_s), vowels);
 }
 
 TEST_F(LetterLists, CancelAndAGroupTheFileCannotHoldWriteNothing)
