@@ -59,6 +59,13 @@ QStringList removableRoots(const QList<MountedVolume> &volumes, const QString &s
     return roots;
 }
 
+bool isStationFolder(const QString &station)
+{
+    // "E:" alone names the current folder of that drive on Windows; its root is meant.
+    const QString path = station.size() == 2 && station.endsWith(u':') ? station + u'/' : station;
+    return QFileInfo(path).isDir();
+}
+
 QStringList stationLines(const QString &stationsFile)
 {
     QStringList lines;
@@ -67,7 +74,8 @@ QStringList stationLines(const QString &stationsFile)
         return result;
     for (const QString &line : lines) {
         const QString station = line.trimmed();
-        if (!station.isEmpty())
+        // The file is typed by hand: a line that names no folder is no drive to offer.
+        if (!station.isEmpty() && isStationFolder(station))
             result << station;
     }
     return result;

@@ -13,7 +13,7 @@ struct MountedVolume
 };
 
 // The drives a homework stick may be on: removable mounted volumes first (their root paths),
-// then every non-empty line of the stations file as it stands.
+// then every line of the stations file that names an existing folder, as it stands.
 QStringList stickDrives(const QString &stationsFile);
 
 // The parts of stickDrives, open for tests: which of the volumes the kernel marks removable,
@@ -22,5 +22,6 @@ QList<MountedVolume> mountedVolumes();
 QStringList removableRoots(const QList<MountedVolume> &volumes, const QString &sysBlockFolder = QStringLiteral("/sys/block"));
 bool isRemovableDevice(const QString &device, const QString &sysBlockFolder = QStringLiteral("/sys/block"));
 QStringList stationLines(const QString &stationsFile);
+bool isStationFolder(const QString &station);
 
 } // namespace lx::desktop

@@ -1,6 +1,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,7 +18,8 @@ QMessageBox::Icon iconFor(BoxKind kind)
     case BoxKind::Warning: return QMessageBox::Warning;
     case BoxKind::Error: return QMessageBox::Critical;
     case BoxKind::Question: return QMessageBox::Question;
-    case BoxKind::Plain: return QMessageBox::NoIcon;
+    case BoxKind::Plain:
+    case BoxKind::Input: return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
@@ -67,6 +69,20 @@ Answer showBox(BoxKind kind, const QString &text, QWidget *parent)
 
 } // namespace
 
+bool MessageBoxes::input(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(value);
+    box.setOkButtonText(u"OK"_s);
+    box.setCancelButtonText(u"Annuleren"_s);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    value = box.textValue();
+    return true;
+}
+
 void setMessageBoxes(MessageBoxes *boxes)
 {
     g_boxes = boxes;
@@ -100,6 +116,11 @@ void plain(const QString &text, QWidget *parent)
 bool askYesNo(const QString &text, QWidget *parent)
 {
     return showBox(BoxKind::Question, text, parent) == Answer::Yes;
+}
+
+bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
+{
+    return messageBoxes().input(parent, caption, prompt, value);
 }
 
 ScriptedBoxes::ScriptedBoxes()
@@ -137,6 +158,21 @@ Answer ScriptedBoxes::show(QWidget *, BoxKind kind, const QString &title, const 
     const Answer answer = m_answers.front();
     m_answers.pop_front();
     return answer;
+}
+
+bool ScriptedBoxes::input(QWidget *, const QString &caption, const QString &prompt, QString &value)
+{
+    m_shown.push_back({BoxKind::Input, caption, prompt});
+    if (m_inputs.empty()) {
+        m_unanswered = true;
+        return false;
+    }
+    const std::optional<QString> answer = m_inputs.front();
+    m_inputs.pop_front();
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
 }
 
 } // namespace lx::ui

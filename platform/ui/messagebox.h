@@ -5,13 +5,14 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
 
 namespace lx::ui {
 
-enum class BoxKind { Information, Warning, Error, Question, Plain };
+enum class BoxKind { Information, Warning, Error, Question, Plain, Input };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct ShownBox
@@ -29,6 +30,8 @@ public:
     virtual ~MessageBoxes() = default;
     // Question boxes have Yes and No; the others an OK button only.
     virtual Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) = 0;
+    // An input box with OK and Cancel; value holds the default and, after OK, the text typed.
+    virtual bool input(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 };
 
 // Replaces the box provider for the whole program; nullptr brings back the real boxes.
@@ -41,6 +44,8 @@ void warning(const QString &text, QWidget *parent = nullptr);
 void error(const QString &text, QWidget *parent = nullptr);
 void plain(const QString &text, QWidget *parent = nullptr);
 bool askYesNo(const QString &text, QWidget *parent = nullptr);
+// False when the user cancels; value is then left as it was.
+bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);
 
 // For tests: answers come from a queue (Yes, then No, ...); an empty queue answers Ok for
 // information boxes and fails the expectation for questions by answering No and recording it.
@@ -52,16 +57,21 @@ public:
     ~ScriptedBoxes() override;
 
     void queue(Answer answer) { m_answers.push_back(answer); }
+    // Answers for input boxes, in order: a text is typed and confirmed, nullopt cancels. An
+    // empty queue cancels and records the unanswered box.
+    void queueInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
     const std::vector<ShownBox> &shown() const { return m_shown; }
     QStringList texts() const;
     bool unansweredQuestion() const { return m_unanswered; }
     void clear() { m_shown.clear(); }
 
     Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) override;
+    bool input(QWidget *parent, const QString &caption, const QString &prompt, QString &value) override;
 
 private:
     MessageBoxes *m_previous = nullptr;
     std::deque<Answer> m_answers;
+    std::deque<std::optional<QString>> m_inputs;
     std::vector<ShownBox> m_shown;
     bool m_unanswered = false;
 };

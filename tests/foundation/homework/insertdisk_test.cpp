@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -94,19 +95,22 @@ TEST_F(DriveDialogs, NoDriveGivesItsMessageAndNoOk)
     EXPECT_EQ(drive, u"e"_s);
 }
 
-TEST_F(DriveDialogs, StationsFileLinesComeAfterTheRemovableVolumesAsTheyStand)
+TEST_F(DriveDialogs, StationsFileFoldersComeAfterTheRemovableVolumesAsTheyStand)
 {
     QTemporaryDir dir;
     const QString mainDir = XDos::MainDir();
     XDos::SetMainDir(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"netwerk"_s) && QDir(dir.path()).mkpath(u"stick"_s));
     QFile stations(dir.filePath(u"stations.txt"_s));
     ASSERT_TRUE(stations.open(QIODevice::WriteOnly));
-    stations.write("H:\r\n/mnt/netwerk\r\n");
+    stations.write((dir.filePath(u"netwerk"_s) + u"\r\nH:\r\n"_s + dir.filePath(u"stick"_s) + u"\r\n"_s).toUtf8());
     stations.close();
     const QStringList drives = CandidateDrives();
     XDos::SetMainDir(mainDir);
     ASSERT_GE(drives.size(), 2);
-    EXPECT_EQ(drives.mid(drives.size() - 2), (QStringList{u"H:"_s, u"/mnt/netwerk"_s}));
+    // "H:" names no folder here: it is not offered.
+    EXPECT_EQ(drives.mid(drives.size() - 2), (QStringList{dir.filePath(u"netwerk"_s), dir.filePath(u"stick"_s)}));
+    EXPECT_FALSE(drives.contains(u"H:"_s));
 }
 
 TEST_F(DriveDialogs, PupilsAndTeachersDialogsLookApart)

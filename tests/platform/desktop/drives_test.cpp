@@ -61,15 +61,19 @@ TEST_F(StickDrives, DeviceFlags)
     EXPECT_FALSE(lx::desktop::isRemovableDevice(u"tmpfs"_s, m_sys));
 }
 
-TEST_F(StickDrives, StationLinesFollowAsTheyStand)
+TEST_F(StickDrives, StationLinesThatAreFoldersFollowAsTheyStand)
 {
     const QString stations = m_dir.path() + u"/stations.txt"_s;
-    ASSERT_TRUE(lx::cp1252::writeLines(stations, {u"H:"_s, u""_s, u"  /mnt/schijf  "_s, u"/media/leerlingen é"_s}));
-    EXPECT_EQ(lx::desktop::stationLines(stations),
-              (QStringList{u"H:"_s, u"/mnt/schijf"_s, u"/media/leerlingen é"_s}));
+    const QString schijf = m_dir.path() + u"/schijf"_s;
+    const QString leerlingen = m_dir.path() + u"/leerlingen é"_s;
+    ASSERT_TRUE(QDir().mkpath(schijf) && QDir().mkpath(leerlingen));
+    ASSERT_TRUE(lx::cp1252::writeLines(stations, {u"H:"_s, u""_s, u"  "_s + schijf + u"  "_s, leerlingen,
+                                                  m_dir.path() + u"/bestaat-niet"_s, stations}));
+    // A drive letter that is no folder here, a missing folder and a file are not offered.
+    EXPECT_EQ(lx::desktop::stationLines(stations), (QStringList{schijf, leerlingen}));
     const QStringList all = lx::desktop::stickDrives(stations);
-    ASSERT_GE(all.size(), 3);
-    EXPECT_EQ(all.mid(all.size() - 3), (QStringList{u"H:"_s, u"/mnt/schijf"_s, u"/media/leerlingen é"_s}));
+    ASSERT_GE(all.size(), 2);
+    EXPECT_EQ(all.mid(all.size() - 2), (QStringList{schijf, leerlingen}));
 }
 
 TEST_F(StickDrives, MissingStationsFileAddsNothing)

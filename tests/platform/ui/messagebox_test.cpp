@@ -1,6 +1,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -115,4 +116,37 @@ TEST(RealBoxesEscape, EscapeOnAQuestionAnswersNo)
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_FALSE(lx::ui::askYesNo(u"Stoppen?"_s));
+}
+
+TEST(InputBoxes, ScriptedAnswersTypeOrCancelAndTheRealBoxReturnsWhatWasTyped)
+{
+    {
+        lx::ui::ScriptedBoxes boxes;
+        boxes.queueInput(u"juf@school.nl"_s);
+        boxes.queueInput(std::nullopt);
+        QString value = u"vorige"_s;
+        EXPECT_TRUE(lx::ui::inputQuery(u"Titel"_s, u"Vraag?"_s, value));
+        EXPECT_EQ(value, u"juf@school.nl"_s);
+        EXPECT_FALSE(lx::ui::inputQuery(u"Titel"_s, u"Vraag?"_s, value));
+        EXPECT_EQ(value, u"juf@school.nl"_s);
+        EXPECT_FALSE(boxes.unansweredQuestion());
+        EXPECT_FALSE(lx::ui::inputQuery(u"Titel"_s, u"Nog een?"_s, value));
+        EXPECT_TRUE(boxes.unansweredQuestion());
+        ASSERT_EQ(boxes.shown().size(), 3u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Input);
+        EXPECT_EQ(boxes.shown()[0].title, u"Titel"_s);
+        EXPECT_EQ(boxes.texts().last(), u"Nog een?"_s);
+    }
+    QString shownDefault;
+    QTimer::singleShot(0, [&shownDefault] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownDefault = box->textValue();
+        box->setTextValue(u"nieuw"_s);
+        box->accept();
+    });
+    QString value = u"standaard"_s;
+    EXPECT_TRUE(lx::ui::inputQuery(u"Titel"_s, u"Vraag?"_s, value));
+    EXPECT_EQ(shownDefault, u"standaard"_s);
+    EXPECT_EQ(value, u"nieuw"_s);
 }
