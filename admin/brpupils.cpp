@@ -3,6 +3,8 @@
 #include "admin/levellistbox.h"
 #include "admin/pickexercise.h"
 #include "foundation/central/centralregister.h"
+#include "admin/picklistgroup.h"
+#include "admin/setupexercises.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
 #include "foundation/settings/counters.h"
@@ -192,6 +194,7 @@ void TBrPupilsForm::BuildForm()
     PageControl1->setStyleSheet(u"QTabBar::tab { background: #8080FF; color: white; padding: 6px 14px 6px 14px; }"
                                 u"QTabBar::tab:selected { font-weight: bold; }"_s);
     PageControl1->addTab(BuildGeneralPage(), u"Algemeen"_s);
+    PageControl1->addTab(BuildPractisePage(), u"Oefenen"_s);
     PageControl1->addTab(BuildOwnWorkPage(), u"Zelfstandig"_s);
     body->addWidget(PageControl1, 3);
     layout->addLayout(body, 1);
@@ -235,6 +238,12 @@ QWidget *TBrPupilsForm::BuildGeneralPage()
     btPickExercise->setToolTip(u"Kies oefeningenmap"_s);
     connect(btPickExercise, &QToolButton::clicked, this, &TBrPupilsForm::btPickExerciseClick);
     folder->addWidget(btPickExercise);
+    btGroupChange = new QToolButton(page);
+    btGroupChange->setObjectName(u"btGroupChange"_s);
+    btGroupChange->setText(u"+"_s);
+    btGroupChange->setToolTip(u"Instellen voor meerdere leerlingen"_s);
+    connect(btGroupChange, &QToolButton::clicked, this, &TBrPupilsForm::btGroupChangeClick);
+    folder->addWidget(btGroupChange);
     layout->addLayout(folder);
 
     layout->addWidget(new QLabel(u"Selecteer de oefeningen voor de leerling:"_s, page));
@@ -279,6 +288,24 @@ QWidget *TBrPupilsForm::BuildGeneralPage()
     buttons->addStretch();
     buttons->addWidget(btDeleteSettings);
     layout->addLayout(buttons);
+    return page;
+}
+
+QWidget *TBrPupilsForm::BuildPractisePage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(u"tsPractise"_s);
+    auto *layout = new QVBoxLayout(page);
+    auto *help = new QLabel(u"Stel per oefening in wanneer de leerling voldoende scoort, na hoeveel fouten een woord "
+                            u"wordt overgeslagen en hoeveel woorden hij per beurt krijgt."_s,
+                            page);
+    help->setWordWrap(true);
+    layout->addWidget(help);
+    bbOefenen = new QPushButton(u"Instellingen"_s, page);
+    bbOefenen->setObjectName(u"bbOefenen"_s);
+    connect(bbOefenen, &QPushButton::clicked, this, &TBrPupilsForm::bbOefenenClick);
+    layout->addWidget(bbOefenen, 0, Qt::AlignLeft);
+    layout->addStretch();
     return page;
 }
 
@@ -456,6 +483,8 @@ void TBrPupilsForm::MakeGrey()
         folderName = ExerciseMaps->FieldByName(u"Name"_s).AsString();
     ExerciseMapEdit->setText(folderName);
     btPickExercise->setEnabled(!tbPupils->IsEmpty());
+    btGroupChange->setEnabled(!tbPupils->IsEmpty());
+    bbOefenen->setEnabled(AllPupilFields());
 }
 
 // Editing the settings row
@@ -801,6 +830,52 @@ void TBrPupilsForm::btCopyClick()
         return true;
     });
     SettingsChanged();
+}
+
+// Per-exercise norms and several pupils at once
+
+void TBrPupilsForm::bbOefenenClick()
+{
+    if (!AllPupilFields())
+        return;
+    lx::ui::runGuarded([this] {
+        PostPending();
+        Misc::CheckPupilNotLocked(*tbPupils);
+        TSetUpExercisesForm form(this);
+        form.SetDataSet(tbPupilSettings.get());
+        form.exec();
+        return true;
+    });
+}
+
+void TBrPupilsForm::btGroupChangeClick()
+{
+    if (tbPupils->IsEmpty())
+        return;
+    lx::ui::runGuarded([this] {
+        PostPending();
+        TPickListGroupForm group(this);
+        group.SetPupilMapNo(tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger());
+        if (group.exec() != QDialog::Accepted)
+            return false;
+        const QList<int> pupils = group.MarkedPupilNos();
+        if (pupils.isEmpty() || group.Levels().IsEmpty())
+            return false;
+        WithoutRefill([&] {
+            for (const int pupilNo : pupils) {
+                if (!tbPupils->Locate(u"PupilNo"_s, pupilNo))
+                    continue;
+                EditRow();
+                tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(group.StartExerciseNo);
+                tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(group.ExerciseMapNo);
+                tbPupilSettings->FieldByName(u"ExerciseList"_s).SetAsString(group.Levels().Text());
+                PostPending();
+                DeletePupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, pupilNo);
+            }
+        });
+        return true;
+    });
+    PupilChanged();
 }
 
 // Closing

@@ -52,6 +52,8 @@ public:
     void AllOffClick();
     void btDeleteSettingsClick();
     void btCopyClick();
+    void bbOefenenClick();
+    void btGroupChangeClick();
     // The checks of both "&Afsluiten" buttons; true when the form may close.
     bool CloseChecks();
 
@@ -69,6 +71,8 @@ public:
     QTabWidget *PageControl1 = nullptr;
     QLineEdit *ExerciseMapEdit = nullptr;
     QToolButton *btPickExercise = nullptr;
+    QToolButton *btGroupChange = nullptr;
+    QPushButton *bbOefenen = nullptr;
     TLevelListBox *lb = nullptr;
     lx::ui::THTMLabel *lbAllOn = nullptr;
     lx::ui::THTMLabel *lbAllOff = nullptr;
@@ -99,6 +103,7 @@ private:
     void BuildForm();
     QWidget *BuildGeneralPage();
     QWidget *BuildOwnWorkPage();
+    QWidget *BuildPractisePage();
     void OpenTables();
     void FollowGrid(QTableView *view, lx::db::TTableModel *model);
     void PupilChanged();

@@ -92,7 +92,7 @@ void TLevelListBox::SetLevels(const lx::levels::LevelList &levels)
     clear();
     for (int i = 0; i < levels.Count(); ++i) {
         const int tag = levels.Tag(i);
-        auto *item = new QListWidgetItem(tag == lx::levels::ltItem ? levels.Page(i) + u". "_s + levels.Name(i)
+        auto *item = new QListWidgetItem(tag == lx::levels::ltItem && m_showPages ? levels.Page(i) + u". "_s + levels.Name(i)
                                                                    : levels.Name(i));
         item->setData(TagRole, tag);
         item->setData(ExerciseNoRole, levels.ExerciseNo(i));

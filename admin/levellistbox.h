@@ -20,6 +20,8 @@ public:
     void SetLevels(const lx::levels::LevelList &levels);
     void SetCurrentExerciseNo(int exerciseNo);
     int CurrentExerciseNo() const { return m_currentExerciseNo; }
+    // Items show "Page. Name" unless switched off (then the name only); takes effect at SetLevels.
+    void SetShowPages(bool show) { m_showPages = show; }
     bool IsChecked(int line) const;
     void SetChecked(int line, bool checked);
     // Where the box of a line is drawn, for pointing at it.
@@ -41,6 +43,7 @@ protected:
 
 private:
     int m_currentExerciseNo = 0;
+    bool m_showPages = true;
 };
 
 // Item data of the lines.

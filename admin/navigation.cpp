@@ -8,6 +8,7 @@
 #include "admin/sheetbyteacher.h"
 #include "admin/sheetbyteacheronlevel.h"
 #include "admin/syllableforms.h"
+#include "admin/setupform.h"
 #include "foundation/reports/makerep.h"
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,8 @@ const QList<TTaskLink> &TaskLinks()
          u"niveau van een leerling"_s, [](F &f) { f.ShowTask<TSheetByTeacherForm>(); }},
         {u"htmSheet"_s, u"WerkbladBijNiveauNaarkeuze"_s, u"of op een %1."_s, u"niveau van uw keuze"_s,
          [](F &f) { f.ShowTask<TSheetByTeacherOnLevelForm>(); }},
+        {u"HTMLabel4"_s, u"Instellingen"_s, u"Pas de %1 van Lexvane aan: e-mail, spellingsregels en stations."_s,
+         u"instellingen"_s, [](F &f) { f.ShowTask<TSetUpForm>(); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,

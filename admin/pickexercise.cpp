@@ -163,6 +163,11 @@ int TPickExerciseForm::ExerciseMapNo() const
     return tbMaps->IsEmpty() ? 0 : tbMaps->FieldByName(u"ExerciseMapNo"_s).AsInteger();
 }
 
+QString TPickExerciseForm::ExerciseMapName() const
+{
+    return tbMaps->IsEmpty() ? QString() : tbMaps->FieldByName(u"Name"_s).AsString();
+}
+
 void TPickExerciseForm::SetExerciseNo(int exerciseNo)
 {
     tbExercises->Locate(u"ExerciseNo"_s, exerciseNo);

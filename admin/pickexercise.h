@@ -26,6 +26,8 @@ public:
 
     void SetExerciseMapNo(int exerciseMapNo);
     int ExerciseMapNo() const;
+    // The name of the current folder row.
+    QString ExerciseMapName() const;
     void SetExerciseNo(int exerciseNo);
     int ExerciseNo() const;
 

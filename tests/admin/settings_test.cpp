@@ -1,0 +1,319 @@
+#include "tests/admin/adminschool.h"
+#include "tests/support/mailsink.h"
+#include "tests/support/modal.h"
+
+#include "admin/edfeedback.h"
+#include "admin/edstations.h"
+#include "admin/mailsettings.h"
+#include "admin/mainformlxnet.h"
+#include "admin/setmailform.h"
+#include "admin/setupform.h"
+#include "platform/text/cp1252.h"
+#include "platform/text/inifile.h"
+#include "platform/ui/htmllabel.h"
+#include "platform/ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using lx::admin::TEdFeedbackForm;
+using lx::admin::TedStationsForm;
+using lx::admin::TSetMailForm;
+using lx::admin::TSetUpForm;
+
+namespace {
+
+const QString kPrompt = u"Naar welk emailadres moet ik een testberichtje sturen?"_s;
+
+class SettingsForms : public lx::test::AdminSchool
+{
+protected:
+    QString rawMailValue(const QString &key) const
+    {
+        return lx::IniFile(lx::admin::MailIniPath()).readString(u"SetUp"_s, key);
+    }
+    void clickAnchor(lx::ui::THTMLabel *label, const QString &href)
+    {
+        ASSERT_TRUE(label);
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(href).center());
+    }
+    // The sink's account, typed into the form as the administrator would.
+    void typeAccount(TSetMailForm &form, const QString &host, const QString &port)
+    {
+        form.edHost->setText(host);
+        form.edPort->setText(port);
+        form.edUserName->setText(u"juf@demoschool.invalid"_s);
+        form.edPassWord->setText(QString());
+        form.cbVerificatie->setChecked(false);
+    }
+};
+
+TEST_F(SettingsForms, TheStartPageOpensTheHubAndTheHubItsForms)
+{
+    lx::ui::ScriptedBoxes boxes;
+    lx::admin::TMainFormLXNET main;
+    main.show();
+    auto *label = main.HtmlLabel(u"HTMLabel4"_s);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->anchors(), QStringList{u"Instellingen"_s});
+    lx::test::OnModal<TSetUpForm>([](TSetUpForm *hub) {
+        EXPECT_EQ(hub->windowTitle(), u"Instellingen Lexvane"_s);
+        for (const QString &anchor : {u"EMailGegevens"_s, u"spellingsregels"_s, u"stations"_s})
+            EXPECT_TRUE(hub->SectionLabel(anchor)) << anchor.toStdString();
+        // The hub's own forms, each opened from its link and closed without saving.
+        lx::test::OnModal<TSetMailForm>([](TSetMailForm *form) { form->btCancel->click(); });
+        hub->OpenSection(u"EMailGegevens"_s);
+        lx::test::OnModal<TEdFeedbackForm>([](TEdFeedbackForm *form) { form->btClose->click(); });
+        hub->OpenSection(u"spellingsregels"_s);
+        lx::test::OnModal<TedStationsForm>([](TedStationsForm *form) { form->CloseButton->click(); });
+        hub->OpenSection(u"stations"_s);
+        hub->btClose->click();
+    });
+    clickAnchor(label, u"Instellingen"_s);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST_F(SettingsForms, AnAnchorClickInTheHubOpensItsSection)
+{
+    TSetUpForm hub;
+    hub.show();
+    lx::test::OnModal<TedStationsForm>([](TedStationsForm *form) { form->CloseButton->click(); });
+    clickAnchor(hub.SectionLabel(u"stations"_s), u"stations"_s);
+}
+
+TEST_F(SettingsForms, OKStoresTheAccountAndMarksThePostOffice)
+{
+    lx::ui::ScriptedBoxes boxes;
+    CFG.UseAsPostOffice = false;
+    {
+        TSetMailForm form;
+        form.show();
+        typeAccount(form, u"smtp.demoschool.invalid"_s, u"vijfentwintig"_s);
+        form.cbVerificatie->setChecked(true);
+        form.cbUseAsPostOffice->setChecked(true);
+        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rawMailValue(u"Host"_s), u"smtp.demoschool.invalid"_s);
+    EXPECT_EQ(rawMailValue(u"Port"_s), u"vijfentwintig"_s); // as typed
+    EXPECT_EQ(rawMailValue(u"Verificatie"_s), u"1"_s);
+    EXPECT_EQ(lx::IniFile(lx::admin::MailIniPath()).keys(u"setup"_s),
+              (QStringList{u"Host"_s, u"Port"_s, u"UserName"_s, u"Verificatie"_s, u"PassWord"_s}));
+    EXPECT_TRUE(CFG.UseAsPostOffice);
+    EXPECT_TRUE(lx::desktop::openRegistrySection()->value(u"UseAsPostOffice"_s).toBool());
+    EXPECT_EQ(lx::IniFile(ProductDir() + u"/lexvane.ini"_s)
+                  .readString(u"UseAsPostOffice"_s, XDos::GetComputerName()),
+              u"1"_s);
+
+    TSetMailForm again;
+    again.show();
+    EXPECT_EQ(again.edPort->text(), u"25"_s); // a port that is no number reads as 25
+    EXPECT_EQ(again.edHost->text(), u"smtp.demoschool.invalid"_s);
+    EXPECT_TRUE(again.cbVerificatie->isChecked());
+    EXPECT_TRUE(again.cbUseAsPostOffice->isChecked());
+    again.cbUseAsPostOffice->setChecked(false);
+    QTest::mouseClick(again.btOK, Qt::LeftButton);
+    EXPECT_FALSE(CFG.UseAsPostOffice);
+    EXPECT_EQ(lx::IniFile(ProductDir() + u"/lexvane.ini"_s)
+                  .readString(u"UseAsPostOffice"_s, XDos::GetComputerName()),
+              u"0"_s);
+}
+
+class MailPasswords : public SettingsForms, public ::testing::WithParamInterface<const char *>
+{};
+
+TEST_P(MailPasswords, APasswordSurvivesSaveAndReloadInTheForm)
+{
+    const QString password = QString::fromUtf8(GetParam());
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TSetMailForm form;
+        form.show();
+        form.edPassWord->setText(password);
+        QTest::mouseClick(form.btOK, Qt::LeftButton);
+    }
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    if (!password.isEmpty()) {
+        EXPECT_NE(rawMailValue(u"PassWord"_s), password); // never in the clear
+    }
+    TSetMailForm again;
+    again.show();
+    EXPECT_EQ(again.edPassWord->text(), password);
+    lx::mail::MailAccount account; // the mail library reads what the form wrote
+    ASSERT_TRUE(lx::mail::readMailAccount(lx::admin::MailIniPath(), account));
+    EXPECT_EQ(account.password, password);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, MailPasswords, ::testing::Values(
+    "", "Geheim123", "eindigt op een blanco ", " begint met een blanco", "twee  blanco's  ", "{accolade}",
+    "eindigt op {", "crème brûlée", "€ ~|} é", "a=b;c[d]", "abcdefghijklmnopqrstuvwxyz0123456789"));
+
+TEST_F(SettingsForms, TheTestMailReachesTheSinkAndCancelKeepsWhatTheTestSaved)
+{
+    const lx::test::MailSink sink;
+    if (!sink.available())
+        GTEST_SKIP() << "no SMTP sink (scripts/test starts one)";
+    CFG.UseAsPostOffice = false;
+    const QString address = u"test-%1@demoschool.invalid"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TSetMailForm form;
+        form.show();
+        typeAccount(form, sink.host, sink.port);
+        form.cbUseAsPostOffice->setChecked(true);
+        boxes.queueInput(address);
+        QTest::mouseClick(form.btTest, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), (QStringList{kPrompt, u"Ik heb het bericht verstuurd."_s}));
+        EXPECT_EQ(boxes.shown().front().title, u"Test Rapportage Lexvane"_s);
+        boxes.clear();
+        boxes.queueInput(std::nullopt); // a second test, cancelled: nothing is sent
+        QTest::mouseClick(form.btTest, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{kPrompt});
+        QTest::mouseClick(form.btCancel, Qt::LeftButton);
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+    }
+    const QList<QJsonObject> mails = lx::test::ReadMails(sink.maildir, address.toUtf8(), 1);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0][u"subject"_s].toString(), u"Test Rapportage Lexvane"_s);
+    EXPECT_TRUE(mails[0][u"body"_s].toString().contains(u"Dit is een test."_s));
+    EXPECT_TRUE(mails[0][u"to"_s].toString().contains(address));
+    // What the test saved stays; the post-office mark only changes with OK.
+    EXPECT_EQ(rawMailValue(u"Host"_s), sink.host);
+    EXPECT_EQ(rawMailValue(u"Port"_s), sink.port);
+    EXPECT_FALSE(CFG.UseAsPostOffice);
+}
+
+TEST_F(SettingsForms, ATestMailThatFailsShowsWhyInsteadOfSuccess)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(closed.serverPort());
+    closed.close(); // nothing listens there any more
+    lx::ui::ScriptedBoxes boxes;
+    TSetMailForm form;
+    form.show();
+    typeAccount(form, u"127.0.0.1"_s, port);
+    boxes.queueInput(u"juf@demoschool.invalid"_s);
+    QTest::mouseClick(form.btTest, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(boxes.shown()[1].text,
+              u"Ik heb het bericht niet kunnen versturen. De mailserver is niet bereikbaar."_s);
+
+    boxes.clear();
+    boxes.queueInput(u"geen adres"_s);
+    QTest::mouseClick(form.btTest, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, u"Ik heb het bericht niet kunnen versturen. Het e-mailadres is niet geldig."_s);
+    form.btCancel->click();
+}
+
+TEST_F(SettingsForms, StationsAreReadSavedAndOnlyOKWrites)
+{
+    const QString path = ProductDir() + u"/stations.txt"_s;
+    QFile::remove(path);
+    {
+        TedStationsForm form; // without a file the memo is empty
+        EXPECT_TRUE(form.mmStations->toPlainText().isEmpty());
+        form.mmStations->setPlainText(u"E:\nF:\n"_s);
+        QTest::mouseClick(form.CloseButton, Qt::LeftButton);
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    {
+        TedStationsForm form;
+        form.mmStations->setPlainText(u"E:\n/media/stick"_s);
+        QTest::mouseClick(form.OpenButton, Qt::LeftButton);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("E:\r\n/media/stick\r\n"));
+    file.close();
+    {
+        TedStationsForm form;
+        EXPECT_EQ(form.mmStations->toPlainText(), u"E:\n/media/stick"_s);
+        form.mmStations->clear();
+        QTest::mouseClick(form.OpenButton, Qt::LeftButton);
+    }
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+class FeedbackForm : public lx::test::AdminSchool
+{
+protected:
+    QString remarkOf(int remark)
+    {
+        auto remarks = table(Aliases::Product, u"REMARKS"_s);
+        return remarks->Locate(u"Remark"_s, remark) ? remarks->FieldByName(u"RemarkStr"_s).AsString() : u"<geen rij>"_s;
+    }
+};
+
+TEST_F(FeedbackForm, ShowsEveryTextAndOKStoresTheChangedOnes)
+{
+    const QString oldKindOne = remarkOf(1);
+    const QString oldRule = remarkOf(1010);
+    TEdFeedbackForm form;
+    form.show();
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+    ASSERT_EQ(form.PageControl1->count(), 8);
+    EXPECT_EQ(form.PageControl1->tabText(7), u"Overige fouten"_s);
+    EXPECT_EQ(form.EditOf(1)->text(), oldKindOne);
+    EXPECT_EQ(form.EditOf(1010)->text(), oldRule);
+    EXPECT_EQ(form.EditOf(1042)->property("Tag").toInt(), 1042);
+    EXPECT_FALSE(form.EditOf(6));
+    EXPECT_FALSE(form.EditOf(999));
+
+    // The edit takes at most 80 characters.
+    form.EditOf(1000)->clear();
+    QTest::keyClicks(form.EditOf(1000), QString(90, u'x'));
+    EXPECT_EQ(form.EditOf(1000)->text(), QString(80, u'x'));
+    form.EditOf(1)->clear(); // emptied: the popup falls back to its own text
+    form.EditOf(1004)->setText(u"Let op de ng aan het eind."_s);
+    QTest::mouseClick(form.btOK, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(remarkOf(1000), QString(80, u'x'));
+    EXPECT_EQ(remarkOf(1), QString());
+    EXPECT_EQ(remarkOf(1004), u"Let op de ng aan het eind."_s);
+    EXPECT_EQ(remarkOf(1010), oldRule);
+}
+
+TEST_F(FeedbackForm, AfsluitenKeepsTheOldTexts)
+{
+    const QString old = remarkOf(1020);
+    TEdFeedbackForm form;
+    form.show();
+    form.EditOf(1020)->setText(u"Nieuwe tekst"_s);
+    QTest::mouseClick(form.btClose, Qt::LeftButton);
+    EXPECT_EQ(remarkOf(1020), old);
+}
+
+TEST_F(FeedbackForm, AMissingRowIsAddedWhenItsTextIsSaved)
+{
+    {
+        auto remarks = table(Aliases::Product, u"REMARKS"_s);
+        for (const int key : {1041, 1042}) {
+            if (remarks->Locate(u"Remark"_s, key))
+                remarks->Delete();
+        }
+    }
+    TEdFeedbackForm form;
+    form.show();
+    EXPECT_TRUE(form.EditOf(1042)->text().isEmpty());
+    form.EditOf(1042)->setText(u"Schrijf -tie met t-i-e."_s);
+    QTest::mouseClick(form.btOK, Qt::LeftButton);
+    EXPECT_EQ(remarkOf(1042), u"Schrijf -tie met t-i-e."_s);
+    EXPECT_EQ(remarkOf(1041), u"<geen rij>"_s); // left empty: no row is made for nothing
+}
+
+} // namespace
