@@ -209,7 +209,7 @@ void TEdFeedbackForm::BuildForm()
     layout->addLayout(buttons);
     connect(btOK, &QPushButton::clicked, this, &TEdFeedbackForm::btOKClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
-    resize(640, 620);
+    resize(760, 620);
 }
 
 QLineEdit *TEdFeedbackForm::EditOf(int remark) const
