@@ -14,7 +14,10 @@
 #include "platform/ui/messagebox.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,6 +131,28 @@ TEST_F(SettingsForms, OKStoresTheAccountAndMarksThePostOffice)
     EXPECT_EQ(lx::IniFile(ProductDir() + u"/lexvane.ini"_s)
                   .readString(u"UseAsPostOffice"_s, XDos::GetComputerName()),
               u"0"_s);
+}
+
+TEST_F(SettingsForms, AMailIniThatCannotBeReadIsNamedAndNeverOverwritten)
+{
+    const QString path = lx::admin::MailIniPath();
+    ASSERT_TRUE(QFile::rename(path, path + u".bewaard"_s));
+    ASSERT_TRUE(QDir().mkdir(path)); // something that is no file stands in its place
+    const auto restore = qScopeGuard([path] {
+        QDir().rmdir(path);
+        QFile::rename(path + u".bewaard"_s, path);
+    });
+    lx::ui::ScriptedBoxes boxes;
+    TSetMailForm form;
+    form.show();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.texts().first().contains(u"mail.ini"_s)) << boxes.texts().first().toStdString();
+    form.edHost->setText(u"smtp.demoschool.invalid"_s);
+    QTest::mouseClick(form.btOK, Qt::LeftButton);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(form.isVisible()); // the teacher keeps what he typed
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    form.btCancel->click();
 }
 
 class MailPasswords : public SettingsForms, public ::testing::WithParamInterface<const char *>
