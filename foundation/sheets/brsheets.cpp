@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using lx::sheets::TWorksheet;
 
@@ -47,6 +49,7 @@ const QStringList &Explanations()
 
 constexpr int SheetWidth = 315;
 constexpr int SheetHeight = 445;
+constexpr int SheetRightMargin = 299;  // the last pixel of the lines at the top and bottom
 
 enum TextStyle { Instruction, Hint, SmallInstruction, Header };
 
@@ -140,6 +143,10 @@ QString wordGridName(int kind)
 QFont pixelFont(const QString &family, int pixels, bool italic = false)
 {
     QFont font(family);
+    // Where Tahoma is missing, the sheet's texts keep a width near Tahoma's: the layout is made
+    // for it, and a wider stand-in would wrap an instruction out of its label.
+    if (family == u"Tahoma"_s)
+        font.setFamilies({family, u"Liberation Sans"_s, u"Arial"_s});
     font.setPixelSize(pixels);
     font.setItalic(italic);
     return font;
@@ -306,7 +313,10 @@ void TBrSheetsForm::BuildSheetPanel(int kind)
         if (!names.contains(grid.name))
             continue;
         const lx::sheets::TSheetGrid &cells = m_sheet.Grid(grid.name);
-        sheetGrid(panel, grid.name, grid.bounds, cells.Columns(), cells.Rows(), grid.columnWidth, grid.rowHeight,
+        // A grid ends where the lines at the top and bottom end, never past the page's edge.
+        QRect bounds = grid.bounds;
+        bounds.setRight(std::min(bounds.right(), SheetRightMargin));
+        sheetGrid(panel, grid.name, bounds, cells.Columns(), cells.Rows(), grid.columnWidth, grid.rowHeight,
                   grid.border, grid.fontPixels);
     }
 }

@@ -10,6 +10,7 @@
 #include "tests/support/pdftext.h"
 
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -131,6 +132,16 @@ TEST_F(SheetsForm, AnEmptyListGivesTheFixedTextsOnly)
     EXPECT_TRUE(cells(form, u"sgList10"_s).isEmpty());
     EXPECT_EQ(cells(form, u"sgCodeTabelCijfers"_s), u"1|2|3|4|5|6"_s);
     EXPECT_EQ(form.findChild<QLabel *>(u"Label24"_s)->text(), u"Breek de code."_s);
+}
+
+TEST_F(SheetsForm, EverySheetControlLiesOnThePage)
+{
+    TBrSheetsForm form;
+    for (QFrame *sheet : form.pnSheet) {
+        for (QWidget *control : sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(sheet->rect().contains(control->geometry()))
+                << control->objectName().toStdString() << " of " << sheet->objectName().toStdString();
+    }
 }
 
 TEST_F(SheetsForm, MissingListFileIsRefused)
