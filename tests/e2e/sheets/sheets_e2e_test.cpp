@@ -65,8 +65,6 @@ protected:
     void SetUp() override
     {
         AdminSchool::SetUp();
-        if (!lxtest::canReadPdf())
-            GTEST_SKIP() << "pdftotext is not installed";
         ASSERT_TRUE(m_out.isValid());
     }
     QString pdf(int kind) const { return m_out.filePath(u"werkblad%1.pdf"_s.arg(kind)); }
@@ -93,6 +91,8 @@ protected:
 
 TEST_F(SheetsOnTheDemoSchool, TeacherPrintsEveryKindForAPupilAndOneForAChosenLevel)
 {
+    if (!lxtest::canReadPdf())
+        GTEST_SKIP() << "pdftotext is not installed";
     const int julia = pupilNo(u"Julia"_s);
     {
         // The teacher program reads the group and pupil chosen last from the registry.
@@ -140,6 +140,8 @@ TEST_F(SheetsOnTheDemoSchool, TeacherPrintsEveryKindForAPupilAndOneForAChosenLev
 
 TEST_F(SheetsOnTheDemoSchool, PupilPrintsEveryKindFromTheLauncherAndEachPrintIsLogged)
 {
+    if (!lxtest::canReadPdf())
+        GTEST_SKIP() << "pdftotext is not installed";
     const int noah = pupilNo(u"Noah"_s);
     {
         auto registry = lx::desktop::openRegistrySection();
@@ -171,6 +173,30 @@ TEST_F(SheetsOnTheDemoSchool, PupilPrintsEveryKindFromTheLauncherAndEachPrintIsL
 
     EXPECT_EQ(logRows(noah, u"werkblad afgedrukt"_s), loggedBefore + 5);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(QFile::exists(TBrSheetsForm::SheetFileName()));
+}
+
+TEST_F(SheetsOnTheDemoSchool, LauncherWarnsWhenThePupilsExerciseIsGone)
+{
+    const int sem = pupilNo(u"Sem"_s);
+    const int exercise = settingsOf(sem)->FieldByName(u"ExerciseNo"_s).AsInteger();
+    setSettings(sem, u"ExerciseNo"_s, 987654);
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, groupOf(sem));
+        registry->setValue(u"LastPupilWorked"_s, sem);
+    }
+    lx::ui::ScriptedBoxes boxes;
+    {
+        lx::pupil::TMainFormLXNETPupil launcher;
+        launcher.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+        ASSERT_EQ(launcher.CurrentPupilNo(), sem);
+        QTest::qWait(1500);  // the launcher's first activation pauses and drops clicks meanwhile
+        QTest::mouseClick(launcher.cellSheet, Qt::LeftButton);
+    }
+    setSettings(sem, u"ExerciseNo"_s, exercise);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan deze oefening niet vinden."_s});
     EXPECT_FALSE(QFile::exists(TBrSheetsForm::SheetFileName()));
 }
 
