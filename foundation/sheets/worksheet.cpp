@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 
-#include <array>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -76,12 +75,6 @@ TDice dieOf(int first, int last)
     TDice die;
     die.SetRange(first, last);
     return die;
-}
-
-// Letters of a word counted with "ij" as two, as the list writes it.
-int listLength(const QString &word)
-{
-    return int(word.size());
 }
 
 // The code of one symbol of the code table: its row letter and its column digit.
@@ -375,7 +368,8 @@ void TWorksheet::makeWordSearch()
     for (const QString &listWord : std::as_const(m_words)) {
         // The syllable marks are no letters to find.
         const QString word = WithoutMarks(listWord);
-        if (word.isEmpty() || listLength(word) > search.Columns())
+        // Counted with "ij" as two letters, as the list writes it.
+        if (word.isEmpty() || word.size() > search.Columns())
             continue;
         for (int tries = 0; tries < SearchTries; ++tries) {
             const int column = die.GetRandom();
