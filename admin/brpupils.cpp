@@ -2,9 +2,9 @@
 
 #include "admin/levellistbox.h"
 #include "admin/pickexercise.h"
-#include "foundation/central/centralregister.h"
 #include "admin/picklistgroup.h"
 #include "admin/setupexercises.h"
+#include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
 #include "foundation/settings/counters.h"

@@ -7,8 +7,8 @@
 #include "admin/results.h"
 #include "admin/sheetbyteacher.h"
 #include "admin/sheetbyteacheronlevel.h"
-#include "admin/syllableforms.h"
 #include "admin/setupform.h"
+#include "admin/syllableforms.h"
 #include "foundation/reports/makerep.h"
 
 using namespace Qt::StringLiterals;

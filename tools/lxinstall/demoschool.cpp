@@ -1,6 +1,6 @@
 #include "tools/lxinstall/demoschool.h"
-#include "tools/lxinstall/demoreports.h"
 #include "tools/lxinstall/demoflash.h"
+#include "tools/lxinstall/demoreports.h"
 
 #include "exercises/support/pictures.h"
 #include "exercises/support/rewardpictures.h"
@@ -12,8 +12,8 @@
 #include "platform/text/cp1252.h"
 #include "tools/lxinstall/demosheets.h"
 #include "tools/lxinstall/demostick.h"
-#include "tools/lxinstall/demotypelists.h"
 #include "tools/lxinstall/demotexts.h"
+#include "tools/lxinstall/demotypelists.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,11 +191,7 @@ QList<WordList> addWordLists(lx::db::TSession &session)
     const QStringList files = {u"ei-ij.txt"_s, u"au-ou.txt"_s, u"d-t.txt"_s,
                                u"open.txt"_s, u"gesloten.txt"_s, u"herhaling.txt"_s,
                                u"lettergrepen.txt"_s, u"sorteren.txt"_s, u"puzzel.txt"_s,
-                               u"dictee.txt"_s};
-                               u"muizen.txt"_s};
-                               u"kijken.txt"_s, u"muizen.txt"_s};
-                               u"zinnen.txt"_s, u"kijken.txt"_s, u"muizen.txt"_s};
-                               u"flitsen.txt"_s, u"zinnen.txt"_s, u"kijken.txt"_s, u"muizen.txt"_s};
+                               u"dictee.txt"_s, u"flitsen.txt"_s, u"zinnen.txt"_s, u"kijken.txt"_s, u"muizen.txt"_s};
     auto lmaps = openTable(session, Aliases::Product, u"LMAPS"_s);
     const int mapNo = Misc::DrawNextNo(Aliases::Product, session);
     lmaps->Append();
