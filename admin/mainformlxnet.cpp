@@ -1,6 +1,7 @@
 #include "admin/mainformlxnet.h"
 
 #include "admin/aboutform.h"
+#include "admin/brlog.h"
 #include "admin/navigation.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/helpers/zibrel.h"
@@ -123,12 +124,14 @@ void TMainFormLXNET::BuildPage()
             [this] { OpenWebPage(u"/producten/lxnet/updates/updates.html"_s); });
     lbInfo = plainLink(u"lbInfo"_s, u"Info"_s, central);
     connect(lbInfo, &lx::ui::THTMLabel::clicked, this, &TMainFormLXNET::AboutClick);
+    Label4 = plainLink(u"Label4"_s, u"Logbestand"_s, central);
+    connect(Label4, &lx::ui::THTMLabel::clicked, this, [this] { ShowTask<TBrLogForm>(); });
     lbClose = plainLink(u"lbClose"_s, u"Afsluiten"_s, central);
     connect(lbClose, &lx::ui::THTMLabel::clicked, this, &QWidget::close);
     lbCS = new QLabel(u"CS"_s, central);
     lbCS->setObjectName(u"lbCS"_s);
     lbCS->hide();
-    for (QWidget *w : std::initializer_list<QWidget *>{Label17, lbUpdates, lbInfo})
+    for (QWidget *w : std::initializer_list<QWidget *>{Label17, lbUpdates, lbInfo, Label4})
         bottom->addWidget(w);
     bottom->addStretch();
     bottom->addWidget(lbCS);

@@ -64,6 +64,7 @@ public:
     lx::ui::THTMLabel *Label17 = nullptr;  // "Ondersteuning"
     lx::ui::THTMLabel *lbUpdates = nullptr;
     lx::ui::THTMLabel *lbInfo = nullptr;
+    lx::ui::THTMLabel *Label4 = nullptr;   // "Logbestand"
     lx::ui::THTMLabel *lbClose = nullptr;
 
 protected:

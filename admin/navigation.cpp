@@ -3,6 +3,10 @@
 #include "admin/brfonems.h"
 #include "admin/brpupils.h"
 #include "admin/brtypelists.h"
+#include "admin/brplists.h"
+#include "admin/hhist.h"
+#include "admin/homediskbyteacher.h"
+#include "admin/huiswerkverslag.h"
 #include "admin/mainformlxnet.h"
 #include "admin/results.h"
 #include "admin/sheetbyteacher.h"
@@ -40,6 +44,8 @@ const QList<TTaskLink> &TaskLinks()
          u"niveau"_s, [](F &f) { f.ShowTask<TBrPupilsForm>(); }},
         {u"HTMLabel3"_s, u"AanHetWerk"_s, u"Sluit dit programma en zet de leerlingen %1 met hun oefeningen."_s,
          u"aan het werk"_s, [](F &f) { f.Oefenen1Click(); }},
+        {u"htmResults"_s, u"StaafDiagram"_s, u"Bekijk in een %1 hoe ver de leerlingen van een groep zijn."_s,
+         u"staafdiagram"_s, [](F &f) { f.ShowTask<ThHistogramForm>(); }},
         {u"htmResults"_s, u"TekstRapport"_s, u"Lees het %1 van een groep."_s, u"tekstrapport"_s,
          [](F &f) { f.ShowTask<TMakeReportForm>(); }},
         {u"htmResults"_s, u"Werkoverzicht"_s, u"Bekijk het %1 van de laatst gekozen leerling."_s, u"werkoverzicht"_s,
@@ -56,6 +62,12 @@ const QList<TTaskLink> &TaskLinks()
          [](F &f) { f.ShowTask<TSheetByTeacherOnLevelForm>(); }},
         {u"HTMLabel4"_s, u"Instellingen"_s, u"Pas de %1 van Lexvane aan: e-mail, spellingsregels en stations."_s,
          u"instellingen"_s, [](F &f) { f.ShowTask<TSetUpForm>(); }},
+        {u"htmResults"_s, u"MoeilijkeWoorden"_s, u"Bekijk de %1 van een leerling."_s, u"moeilijke woorden"_s,
+         [](F &f) { f.ShowTask<TBrPersonalListForm>(); }},
+        {u"htmDisk"_s, u"MaakEenHuiswerkDiskette"_s, u"Zet het huiswerk van een leerling op een %1."_s,
+         u"huiswerk usb-stick"_s, [](F &f) { f.ShowTask<THomeDiskByTeacherForm>(); }},
+        {u"htmDisk"_s, u"BekijkResultatenHuiswerkDisk"_s, u"Heeft de leerling thuis geoefend, %1 dan."_s,
+         u"bekijk de resultaten"_s, [](F &f) { ViewHomeworkStickResults(&f); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,

@@ -22,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/messagebox.h"
+#include "pupil/launcher/homeworkstick.h"
 #include "pupil/launcher/levels.h"
 #include "pupil/launcher/moduleloader.h"
 #include "pupil/launcher/pickpupilmap.h"
@@ -185,6 +186,8 @@ void TMainFormLXNETPupil::BuildControls()
     btOK->OnClick = [this](TWordBankCell *) { btOKClick(); };
     cellSheet = launcherButton(this, u"cellSheet"_s, u"Druk een werkblad af."_s, QRect(336, 240, 230, 48));
     cellSheet->OnClick = [this](TWordBankCell *) { cellSheetClick(); };
+    btHomeWorkDisk = launcherButton(this, u"btHomeWorkDisk"_s, u"Maak je usb-stick klaar."_s, QRect(336, 180, 230, 48));
+    btHomeWorkDisk->OnClick = [this](TWordBankCell *) { btMakeHomeworkDiskClick(); };
     cellProgress = launcherButton(this, u"cellProgress"_s, u"Hoe ver ben je al?"_s, QRect(336, 296, 230, 48));
     cellProgress->OnClick = [this](TWordBankCell *) { cellProgressClick(); };
     cellStop = launcherButton(this, u"cellStop"_s, u"Stop met Lexvane"_s, QRect(336, 352, 230, 48));
@@ -409,6 +412,7 @@ void TMainFormLXNETPupil::ShowStartHint()
 void TMainFormLXNETPupil::EnableButtons(bool on)
 {
     for (TWordBankCell *button : {btOK, cellSheet, cellProgress}) {
+    for (TWordBankCell *button : {btOK, btHomeWorkDisk, cellProgress}) {
         if (button)
             button->setEnabled(on);
     }
@@ -610,6 +614,9 @@ void TMainFormLXNETPupil::cellSheetClick()
     lists.Close();
     if (lx::sheets::ShowWorksheet(lines, tbPupils->FieldByName(u"FullName"_s).AsString(), this))
         Misc::WriteActivityLog(pupilNo, u"werkblad afgedrukt"_s);
+void TMainFormLXNETPupil::btMakeHomeworkDiskClick()
+    if (btHomeWorkDisk->isEnabled())
+        MakeHomeworkStick(this, *tbPupils, *tbPupilSettings);
 }
 
 void TMainFormLXNETPupil::closeEvent(QCloseEvent *event)

@@ -40,6 +40,7 @@ public:
     void cellTitleClick();
     void cellProgressClick();
     void cellSheetClick();
+    void btMakeHomeworkDiskClick();
     void ShowInfoBalloon(const QString &text);
     void HideInfoBalloon();
     void ShowStartHint();
@@ -54,6 +55,7 @@ public:
     lx::cells::TWordBankCell *WordBankCell2 = nullptr;  // "Kies een groep."
     lx::cells::TWordBankCell *btOK = nullptr;
     lx::cells::TWordBankCell *cellSheet = nullptr;  // "Druk een werkblad af."
+    lx::cells::TWordBankCell *btHomeWorkDisk = nullptr; // "Maak je usb-stick klaar."
     lx::cells::TWordBankCell *cellProgress = nullptr;  // "Hoe ver ben je al?"
     lx::cells::TWordBankCell *cellStop = nullptr;
     lx::cells::TWordBankCell *InfoCell = nullptr;

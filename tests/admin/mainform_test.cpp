@@ -47,6 +47,9 @@ TEST_F(TeacherProgram, StartPageListsOnlyTasksThatExist)
                                 u"HTMLabel5"_s, u"HTMLabel8"_s, u"HTMLabel2"_s})
         EXPECT_TRUE(form.HtmlLabel(name)) << name.toStdString();
     for (const QString &name : {u"htmDisk"_s, u"htmExercises"_s})
+    for (const QString &name : {u"HTMLabel1"_s, u"HTMLabel3"_s, u"htmResults"_s, u"htmDisk"_s, u"HTMLabel5"_s,
+                                u"HTMLabel8"_s, u"HTMLabel2"_s})
+    for (const QString &name : {u"htmSheet"_s, u"HTMLabel4"_s, u"htmExercises"_s})
         EXPECT_FALSE(form.HtmlLabel(name)) << name.toStdString();
     EXPECT_EQ(form.HtmlLabel(u"htmResults"_s)->anchors(),
               (QStringList{u"TekstRapport"_s, u"Werkoverzicht"_s, u"TypLijsten"_s}));
@@ -165,7 +168,7 @@ TEST_F(TeacherProgram, AnchorsIgnoreCaseAndUnknownAnchorsDoNothing)
     EXPECT_TRUE(opened);
     lx::ui::ScriptedBoxes boxes;
     form.RunLink(u"HTMLabel2"_s, u"NietBestaand"_s);
-    form.RunLink(u"htmResults"_s, u"StaafDiagram"_s);
+    form.RunLink(u"htmResults"_s, u"GeenStaafDiagram"_s);
     EXPECT_TRUE(boxes.shown().empty());
 }
 

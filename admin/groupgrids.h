@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QSortFilterProxyModel;
+class QTableView;
+class QWidget;
+
+namespace lx::db {
+class TTable;
+class TTableModel;
+}
+
+namespace lx::admin {
+
+// The groups grid and the pupils grid that several teacher forms share: the groups of the central
+// register in list order, the pupils of the chosen group by first name with their full name shown,
+// optionally only those that have a settings row in the product database. The grids follow the
+// cursors and move them; the form reads the cursors.
+class TGroupPupilGrids : public QObject
+{
+    Q_OBJECT
+public:
+    // groupOrder: index fields of the groups ("OrderNo" or "PupilMapNo"); pupilOrder likewise.
+    TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const QString &groupOrder = QStringLiteral("OrderNo"),
+                     const QString &pupilOrder = QStringLiteral("PupilMapNo;FirstName;PupilNo"));
+    ~TGroupPupilGrids() override;
+
+    QTableView *groupGrid() const { return m_groupGrid; }
+    QTableView *pupilGrid() const { return m_pupilGrid; }
+    lx::db::TTable &groups() const { return *m_groups; }
+    lx::db::TTable &pupils() const { return *m_pupils; }
+
+    // The chosen pupil's number; 0 when the group lists none.
+    int PupilNo() const;
+    int PupilMapNo() const;
+    int ListedPupils() const;
+    bool LocateGroup(int pupilMapNo);
+    bool LocatePupil(int pupilNo);
+    // Lists the pupils again, after their settings rows changed.
+    void Refresh();
+
+signals:
+    // Another pupil is chosen, or the group's list changed.
+    void pupilChanged();
+
+private:
+    void SelectListedPupil();
+
+    std::unique_ptr<lx::db::TTable> m_groups;
+    std::unique_ptr<lx::db::TTable> m_pupils;
+    std::unique_ptr<lx::db::TTable> m_settingsProbe;
+    lx::db::TTableModel *m_groupModel = nullptr;
+    lx::db::TTableModel *m_pupilModel = nullptr;
+    QSortFilterProxyModel *m_pupilProxy = nullptr;
+    QTableView *m_groupGrid = nullptr;
+    QTableView *m_pupilGrid = nullptr;
+    bool m_syncing = false;
+};
+
+// A read-only grid of whole rows without headers, as the teacher forms list their rows.
+QTableView *MakeListGrid(const QString &name, QWidget *parent);
+
+} // namespace lx::admin

@@ -1,0 +1,197 @@
+#include "foundation/homework/stickwriter.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/homework/stickfiles.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace StickWriter {
+namespace {
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw PupilDat::EStickFileError(message);
+}
+
+void removeOld(const QString &stickFolder, const QString &name)
+{
+    const QString path = inFolder(stickFolder, name);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        fail(u"Ik kan \"%1\" niet van de usb-stick verwijderen."_s.arg(QDir::toNativeSeparators(path)));
+}
+
+// A copy that fails leaves no file behind; the writer says which file it could not copy.
+void copyToStick(const QString &mainDir, const QString &stickFolder, const QString &name)
+{
+    const QString source = inFolder(mainDir, name);
+    if (!QFileInfo(source).isFile())
+        return;
+    const QString dest = inFolder(stickFolder, name);
+    XDos::CopyFileWithBuffer(source, dest);
+    if (!QFileInfo(dest).isFile() || QFileInfo(dest).size() != QFileInfo(source).size())
+        fail(u"Ik kan \"%1\" niet naar de usb-stick kopiëren. Is de usb-stick vol of eruit gehaald?"_s
+                 .arg(name));
+    XDos::CopyFileDate(source, dest);
+}
+
+// A stick's file system may keep file times in steps of two seconds: closer than that is the
+// same date.
+bool sameFileDate(const QString &a, const QString &b)
+{
+    return qAbs(QFileInfo(a).lastModified().msecsTo(QFileInfo(b).lastModified())) < 2000;
+}
+
+} // namespace
+
+QString HomeProgramName()
+{
+#ifdef Q_OS_WIN
+    return u"lxhome.exe"_s;
+#else
+    return u"lxhome"_s;
+#endif
+}
+
+TStickContent ContentFromSettings(const QString &name, int pupilMapNo, int pupilNo, const lx::db::TTable &settings,
+                                  bool lookupByFolder)
+{
+    const auto field = [&settings](const QString &fieldName) { return settings.FieldByName(fieldName).AsInteger(); };
+    const auto flag = [&settings](const QString &fieldName) { return settings.FieldByName(fieldName).AsBoolean(); };
+    TStickContent content;
+    PupilDat::TPupilRecord &r = content.Record;
+    r.Name = name;
+    r.PupilMapNo = pupilMapNo;
+    r.PupilNo = pupilNo;
+    r.ExerciseMapNo = field(u"ExerciseMapNo"_s);
+    r.ExerciseNo = field(u"ExerciseNo"_s);
+    r.Ex7ShowCompliments = flag(u"Ex7ShowCompliments"_s);
+    r.Ex7SkipWordCount = field(u"Ex7SkipWordCount"_s);
+    r.Ex7PercCorrect = field(u"Ex7PercCorrect"_s);
+    r.Ex9SkipWordCount = field(u"Ex9SkipWordCount"_s);
+    r.Ex9PercCorrect = field(u"Ex9PercCorrect"_s);
+    r.Ex9MaxItems = field(u"Ex9MaxItems"_s);
+    r.Ex12PercCorrect = field(u"Ex12PercCorrect"_s);
+    r.Ex12ShowCompliments = flag(u"Ex12ShowCompliments"_s);
+    r.Ex12SkipWordCount = field(u"Ex12SkipWordCount"_s);
+    r.Ex14PercCorrect = field(u"Ex14PercCorrect"_s);
+    r.Ex14SkipWordCount = field(u"Ex14SkipWordCount"_s);
+    r.Ex14ShowCompliments = flag(u"Ex14ShowCompliments"_s);
+    r.Ex8PercCorrect = field(u"Ex8PercCorrect"_s);
+    r.Ex8FlashTime = settings.FieldByName(u"Ex8FlashTime"_s).AsFloat();
+    r.Ex8SkipWordCount = field(u"Ex8SkipWordCount"_s);
+    r.HomeKind = 7;
+
+    lx::db::TTable exercises(Aliases::Product, u"Exer"_s);
+    exercises.SetReadOnly(true);
+    exercises.SetIndexFieldNames(lookupByFolder ? u"ExerciseMapNo;ExerciseNo"_s : u"ExerciseNo"_s);
+    exercises.Open();
+    const bool found = lookupByFolder ? exercises.FindKey({r.ExerciseMapNo, r.ExerciseNo})
+                                      : exercises.FindKey({r.ExerciseNo});
+    if (!found)
+        return content;
+    lx::db::TTable lists(Aliases::Product, u"LISTS"_s);
+    lists.SetReadOnly(true);
+    lists.SetIndexFieldNames(u"WordListNo"_s);
+    lists.Open();
+    if (lists.FindKey({exercises.FieldByName(u"WordListNo"_s).AsInteger()}))
+        content.WordListText = lists.FieldByName(u"Lines"_s).AsString();
+    return content;
+}
+
+QString PrepareStickFolder(const QString &drive)
+{
+    const QString folder = PupilDat::StickFolder(drive);
+    if (!QDir().mkpath(folder))
+        fail(u"Ik kan de map \"%1\" niet maken op de usb-stick."_s.arg(QDir::toNativeSeparators(folder)));
+    return folder;
+}
+
+QString GetHuiswerkIDStr(const QString &drive)
+{
+    return StickFiles::StickIdentity(PrepareStickFolder(drive));
+}
+
+TStickState InspectStick(const QString &stickFolder)
+{
+    TStickState state;
+    state.Identity = StickFiles::StickIdentity(stickFolder);
+    if (QFileInfo::exists(inFolder(stickFolder, u"pupil.dat"_s))) {
+        try {
+            state.Record = PupilDat::ReadPupilDat(stickFolder);
+            state.HasRecord = true;
+        } catch (const PupilDat::EStickFileError &) {
+            // A damaged record belongs to nobody: the stick is written anew.
+        }
+    }
+    QStringList results;
+    state.HasResults = StickFiles::ReadResults(stickFolder, results) && !results.isEmpty();
+    return state;
+}
+
+QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record)
+{
+    const bool otherPupil = state.HasRecord && state.Record.PupilNo != record.PupilNo;
+    const QString owner = state.HasRecord ? state.Record.Name : QString();
+    if (otherPupil && state.HasResults)
+        return u"Deze usb-stick is van %1 en er staan nog resultaten van het huiswerk op. Als ik het huiswerk "
+               u"van %2 erop zet, zijn die resultaten weg. Wilt u doorgaan?"_s.arg(owner, record.Name);
+    if (otherPupil)
+        return u"Deze usb-stick is van %1. Wilt u er het huiswerk van %2 op zetten?"_s.arg(owner, record.Name);
+    if (state.HasResults)
+        return u"Op de usb-stick staan nog resultaten van het huiswerk. Als ik de usb-stick opnieuw maak, zijn "
+               u"die resultaten weg. Wilt u doorgaan?"_s;
+    return {};
+}
+
+void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
+                const TProgressSteps &steps, TProgress &progress, TSyllables &syllables)
+{
+    PupilDat::TPupilRecord record = content.Record;
+    record.Checksum = 0;
+    progress.SetProgress(0);
+    progress.SetActivity(u"Ik schrijf de leerlinggegevens"_s);
+
+    progress.SetActivity(u"Ik verwijder de oude woordenlijsten"_s);
+    removeOld(stickFolder, u"0.txt"_s);
+    removeOld(stickFolder, u"results.txt"_s);
+    progress.SetProgress(25);
+
+    if (content.WordListText) {
+        progress.SetActivity(u"Ik schrijf de woordenlijst"_s);
+        record.Checksum = StickFiles::WriteWordList(stickFolder, StickFiles::WordListLines(*content.WordListText, syllables));
+        progress.SetProgress(60);
+        const QString program = HomeProgramName();
+        const QString onStick = inFolder(stickFolder, program);
+        if (!QFileInfo(onStick).isFile() || !sameFileDate(onStick, inFolder(mainDir, program))) {
+            progress.SetActivity(u"Ik kopieer het oefenprogramma"_s);
+            copyToStick(mainDir, stickFolder, program);
+        }
+        progress.SetProgress(steps.AfterProgram);
+    }
+
+    PupilDat::WritePupilDat(stickFolder, record);
+    progress.SetProgress(steps.AfterRecord);
+
+    progress.SetActivity(u"Ik schrijf de informatie"_s);
+    for (const QString &name : {u"info.ini"_s, u"lx.ini"_s, u"consonan.fon"_s, u"vowels.fon"_s})
+        copyToStick(mainDir, stickFolder, name);
+    progress.SetProgress(90);
+
+    progress.SetActivity(u"Ik schrijf het helpbestand"_s);
+    if (!QFileInfo::exists(inFolder(stickFolder, u"lxhome.hlp"_s)))
+        copyToStick(mainDir, stickFolder, u"lxhome.hlp"_s);
+    progress.SetProgress(100);
+}
+
+} // namespace StickWriter

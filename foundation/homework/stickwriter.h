@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/homework/pupildat.h"
+
+#include <QString>
+
+#include <optional>
+
+class TSyllables;
+
+namespace lx::db {
+class TTable;
+}
+
+// Writing a pupil's homework stick: the steps both stick writers share, without widgets. The
+// writers build the pupil record from their tables, look at what the stick holds, ask their
+// user where needed and then run WriteStick under a progress window.
+namespace StickWriter {
+
+// Where the writer is in its work; the progress window shows it.
+class TProgress
+{
+public:
+    virtual ~TProgress() = default;
+    virtual void SetActivity(const QString &text) = 0;
+    virtual void SetProgress(int value) = 0;
+};
+
+// The progress values after the program copy and after the pupil record: the teacher program's
+// writer shows 80 and 85, the launcher's 70 and 80.
+struct TProgressSteps
+{
+    int AfterProgram = 80;
+    int AfterRecord = 85;
+};
+
+struct TStickContent
+{
+    PupilDat::TPupilRecord Record;      // everything but the checksum, which the writer fills
+    std::optional<QString> WordListText; // the word list's text; none when the list is gone
+};
+
+// The stick of a pupil from his settings row (the current row of a PSettings cursor): the record
+// with the given name and the settings' norms, and the word list of his current exercise, looked
+// up by folder and number, or by number alone as the teacher program does. Reads Exer and LISTS
+// of the product database.
+TStickContent ContentFromSettings(const QString &name, int pupilMapNo, int pupilNo, const lx::db::TTable &settings,
+                                  bool lookupByFolder);
+
+// What a stick holds before it is written.
+struct TStickState
+{
+    QString Identity;           // [info] "name" of its "info.ini": "lexvane", "" or another product
+    bool HasRecord = false;     // a readable "pupil.dat"
+    PupilDat::TPupilRecord Record;
+    bool HasResults = false;    // a "results.txt" with at least one line
+};
+
+// The stick folder of the drive, created when missing; throws EStickFileError when it cannot be.
+QString PrepareStickFolder(const QString &drive);
+// Section "info", key "name" of the stick's "info.ini", after creating the stick folder.
+QString GetHuiswerkIDStr(const QString &drive);
+TStickState InspectStick(const QString &stickFolder);
+
+// The question to put before the stick is written, or "" when writing destroys nothing of
+// another pupil and no homework log: a stick that belongs to another pupil, or that holds
+// results the teacher may not have read yet.
+QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record);
+
+// Writes the stick folder: removes the old word list and results log, writes "0.txt" (when the
+// content has a word list) and "pupil.dat", copies the home program when the stick's copy is
+// missing or older or newer than the product folder's, the settings and sound files, and the help
+// file when it is missing. Files that the product folder lacks are left out. Throws
+// EStickFileError, naming the file, when a step fails; the stick then says nothing is ready.
+void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
+                const TProgressSteps &steps, TProgress &progress, TSyllables &syllables);
+
+// The home program's file name in the product folder and on the stick.
+QString HomeProgramName();
+
+} // namespace StickWriter

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "foundation/homework/stickwriter.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+// The progress window both stick writers show while they write: what they are doing and how far
+// they are. It repaints after every step, as the writer works on the one thread.
+class TWritingHuiswerkdiskForm : public QDialog, public StickWriter::TProgress
+{
+    Q_OBJECT
+public:
+    explicit TWritingHuiswerkdiskForm(QWidget *owner = nullptr);
+
+    void SetActivity(const QString &text) override;
+    void SetProgress(int value) override;
+
+    QLabel *lbActivity = nullptr;
+    QProgressBar *Gauge = nullptr;
+};
+
+namespace StickWriter {
+
+// Writes a homework stick for one pupil on the drive, as both writers do: a stick that names
+// another product is left untouched (saying so when tellOtherProduct is set); before a stick of
+// another pupil or a stick with results is overwritten the user is asked; then the folder is
+// written under the progress window and "De huiswerk usb-stick is klaar" follows, or the error
+// box says which step failed. While one writer writes, a second start is refused. True when the
+// stick was written.
+bool RunWriter(QWidget *owner, const QString &drive, const TStickContent &content, const TProgressSteps &steps,
+               bool tellOtherProduct);
+
+// Whether a writer is writing now.
+bool Writing();
+
+} // namespace StickWriter

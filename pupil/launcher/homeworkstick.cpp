@@ -1,0 +1,39 @@
+#include "pupil/launcher/homeworkstick.h"
+
+#include "foundation/homework/insertdisk.h"
+#include "foundation/homework/writinghuiswerkdisk.h"
+#include "foundation/settings/counters.h"
+#include "foundation/settings/settings.h"
+#include "platform/db/table.h"
+#include "platform/ui/messagebox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lx::pupil {
+
+void MakeHomeworkStick(QWidget *owner, lx::db::TTable &pupils, lx::db::TTable &settings)
+{
+    if (StickWriter::Writing() || pupils.IsEmpty() || settings.IsEmpty())
+        return;
+    if (settings.FieldByName(u"Tag"_s).AsInteger() != 0) {
+        lx::ui::information(pupils.FieldByName(u"FirstName"_s).AsString()
+                                + u" is klaar met dit programma, ik kan dus geen huiswerk usb-stick maken."_s,
+                            owner);
+        return;
+    }
+    QString drive = CFG.LastDrive.isEmpty() ? u"a"_s : CFG.LastDrive;
+    if (!Misc::ChooseDrive(drive, false, u"Ik zet je huiswerk op:"_s, owner))
+        return;
+    CFG.LastDrive = drive;
+    const int pupilNo = pupils.FieldByName(u"PupilNo"_s).AsInteger();
+    const StickWriter::TStickContent content = StickWriter::ContentFromSettings(
+        pupils.FieldByName(u"FullName"_s).AsString(), pupils.FieldByName(u"PupilMapNo"_s).AsInteger(), pupilNo,
+        settings, true);
+    // Only a stick that was really written is logged as made.
+    if (StickWriter::RunWriter(owner, drive, content, {70, 80}, true)) {
+        const QString where = drive.size() == 1 ? drive + u':' : drive;
+        Misc::WriteActivityLog(pupilNo, u"huiswerk usb-stick gemaakt op "_s + where);
+    }
+}
+
+} // namespace lx::pupil

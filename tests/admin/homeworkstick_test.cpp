@@ -1,0 +1,376 @@
+#include "tests/admin/adminschool.h"
+#include "tests/support/modal.h"
+
+#include "admin/homediskbyteacher.h"
+#include "admin/huiswerkverslag.h"
+#include "admin/groupgrids.h"
+#include "foundation/central/centralregister.h"
+#include "foundation/homework/insertdisk.h"
+#include "foundation/homework/pupildat.h"
+#include "foundation/homework/stickfiles.h"
+#include "foundation/homework/writinghuiswerkdisk.h"
+#include "foundation/language/syllables.h"
+#include "platform/ui/messagebox.h"
+#include "pupil/launcher/homeworkstick.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using lx::admin::THomeDiskByTeacherForm;
+using lx::admin::THuiswerkTekstVerslagForm;
+using lx::admin::THuiswerkVerslagForm;
+using lx::db::TTable;
+using lx::ui::Answer;
+
+namespace {
+
+// A pupil of his own group with a level in a folder of his own, on the demo school.
+struct StickPupil
+{
+    int group = 0;
+    int pupil = 0;
+    int folder = 0;
+    int exercise = 0;
+};
+
+class HomeworkStick : public lx::test::AdminSchool
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(lx::test::AdminSchool::SetUp());
+        SetUpSyllables(ProductDir(), lx::db::TSession::Default());
+        ASSERT_TRUE(m_drive.isValid());
+        const QString drive = m_drive.path();
+        SetDriveSource([drive] { return QStringList{drive}; });
+    }
+    void TearDown() override
+    {
+        SetDriveSource(nullptr);
+        lx::test::AdminSchool::TearDown();
+    }
+
+    void add(const QString &alias, const QString &name, const QVariantMap &values)
+    {
+        auto t = table(alias, name);
+        t->Append();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            t->FieldByName(it.key()).SetValue(it.value());
+        t->Post();
+    }
+    // Page: the exercise's ExercisePageNo; words: its word list, none when empty.
+    StickPupil addPupil(const QString &first, int exercisePageNo = 5, const QString &words = u"olifant kat"_s,
+                        int tag = 0)
+    {
+        static int next = 90000;
+        StickPupil p{++next, ++next, ++next, ++next};
+        const int list = ++next;
+        add(Aliases::Central, u"pmaps"_s, {{u"PupilMapNo"_s, p.group}, {u"OrderNo"_s, p.group}, {u"Name"_s, u"Stickgroep %1"_s.arg(p.group)}});
+        add(Aliases::Central, u"pupils"_s, {{u"PupilNo"_s, p.pupil}, {u"PupilMapNo"_s, p.group}, {u"FirstName"_s, first},
+                                           {u"InBetween"_s, u"van"_s}, {u"LastName"_s, u"Dijk"_s}});
+        if (!words.isEmpty())
+            add(Aliases::Product, u"LISTS"_s, {{u"WordListNo"_s, list}, {u"Name"_s, u"stick"_s}, {u"Lines"_s, words}});
+        add(Aliases::Product, u"EMAPS"_s, {{u"ExerciseMapNo"_s, p.folder}, {u"OrderNo"_s, p.folder}, {u"Name"_s, u"Map"_s}});
+        add(Aliases::Product, u"Exer"_s, {{u"ExerciseNo"_s, p.exercise}, {u"ExerciseMapNo"_s, p.folder}, {u"Page"_s, 4},
+                                         {u"Name"_s, u"Oefening"_s}, {u"ExercisePageNo"_s, exercisePageNo},
+                                         {u"WordListNo"_s, words.isEmpty() ? 0 : list}});
+        add(Aliases::Product, u"PSettings"_s, {{u"PupilNo"_s, p.pupil}, {u"ExerciseMapNo"_s, p.folder},
+                                              {u"ExerciseNo"_s, p.exercise}, {u"Tag"_s, tag}, {u"Ex7PercCorrect"_s, 65},
+                                              {u"Ex8PercCorrect"_s, 90}});
+        return p;
+    }
+
+    QString stick() const { return QDir(m_drive.path()).filePath(u"lexvane"_s); }
+    QString onStick(const QString &name) const { return QDir(stick()).filePath(name); }
+    void put(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(stick());
+        QFile file(onStick(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QStringList stickFiles() const
+    {
+        return QDir(stick()).entryList(QDir::Files, QDir::Name);
+    }
+
+    // The teacher writes the pupil's stick from the form; the drive dialog is answered with OK.
+    void teacherWrites(const StickPupil &p, bool expectDriveDialog = true)
+    {
+        THomeDiskByTeacherForm form;
+        ASSERT_TRUE(form.Grids->LocateGroup(p.group));
+        ASSERT_TRUE(form.Grids->LocatePupil(p.pupil));
+        if (expectDriveDialog)
+            lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+        form.btMakeDiskClick();
+    }
+
+    QTemporaryDir m_drive;
+};
+
+TEST_F(HomeworkStick, TeacherWritesTheStickAndTheViewersReadItBackUnchanged)
+{
+    const StickPupil p = addPupil(u"Sanne"_s);
+    lx::ui::ScriptedBoxes boxes;
+    teacherWrites(p);
+    EXPECT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
+    EXPECT_EQ(CFG.LastDrive, m_drive.path());
+    const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(stick());
+    EXPECT_EQ(record.Name, u"Sanne"_s); // the teacher program stores the first name
+    EXPECT_EQ(record.PupilNo, p.pupil);
+    EXPECT_EQ(record.ExerciseNo, p.exercise);
+    EXPECT_EQ(record.Ex7PercCorrect, 65);
+    EXPECT_EQ(record.HomeKind, 7);
+    QStringList words;
+    ASSERT_TRUE(StickFiles::ReadWordList(stick(), words));
+    EXPECT_EQ(record.Checksum, XDos::WordListChecksum(words));
+    EXPECT_TRUE(QFileInfo::exists(onStick(u"lxhome"_s)));
+    EXPECT_EQ(StickFiles::StickIdentity(stick()), u"lexvane"_s);
+
+    // Back at school with a run in its log: the report and the results list, nothing written.
+    put(u"results.txt"_s, "{h}Op en neer\r\n{b}olifant\r\n{w}olifand\r\n \r\n");
+    const QStringList before = stickFiles();
+    const QDateTime written = QFileInfo(onStick(u"pupil.dat"_s)).lastModified();
+    boxes.clear();
+    QStringList shownLines;
+    QString progress;
+    QString norm15;
+    lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+    lx::test::OnModal<THuiswerkVerslagForm>([&](THuiswerkVerslagForm *report) {
+        progress = report->lbVooruitgang->text();
+        norm15 = report->lbNorm15->text();
+        lx::test::OnModal<THuiswerkTekstVerslagForm>([&](THuiswerkTekstVerslagForm *list) {
+            for (int i = 0; i < list->lbResults->count(); ++i)
+                shownLines << list->lbResults->item(i)->text();
+            list->btOK->click();
+        });
+        report->btResultaten->click();
+        report->BitBtn2->click();
+    });
+    lx::admin::ViewHomeworkStickResults(nullptr);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(progress, u"Sanne heeft nog geen oefening afgemaakt"_s);
+    EXPECT_EQ(norm15, u"90%"_s);
+    EXPECT_EQ(shownLines, (QStringList{u"{h}Op en neer"_s, u"{b}olifant"_s, u"{w}olifand"_s, u" "_s}));
+    EXPECT_EQ(stickFiles(), before);
+    EXPECT_EQ(QFileInfo(onStick(u"pupil.dat"_s)).lastModified(), written);
+}
+
+struct RefusalRow
+{
+    const char *name;
+    int exercisePageNo;
+    int tag;
+    bool settings;
+    const char *message;
+};
+
+class TeacherRefusals : public HomeworkStick, public ::testing::WithParamInterface<RefusalRow>
+{};
+
+TEST_P(TeacherRefusals, SayWhyAndWriteNothing)
+{
+    const RefusalRow &row = GetParam();
+    const StickPupil p = addPupil(u"Bram"_s, row.exercisePageNo, u"olifant"_s, row.tag);
+    if (!row.settings) {
+        auto settings = settingsOf(p.pupil);
+        ASSERT_TRUE(settings);
+        settings->Delete();
+    }
+    lx::ui::ScriptedBoxes boxes;
+    THomeDiskByTeacherForm form;
+    ASSERT_TRUE(form.Grids->LocateGroup(p.group));
+    if (row.settings) {
+        ASSERT_TRUE(form.Grids->LocatePupil(p.pupil));
+        form.btMakeDiskClick();
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(row.message)});
+    } else {
+        // Only pupils with a level are listed: this one cannot be chosen at all.
+        EXPECT_FALSE(form.Grids->LocatePupil(p.pupil));
+        EXPECT_FALSE(form.btMakeDisk->isEnabled());
+    }
+    EXPECT_FALSE(QFileInfo::exists(stick()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pupils, TeacherRefusals,
+    ::testing::Values(RefusalRow{"noLevel", 5, 0, false, ""},
+                      RefusalRow{"finished", 5, 1, true,
+                                 "Bram is bent klaar met dit programma, ik kan dus geen huiswerk usb-stick maken."},
+                      RefusalRow{"pageOne", 1, 0, true,
+                                 "Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."},
+                      RefusalRow{"pageThree", 3, 0, true,
+                                 "Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HomeworkStick, TeacherLeavesAStickOfAnotherProductUntouchedWithoutAWord)
+{
+    const StickPupil p = addPupil(u"Fleur"_s);
+    put(u"info.ini"_s, "[info]\r\nname=tormina\r\n");
+    lx::ui::ScriptedBoxes boxes;
+    teacherWrites(p);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(stickFiles(), QStringList{u"info.ini"_s});
+}
+
+TEST_F(HomeworkStick, AnotherPupilsResultsAreOnlyDestroyedWhenTheTeacherSaysSo)
+{
+    const StickPupil first = addPupil(u"Daan"_s);
+    const StickPupil second = addPupil(u"Lotte"_s);
+    {
+        lx::ui::ScriptedBoxes boxes;
+        teacherWrites(first);
+    }
+    put(u"results.txt"_s, "{h}Op en neer\r\n \r\n");
+
+    lx::ui::ScriptedBoxes boxes;
+    boxes.queue(Answer::No);
+    teacherWrites(second);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, lx::ui::BoxKind::Question);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(u"Deze usb-stick is van Daan en er staan nog resultaten"_s));
+    EXPECT_EQ(PupilDat::ReadPupilDat(stick()).PupilNo, first.pupil);
+    EXPECT_TRUE(QFileInfo::exists(onStick(u"results.txt"_s)));
+
+    boxes.clear();
+    boxes.queue(Answer::Yes);
+    teacherWrites(second);
+    EXPECT_EQ(boxes.texts().last(), u"De huiswerk usb-stick is klaar"_s);
+    EXPECT_EQ(PupilDat::ReadPupilDat(stick()).PupilNo, second.pupil);
+    EXPECT_FALSE(QFileInfo::exists(onStick(u"results.txt"_s)));
+}
+
+TEST_F(HomeworkStick, AFailingCopyIsReportedInsteadOfReady)
+{
+    const StickPupil p = addPupil(u"Noor"_s);
+    QDir().mkpath(onStick(u"lxhome"_s)); // the program cannot be copied over a folder
+    lx::ui::ScriptedBoxes boxes;
+    teacherWrites(p);
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_FALSE(boxes.texts().contains(u"De huiswerk usb-stick is klaar"_s));
+    EXPECT_EQ(boxes.shown().back().kind, lx::ui::BoxKind::Error);
+    EXPECT_TRUE(boxes.texts().back().contains(u"lxhome"_s)) << boxes.texts().back().toStdString();
+}
+
+TEST_F(HomeworkStick, LauncherWritesTheFullNameLogsItAndCannotStartTwiceWhileWriting)
+{
+    const StickPupil p = addPupil(u"Mila"_s, 1); // a page the teacher program refuses
+    auto pupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
+    Zandor::AddFullNameField(*pupils);
+    pupils->SetIndexFieldNames(u"PupilNo"_s);
+    pupils->Open();
+    ASSERT_TRUE(pupils->FindKey({p.pupil}));
+    auto settings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
+    settings->SetIndexFieldNames(u"PupilNo"_s);
+    settings->Open();
+    ASSERT_TRUE(settings->FindKey({p.pupil}));
+
+    // While the progress window shows, the button is pressed again.
+    int secondStarts = 0;
+    bool sawWriting = false;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        if (!StickWriter::Writing() || sawWriting)
+            return;
+        sawWriting = true;
+        ++secondStarts;
+        lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+    });
+    again.start(0);
+    lx::ui::ScriptedBoxes boxes;
+    lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
+    lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+    again.stop();
+    EXPECT_TRUE(sawWriting);
+    EXPECT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
+    EXPECT_EQ(PupilDat::ReadPupilDat(stick()).Name, u"Mila van Dijk"_s);
+
+    auto log = table(Aliases::Central, u"log.dat"_s);
+    int rows = 0;
+    for (log->First(); !log->Eof(); log->Next()) {
+        if (log->FieldByName(u"PupilNo"_s).AsInteger() == p.pupil) {
+            ++rows;
+            EXPECT_EQ(log->FieldByName(u"Action"_s).AsString(), (u"huiswerk usb-stick gemaakt op "_s + m_drive.path()).left(40));
+        }
+    }
+    EXPECT_EQ(rows, 1);
+}
+
+TEST_F(HomeworkStick, ReadingAStickWithoutFolderOrRecordSaysSoAndCreatesNothing)
+{
+    lx::ui::ScriptedBoxes boxes;
+    lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+    lx::admin::ViewHomeworkStickResults(nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{u"De usb-stick is niet beschikbaar."_s});
+    EXPECT_FALSE(QFileInfo::exists(stick()));
+
+    put(u"info.ini"_s, "[info]\r\nname=lexvane\r\n");
+    boxes.clear();
+    lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+    lx::admin::ViewHomeworkStickResults(nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan de leerlinggegevens niet vinden op de usb-stick"_s});
+    EXPECT_EQ(stickFiles(), QStringList{u"info.ini"_s});
+}
+
+TEST_F(HomeworkStick, AStickWithoutResultsSaysNobodyPractisedAndADamagedRecordIsReported)
+{
+    const StickPupil p = addPupil(u"Jens"_s);
+    {
+        lx::ui::ScriptedBoxes boxes;
+        teacherWrites(p);
+    }
+    lx::ui::ScriptedBoxes boxes;
+    {
+        THuiswerkVerslagForm report;
+        report.show();
+        report.btResultatenClick();
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{u"Er is nog niet geoefend met deze huiswerk usb-stick"_s});
+
+    put(u"pupil.dat"_s, "kapot");
+    boxes.clear();
+    THuiswerkVerslagForm damaged;
+    damaged.show();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].contains(u"beschadigd"_s));
+    EXPECT_EQ(damaged.lbNaam->text(), u"-"_s);
+}
+
+struct ProgressRow
+{
+    int kind;
+    int allDone;
+    const char *text;
+};
+
+class ProgressTexts : public ::testing::TestWithParam<ProgressRow>
+{};
+
+TEST_P(ProgressTexts, FollowTheKindStillToDo)
+{
+    PupilDat::TPupilRecord record;
+    record.Name = u"Sanne"_s;
+    record.HomeKind = std::int16_t(GetParam().kind);
+    record.AllDone = GetParam().allDone;
+    EXPECT_EQ(lx::admin::ProgressText(record), u"Sanne"_s + QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProgressTexts,
+                         ::testing::Values(ProgressRow{7, 0, " heeft nog geen oefening afgemaakt"},
+                                           ProgressRow{7, 1, " heeft nog geen oefening afgemaakt"},
+                                           ProgressRow{9, 0, " heeft 1 oefening afgemaakt"},
+                                           ProgressRow{12, 0, " heeft 2 oefeningen afgemaakt"},
+                                           ProgressRow{14, 0, " heeft 3 oefeningen afgemaakt"},
+                                           ProgressRow{15, 0, " heeft 4 oefeningen afgemaakt"},
+                                           ProgressRow{15, 1, " is klaar met alle oefeningen"}));
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "foundation/helpers/xdos.h"
+#include "foundation/homework/pupildat.h"
+#include "foundation/homework/stickfiles.h"
+#include "foundation/homework/stickwriter.h"
+#include "foundation/language/syllables.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace StickWriter;
+
+namespace {
+
+struct RecordedProgress : TProgress
+{
+    void SetActivity(const QString &text) override { activities << text; }
+    void SetProgress(int value) override { values << value; }
+    QStringList activities;
+    QList<int> values;
+};
+
+// A product folder with the files a stick gets, and a drive to write on.
+class StickDrive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_product.isValid() && m_drive.isValid());
+        put(m_product.path(), HomeProgramName(), "ELF-lxhome-1");
+        put(m_product.path(), u"info.ini"_s, "[info]\r\nname=lexvane\r\n");
+        put(m_product.path(), u"lx.ini"_s, "[options]\r\n");
+        put(m_product.path(), u"vowels.fon"_s, "oe\r\n");
+        put(m_product.path(), u"consonan.fon"_s, "ch\r\n");
+        put(m_product.path(), u"lxhome.hlp"_s, "help");
+        m_syllables.OpenWith({{u"olifant"_s, u"o-li-fant"_s}});
+        m_stick = PrepareStickFolder(m_drive.path());
+    }
+    static void put(const QString &folder, const QString &name, const QByteArray &bytes)
+    {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray read(const QString &folder, const QString &name)
+    {
+        QFile file(QDir(folder).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString onStick(const QString &name) const { return QDir(m_stick).filePath(name); }
+    static void setDate(const QString &path, const QDateTime &date)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
+    }
+    TStickContent content(std::optional<QString> words = u"olifant kat"_s) const
+    {
+        TStickContent c;
+        c.Record.Name = u"Sanne"_s;
+        c.Record.PupilNo = 7;
+        c.Record.Ex7PercCorrect = 75;
+        c.Record.HomeKind = 7;
+        c.WordListText = std::move(words);
+        return c;
+    }
+    void write(const TStickContent &c, TProgressSteps steps = {80, 85})
+    {
+        RecordedProgress progress;
+        WriteStick(m_stick, m_product.path(), c, steps, progress, m_syllables);
+        m_progress = progress.values;
+    }
+
+    QTemporaryDir m_product;
+    QTemporaryDir m_drive;
+    QString m_stick;
+    TSyllables m_syllables;
+    QList<int> m_progress;
+};
+
+TEST_F(StickDrive, FirstWriteMakesTheFolderWithWordListRecordProgramAndSettings)
+{
+    EXPECT_EQ(m_stick, QDir(m_drive.path()).filePath(u"lexvane"_s));
+    write(content());
+    QStringList lines;
+    ASSERT_TRUE(StickFiles::ReadWordList(m_stick, lines));
+    EXPECT_EQ(lines, (QStringList{u"o-li-fant"_s, u"k-a-t"_s}));
+    const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(m_stick);
+    EXPECT_EQ(record.Name, u"Sanne"_s);
+    EXPECT_EQ(record.Ex7PercCorrect, 75);
+    EXPECT_EQ(record.Checksum, XDos::WordListChecksum(lines));
+    EXPECT_NE(record.Checksum, 0);
+    for (const QString &name : {HomeProgramName(), u"info.ini"_s, u"lx.ini"_s, u"vowels.fon"_s, u"consonan.fon"_s,
+                                u"lxhome.hlp"_s})
+        EXPECT_EQ(read(m_stick, name), read(m_product.path(), name)) << name.toStdString();
+    EXPECT_EQ(m_progress, (QList<int>{0, 25, 60, 80, 85, 90, 100}));
+    EXPECT_EQ(GetHuiswerkIDStr(m_drive.path()), u"lexvane"_s);
+}
+
+TEST_F(StickDrive, LauncherStepsShowTheirOwnProgress)
+{
+    write(content(), {70, 80});
+    EXPECT_EQ(m_progress, (QList<int>{0, 25, 60, 70, 80, 90, 100}));
+}
+
+TEST_F(StickDrive, AnExerciseWithoutWordListGivesNoWordListChecksumZeroAndNoProgram)
+{
+    put(m_stick, u"0.txt"_s, "oud\r\n");
+    write(content(std::nullopt));
+    EXPECT_FALSE(QFileInfo::exists(onStick(u"0.txt"_s)));
+    EXPECT_EQ(PupilDat::ReadPupilDat(m_stick).Checksum, 0);
+    EXPECT_FALSE(QFileInfo::exists(onStick(HomeProgramName())));
+    EXPECT_EQ(m_progress, (QList<int>{0, 25, 85, 90, 100}));
+}
+
+TEST_F(StickDrive, SecondWriteRemovesOldLogAndCopiesOnlyWhatChanged)
+{
+    write(content());
+    put(m_stick, u"results.txt"_s, "{h}Op en neer\r\n \r\n");
+    put(m_stick, u"lxhome.hlp"_s, "own help");
+    // Same date as the product's program: the stick's copy stays, whatever it holds.
+    put(m_stick, HomeProgramName(), "ELF-stick");
+    setDate(onStick(HomeProgramName()), QFileInfo(QDir(m_product.path()).filePath(HomeProgramName())).lastModified());
+    write(content(u"kat"_s));
+    EXPECT_FALSE(QFileInfo::exists(onStick(u"results.txt"_s)));
+    EXPECT_EQ(read(m_stick, u"0.txt"_s), "k-a-t\r\n");
+    EXPECT_EQ(read(m_stick, HomeProgramName()), "ELF-stick");
+    EXPECT_EQ(read(m_stick, u"lxhome.hlp"_s), "own help");
+
+    // A program of another date is replaced.
+    setDate(onStick(HomeProgramName()), QDateTime::currentDateTime().addDays(-3));
+    write(content(u"kat"_s));
+    EXPECT_EQ(read(m_stick, HomeProgramName()), "ELF-lxhome-1");
+}
+
+TEST_F(StickDrive, ACopyThatFailsIsReportedWithTheFileName)
+{
+    // A folder where the program should go: the copy cannot be made.
+    ASSERT_TRUE(QDir().mkpath(onStick(HomeProgramName())));
+    RecordedProgress progress;
+    try {
+        WriteStick(m_stick, m_product.path(), content(), {80, 85}, progress, m_syllables);
+        FAIL() << "the failed copy was not reported";
+    } catch (const PupilDat::EStickFileError &error) {
+        EXPECT_TRUE(error.message().contains(HomeProgramName())) << error.what();
+    }
+    EXPECT_FALSE(progress.values.contains(100));
+}
+
+TEST_F(StickDrive, FilesTheProductFolderLacksAreLeftOut)
+{
+    QFile::remove(QDir(m_product.path()).filePath(u"lxhome.hlp"_s));
+    write(content());
+    EXPECT_FALSE(QFileInfo::exists(onStick(u"lxhome.hlp"_s)));
+    EXPECT_EQ(m_progress.last(), 100);
+}
+
+struct OverwriteRow
+{
+    const char *name;
+    bool hasRecord;
+    int stickPupil;
+    bool hasResults;
+    const char *expectedStart; // "" when nothing is asked
+};
+
+class OverwriteQuestions : public ::testing::TestWithParam<OverwriteRow>
+{};
+
+TEST_P(OverwriteQuestions, AskBeforeAnotherPupilsStickOrAResultsLogIsDestroyed)
+{
+    const OverwriteRow &row = GetParam();
+    TStickState state;
+    state.HasRecord = row.hasRecord;
+    state.Record.Name = u"Daan"_s;
+    state.Record.PupilNo = row.stickPupil;
+    state.HasResults = row.hasResults;
+    PupilDat::TPupilRecord record;
+    record.Name = u"Sanne"_s;
+    record.PupilNo = 7;
+    const QString question = OverwriteQuestion(state, record);
+    if (QByteArray(row.expectedStart).isEmpty())
+        EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+    else
+        EXPECT_TRUE(question.startsWith(QString::fromUtf8(row.expectedStart))) << question.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sticks, OverwriteQuestions,
+    ::testing::Values(OverwriteRow{"empty", false, 0, false, ""}, OverwriteRow{"own", true, 7, false, ""},
+                      OverwriteRow{"ownWithResults", true, 7, true, "Op de usb-stick staan nog resultaten"},
+                      OverwriteRow{"resultsWithoutRecord", false, 0, true, "Op de usb-stick staan nog resultaten"},
+                      OverwriteRow{"otherPupil", true, 9, false, "Deze usb-stick is van Daan. Wilt u er het huiswerk van Sanne"},
+                      OverwriteRow{"otherPupilWithResults", true, 9, true, "Deze usb-stick is van Daan en er staan nog resultaten"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StickDrive, InspectReadsIdentityOwnerAndResultsAndTakesADamagedRecordAsNone)
+{
+    TStickState state = InspectStick(m_stick);
+    EXPECT_TRUE(state.Identity.isEmpty());
+    EXPECT_FALSE(state.HasRecord);
+    EXPECT_FALSE(state.HasResults);
+
+    write(content());
+    put(m_stick, u"results.txt"_s, "{h}Op en neer\r\n");
+    state = InspectStick(m_stick);
+    EXPECT_EQ(state.Identity, u"lexvane"_s);
+    EXPECT_TRUE(state.HasRecord);
+    EXPECT_EQ(state.Record.PupilNo, 7);
+    EXPECT_TRUE(state.HasResults);
+
+    put(m_stick, u"pupil.dat"_s, "kapot");
+    EXPECT_FALSE(InspectStick(m_stick).HasRecord);
+}
+
+} // namespace
