@@ -108,7 +108,7 @@ void THomeDiskByTeacherForm::btExitClick()
 void THomeDiskByTeacherForm::btMakeDiskClick()
 {
     const int pupilNo = Grids->PupilNo();
-    if (pupilNo == 0)
+    if (pupilNo == 0 || StickWriter::Writing())
         return;
     TTable settings(Aliases::Product, u"PSettings"_s);
     settings.SetReadOnly(true);

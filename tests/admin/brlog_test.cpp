@@ -3,6 +3,7 @@
 #include "admin/brlog.h"
 #include "admin/brplists.h"
 #include "admin/groupgrids.h"
+#include "admin/hhist.h"
 #include "foundation/language/plist.h"
 #include "foundation/settings/counters.h"
 #include "platform/base/clock.h"
@@ -170,6 +171,41 @@ TEST_F(PupilViews, ALockedPupilRowStopsTheClearing)
     EXPECT_EQ(boxes.texts()[0], Misc::PupilLockedMessage);
     EXPECT_EQ(settingsOf(nina)->FieldByName(u"PersonalWords"_s).AsString(), words);
     pupils->Cancel();
+}
+
+} // namespace
+
+namespace {
+
+// What the demo school brings along for these views: Noah's turns and difficult words, and log
+// rows of Sanne with one of a sibling product among them.
+TEST_F(PupilViews, TheDemoSchoolShowsChartsDifficultWordsAndLog)
+{
+    const int noah = pupilNo(u"Noah"_s);
+    const int sanne = pupilNo(u"Sanne"_s);
+    {
+        lx::admin::TBrLogForm log;
+        ASSERT_TRUE(log.Grids->LocateGroup(groupOf(sanne)));
+        log.SetPupilNo(sanne);
+        ASSERT_EQ(log.PupilNo(), sanne);
+        EXPECT_GE(log.ShownRows(), 2);
+    }
+    {
+        lx::admin::TBrPersonalListForm words;
+        ASSERT_TRUE(words.Grids->LocateGroup(groupOf(noah)));
+        ASSERT_TRUE(words.Grids->LocatePupil(noah));
+        EXPECT_GT(words.sg->rowCount(), 0);
+    }
+    auto settings = settingsOf(noah);
+    ASSERT_TRUE(settings);
+    const lx::admin::TPupilSeries series = lx::admin::PupilSeries(
+        noah, settings->FieldByName(u"ExerciseMapNo"_s).AsInteger(), settings->FieldByName(u"ExerciseNo"_s).AsInteger());
+    EXPECT_TRUE(series.HasTurns);
+    EXPECT_GT(series.Points.size(), 1);
+    bool noahHasABar = false;
+    for (const lx::admin::TPupilBar &bar : lx::admin::GroupBars(groupOf(noah)))
+        noahHasABar |= bar.PupilNo == noah && bar.Found && bar.Page > 0;
+    EXPECT_TRUE(noahHasABar);
 }
 
 } // namespace

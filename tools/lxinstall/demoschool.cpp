@@ -11,6 +11,7 @@
 #include "platform/db/table.h"
 #include "platform/text/cp1252.h"
 #include "tools/lxinstall/demosheets.h"
+#include "tools/lxinstall/demolog.h"
 #include "tools/lxinstall/demostick.h"
 #include "tools/lxinstall/demotexts.h"
 #include "tools/lxinstall/demotypelists.h"
@@ -481,6 +482,7 @@ void InstallDemoSchool(const InstallContext &context)
     addPupilSettings(demo.session, pupilNos, folder);
     AddDemoReportData(demo.session, lx::Clock::today());
     AddDemoTypeLists(demo.session);
+    AddDemoLogRows(demo.session, pupilNos);
     addLanguageData(demo.session);
     addRecordings(demo.session, lists, *context.report);
     AddFlashRecordings(demo.session, context.productDir, contentLines(u"language/syllables.txt"_s), *context.report);
