@@ -305,6 +305,37 @@ TEST_F(HomeworkStick, LauncherWritesTheFullNameLogsItAndCannotStartTwiceWhileWri
     EXPECT_EQ(rows, 1);
 }
 
+TEST_F(HomeworkStick, LauncherRefusesAFinishedPupilAndSaysWhenTheStickIsAnotherProducts)
+{
+    const auto cursors = [](const StickPupil &p) {
+        auto pupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
+        Zandor::AddFullNameField(*pupils);
+        pupils->SetIndexFieldNames(u"PupilNo"_s);
+        pupils->Open();
+        EXPECT_TRUE(pupils->FindKey({p.pupil}));
+        auto settings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
+        settings->SetIndexFieldNames(u"PupilNo"_s);
+        settings->Open();
+        EXPECT_TRUE(settings->FindKey({p.pupil}));
+        return std::pair{std::move(pupils), std::move(settings)};
+    };
+    lx::ui::ScriptedBoxes boxes;
+    {
+        auto [pupils, settings] = cursors(addPupil(u"Olaf"_s, 5, u"kat"_s, 1));
+        lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+        EXPECT_EQ(boxes.texts(), QStringList{u"Olaf is klaar met dit programma, ik kan dus geen huiswerk usb-stick maken."_s});
+        EXPECT_FALSE(QFileInfo::exists(stick()));
+    }
+    put(u"info.ini"_s, "[info]\r\nname=pelmo\r\n");
+    boxes.clear();
+    auto [pupils, settings] = cursors(addPupil(u"Pien"_s));
+    lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
+    lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"Op deze usb-stick staat het huiswerk van een ander programma."_s));
+    EXPECT_EQ(stickFiles(), QStringList{u"info.ini"_s});
+}
+
 TEST_F(HomeworkStick, ReadingAStickWithoutFolderOrRecordSaysSoAndCreatesNothing)
 {
     lx::ui::ScriptedBoxes boxes;
