@@ -241,14 +241,23 @@ TEST_F(ProgressCharts, ABarOpensTheLineOfTheTurnsEndingAtTheCurrentLevelEachPoin
     chart.show();
     QSignalSpy chosen(&chart, &lx::admin::ThHistogramForm::resultChosen);
     QString title;
+    int settingsOpenedOn = 0;
+    lx::ui::ScriptedBoxes boxes;
     lx::test::OnModal<lx::admin::TLineDiagramForm>([&](lx::admin::TLineDiagramForm *diagram) {
         title = diagram->windowTitle();
         EXPECT_EQ(diagram->Count(), 3);
         QTest::mouseClick(diagram->pnBackGround, Qt::LeftButton, {}, diagram->pnBackGround->PointRect(1).center());
+        // A right click opens the pupil's level settings.
+        lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *settings) {
+            settingsOpenedOn = settings->PupilNo();
+            settings->btClose->click();
+        });
+        QTest::mouseClick(diagram->pnBackGround, Qt::RightButton, {}, diagram->pnBackGround->PointRect(0).center());
         diagram->OKButton->click();
     });
     QTest::mouseClick(chart.Panel3, Qt::LeftButton, {}, chart.Panel3->BarRect(0).center());
     EXPECT_EQ(title, u"Vooruitgang van Eva Jansen"_s);
+    EXPECT_EQ(settingsOpenedOn, pupil);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), second);
 }
