@@ -3,6 +3,7 @@
 #include "admin/brpupils.h"
 #include "admin/groupgrids.h"
 #include "admin/ldiag.h"
+#include "admin/results.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
@@ -340,7 +341,9 @@ void ThHistogramForm::BarMouseDown(int pupilNo, Qt::MouseButton button)
     diagram.ClearValues();
     for (const TSeriesPoint &point : series.Points)
         diagram.AddValue(point.Value, point.ResultNo);
-    connect(&diagram, &TLineDiagramForm::resultChosen, this, &ThHistogramForm::resultChosen);
+    // A point opens the turn it stands for in the pupil's results overview.
+    connect(&diagram, &TLineDiagramForm::resultChosen, &diagram,
+            [&diagram, pupilNo](int resultNo) { TResultsForm::ShowForPupil(&diagram, pupilNo, resultNo); });
     diagram.exec();
 }
 

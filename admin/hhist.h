@@ -106,10 +106,6 @@ public:
     QPushButton *OKButton = nullptr;
     QPushButton *HelpButton = nullptr;
 
-signals:
-    // A point of a line diagram opened from here stands for this result row.
-    void resultChosen(int resultNo);
-
 protected:
     void showEvent(QShowEvent *event) override;
 

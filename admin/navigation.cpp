@@ -1,18 +1,15 @@
 #include "admin/navigation.h"
 
-#include "admin/brfonems.h"
+#include "admin/brplists.h"
 #include "admin/brpupils.h"
 #include "admin/brtypelists.h"
-#include "admin/brplists.h"
 #include "admin/hhist.h"
 #include "admin/homediskbyteacher.h"
 #include "admin/huiswerkverslag.h"
 #include "admin/mainformlxnet.h"
-#include "admin/results.h"
+#include "admin/setupform.h"
 #include "admin/sheetbyteacher.h"
 #include "admin/sheetbyteacheronlevel.h"
-#include "admin/setupform.h"
-#include "admin/syllableforms.h"
 #include "foundation/reports/makerep.h"
 
 using namespace Qt::StringLiterals;
@@ -48,26 +45,21 @@ const QList<TTaskLink> &TaskLinks()
          u"staafdiagram"_s, [](F &f) { f.ShowTask<ThHistogramForm>(); }},
         {u"htmResults"_s, u"TekstRapport"_s, u"Lees het %1 van een groep."_s, u"tekstrapport"_s,
          [](F &f) { f.ShowTask<TMakeReportForm>(); }},
-        {u"htmResults"_s, u"Werkoverzicht"_s, u"Bekijk het %1 van de laatst gekozen leerling."_s, u"werkoverzicht"_s,
-         [](F &f) { ShowResultsOfLastPupil(&f); }},
+        {u"htmResults"_s, u"MoeilijkeWoorden"_s, u"Bekijk de %1 van een leerling."_s, u"moeilijke woorden"_s,
+         [](F &f) { f.ShowTask<TBrPersonalListForm>(); }},
         {u"htmResults"_s, u"TypLijsten"_s, u"Bekijk de %1 van het dictee."_s, u"typlijsten"_s,
          [](F &f) { f.ShowTask<TBrTypeListsForm>(); }},
-        {u"HTMLabel4"_s, u"WelkeLetters"_s, u"Bepaal welke %1 samen één klank vormen"_s, u"letters"_s,
-         [](F &f) { f.ShowTask<TBrFonemsForm>(); }},
-        {u"HTMLabel4"_s, u"LetterGrepen"_s, u"en welke woorden een eigen %1 hebben."_s,
-         u"lettergreepverdeling"_s, [](F &f) { f.ShowTask<TBrSyllablesForm>(); }},
         {u"htmSheet"_s, u"WerkbladBijNiveauLeerling"_s, u"Druk een werkblad af op het %1"_s,
          u"niveau van een leerling"_s, [](F &f) { f.ShowTask<TSheetByTeacherForm>(); }},
         {u"htmSheet"_s, u"WerkbladBijNiveauNaarkeuze"_s, u"of op een %1."_s, u"niveau van uw keuze"_s,
          [](F &f) { f.ShowTask<TSheetByTeacherOnLevelForm>(); }},
-        {u"HTMLabel4"_s, u"Instellingen"_s, u"Pas de %1 van Lexvane aan: e-mail, spellingsregels en stations."_s,
-         u"instellingen"_s, [](F &f) { f.ShowTask<TSetUpForm>(); }},
-        {u"htmResults"_s, u"MoeilijkeWoorden"_s, u"Bekijk de %1 van een leerling."_s, u"moeilijke woorden"_s,
-         [](F &f) { f.ShowTask<TBrPersonalListForm>(); }},
         {u"htmDisk"_s, u"MaakEenHuiswerkDiskette"_s, u"Zet het huiswerk van een leerling op een %1."_s,
          u"huiswerk usb-stick"_s, [](F &f) { f.ShowTask<THomeDiskByTeacherForm>(); }},
         {u"htmDisk"_s, u"BekijkResultatenHuiswerkDisk"_s, u"Heeft de leerling thuis geoefend, %1 dan."_s,
          u"bekijk de resultaten"_s, [](F &f) { ViewHomeworkStickResults(&f); }},
+        {u"HTMLabel4"_s, u"Instellingen"_s,
+         u"Pas de %1 van Lexvane aan: e-mail, letters, lettergrepen, spellingsregels en stations."_s,
+         u"instellingen"_s, [](F &f) { f.ShowTask<TSetUpForm>(); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,

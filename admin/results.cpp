@@ -360,13 +360,4 @@ void TResultsForm::DeleteButtonClick()
     ResultChanged();
 }
 
-void ShowResultsOfLastPupil(QWidget *parent)
-{
-    if (CFG.LastPupil <= 0) {
-        lx::ui::information(u"Kies eerst een leerling bij \"Niveau leerling instellen\"."_s, parent);
-        return;
-    }
-    TResultsForm::ShowForPupil(parent, CFG.LastPupil);
-}
-
 } // namespace lx::admin

@@ -94,7 +94,4 @@ private:
     TResultsModel *m_printModel = nullptr;
 };
 
-// The overview of the pupil the teacher chose last; without one, the teacher is told to choose.
-void ShowResultsOfLastPupil(QWidget *parent);
-
 } // namespace lx::admin

@@ -1,8 +1,10 @@
 #include "admin/setupform.h"
 
+#include "admin/brfonems.h"
 #include "admin/edfeedback.h"
 #include "admin/edstations.h"
 #include "admin/setmailform.h"
+#include "admin/syllableforms.h"
 #include "platform/ui/application.h"
 #include "platform/ui/htmllabel.h"
 
@@ -42,6 +44,10 @@ const QList<TSetUpSection> &SetUpSections()
         {u"E-mail account"_s, u"htmEMail"_s, u"EMailGegevens"_s,
          u"Vul de %1 in waarmee het postkantoor de rapporten van de groepen verstuurt."_s,
          u"gegevens van het e-mailaccount"_s, openModal<TSetMailForm>},
+        {u"Letters"_s, u"htmLetters"_s, u"WelkeLetters"_s, u"Bepaal welke %1 samen één klank vormen."_s,
+         u"letters"_s, openModal<TBrFonemsForm>},
+        {u"Lettergrepen"_s, u"htmSyllables"_s, u"LetterGrepen"_s,
+         u"Bepaal welke woorden een eigen %1 hebben."_s, u"lettergreepverdeling"_s, openModal<TBrSyllablesForm>},
         {u"Spellingsregels"_s, u"htmRules"_s, u"spellingsregels"_s,
          u"Schrijf de reacties op fouten tegen de %1 en op andere spelfouten."_s, u"spellingsregels"_s,
          openModal<TEdFeedbackForm>},

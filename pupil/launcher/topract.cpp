@@ -411,8 +411,7 @@ void TMainFormLXNETPupil::ShowStartHint()
 
 void TMainFormLXNETPupil::EnableButtons(bool on)
 {
-    for (TWordBankCell *button : {btOK, cellSheet, cellProgress}) {
-    for (TWordBankCell *button : {btOK, btHomeWorkDisk, cellProgress}) {
+    for (TWordBankCell *button : {btOK, cellSheet, btHomeWorkDisk, cellProgress}) {
         if (button)
             button->setEnabled(on);
     }
@@ -614,7 +613,10 @@ void TMainFormLXNETPupil::cellSheetClick()
     lists.Close();
     if (lx::sheets::ShowWorksheet(lines, tbPupils->FieldByName(u"FullName"_s).AsString(), this))
         Misc::WriteActivityLog(pupilNo, u"werkblad afgedrukt"_s);
+}
+
 void TMainFormLXNETPupil::btMakeHomeworkDiskClick()
+{
     if (btHomeWorkDisk->isEnabled())
         MakeHomeworkStick(this, *tbPupils, *tbPupilSettings);
 }

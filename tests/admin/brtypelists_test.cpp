@@ -224,8 +224,8 @@ TEST_F(TypingListsView, ClosingRemembersTheChoice)
     EXPECT_EQ(again.PupilNo(), tess);
 }
 
-// The start page's results section leads to both forms.
-TEST_F(TypingListsView, StartPageLinksOpenTheTypingListsAndTheResults)
+// The start page's results section leads to the typing lists.
+TEST_F(TypingListsView, TheStartPageLeadsToTheTypingLists)
 {
     lx::admin::TMainFormLXNET main;
     bool typingLists = false;
@@ -235,19 +235,6 @@ TEST_F(TypingListsView, StartPageLinksOpenTheTypingListsAndTheResults)
     });
     main.RunLink(u"htmResults"_s, u"TypLijsten"_s);
     EXPECT_TRUE(typingLists);
-
-    CFG.LastPupil = 0;
-    main.RunLink(u"htmResults"_s, u"Werkoverzicht"_s);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-
-    CFG.LastPupil = julia;
-    QString caption;
-    lx::test::OnModal<lx::admin::TResultsForm>([&](lx::admin::TResultsForm *form) {
-        caption = form->windowTitle();
-        form->CloseButton->click();
-    });
-    main.RunLink(u"htmResults"_s, u"Werkoverzicht"_s);
-    EXPECT_EQ(caption, u"Werkoverzicht Julia"_s);
 }
 
 } // namespace

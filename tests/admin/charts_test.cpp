@@ -6,6 +6,7 @@
 #include "admin/groupgrids.h"
 #include "admin/hhist.h"
 #include "admin/ldiag.h"
+#include "admin/results.h"
 #include "platform/ui/messagebox.h"
 
 #include <QPushButton>
@@ -239,13 +240,18 @@ TEST_F(ProgressCharts, ABarOpensTheLineOfTheTurnsEndingAtTheCurrentLevelEachPoin
     lx::admin::ThHistogramForm chart;
     CFG.LastPupilMap = group;
     chart.show();
-    QSignalSpy chosen(&chart, &lx::admin::ThHistogramForm::resultChosen);
+    int overviewOn = 0;
     QString title;
     int settingsOpenedOn = 0;
     lx::ui::ScriptedBoxes boxes;
     lx::test::OnModal<lx::admin::TLineDiagramForm>([&](lx::admin::TLineDiagramForm *diagram) {
         title = diagram->windowTitle();
         EXPECT_EQ(diagram->Count(), 3);
+        // A left click opens the turn of that point in the pupil's results overview.
+        lx::test::OnModal<lx::admin::TResultsForm>([&](lx::admin::TResultsForm *overview) {
+            overviewOn = overview->CurrentResultNo();
+            overview->CloseButton->click();
+        });
         QTest::mouseClick(diagram->pnBackGround, Qt::LeftButton, {}, diagram->pnBackGround->PointRect(1).center());
         // A right click opens the pupil's level settings.
         lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *settings) {
@@ -258,8 +264,7 @@ TEST_F(ProgressCharts, ABarOpensTheLineOfTheTurnsEndingAtTheCurrentLevelEachPoin
     QTest::mouseClick(chart.Panel3, Qt::LeftButton, {}, chart.Panel3->BarRect(0).center());
     EXPECT_EQ(title, u"Vooruitgang van Eva Jansen"_s);
     EXPECT_EQ(settingsOpenedOn, pupil);
-    ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.at(0).at(0).toInt(), second);
+    EXPECT_EQ(overviewOn, second);
 }
 
 TEST_F(ProgressCharts, ALongSeriesKeepsItsLatestTurnsAndEndsAtTheCurrentLevel)

@@ -3,6 +3,7 @@
 
 #include "admin/brfonems.h"
 #include "admin/mainformlxnet.h"
+#include "admin/setupform.h"
 #include "admin/syllableforms.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/syllables.h"
@@ -155,21 +156,20 @@ TEST_F(LanguageData, DeletingAnExceptionAsksFirst)
     EXPECT_FALSE(boxes.unansweredQuestion());
 }
 
-TEST_F(LanguageData, TheStartPageLeadsToBothEditors)
+TEST_F(LanguageData, TheSettingsHubLeadsToBothEditors)
 {
-    lx::admin::TMainFormLXNET main;
-    EXPECT_EQ(main.HtmlLabel(u"HTMLabel4"_s)->anchors(), (QStringList{u"WelkeLetters"_s, u"LetterGrepen"_s}));
+    lx::admin::TSetUpForm hub;
     int opened = 0;
     lx::test::OnModal<TBrFonemsForm>([&](TBrFonemsForm *form) {
-        opened += form->parentWidget() == &main ? 1 : 0;
+        opened += form->parentWidget() == &hub ? 1 : 0;
         form->btCancel->click();
     });
-    main.RunLink(u"HTMLabel4"_s, u"welkeletters"_s);
+    hub.OpenSection(u"WelkeLetters"_s);
     lx::test::OnModal<TBrSyllablesForm>([&](TBrSyllablesForm *form) {
         opened += form->edWord->text() == u"abrikoos"_s ? 1 : 0;
         form->btClose->click();
     });
-    main.RunLink(u"HTMLabel4"_s, u"LetterGrepen"_s);
+    hub.OpenSection(u"LetterGrepen"_s);
     EXPECT_EQ(opened, 2);
 }
 

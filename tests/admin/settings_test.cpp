@@ -71,7 +71,8 @@ TEST_F(SettingsForms, TheStartPageOpensTheHubAndTheHubItsForms)
     EXPECT_EQ(label->anchors(), QStringList{u"Instellingen"_s});
     lx::test::OnModal<TSetUpForm>([](TSetUpForm *hub) {
         EXPECT_EQ(hub->windowTitle(), u"Instellingen Lexvane"_s);
-        for (const QString &anchor : {u"EMailGegevens"_s, u"spellingsregels"_s, u"stations"_s})
+        for (const QString &anchor :
+             {u"EMailGegevens"_s, u"WelkeLetters"_s, u"LetterGrepen"_s, u"spellingsregels"_s, u"stations"_s})
             EXPECT_TRUE(hub->SectionLabel(anchor)) << anchor.toStdString();
         // The hub's own forms, each opened from its link and closed without saving.
         lx::test::OnModal<TSetMailForm>([](TSetMailForm *form) { form->btCancel->click(); });

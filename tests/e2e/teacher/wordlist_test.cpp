@@ -4,6 +4,7 @@
 #include "admin/brfonems.h"
 #include "admin/dbeditor.h"
 #include "admin/mainformlxnet.h"
+#include "admin/setupform.h"
 #include "admin/makelist.h"
 #include "admin/statisticsdocument.h"
 #include "admin/syllableforms.h"
@@ -57,20 +58,24 @@ TEST_F(TeacherLanguageWork, RecordsASplitComposesAListAndSplitsIt)
     TMainFormLXNET main;
     main.show();
 
-    lx::test::OnModal<TBrSyllablesForm>([this](TBrSyllablesForm *form) {
-        form->btNew->click();
-        type(form->edWord, u"overal"_s);
-        type(form->edSyllables, u"o-ver-al"_s);
-        form->btClose->click();
+    // Both through the settings hub of the start page.
+    lx::test::OnModal<lx::admin::TSetUpForm>([this](lx::admin::TSetUpForm *hub) {
+        lx::test::OnModal<TBrSyllablesForm>([this](TBrSyllablesForm *form) {
+            form->btNew->click();
+            type(form->edWord, u"overal"_s);
+            type(form->edSyllables, u"o-ver-al"_s);
+            form->btClose->click();
+        });
+        hub->OpenSection(u"LetterGrepen"_s);
+        lx::test::OnModal<TBrFonemsForm>([](TBrFonemsForm *form) {
+            const int row = TBrFonemsForm::GridLines(*form->sgUser).size();
+            form->sgUser->setItem(row, 0, new QTableWidgetItem(u"aai"_s));
+            form->btOK->click();
+        });
+        hub->OpenSection(u"WelkeLetters"_s);
+        hub->btClose->click();
     });
-    main.RunLink(u"HTMLabel4"_s, u"LetterGrepen"_s);
-
-    lx::test::OnModal<TBrFonemsForm>([](TBrFonemsForm *form) {
-        const int row = TBrFonemsForm::GridLines(*form->sgUser).size();
-        form->sgUser->setItem(row, 0, new QTableWidgetItem(u"aai"_s));
-        form->btOK->click();
-    });
-    main.RunLink(u"HTMLabel4"_s, u"WelkeLetters"_s);
+    main.RunLink(u"HTMLabel4"_s, u"Instellingen"_s);
 
     // The word list "Open lettergrepen" gets the story's words ending in "en" and "overal".
     auto lists = table(Aliases::Product, u"LISTS"_s);
