@@ -15,7 +15,7 @@ constexpr int ItemIndent = 15;
 } // namespace
 
 THeadingDelegate::THeadingDelegate(Kind kind, int tagColumn, int pageColumn, QObject *parent)
-    : QStyledItemDelegate(parent), m_kind(kind), m_tagColumn(tagColumn), m_pageColumn(pageColumn)
+    : TGuardedDelegate(parent), m_kind(kind), m_tagColumn(tagColumn), m_pageColumn(pageColumn)
 {}
 
 int THeadingDelegate::tagOf(const QModelIndex &index) const

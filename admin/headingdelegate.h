@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "admin/contentgrid.h"
 
 namespace lx::admin {
 
@@ -8,7 +8,7 @@ namespace lx::admin {
 // heading in bold, a main heading in bold and underlined. Exercise grids have a page column in
 // which an item shows "Page." right-aligned and a heading nothing; word-list grids indent items
 // by 15 pixels. The tag is read from the model's tag column (the view may hide it).
-class THeadingDelegate : public QStyledItemDelegate
+class THeadingDelegate : public TGuardedDelegate
 {
     Q_OBJECT
 public:

@@ -6,6 +6,8 @@
 #include "admin/hhist.h"
 #include "admin/homediskbyteacher.h"
 #include "admin/huiswerkverslag.h"
+#include "admin/brexercisemaps.h"
+#include "admin/brwordlistmaps.h"
 #include "admin/mainformlxnet.h"
 #include "admin/setupform.h"
 #include "admin/sheetbyteacher.h"
@@ -60,6 +62,10 @@ const QList<TTaskLink> &TaskLinks()
         {u"HTMLabel4"_s, u"Instellingen"_s,
          u"Pas de %1 van Lexvane aan: e-mail, letters, lettergrepen, spellingsregels en stations."_s,
          u"instellingen"_s, [](F &f) { f.ShowTask<TSetUpForm>(); }},
+        {u"htmExercises"_s, u"OefeningenSamenstellen"_s, u"Stel zelf %1 samen in oefeningenmappen"_s,
+         u"oefeningen"_s, [](F &f) { f.ShowTask<TBrExerciseMapsForm>(); }},
+        {u"htmExercises"_s, u"Woordenlijsten"_s, u"met uw eigen %1."_s, u"woordenlijsten"_s,
+         [](F &f) { f.ShowTask<TBrWordListMapsForm>(); }},
         {u"HTMLabel5"_s, u"CDZANDOR"_s, u"Beheer de %1 in de centrale leerlingendatabase."_s,
          u"groepen en leerlingen"_s, [](F &f) { f.StartManager(); }},
         {u"HTMLabel8"_s, u"resultaten"_s, u"Bekijk de %1 van alle programma's in het zorgoverzicht."_s,

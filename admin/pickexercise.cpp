@@ -1,5 +1,6 @@
 #include "admin/pickexercise.h"
 
+#include "admin/contentgrid.h"
 #include "admin/headingdelegate.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellist.h"
@@ -23,39 +24,9 @@ using lx::db::TTable;
 
 namespace lx::admin {
 
+const QString kNewExercise = u"Nieuwe oefening"_s;
+
 namespace {
-
-QTableView *grid(const QString &name, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-// Keeps a grid's selection and its cursor's current row together.
-void follow(QTableView *view, lx::db::TTableModel *model)
-{
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
-                     [model](const QModelIndex &current) {
-                         if (current.isValid() && model->currentRow() != current.row())
-                             model->setCurrentRow(current.row());
-                     });
-    QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, [view](int row) {
-        if (row >= 0 && view->currentIndex().row() != row)
-            view->selectRow(row);
-    });
-    QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0)
-            view->selectRow(row);
-    });
-}
 
 std::unique_ptr<TTable> readOnly(const QString &name, const QString &index)
 {
@@ -90,17 +61,17 @@ TPickExerciseForm::TPickExerciseForm(QWidget *parent)
 
     auto *layout = new QGridLayout(this);
     auto *mapsLabel = new QLabel(u"&Oefeningmappen:"_s, this);
-    grMaps = grid(u"grMaps"_s, this);
+    grMaps = ContentGrid(u"grMaps"_s, this);
     mapsLabel->setBuddy(grMaps);
     m_mapModel = new lx::db::TTableModel(tbMaps.get(), this);
     grMaps->setModel(m_mapModel);
     for (int c = 0; c < m_mapModel->columnCount(); ++c)
         grMaps->setColumnHidden(c, c != m_mapModel->columnOfField(u"Name"_s));
     grMaps->horizontalHeader()->hide();
-    follow(grMaps, m_mapModel);
+    FollowCursor(grMaps, m_mapModel);
 
     auto *exercisesLabel = new QLabel(u"O&efeningen:"_s, this);
-    grExercises = grid(u"grExercises"_s, this);
+    grExercises = ContentGrid(u"grExercises"_s, this);
     exercisesLabel->setBuddy(grExercises);
     m_exerciseModel = new lx::db::TTableModel(tbExercises.get(), this);
     grExercises->setModel(m_exerciseModel);
@@ -112,7 +83,7 @@ TPickExerciseForm::TPickExerciseForm(QWidget *parent)
     grExercises->setColumnWidth(page, 44);
     grExercises->setItemDelegate(new THeadingDelegate(THeadingDelegate::Kind::Exercises,
                                                       m_exerciseModel->columnOfField(u"Tag"_s), page, this));
-    follow(grExercises, m_exerciseModel);
+    FollowCursor(grExercises, m_exerciseModel);
     connect(tbExercises.get(), &TTable::scrolled, this, &TPickExerciseForm::ExerciseChanged);
     connect(tbExercises.get(), &TTable::rowsChanged, this, &TPickExerciseForm::ExerciseChanged);
 
@@ -204,11 +175,28 @@ bool TPickExerciseForm::MoveToItem()
     return true;
 }
 
+bool TPickExerciseForm::IsUnfinished() const
+{
+    return tbExercises->FieldByName(u"Name"_s).AsString() == kNewExercise
+           || tbExercises->FieldByName(u"ExercisePageNo"_s).AsInteger() == 0;
+}
+
 void TPickExerciseForm::done(int result)
 {
-    if (!MoveToItem()) {
-        lx::ui::warning(u"U heeft geen geldige oefening gekozen."_s, this);
-        return;
+    // Cancelling chooses nothing, so it closes also on a trailing heading.
+    if (result == QDialog::Accepted) {
+        if (!MoveToItem()) {
+            lx::ui::warning(u"U heeft geen geldige oefening gekozen."_s, this);
+            return;
+        }
+        // An item stored without its word list and screen cannot run for a pupil.
+        if (!tbExercises->IsEmpty() && IsUnfinished()) {
+            lx::ui::warning(u"De oefening \"%1\" is nog niet af: kies er in Oefeningen samenstellen een woordenlijst "
+                            u"en een oefenscherm bij, of kies een andere oefening."_s
+                                .arg(tbExercises->FieldByName(u"Name"_s).AsString()),
+                            this);
+            return;
+        }
     }
     QDialog::done(result);
 }

@@ -15,8 +15,11 @@ class TTableModel;
 
 namespace lx::admin {
 
-// "Kiezen oefeningenmap": a folder and an exercise of it. The chosen exercise is always an item:
-// closing on a heading moves on to the first item below it.
+// The name of an item inserted into a folder and not yet finished.
+extern const QString kNewExercise;
+
+// "Kiezen oefeningenmap": a folder and an exercise of it. The chosen exercise is always a finished
+// item: OK on a heading moves on to the first item below it.
 class TPickExerciseForm : public QDialog
 {
     Q_OBJECT
@@ -42,6 +45,7 @@ private:
     void ExerciseChanged();
     // Steps forward from the current row to the first item; false when only headings are left.
     bool MoveToItem();
+    bool IsUnfinished() const;
 
     std::unique_ptr<lx::db::TTable> tbMaps;
     std::unique_ptr<lx::db::TTable> tbExercises;

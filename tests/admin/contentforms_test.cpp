@@ -1,0 +1,401 @@
+#include "tests/admin/adminschool.h"
+#include "tests/support/modal.h"
+
+#include "admin/brexercisemaps.h"
+#include "admin/brexercises.h"
+#include "admin/brwordlistmaps.h"
+#include "admin/brwordlists.h"
+#include "admin/contenttables.h"
+#include "admin/pickexercise.h"
+#include "admin/picklist.h"
+#include "admin/pickpage.h"
+#include "foundation/levels/levellist.h"
+#include "foundation/levels/levellistfile.h"
+#include "platform/db/tablemodel.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+static void PrintTo(const QStringList &texts, std::ostream *os)
+{
+    *os << '[' << texts.join(u" / "_s).toStdString() << ']';
+}
+using lx::db::TTable;
+using namespace lx::admin;
+
+namespace {
+
+class ContentForms : public lx::test::AdminSchool
+{
+protected:
+    // The demo school's exercise folder and its word-list folder.
+    int demoFolder()
+    {
+        auto emaps = table(Aliases::Product, u"EMAPS"_s);
+        EXPECT_TRUE(emaps->Locate(u"Name"_s, u"Spelling groep 4 tot 6"_s));
+        return emaps->FieldByName(u"ExerciseMapNo"_s).AsInteger();
+    }
+    int demoListFolder()
+    {
+        auto lmaps = table(Aliases::Product, u"LMAPS"_s);
+        EXPECT_TRUE(lmaps->Locate(u"Name"_s, u"Demo: spelling groep 4 tot 6"_s));
+        return lmaps->FieldByName(u"WordListMapNo"_s).AsInteger();
+    }
+    // A folder of its own: name, then rows of (tag, name) in this order; exercises numbered.
+    int addRows(const QString &folderTable, const QString &folderKey, const QString &rowTable, const QString &rowKey,
+                const QString &name, const QList<std::pair<int, QString>> &rows)
+    {
+        auto folders = table(Aliases::Product, folderTable);
+        const int folder = m_next++;
+        folders->Append();
+        folders->FieldByName(folderKey).SetAsInteger(folder);
+        folders->FieldByName(u"OrderNo"_s).SetAsInteger(m_next++);
+        folders->FieldByName(u"Name"_s).SetAsString(name);
+        folders->Post();
+        auto t = table(Aliases::Product, rowTable);
+        int page = 1;
+        for (const auto &[tag, rowName] : rows) {
+            t->Append();
+            if (rowTable == u"Exer"_s && tag == 0)
+                t->FieldByName(u"Page"_s).SetAsInteger(page++);
+            t->FieldByName(rowKey).SetAsInteger(m_next++);
+            t->FieldByName(folderKey).SetAsInteger(folder);
+            t->FieldByName(u"OrderNo"_s).SetAsInteger(m_next++);
+            t->FieldByName(u"Tag"_s).SetAsInteger(tag);
+            t->FieldByName(u"Name"_s).SetAsString(rowName);
+            t->Post();
+        }
+        return folder;
+    }
+    int keyOf(const QString &tableName, const QString &key, const QString &name)
+    {
+        auto t = table(Aliases::Product, tableName);
+        EXPECT_TRUE(t->Locate(u"Name"_s, name)) << name.toStdString();
+        return t->FieldByName(key).AsInteger();
+    }
+    void typeName(QTableView *grid, int row, const QString &name)
+    {
+        const int column = qobject_cast<lx::db::TTableModel *>(grid->model())->columnOfField(u"Name"_s);
+        const QModelIndex cell = grid->model()->index(row, column);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_TRUE(editor);
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    static inline int m_next = 9200000;
+};
+
+TEST_F(ContentForms, AnExerciseNeedsAListAndAScreenOnceItIsNamed)
+{
+    const int folder = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Eigen map"_s,
+                               {{2, u"Groep 7"_s}, {0, u"Bestaand"_s}});
+    lx::ui::ScriptedBoxes boxes;
+    TBrExercisesForm form(folder, u"Eigen map"_s);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), u"Oefeningenmap 'Eigen map'"_s);
+    form.grid->selectRow(0);
+    form.InsertRow(int(content::InsertKind::Item));
+    ASSERT_EQ(form.grid->model()->rowCount(), 3);
+    EXPECT_EQ(form.Rows().RecNo(), 1);
+    EXPECT_EQ(form.Rows().FieldByName(u"Name"_s).AsString(), u"Nieuwe oefening"_s);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+
+    typeName(form.grid, 0, u"Mijn oefening"_s);
+    QTest::mouseClick(form.btDown, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"Kies een woordenlijst. Klik op de zaklantaarn om een lijst uit te kiezen."_s});
+    lx::test::OnModal<TPickListForm>([this](TPickListForm *picker) {
+        picker->SetWordListMapNo(demoListFolder());
+        picker->grLists->selectRow(2);
+        picker->findChild<QPushButton *>(u"btOK"_s)->click();
+    });
+    QTest::mouseClick(form.btWordList, Qt::LeftButton);
+    EXPECT_FALSE(form.memoWordList->toPlainText().isEmpty());
+    boxes.clear();
+    QTest::mouseClick(form.btDown, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Kies een oefening. Klik op de zaklantaarn om een oefening te kiezen"_s});
+    lx::test::OnModal<TPickPageForm>([](TPickPageForm *picker) {
+        picker->SelectKind(2);
+        picker->findChild<QPushButton *>(u"btOK"_s)->click();
+    });
+    QTest::mouseClick(form.btPage, Qt::LeftButton);
+    EXPECT_EQ(form.Rows().FieldByName(u"ExercisePageNo"_s).AsInteger(), 5);
+    EXPECT_TRUE(form.cbUseVoice->isEnabled());
+    QTest::mouseClick(form.btName, Qt::LeftButton);
+    EXPECT_EQ(form.Rows().FieldByName(u"Name"_s).AsString(), u"Eindigt op d of t: Letterrooster"_s);
+    boxes.clear();
+    QTest::mouseClick(form.btClose, Qt::LeftButton);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(form.isVisible());
+
+    // Closing numbered the items in their new order and wrote the level-list template.
+    QString text;
+    ASSERT_TRUE(lx::levels::ReadLevelListTemplate(ProductDir(), folder, text));
+    const QStringList lines = text.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(u"|Eindigt op d of t: Letterrooster|0|1|0|"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u"|Groep 7|2|0|0|"_s)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(u"|Bestaand|0|2|0|"_s)) << lines[2].toStdString();
+    EXPECT_EQ(CFG.LastWordListMap, demoListFolder());
+    EXPECT_EQ(CFG.LastExercisePage, 5);
+}
+
+TEST_F(ContentForms, DeletingRowsAsksByKindAndFindPageGoesToTheItem)
+{
+    const int folder = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Te wissen"_s,
+                               {{2, u"Kop"_s}, {1, u"Subkop"_s}, {0, u"Een"_s}, {0, u"Twee"_s}});
+    lx::ui::ScriptedBoxes boxes;
+    TBrExercisesForm form(folder, u"Te wissen"_s);
+    form.show();
+    EXPECT_TRUE(form.FindPage(2));
+    EXPECT_EQ(form.Rows().FieldByName(u"Name"_s).AsString(), u"Twee"_s);
+    EXPECT_FALSE(form.FindPage(7));
+    EXPECT_EQ(form.Rows().FieldByName(u"Name"_s).AsString(), u"Twee"_s);
+
+    struct Case { int row; const char16_t *question; lx::ui::Answer answer; int left; };
+    const Case cases[] = {{0, u"Deze kop verwijderen?", lx::ui::Answer::No, 4},
+                          {1, u"Deze kop verwijderen?", lx::ui::Answer::Yes, 3},
+                          {1, u"Deze oefening verwijderen?", lx::ui::Answer::Yes, 2}};
+    for (const Case &c : cases) {
+        boxes.clear();
+        boxes.queue(c.answer);
+        form.grid->selectRow(c.row);
+        QTest::mouseClick(form.btDelete, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf16(c.question)});
+        EXPECT_EQ(form.Rows().RecordCount(), c.left);
+    }
+    // "Naa&m" leaves a heading alone.
+    form.grid->selectRow(0);
+    QTest::mouseClick(form.btName, Qt::LeftButton);
+    EXPECT_EQ(form.Rows().FieldByName(u"Name"_s).AsString(), u"Kop"_s);
+}
+
+TEST_F(ContentForms, DeletingAFolderSaysWhoStillUsesIt)
+{
+    lx::ui::ScriptedBoxes boxes;
+    CFG.LastExerciseMap = demoFolder();
+    const int emptyFolder = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Lege map"_s, {});
+    TBrExerciseMapsForm folders;
+    folders.show();
+    EXPECT_EQ(folders.Rows().FieldByName(u"ExerciseMapNo"_s).AsInteger(), demoFolder());
+    const int pupils = CountUsers(u"PSettings"_s, u"ExerciseMapNo"_s, demoFolder());
+    ASSERT_GT(pupils, 0);
+    boxes.queue(lx::ui::Answer::No);
+    QTest::mouseClick(folders.btDelete, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], u"Deze oefeningenmap is nog de map van %1 leerling(en). Deze oefeningengroep bestaat "
+                                u"uit 21 oefening(en). Wilt u deze verwijderen?"_s.arg(pupils));
+    EXPECT_NE(demoFolder(), 0);
+
+    boxes.clear();
+    boxes.queue(lx::ui::Answer::Yes);
+    folders.Rows().Locate(u"ExerciseMapNo"_s, emptyFolder);
+    QTest::mouseClick(folders.btDelete, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"Deze oefeningengroep bestaat uit 0 oefening(en). Wilt u deze verwijderen?"_s});
+    EXPECT_FALSE(table(Aliases::Product, u"EMAPS"_s)->Locate(u"ExerciseMapNo"_s, emptyFolder));
+}
+
+TEST_F(ContentForms, DeletingAWordListSaysWhichExercisesStillUseIt)
+{
+    lx::ui::ScriptedBoxes boxes;
+    const int listFolder = demoListFolder();
+    {
+        TBrWordListsForm lists(listFolder, u"Demo"_s);
+        lists.show();
+        lists.grid->selectRow(2); // d-t, used by an exercise of the demo folder
+        const int users = CountUsers(u"Exer"_s, u"WordListNo"_s, lists.Rows().FieldByName(u"WordListNo"_s).AsInteger());
+        ASSERT_GT(users, 0);
+        boxes.queue(lx::ui::Answer::No);
+        QTest::mouseClick(lists.btDelete, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{u"Deze woordenlijst wordt nog gebruikt door %1 oefening(en). Deze "
+                                             u"woordenlijst verwijderen?"_s.arg(users)});
+        EXPECT_EQ(lists.Rows().RecordCount(), 9);
+    }
+    boxes.clear();
+    boxes.queue(lx::ui::Answer::No);
+    CFG.LastWordListMap = listFolder;
+    TBrWordListMapsForm folders;
+    folders.show();
+    QTest::mouseClick(folders.btDelete, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"De lijsten van deze map worden nog gebruikt door "_s));
+    EXPECT_TRUE(boxes.texts()[0].endsWith(u"Deze woordenlijstgroep bestaat uit 9 lijst(en). Wilt u deze verwijderen?"_s));
+    EXPECT_TRUE(table(Aliases::Product, u"LMAPS"_s)->Locate(u"WordListMapNo"_s, listFolder));
+}
+
+TEST_F(ContentForms, AWordListsTextIsEditedInPlaceAndKeptWithWindowsLineEnds)
+{
+    const int folder = addRows(u"LMAPS"_s, u"WordListMapNo"_s, u"LISTS"_s, u"WordListNo"_s, u"Eigen lijsten"_s,
+                               {{0, u"Eerste"_s}, {0, u"Tweede"_s}});
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TBrWordListMapsForm folders;
+        folders.show();
+        folders.Rows().Locate(u"WordListMapNo"_s, folder);
+        lx::test::OnModal<TBrWordListsForm>([](TBrWordListsForm *lists) {
+            EXPECT_EQ(lists->windowTitle(), u"Woordenlijstmap 'Eigen lijsten'"_s);
+            lists->grid->selectRow(1);
+            lists->memoLines->setPlainText(u"bed\nhond paard"_s);
+            lists->grid->selectRow(0);
+            lists->InsertRow(int(content::InsertKind::SubHeading));
+            lists->btClose->click();
+        });
+        QTest::mouseClick(folders.btEdit, Qt::LeftButton);
+        folders.btClose->click();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    auto lists = table(Aliases::Product, u"LISTS"_s);
+    lists->SetIndexFieldNames(u"WordListMapNo;OrderNo"_s);
+    lists->SetRange({folder}, {folder});
+    QStringList names;
+    for (lists->First(); !lists->Eof(); lists->Next())
+        names << lists->FieldByName(u"Name"_s).AsString();
+    EXPECT_EQ(names, (QStringList{u"Nieuwe subkop"_s, u"Eerste"_s, u"Tweede"_s}));
+    ASSERT_TRUE(lists->Locate(u"Name"_s, u"Tweede"_s));
+    EXPECT_EQ(lists->FieldByName(u"Lines"_s).AsString(), u"bed\r\nhond paard"_s);
+    EXPECT_EQ(CFG.LastWordListMap, folder);
+}
+
+TEST_F(ContentForms, PickersMoveToTheItemBelowAHeadingAndCancelAlwaysCloses)
+{
+    const int folder = addRows(u"LMAPS"_s, u"WordListMapNo"_s, u"LISTS"_s, u"WordListNo"_s, u"Kiezen"_s,
+                               {{2, u"Kop"_s}, {0, u"Lijst A"_s}, {1, u"Slot"_s}});
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TPickListForm picker;
+        picker.SetWordListMapNo(folder);
+        picker.show();
+        EXPECT_EQ(picker.windowTitle(), u"Kiezen woordenlijst"_s);
+        picker.grLists->selectRow(2);
+        picker.findChild<QPushButton *>(u"btOK"_s)->click();
+        EXPECT_TRUE(picker.isVisible());
+        EXPECT_EQ(boxes.texts(), QStringList{u"U heeft geen geldige woordenlijst gekozen."_s});
+        picker.findChild<QPushButton *>(u"btCancel"_s)->click();
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_EQ(picker.result(), QDialog::Rejected);
+
+        picker.show();
+        picker.grLists->selectRow(0);
+        picker.findChild<QPushButton *>(u"btOK"_s)->click();
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_EQ(picker.WordListNo(), keyOf(u"LISTS"_s, u"WordListNo"_s, u"Lijst A"_s));
+        EXPECT_EQ(picker.WordListMapNo(), folder);
+    }
+    boxes.clear();
+    const int exercises = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Half af"_s,
+                                  {{2, u"Kop"_s}, {0, kNewExercise}, {1, u"Slot"_s}});
+    TPickExerciseForm picker;
+    picker.SetExerciseMapNo(exercises);
+    picker.show();
+    picker.grExercises->selectRow(0);
+    picker.findChild<QPushButton *>(u"btOK"_s)->click();
+    EXPECT_TRUE(picker.isVisible());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"De oefening \"Nieuwe oefening\" is nog niet af"_s));
+    picker.grExercises->selectRow(2);
+    picker.findChild<QPushButton *>(u"btCancel"_s)->click();
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_F(ContentForms, TheScreenPickerShowsTheKindOfItsPreset)
+{
+    TPickPageForm picker;
+    picker.SetExercisePageNo(8);
+    EXPECT_EQ(picker.cbType->currentIndex(), 3);
+    EXPECT_EQ(picker.ExercisePageNo(), 8);
+    EXPECT_EQ(picker.lbName->text(), u"Dictee"_s);
+    picker.SelectKind(1);
+    QList<int> screens{picker.ExercisePageNo()};
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(picker.btNext, Qt::LeftButton);
+        screens << picker.ExercisePageNo();
+    }
+    EXPECT_EQ(screens, (QList<int>{4, 6, 10, 10}));
+    QTest::mouseClick(picker.btPrior, Qt::LeftButton);
+    EXPECT_EQ(picker.ExercisePageNo(), 6);
+    picker.findChild<QPushButton *>(u"btOK"_s)->click();
+    EXPECT_EQ(CFG.LastExercisePage, 6);
+}
+
+TEST_F(ContentForms, TheFoldersWindowExportsAndImportsThroughItsButtons)
+{
+    lx::ui::ScriptedBoxes boxes;
+    lx::ui::ScriptedFileDialogs files;
+    CFG.LastExerciseMap = demoFolder();
+    TBrExerciseMapsForm folders;
+    folders.show();
+    boxes.queue(lx::ui::Answer::Yes);
+    QTest::mouseClick(folders.btExport, Qt::LeftButton);
+    const QString exported = ProductDir() + u"/export/Spelling groep 4 tot 6.lxz"_s;
+    EXPECT_EQ(boxes.texts(), (QStringList{u"Wilt u het oefeningenbestand Spelling groep 4 tot 6 exporteren?"_s,
+                                          u"Ik heb het exportbestand Spelling groep 4 tot 6 geplaatst in de map "_s
+                                              + ProductDir() + u"/export."_s}));
+    ASSERT_TRUE(QFile::exists(exported));
+
+    // A hand-edited copy with a broken line is refused as a whole.
+    QStringList lines;
+    ASSERT_TRUE(lx::cp1252::readLines(exported, lines));
+    lines[3] = lines[3].section(u'|', 0, 4) + u'|';
+    const QString damaged = ProductDir() + u"/export/Kapot.lxz"_s;
+    ASSERT_TRUE(lx::cp1252::writeLines(damaged, lines));
+    const int before = folders.Rows().RecordCount();
+    boxes.clear();
+    boxes.queue(lx::ui::Answer::Yes);
+    files.queue(damaged);
+    QTest::mouseClick(folders.btImport, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.texts()[1], u"Het importbestand Kapot.lxz is beschadigd: regel 4 heeft 5 velden, waar 8 (een kop of "
+                                u"een oefening) of 12 (een oefening met haar woordenlijst) horen. Ik heb niets "
+                                u"geïmporteerd."_s);
+    EXPECT_EQ(folders.Rows().RecordCount(), before);
+
+    boxes.clear();
+    boxes.queue(lx::ui::Answer::Yes);
+    files.queue(exported);
+    QTest::mouseClick(folders.btImport, Qt::LeftButton);
+    EXPECT_EQ(files.lastStartFolder(), ProductDir());
+    EXPECT_EQ(boxes.texts(), (QStringList{u"Wilt u het oefeningenbestand Spelling groep 4 tot 6.lxz importeren?"_s,
+                                          u"Ik heb 21 oefeningen geïmporteerd."_s}));
+    EXPECT_EQ(folders.Rows().RecordCount(), before + 1);
+    EXPECT_EQ(folders.Rows().FieldByName(u"Name"_s).AsString(), u"Spelling groep 4 tot 6"_s);
+    EXPECT_NE(folders.Rows().FieldByName(u"ExerciseMapNo"_s).AsInteger(), demoFolder());
+}
+
+TEST_F(ContentForms, PrintedOverviewsFollowTheHeadings)
+{
+    const int folder = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Overzicht"_s,
+                               {{2, u"Groep 4"_s}, {1, u"Klanken"_s}, {0, u"Een"_s}});
+    EXPECT_EQ(ExerciseOverviewLines(folder, u"Overzicht"_s, QDate(2026, 3, 4)),
+              (QStringList{u"{b1}{u1}Overzicht oefeningen Lexvane 3\"Overzicht\" 4-3-2026{u0}{b0}"_s, QString(),
+                           u"{b1}{u1}Groep 4{b0}{u0}"_s, u"{b1}Klanken{b0}"_s, u"1. Een"_s}));
+    const int lists = addRows(u"LMAPS"_s, u"WordListMapNo"_s, u"LISTS"_s, u"WordListNo"_s, u"Lijsten"_s,
+                              {{2, u"Groep 4"_s}, {0, u"Een"_s}});
+    EXPECT_EQ(WordListOverviewLines(lists, u"Lijsten"_s, QDate(2026, 3, 4)),
+              (QStringList{u"{b1}{u1}Overzicht woordenlijsten Lexvane \"Lijsten\" 4-3-2026{u0}{b0}"_s, QString(),
+                           u"{b1}{u1}Groep 4{b0}{u0}"_s, u"Een"_s}));
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+#include "tests/admin/adminschool.h"
+
+#include "admin/exercisefile.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+namespace exercisefile = lx::admin::exercisefile;
+
+namespace {
+
+const QString kGolden = QStringLiteral(LX_TEST_DATA_DIR "/exercisefile/groep5.lxz");
+constexpr int kFolder = 9100001;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file's text with the exercise numbers blanked: they are drawn afresh by every import.
+QString withoutExerciseNumbers(const QByteArray &bytes)
+{
+    QStringList lines = lx::cp1252::decode(bytes).split(u"\r\n"_s);
+    for (QString &line : lines) {
+        QStringList fields = line.split(u'|');
+        if (fields.size() > 1)
+            fields[1] = u"@#@"_s;
+        line = fields.join(u'|');
+    }
+    return lines.join(u"\r\n"_s);
+}
+
+// A folder with headings, items with and without their word list, and names and lists with
+// "/", "@", accents and both kinds of line ends; fixed numbers, so its export is a golden file.
+class ExerciseFile : public lx::test::AdminSchool
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AdminSchool::SetUpTestSuite();
+    }
+    void SetUp() override
+    {
+        AdminSchool::SetUp();
+        if (!table(Aliases::Product, u"EMAPS"_s)->Locate(u"ExerciseMapNo"_s, kFolder))
+            addFolder();
+    }
+
+    void addFolder()
+    {
+        auto emaps = table(Aliases::Product, u"EMAPS"_s);
+        emaps->Append();
+        emaps->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(kFolder);
+        emaps->FieldByName(u"OrderNo"_s).SetAsInteger(9100002);
+        emaps->FieldByName(u"Name"_s).SetAsString(u"Groep 5/6 @ school"_s);
+        emaps->Post();
+        auto lists = table(Aliases::Product, u"LISTS"_s);
+        const auto addList = [&](int no, int orderNo, const QString &name, const QString &lines) {
+            lists->Append();
+            lists->FieldByName(u"WordListNo"_s).SetAsInteger(no);
+            lists->FieldByName(u"WordListMapNo"_s).SetAsInteger(9100010);
+            lists->FieldByName(u"OrderNo"_s).SetAsInteger(orderNo);
+            lists->FieldByName(u"Name"_s).SetAsString(name);
+            lists->FieldByName(u"Lines"_s).SetAsString(lines);
+            lists->Post();
+        };
+        addList(9100011, 9100012, u"Tweeklanken é/ë"_s, u"ei\r\nij\r\nmail@school"_s);
+        addList(9100013, 9100014, u"Lange-klank"_s, u"café\nreünie ideeën"_s);
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        struct Row { int no; QString name; int tag; int page; int screen; int list; bool voice; int tag2; };
+        const Row rows[] = {
+            {9100101, u"Groep 5"_s, 2, 0, 0, 0, false, 0},
+            {9100102, u"Tweeklanken/ei-ij"_s, 1, 0, 0, 0, false, 0},
+            {9100103, u"Vul in: é of ë @1"_s, 0, 1, 5, 9100011, true, 7},
+            {9100104, u"Kies: café"_s, 0, 2, 8, 9100013, false, 0},
+            {9100105, u"Lijst weg"_s, 0, 3, 5, 9100999, false, 0},
+        };
+        int orderNo = 9100201;
+        for (const Row &row : rows) {
+            exer->Append();
+            exer->FieldByName(u"ExerciseNo"_s).SetAsInteger(row.no);
+            exer->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(kFolder);
+            exer->FieldByName(u"OrderNo"_s).SetAsInteger(orderNo++);
+            exer->FieldByName(u"Name"_s).SetAsString(row.name);
+            exer->FieldByName(u"Tag"_s).SetAsInteger(row.tag);
+            exer->FieldByName(u"Page"_s).SetAsInteger(row.page);
+            exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(row.screen);
+            exer->FieldByName(u"WordListNo"_s).SetAsInteger(row.list);
+            exer->FieldByName(u"UseVoice"_s).SetAsBoolean(row.voice);
+            exer->FieldByName(u"Tag2"_s).SetAsInteger(row.tag2);
+            exer->Post();
+        }
+    }
+
+    int rows(const QString &tableName) { return table(Aliases::Product, tableName)->RecordCount(); }
+    // The newest exercise folder with this name; 0 when there is none.
+    int folderNamed(const QString &name)
+    {
+        auto emaps = table(Aliases::Product, u"EMAPS"_s);
+        int found = 0;
+        for (emaps->First(); !emaps->Eof(); emaps->Next()) {
+            if (emaps->FieldByName(u"Name"_s).AsString() == name)
+                found = std::max(found, emaps->FieldByName(u"ExerciseMapNo"_s).AsInteger());
+        }
+        return found;
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_files.path() + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir m_files;
+};
+
+TEST_F(ExerciseFile, ExportWritesTheGoldenFileIntoTheExportFolder)
+{
+    const QString path = exercisefile::WriteExportFile(kFolder, u"Groep 5/6 @ school"_s, ProductDir());
+    EXPECT_EQ(path, ProductDir() + u"/export/Groep 5-6 @ school.lxz"_s);
+    EXPECT_EQ(fileBytes(path), fileBytes(kGolden));
+}
+
+struct NameCase
+{
+    const char16_t *folder;
+    const char16_t *file;
+};
+
+class ExportFileName : public ::testing::TestWithParam<NameCase>
+{};
+
+TEST_P(ExportFileName, CleansOnlyTheName)
+{
+    EXPECT_EQ(exercisefile::ExportFileName(QString::fromUtf16(GetParam().folder)), QString::fromUtf16(GetParam().file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExportFileName,
+                         ::testing::Values(NameCase{u"A/B", u"A-B.lxz"}, NameCase{u"Groep 5", u"Groep 5.lxz"},
+                                           NameCase{u"..\\..\\etc", u"----etc.lxz"},
+                                           NameCase{u"../../home/x", u"----home-x.lxz"},
+                                           NameCase{u"C:geheim", u"C-geheim.lxz"},
+                                           NameCase{u"a\tb\nc", u"a-b-c.lxz"},
+                                           NameCase{u"mail@school é", u"mail@school é.lxz"},
+                                           NameCase{u"..", u"-.lxz"}));
+
+struct LineEnds
+{
+    const char *name;
+    const char *lineEnd;
+};
+
+class ExerciseFileLineEnds : public ExerciseFile, public ::testing::WithParamInterface<LineEnds>
+{};
+
+TEST_P(ExerciseFileLineEnds, ImportGivesTheFolderBackAsExported)
+{
+    QByteArray bytes = fileBytes(kGolden);
+    ASSERT_FALSE(bytes.isEmpty());
+    bytes.replace("\r\n", GetParam().lineEnd);
+    const QString name = u"Terug %1 @ school"_s.arg(QString::fromLatin1(GetParam().name));
+    const QString path = writeFile(name + u".lxz"_s, bytes);
+
+    EXPECT_EQ(exercisefile::ImportExerciseFile(path), 5);
+    const int folder = folderNamed(name);
+    ASSERT_NE(folder, 0);
+    const QString again = exercisefile::WriteExportFile(folder, name, ProductDir());
+    EXPECT_EQ(withoutExerciseNumbers(fileBytes(again)), withoutExerciseNumbers(fileBytes(kGolden)));
+
+    // "@" in names and lists is kept; the lists are Windows text again; new numbers throughout.
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+    exer->SetRange({folder}, {folder});
+    ASSERT_EQ(exer->RecordCount(), 5);
+    exer->SetRecNo(3);
+    EXPECT_EQ(exer->FieldByName(u"Name"_s).AsString(), u"Vul in: é of ë @1"_s);
+    EXPECT_NE(exer->FieldByName(u"ExerciseNo"_s).AsInteger(), 9100103);
+    EXPECT_EQ(exer->FieldByName(u"Tag2"_s).AsInteger(), 7);
+    EXPECT_TRUE(exer->FieldByName(u"UseVoice"_s).AsBoolean());
+    auto lists = table(Aliases::Product, u"LISTS"_s);
+    ASSERT_TRUE(lists->Locate(u"WordListNo"_s, exer->FieldByName(u"WordListNo"_s).AsInteger()));
+    EXPECT_EQ(lists->FieldByName(u"Lines"_s).AsString(), u"ei\r\nij\r\nmail@school"_s);
+    EXPECT_EQ(lists->FieldByName(u"WordListMapNo"_s).AsInteger(), exer->FieldByName(u"WordListMapNo"_s).AsInteger());
+    // The item whose list was gone has no list at all, not a neighbour's.
+    exer->SetRecNo(5);
+    EXPECT_EQ(exer->FieldByName(u"WordListNo"_s).AsInteger(), 0);
+    exer->SetRecNo(1);
+    EXPECT_EQ(exer->FieldByName(u"WordListNo"_s).AsInteger(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExerciseFileLineEnds,
+                         ::testing::Values(LineEnds{"crlf", "\r\n"}, LineEnds{"lf", "\n"}, LineEnds{"cr", "\r"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ExerciseFile, ImportingTwiceGivesTwoIndependentFolders)
+{
+    const QString path = writeFile(u"Tweemaal.lxz"_s, fileBytes(kGolden));
+    const int lists = rows(u"LISTS"_s);
+    exercisefile::ImportExerciseFile(path);
+    const int first = folderNamed(u"Tweemaal"_s);
+    exercisefile::ImportExerciseFile(path);
+    const int second = folderNamed(u"Tweemaal"_s);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(rows(u"LISTS"_s), lists + 4);
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    QSet<int> numbers;
+    for (exer->First(); !exer->Eof(); exer->Next()) {
+        const int map = exer->FieldByName(u"ExerciseMapNo"_s).AsInteger();
+        if (map == first || map == second)
+            numbers << exer->FieldByName(u"ExerciseNo"_s).AsInteger();
+    }
+    EXPECT_EQ(numbers.size(), 10);
+}
+
+TEST_F(ExerciseFile, AnEmptyFileGivesTwoEmptyFolders)
+{
+    const QString path = writeFile(u"Leeg.lxz"_s, {});
+    EXPECT_EQ(exercisefile::ImportExerciseFile(path), 0);
+    EXPECT_NE(folderNamed(u"Leeg"_s), 0);
+    auto lmaps = table(Aliases::Product, u"LMAPS"_s);
+    EXPECT_TRUE(lmaps->Locate(u"Name"_s, u"Leeg"_s));
+}
+
+TEST_F(ExerciseFile, ANameWithABarIsNotExported)
+{
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, 9100105));
+    exer->Edit();
+    exer->FieldByName(u"Name"_s).SetAsString(u"Lijst|weg"_s);
+    exer->Post();
+    const auto restore = qScopeGuard([&] {
+        exer->Edit();
+        exer->FieldByName(u"Name"_s).SetAsString(u"Lijst weg"_s);
+        exer->Post();
+    });
+    QFile::remove(ProductDir() + u"/export/Balk.lxz"_s);
+    try {
+        exercisefile::WriteExportFile(kFolder, u"Balk"_s, ProductDir());
+        FAIL() << "exported a line that cannot be read back";
+    } catch (const lx::ui::UserError &error) {
+        EXPECT_TRUE(error.message().contains(u"Lijst|weg"_s)) << error.what();
+    }
+    EXPECT_FALSE(QFile::exists(ProductDir() + u"/export/Balk.lxz"_s));
+}
+
+struct Damage
+{
+    const char *name;
+    const char16_t *line; // follows one good line
+    const char16_t *fault;
+};
+
+class DamagedExerciseFile : public ExerciseFile, public ::testing::WithParamInterface<Damage>
+{};
+
+TEST_P(DamagedExerciseFile, IsRefusedNamingTheLineAndChangesNoTable)
+{
+    const QString text = u"Groep 5|@1@|0|10|0|2|0|@False@|\r\n"_s + QString::fromUtf16(GetParam().line) + u"\r\n"_s;
+    const QString path = writeFile(u"Kapot.lxz"_s, lx::cp1252::encode(text));
+    const QList<int> before{rows(u"EMAPS"_s), rows(u"LMAPS"_s), rows(u"LISTS"_s), rows(u"Exer"_s)};
+    try {
+        exercisefile::ImportExerciseFile(path);
+        FAIL() << "a damaged file was imported";
+    } catch (const lx::ui::UserError &error) {
+        EXPECT_TRUE(error.message().startsWith(u"Het importbestand Kapot.lxz is beschadigd: regel 2 "_s)) << error.what();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf16(GetParam().fault))) << error.what();
+    }
+    EXPECT_EQ((QList<int>{rows(u"EMAPS"_s), rows(u"LMAPS"_s), rows(u"LISTS"_s), rows(u"Exer"_s)}), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DamagedExerciseFile,
+    ::testing::Values(Damage{"TooFewFields", u"Naam|@2@|5|11|1|0|0|", u"heeft 7 velden"},
+                      Damage{"ListFieldsCut", u"Naam|@2@|5|11|1|0|0|@True@|Lijst|12|", u"heeft 10 velden"},
+                      Damage{"NoNumber", u"Naam|@2@|vijf|11|1|0|0|@True@|", u"veld 3 \"vijf\""},
+                      Damage{"NoExerciseNumber", u"Naam|@twee@|5|11|1|0|0|@True@|", u"veld 2"},
+                      Damage{"NoSwitch", u"Naam|@2@|5|11|1|0|0|@Ja@|", u"veld 8 \"@Ja@\""},
+                      Damage{"UnknownTag", u"Naam|@2@|5|11|1|7|0|@False@|", u"de soort 7"},
+                      Damage{"NoName", u"|@2@|5|11|1|0|0|@False@|", u"geen naam"},
+                      Damage{"ListOrderNoNumber", u"Naam|@2@|5|11|1|0|0|@False@|Lijst|x|0|a b|", u"veld 10"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
