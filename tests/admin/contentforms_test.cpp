@@ -344,9 +344,21 @@ TEST_F(ContentForms, TheFoldersWindowExportsAndImportsThroughItsButtons)
 {
     lx::ui::ScriptedBoxes boxes;
     lx::ui::ScriptedFileDialogs files;
-    CFG.LastExerciseMap = demoFolder();
+    CFG.LastExerciseMap = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Nog leeg"_s, {});
     TBrExerciseMapsForm folders;
     folders.show();
+    QTest::mouseClick(folders.btExport, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Er zijn geen oefeningen beschikbaar in deze map."_s});
+    EXPECT_FALSE(QFile::exists(ProductDir() + u"/export/Nog leeg.lxz"_s));
+    // A cancelled file dialog imports nothing.
+    boxes.clear();
+    const int folderCount = folders.Rows().RecordCount();
+    QTest::mouseClick(folders.btImport, Qt::LeftButton);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(folders.Rows().RecordCount(), folderCount);
+
+    boxes.clear();
+    folders.Rows().Locate(u"ExerciseMapNo"_s, demoFolder());
     boxes.queue(lx::ui::Answer::Yes);
     QTest::mouseClick(folders.btExport, Qt::LeftButton);
     const QString exported = ProductDir() + u"/export/Spelling groep 4 tot 6.lxz"_s;

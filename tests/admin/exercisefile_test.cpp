@@ -131,6 +131,23 @@ TEST_F(ExerciseFile, ExportWritesTheGoldenFileIntoTheExportFolder)
     EXPECT_EQ(fileBytes(path), fileBytes(kGolden));
 }
 
+TEST_F(ExerciseFile, TheDemoSchoolsExchangeFileImports)
+{
+    int folder = 0;
+    EXPECT_EQ(exercisefile::ImportExerciseFile(ProductDir() + u"/export/Klankgroepen van de buurschool.lxz"_s, &folder),
+              5);
+    auto emaps = table(Aliases::Product, u"EMAPS"_s);
+    ASSERT_TRUE(emaps->Locate(u"ExerciseMapNo"_s, folder));
+    EXPECT_EQ(emaps->FieldByName(u"Name"_s).AsString(), u"Klankgroepen van de buurschool"_s);
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+    exer->SetRange({folder}, {folder});
+    exer->SetRecNo(3);
+    auto lists = table(Aliases::Product, u"LISTS"_s);
+    ASSERT_TRUE(lists->Locate(u"WordListNo"_s, exer->FieldByName(u"WordListNo"_s).AsInteger()));
+    EXPECT_EQ(lists->FieldByName(u"Lines"_s).AsString(), u"trein klein geit plein meisje reis\r\nijs wijn tijd pijl rijst vijf"_s);
+}
+
 struct NameCase
 {
     const char16_t *folder;

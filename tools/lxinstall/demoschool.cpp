@@ -1,5 +1,6 @@
 #include "tools/lxinstall/demoschool.h"
 #include "tools/lxinstall/demoflash.h"
+#include "tools/lxinstall/demoexport.h"
 #include "tools/lxinstall/demoreports.h"
 
 #include "exercises/support/pictures.h"
@@ -469,6 +470,7 @@ void InstallDemoSchool(const InstallContext &context)
     writeEdexFiles(context);
     WriteDemoTexts(context);
     WriteDemoSchoolName(context);
+    WriteDemoExport(context);
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WriteDemoStick(context);
