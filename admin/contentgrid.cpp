@@ -12,6 +12,7 @@
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -46,19 +47,26 @@ void ShowColumns(QTableView *view, lx::db::TTableModel *model, const QStringList
 void FollowCursor(QTableView *view, lx::db::TTableModel *model)
 {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
-                     [model](const QModelIndex &current) {
+                     [view, model](const QModelIndex &current) {
                          if (!current.isValid() || model->currentRow() == current.row())
                              return;
                          TTable &table = *model->table();
                          // The row being added shows last; it stays current until it is stored.
                          if (table.State() == lx::db::TDataSetState::Insert && current.row() == model->rowCount() - 1)
                              return;
-                         // A row being added or edited is stored before another becomes current.
-                         lx::ui::runGuarded([&] {
-                             PostPending(*model->table());
+                         // A row being added or edited is stored before another becomes current; a
+                         // refused row stays current, and the grid shows it so.
+                         const bool moved = lx::ui::runGuarded([&] {
+                             PostPending(table);
                              model->setCurrentRow(current.row());
                              return true;
                          });
+                         if (!moved) {
+                             QTimer::singleShot(0, view, [view, model] {
+                                 const bool adding = model->table()->State() == lx::db::TDataSetState::Insert;
+                                 view->selectRow(adding ? model->rowCount() - 1 : model->currentRow());
+                             });
+                         }
                      });
     QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, [view](int row) {
         if (row >= 0 && view->currentIndex().row() != row)
@@ -111,7 +119,8 @@ void CommitCellEdit(QTableView *view)
 {
     auto *delegate = qobject_cast<TGuardedDelegate *>(view->itemDelegate());
     QWidget *editor = delegate ? delegate->OpenEditor() : nullptr;
-    if (!editor)
+    // A closed editor is hidden at once and deleted later.
+    if (!editor || editor->isHidden())
         return;
     QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
     QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),

@@ -126,6 +126,14 @@ TEST_F(ContentForms, AnExerciseNeedsAListAndAScreenOnceItIsNamed)
     QTest::mouseClick(form.btDown, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(),
               QStringList{u"Kies een woordenlijst. Klik op de zaklantaarn om een lijst uit te kiezen."_s});
+    // Clicking another row is refused the same way; the row being edited stays selected.
+    boxes.clear();
+    form.grid->selectRow(2);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"Kies een woordenlijst. Klik op de zaklantaarn om een lijst uit te kiezen."_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.grid->currentIndex().row() == 0; }, 5000));
+    EXPECT_EQ(form.Rows().FieldByName(u"Name"_s).AsString(), u"Mijn oefening"_s);
+    boxes.clear();
     lx::test::OnModal<TPickListForm>([this](TPickListForm *picker) {
         picker->SetWordListMapNo(demoListFolder());
         picker->grLists->selectRow(2);
@@ -160,6 +168,46 @@ TEST_F(ContentForms, AnExerciseNeedsAListAndAScreenOnceItIsNamed)
     EXPECT_TRUE(lines[2].endsWith(u"|Bestaand|0|2|0|"_s)) << lines[2].toStdString();
     EXPECT_EQ(CFG.LastWordListMap, demoListFolder());
     EXPECT_EQ(CFG.LastExercisePage, 5);
+}
+
+TEST_F(ContentForms, WindowsReturnToTheirLastRowAndKeepTheDescription)
+{
+    const int folder = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Terugkeer"_s,
+                               {{0, u"Eerste"_s}, {0, u"Tweede"_s}, {0, u"Derde"_s}});
+    const int other = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Andere"_s,
+                              {{0, u"Alpha"_s}, {0, u"Beta"_s}});
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TBrExercisesForm form(folder, u"Terugkeer"_s);
+        form.show();
+        form.grid->selectRow(2);
+        form.btClose->click();
+    }
+    {
+        TBrExercisesForm again(folder, u"Terugkeer"_s);
+        again.show();
+        EXPECT_EQ(again.Rows().FieldByName(u"Name"_s).AsString(), u"Derde"_s);
+    }
+    {
+        TBrExercisesForm elsewhere(other, u"Andere"_s);
+        elsewhere.show();
+        EXPECT_EQ(elsewhere.Rows().FieldByName(u"Name"_s).AsString(), u"Alpha"_s);
+    }
+    CFG.LastExerciseMap = folder;
+    {
+        TBrExerciseMapsForm folders;
+        folders.show();
+        EXPECT_EQ(folders.Rows().FieldByName(u"ExerciseMapNo"_s).AsInteger(), folder);
+        folders.memoDescription->setPlainText(u"Voor groep 5, na de kerst."_s);
+        typeName(folders.grid, folders.Rows().RecNo() - 1, u"Terugkeer @ groep 5"_s);
+        folders.btClose->click();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    auto emaps = table(Aliases::Product, u"EMAPS"_s);
+    ASSERT_TRUE(emaps->Locate(u"ExerciseMapNo"_s, folder));
+    EXPECT_EQ(emaps->FieldByName(u"Name"_s).AsString(), u"Terugkeer @ groep 5"_s);
+    EXPECT_EQ(emaps->FieldByName(u"Memo"_s).AsString(), u"Voor groep 5, na de kerst."_s);
+    EXPECT_EQ(CFG.LastExerciseMap, folder);
 }
 
 TEST_F(ContentForms, DeletingRowsAsksByKindAndFindPageGoesToTheItem)
