@@ -1,13 +1,21 @@
 #include "utilities/assistant/lxassistem.h"
 
+#include "platform/db/database.h"
 #include "platform/ui/application.h"
 
 // The database assistant: "lxassistent" waits for Start; "lxassistent stil" works at once and ends.
 int main(int argc, char **argv)
 {
     lx::ui::Application app(argc, argv);
-    TLXAssistemForm form(QApplication::arguments().mid(1));
-    form.show();
-    const int result = app.exec();
-    return form.ExitCode() != 0 ? form.ExitCode() : result;
+    int result = 0;
+    {
+        TLXAssistemForm form(QApplication::arguments().mid(1));
+        form.show();
+        result = app.exec();
+        if (form.ExitCode() != 0)
+            result = form.ExitCode();
+    }
+    // The connections go while Qt's database layer is still there.
+    lx::db::TSession::Default().SetActive(false);
+    return result;
 }

@@ -73,6 +73,8 @@ protected:
         lx::db::TSession::Default().SetActive(false); // the rows are written; the form starts afresh
     }
 
+    void TearDown() override { lx::db::TSession::Default().SetActive(false); }
+
     void nameServerDatabases()
     {
         QDir().mkpath(root.path() + u"/dbsrvr"_s);
