@@ -1,6 +1,7 @@
 #include "tools/lxinstall/demoschool.h"
 #include "tools/lxinstall/demoflash.h"
 #include "tools/lxinstall/demoexport.h"
+#include "tools/lxinstall/democare.h"
 #include "tools/lxinstall/demoreports.h"
 
 #include "exercises/support/pictures.h"
@@ -485,6 +486,7 @@ void InstallDemoSchool(const InstallContext &context)
     AddDemoReportData(demo.session, lx::Clock::today());
     AddDemoTypeLists(demo.session);
     AddDemoLogRows(demo.session, pupilNos);
+    AddDemoCareData(context, demo.session, pupilNos);
     addLanguageData(demo.session);
     addRecordings(demo.session, lists, *context.report);
     AddFlashRecordings(demo.session, context.productDir, contentLines(u"language/syllables.txt"_s), *context.report);

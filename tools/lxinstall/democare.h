@@ -1,0 +1,17 @@
+#pragma once
+
+#include "tools/lxinstall/installer.h"
+
+#include "platform/db/database.h"
+
+#include <QList>
+
+// What the care overview shows on the demo school: beside this product, the sibling products
+// Tormina and Pelmo and the Varnix tool as small stand-ins (their tables with a few turns of the
+// first demo pupils, and a teacher program that only says it is a stand-in), so halvet lists all
+// four sections. Local installations only; a sibling that is there already is left alone.
+namespace lx::install {
+
+void AddDemoCareData(const InstallContext &context, lx::db::TSession &session, const QList<int> &pupilNos);
+
+} // namespace lx::install
