@@ -495,6 +495,39 @@ TEST_F(CareOverview, TheReportFollowsEachPupilAlsoAfterAnEmptyFirstGroup)
               (QStringList{u"Lexvane"_s, u"Britt heeft de laatste 1 beurten 1 niveau voldoende gemaakt. "_s}));
 }
 
+TEST_F(CareOverview, APupilWhoseRegisterRowIsHeldElsewhereIsReportedAsPractising)
+{
+    installTormina();
+    lexvanePupil(560, u"Yara"_s);
+    lexvaneTurn(560, u"Hakken"_s, true);
+    add(u"Tormina"_s, u"psettings"_s, {{u"PupilNo"_s, 560}, {u"ExerciseMapNo"_s, 3}});
+    lx::db::TSession manager(u"manager"_s);
+    manager.Database(u"CDBZANDOR"_s).SetDirectory(root.path() + u"/cdbzandor/data"_s);
+    lx::db::TTable pupils(u"CDBZANDOR"_s, u"pupils"_s);
+    pupils.SetSession(manager);
+    pupils.Open();
+    ASSERT_TRUE(pupils.Locate(u"PupilNo"_s, 560));
+    pupils.Edit();
+    const QString report = reportFor(560);
+    EXPECT_EQ(section(report, u"Lexvane"_s), (QStringList{u"Lexvane"_s, u"Yara is op het ogenblik aan het oefenen."_s}));
+    EXPECT_EQ(section(report, u"Tormina"_s), (QStringList{u"Tormina"_s, u"Yara is op het ogenblik aan het oefenen."_s}));
+    pupils.Cancel();
+}
+
+TEST_F(CareOverview, NaarStartsTheProductsProgramAndClosesTheOverview)
+{
+    lexvanePupil(570, u"Olaf"_s);
+    const QString program = root.path() + u"/lxnet3/lxadmin"_s;
+    touch(program, "#!/bin/sh\necho gestart > \"$(dirname \"$0\")/started.txt\"\n");
+    QFile(program).setPermissions(QFile(program).permissions() | QFileDevice::ExeOwner);
+    THalvetForm form;
+    form.show();
+    ASSERT_TRUE(form.Lexvane31->isVisible());
+    form.Lexvane31->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(root.path() + u"/lxnet3/started.txt"_s); }, 20000));
+}
+
 TEST_F(CareOverview, CopyPutsTheWholeFormattedReportOnTheClipboard)
 {
     lexvanePupil(530, u"Jip"_s);
