@@ -256,6 +256,18 @@ TEST_P(LocalAssistant, RepairsADamagedResultsTableAndKeepsItsReadableTurns)
     EXPECT_TRUE(backupFiles().isEmpty());
 }
 
+TEST_P(LocalAssistant, OnlyTheExactArgumentStilWorksUnattended)
+{
+    lx::ui::ScriptedBoxes boxes;
+    TLXAssistemForm form({u"STIL"_s});
+    form.show();
+    QTest::qWait(300);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.lbStatus->text().isEmpty());
+    EXPECT_TRUE(form.btStart->isEnabled());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 // The real program, as a scheduled task starts it.
 TEST_P(LocalAssistant, SilentRunDoesItsWorkAndEndsOrEndsWithItsRefusal)
 {
