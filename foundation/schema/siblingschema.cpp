@@ -76,7 +76,8 @@ QList<TTableDef> tormina()
           field(u"OrderNo"_s, I), field(u"Page"_s, I), field(u"Tag"_s, I), field(u"ExercisePageNo"_s, I)},
          {{QString(), {u"ExerciseNo"_s}, true},
           {u"ind_ExerciseNo"_s, {u"ExerciseNo"_s}, true},
-          {u"ind_ExerciseMap_OrderNo"_s, {u"ExerciseMapNo"_s, u"OrderNo"_s}, false}}},
+          {u"ind_ExerciseMap_OrderNo"_s, {u"ExerciseMapNo"_s, u"OrderNo"_s}, false},
+          {u"ByPage"_s, {u"Page"_s}, false}}}, // the register manager's take-over looks exercises up by page
     };
 }
 
