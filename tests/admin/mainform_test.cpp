@@ -40,20 +40,15 @@ QPoint besideTheLinks(THTMLabel *label)
     return {};
 }
 
-TEST_F(TeacherProgram, StartPageListsOnlyTasksThatExist)
+TEST_F(TeacherProgram, StartPageLeadsToEveryTaskInItsSection)
 {
     TMainFormLXNET form;
     for (const QString &name : {u"HTMLabel1"_s, u"HTMLabel3"_s, u"htmResults"_s, u"htmSheet"_s, u"htmDisk"_s,
-                                u"HTMLabel4"_s, u"HTMLabel5"_s, u"HTMLabel8"_s, u"HTMLabel2"_s})
+                                u"HTMLabel4"_s, u"HTMLabel5"_s, u"HTMLabel8"_s, u"htmExercises"_s, u"HTMLabel2"_s})
         EXPECT_TRUE(form.HtmlLabel(name)) << name.toStdString();
-    for (const QString &name : {u"htmExercises"_s})
-        EXPECT_FALSE(form.HtmlLabel(name)) << name.toStdString();
     EXPECT_EQ(form.HtmlLabel(u"htmResults"_s)->anchors(),
               (QStringList{u"StaafDiagram"_s, u"TekstRapport"_s, u"MoeilijkeWoorden"_s, u"TypLijsten"_s}));
     EXPECT_EQ(form.HtmlLabel(u"HTMLabel4"_s)->anchors(), QStringList{u"Instellingen"_s});
-    for (const QString &name : {u"HTMLabel1"_s, u"HTMLabel3"_s, u"htmResults"_s, u"HTMLabel5"_s, u"HTMLabel8"_s,
-                                u"htmExercises"_s, u"HTMLabel2"_s})
-    for (const QString &name : {u"htmSheet"_s, u"htmDisk"_s, u"HTMLabel4"_s})
     EXPECT_EQ(form.HtmlLabel(u"htmExercises"_s)->anchors(),
               (QStringList{u"OefeningenSamenstellen"_s, u"Woordenlijsten"_s}));
     EXPECT_EQ(form.HtmlLabel(u"HTMLabel2"_s)->anchors(),

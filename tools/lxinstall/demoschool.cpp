@@ -1,7 +1,7 @@
 #include "tools/lxinstall/demoschool.h"
-#include "tools/lxinstall/demoflash.h"
-#include "tools/lxinstall/demoexport.h"
 #include "tools/lxinstall/democare.h"
+#include "tools/lxinstall/demoexport.h"
+#include "tools/lxinstall/demoflash.h"
 #include "tools/lxinstall/demoreports.h"
 
 #include "exercises/support/pictures.h"
