@@ -14,41 +14,14 @@ namespace lx::admin {
 
 QTableView *DataGrid(const QString &name, QWidget *parent)
 {
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
+    QTableView *view = ContentGrid(name, parent);
     view->horizontalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
 
 void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &field)
 {
-    const int column = model->columnOfField(field);
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, c != column);
-}
-
-void FollowCursor(QTableView *view, lx::db::TTableModel *model)
-{
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
-                     [model](const QModelIndex &current) {
-                         if (current.isValid() && model->currentRow() != current.row())
-                             model->setCurrentRow(current.row());
-                     });
-    const auto sync = [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0 && view->currentIndex().row() != row) {
-            QSignalBlocker block(view->selectionModel());
-            view->selectRow(row);
-        }
-    };
-    QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, sync);
-    QObject::connect(model, &QAbstractItemModel::modelReset, view, sync);
+    ShowColumns(view, model, {field});
 }
 
 TPupilsWithSettings::TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TTable &settings, QObject *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/contentgrid.h"
+
 #include <QSortFilterProxyModel>
 #include <QString>
 
@@ -12,12 +14,10 @@ class TTableModel;
 
 namespace lx::admin {
 
-// A read-only data grid that selects whole rows, without row headers.
+// A content grid (FollowCursor keeps it with its cursor) without column headers.
 QTableView *DataGrid(const QString &name, QWidget *parent);
 // Hides every column but the field's.
 void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &field);
-// Keeps the grid's selected row and its cursor's current row together.
-void FollowCursor(QTableView *view, lx::db::TTableModel *model);
 
 // Lists only the pupils that have a settings row: settings is a PSettings table opened on its
 // "PupilNo" index.
