@@ -2,6 +2,7 @@
 
 #include "admin/brexercisemaps.h"
 #include "admin/contenttables.h"
+#include "admin/dbeditor.h"
 #include "admin/headingdelegate.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/settings/databases.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -84,7 +86,12 @@ TBrWordListsForm::TBrWordListsForm(int wordListMapNo, const QString &mapName, QW
     right->addWidget(memoLines);
     body->addLayout(right, 3);
     layout->addLayout(body);
-    layout->addLayout(BuildButtons({}));
+    btEditList = new QPushButton(u"&Wijzig..."_s, this);
+    btEditList->setObjectName(u"btEditList"_s);
+    btEditList->setAutoDefault(false);
+    connect(btEditList, &QPushButton::clicked, this, &TBrWordListsForm::EditClick);
+    memoLines->viewport()->installEventFilter(this);
+    layout->addLayout(BuildButtons({btEditList}));
 
     connect(memoLines, &QPlainTextEdit::textChanged, this, &TBrWordListsForm::LinesEdited);
     connect(tbRows.get(), &TTable::scrolled, this, &TBrWordListsForm::RowChanged);
@@ -106,6 +113,28 @@ void TBrWordListsForm::showEvent(QShowEvent *event)
     m_shown = true;
     if (CFG.LastWordList != 0 && !tbRows->Locate(u"WordListNo"_s, CFG.LastWordList))
         tbRows->First();
+}
+
+bool TBrWordListsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == memoLines->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        EditClick();
+        return true;
+    }
+    return TContentForm::eventFilter(watched, event);
+}
+
+void TBrWordListsForm::EditClick()
+{
+    lx::ui::runGuarded([this] {
+        PostRows();
+        if (tbRows->IsEmpty())
+            return false;
+        EditWordListRow(*tbRows, this);
+        grid->setFocus();
+        return true;
+    });
+    RowChanged();
 }
 
 void TBrWordListsForm::RowChanged()

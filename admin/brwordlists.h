@@ -4,6 +4,7 @@
 
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace lx::admin {
 
@@ -18,13 +19,18 @@ public:
 
     void InsertRow(int kind); // a content::InsertKind
 
+    // Edits the current list in the word-list editor; OK stores it, any other close discards.
+    void EditClick();
+
     QPlainTextEdit *memoLines = nullptr;
+    QPushButton *btEditList = nullptr;  // "&Wijzig..."
     QMenu *gridMenu = nullptr;
 
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void DeleteRow() override;
 
 private:

@@ -5,6 +5,7 @@
 #include "admin/brexercises.h"
 #include "admin/brwordlistmaps.h"
 #include "admin/brwordlists.h"
+#include "admin/dbeditor.h"
 #include "admin/contenttables.h"
 #include "admin/pickexercise.h"
 #include "admin/picklist.h"
@@ -325,6 +326,39 @@ TEST_F(ContentForms, AWordListsTextIsEditedInPlaceAndKeptWithWindowsLineEnds)
     ASSERT_TRUE(lists->Locate(u"Name"_s, u"Tweede"_s));
     EXPECT_EQ(lists->FieldByName(u"Lines"_s).AsString(), u"bed\r\nhond paard"_s);
     EXPECT_EQ(CFG.LastWordListMap, folder);
+}
+
+TEST_F(ContentForms, WijzigEditsTheListInTheEditorAndOnlyOKStoresIt)
+{
+    const int folder = addRows(u"LMAPS"_s, u"WordListMapNo"_s, u"LISTS"_s, u"WordListNo"_s, u"Editorlijsten"_s,
+                               {{0, u"Dieren"_s}});
+    lx::ui::ScriptedBoxes boxes;
+    auto storedLines = [this] {
+        auto lists = table(Aliases::Product, u"LISTS"_s);
+        EXPECT_TRUE(lists->Locate(u"Name"_s, u"Dieren"_s));
+        return lists->FieldByName(u"Lines"_s).AsString();
+    };
+    TBrWordListsForm lists(folder, u"Editorlijsten"_s);
+    lists.show();
+    QString caption;
+    lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *editor) {
+        caption = editor->windowTitle();
+        editor->Memo->setPlainText(u"kat\nhond"_s);
+        editor->btOK->click();
+    });
+    lists.btEditList->click();
+    EXPECT_EQ(caption, u"Dieren"_s);
+    EXPECT_EQ(storedLines(), u"kat\r\nhond"_s);
+    EXPECT_EQ(lists.memoLines->toPlainText(), u"kat\nhond"_s);
+
+    // A double click on the text opens the editor too; Annuleren leaves the list as it was.
+    lx::test::OnModal<TDBEditorForm>([](TDBEditorForm *editor) {
+        editor->Memo->setPlainText(u"muis"_s);
+        editor->btCancel->click();
+    });
+    QTest::mouseDClick(lists.memoLines->viewport(), Qt::LeftButton);
+    EXPECT_EQ(storedLines(), u"kat\r\nhond"_s);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
 }
 
 TEST_F(ContentForms, PickersMoveToTheItemBelowAHeadingAndCancelAlwaysCloses)
