@@ -254,8 +254,9 @@ TEST_F(ContentForms, DeletingAFolderSaysWhoStillUsesIt)
     boxes.queue(lx::ui::Answer::No);
     QTest::mouseClick(folders.btDelete, Qt::LeftButton);
     ASSERT_EQ(boxes.texts().size(), 1);
+    const int rows = CountUsers(u"Exer"_s, u"ExerciseMapNo"_s, demoFolder());  // headings included
     EXPECT_EQ(boxes.texts()[0], u"Deze oefeningenmap is nog de map van %1 leerling(en). Deze oefeningengroep bestaat "
-                                u"uit 21 oefening(en). Wilt u deze verwijderen?"_s.arg(pupils));
+                                u"uit %2 oefening(en). Wilt u deze verwijderen?"_s.arg(pupils).arg(rows));
     EXPECT_NE(demoFolder(), 0);
 
     boxes.clear();
@@ -281,7 +282,7 @@ TEST_F(ContentForms, DeletingAWordListSaysWhichExercisesStillUseIt)
         QTest::mouseClick(lists.btDelete, Qt::LeftButton);
         EXPECT_EQ(boxes.texts(), QStringList{u"Deze woordenlijst wordt nog gebruikt door %1 oefening(en). Deze "
                                              u"woordenlijst verwijderen?"_s.arg(users)});
-        EXPECT_EQ(lists.Rows().RecordCount(), 9);
+        EXPECT_EQ(lists.Rows().RecordCount(), CountUsers(u"LISTS"_s, u"WordListMapNo"_s, listFolder));
     }
     boxes.clear();
     boxes.queue(lx::ui::Answer::No);
@@ -291,7 +292,8 @@ TEST_F(ContentForms, DeletingAWordListSaysWhichExercisesStillUseIt)
     QTest::mouseClick(folders.btDelete, Qt::LeftButton);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].startsWith(u"De lijsten van deze map worden nog gebruikt door "_s));
-    EXPECT_TRUE(boxes.texts()[0].endsWith(u"Deze woordenlijstgroep bestaat uit 9 lijst(en). Wilt u deze verwijderen?"_s));
+    EXPECT_TRUE(boxes.texts()[0].endsWith(u"Deze woordenlijstgroep bestaat uit %1 lijst(en). Wilt u deze verwijderen?"_s.arg(
+        CountUsers(u"LISTS"_s, u"WordListMapNo"_s, listFolder))));
     EXPECT_TRUE(table(Aliases::Product, u"LMAPS"_s)->Locate(u"WordListMapNo"_s, listFolder));
 }
 
@@ -472,7 +474,8 @@ TEST_F(ContentForms, TheFoldersWindowExportsAndImportsThroughItsButtons)
     QTest::mouseClick(folders.btImport, Qt::LeftButton);
     EXPECT_EQ(files.lastStartFolder(), ProductDir());
     EXPECT_EQ(boxes.texts(), (QStringList{u"Wilt u het oefeningenbestand Spelling groep 4 tot 6.lxz importeren?"_s,
-                                          u"Ik heb 21 oefeningen geïmporteerd."_s}));
+                                          u"Ik heb %1 oefeningen geïmporteerd."_s.arg(
+                                              CountUsers(u"Exer"_s, u"ExerciseMapNo"_s, demoFolder()))}));
     EXPECT_EQ(folders.Rows().RecordCount(), before + 1);
     EXPECT_EQ(folders.Rows().FieldByName(u"Name"_s).AsString(), u"Spelling groep 4 tot 6"_s);
     EXPECT_NE(folders.Rows().FieldByName(u"ExerciseMapNo"_s).AsInteger(), demoFolder());
