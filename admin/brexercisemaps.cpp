@@ -294,14 +294,7 @@ void TBrExerciseMapsForm::PrintFolder()
 
 void TBrExerciseMapsForm::done(int result)
 {
-    const bool stored = lx::ui::runGuarded([this] {
-        CommitCellEdit(grid);
-        if (tbRows->State() == lx::db::TDataSetState::Insert && CurrentName().trimmed().isEmpty())
-            tbRows->Cancel();
-        PostPending(*tbRows);
-        return true;
-    });
-    if (!stored)
+    if (!StoreForClosing())
         return;
     if (!tbRows->IsEmpty())
         CFG.LastExerciseMap = CurrentMapNo();

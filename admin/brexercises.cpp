@@ -366,16 +366,7 @@ void TBrExercisesForm::AskPage()
 
 void TBrExercisesForm::done(int result)
 {
-    const bool stored = lx::ui::runGuarded([this] {
-        CommitCellEdit(grid);
-        // A new row that never got a name is dropped rather than refused.
-        if (tbRows->State() == lx::db::TDataSetState::Insert
-            && tbRows->FieldByName(u"Name"_s).AsString().trimmed().isEmpty())
-            tbRows->Cancel();
-        PostPending(*tbRows);
-        return true;
-    });
-    if (!stored)
+    if (!StoreForClosing())
         return; // the refused row stays in editing, with its message shown
     lx::ui::runGuarded([this] {
         if (!tbRows->IsEmpty())

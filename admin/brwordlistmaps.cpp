@@ -171,14 +171,7 @@ void TBrWordListMapsForm::PrintFolder()
 
 void TBrWordListMapsForm::done(int result)
 {
-    const bool stored = lx::ui::runGuarded([this] {
-        CommitCellEdit(grid);
-        if (tbRows->State() == lx::db::TDataSetState::Insert && CurrentName().trimmed().isEmpty())
-            tbRows->Cancel();
-        PostPending(*tbRows);
-        return true;
-    });
-    if (!stored)
+    if (!StoreForClosing())
         return;
     if (!tbRows->IsEmpty())
         CFG.LastWordListMap = CurrentMapNo();

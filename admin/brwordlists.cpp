@@ -193,15 +193,7 @@ void TBrWordListsForm::InsertRow(int kind)
 
 void TBrWordListsForm::done(int result)
 {
-    const bool stored = lx::ui::runGuarded([this] {
-        CommitCellEdit(grid);
-        if (tbRows->State() == lx::db::TDataSetState::Insert
-            && tbRows->FieldByName(u"Name"_s).AsString().trimmed().isEmpty())
-            tbRows->Cancel();
-        PostPending(*tbRows);
-        return true;
-    });
-    if (!stored)
+    if (!StoreForClosing())
         return;
     if (!tbRows->IsEmpty())
         CFG.LastWordList = tbRows->FieldByName(u"WordListNo"_s).AsInteger();

@@ -214,6 +214,18 @@ void TContentForm::PostRows()
     PostPending(*tbRows);
 }
 
+bool TContentForm::StoreForClosing()
+{
+    return lx::ui::runGuarded([this] {
+        CommitCellEdit(grid);
+        if (tbRows->State() == lx::db::TDataSetState::Insert
+            && tbRows->FieldByName(u"Name"_s).AsString().trimmed().isEmpty())
+            tbRows->Cancel();
+        PostPending(*tbRows);
+        return true;
+    });
+}
+
 void TContentForm::NewRow()
 {
     lx::ui::runGuarded([this] {

@@ -91,6 +91,10 @@ protected:
     // "&Verwijder" of a row: cancels a row being added; otherwise the subclass's delete.
     void DeleteClicked();
     virtual void DeleteRow() = 0;
+    // Before the window closes: takes over an open cell edit, drops a new row that never got a
+    // name and stores the rest. False when the row is refused (its message is shown; the window
+    // stays).
+    bool StoreForClosing();
     // A required name, as the editing windows check it before a row is stored.
     static void CheckName(lx::db::TTable &table);
 

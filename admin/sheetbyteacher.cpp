@@ -85,17 +85,7 @@ void TSheetByTeacherForm::OpenTables()
 
 void TSheetByTeacherForm::BuildControls()
 {
-    wcTitle = new lx::cells::TWordBankCell(this);
-    wcTitle->setObjectName(u"wcTitle"_s);
-    wcTitle->setGeometry(0, 0, 495, 28);
-    wcTitle->SetCellText(u"Afdrukken werkblad"_s);
-    wcTitle->SetTextAlign(lx::cells::taCenterCenter);
-    wcTitle->SetBackColor(0x00808000);
-    wcTitle->SetFontColor(0x00FFFFFF);
-    QFont titleFont(u"Arial"_s);
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
-    wcTitle->setFont(titleFont);
+    wcTitle = lx::cells::TitleCell(this, u"Afdrukken werkblad"_s, 495, 28);
 
     Label2 = new QLabel(u"&Groepen:"_s, this);
     Label2->setObjectName(u"Label2"_s);

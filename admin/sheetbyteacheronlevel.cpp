@@ -50,17 +50,7 @@ TSheetByTeacherOnLevelForm::TSheetByTeacherOnLevelForm(QWidget *parent)
         tbLists->Open();
     }
 
-    wcTitle = new lx::cells::TWordBankCell(this);
-    wcTitle->setObjectName(u"wcTitle"_s);
-    wcTitle->setGeometry(0, 0, 510, 28);
-    wcTitle->SetCellText(u"Oefeningenmappen"_s);
-    wcTitle->SetTextAlign(lx::cells::taCenterCenter);
-    wcTitle->SetBackColor(0x00808000);
-    wcTitle->SetFontColor(0x00FFFFFF);
-    QFont titleFont(u"Arial"_s);
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
-    wcTitle->setFont(titleFont);
+    wcTitle = lx::cells::TitleCell(this, u"Oefeningenmappen"_s, 510, 28);
 
     Label1 = new QLabel(u"&Oefeningenmappen:"_s, this);
     Label1->setObjectName(u"Label1"_s);

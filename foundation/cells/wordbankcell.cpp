@@ -688,4 +688,20 @@ void TWordBankCell::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
 }
 
+TWordBankCell *TitleCell(QWidget *parent, const QString &text, int width, int height)
+{
+    auto *cell = new TWordBankCell(parent);
+    cell->setObjectName(QStringLiteral("wcTitle"));
+    cell->setGeometry(0, 0, width, height);
+    cell->SetCellText(text);
+    cell->SetTextAlign(taCenterCenter);
+    cell->SetBackColor(0x00808000);  // teal
+    cell->SetFontColor(0x00FFFFFF);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    cell->setFont(font);
+    return cell;
+}
+
 } // namespace lx::cells

@@ -403,4 +403,8 @@ private:
     QPoint FTrackLineEnd;
 };
 
+// The teal title bar of the teacher's forms: white bold Arial 16 pixels, centred, at the top of
+// the parent with this width and height.
+TWordBankCell *TitleCell(QWidget *parent, const QString &text, int width, int height);
+
 } // namespace lx::cells

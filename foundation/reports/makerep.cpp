@@ -97,17 +97,7 @@ TMakeReportForm::~TMakeReportForm()
 
 void TMakeReportForm::BuildControls()
 {
-    wcTitle = new lx::cells::TWordBankCell(this);
-    wcTitle->setObjectName(u"wcTitle"_s);
-    wcTitle->setGeometry(0, 0, 738, 24);
-    wcTitle->SetCellText(u"Tekstverslag Lexvane"_s);
-    wcTitle->SetTextAlign(lx::cells::taCenterCenter);
-    wcTitle->SetBackColor(0x00808000); // teal
-    wcTitle->SetFontColor(0x00FFFFFF);
-    QFont titleFont(u"Arial"_s);
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
-    wcTitle->setFont(titleFont);
+    wcTitle = lx::cells::TitleCell(this, u"Tekstverslag Lexvane"_s, 738, 24);
 
     HTMLabel1 = new QLabel(this);
     HTMLabel1->setObjectName(u"HTMLabel1"_s);
