@@ -187,7 +187,9 @@ TEST_F(TeacherAndPupil, ATeacherSetsAPupilsLevelsAndTheLauncherRunsTheChosenExer
                 picker->grExercises->selectRow(5); // "Het einde van het woord": its first exercise
                 picker->findChild<QPushButton *>(u"btOK"_s)->click();
             });
-            QTest::mouseClick(pupils->btPickExercise, Qt::LeftButton);
+            // Still inside the start page label's mouse release: a synthetic press may not reach the
+            // button, so it is clicked directly.
+            pupils->btPickExercise->click();
             chosen = pupils->Levels().ExerciseNo(6);
             later = pupils->Levels().ExerciseNo(10);
             QTest::mouseClick(pupils->lb->viewport(), Qt::LeftButton, {}, pupils->lb->CheckRect(10).center());
