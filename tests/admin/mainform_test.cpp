@@ -193,6 +193,7 @@ TEST_F(TeacherProgram, TheCareOverviewGetsTheTeacherProgramsPathAndTheWindowClos
     const QString care = QDir::cleanPath(ProductDir() + u"/../halvet"_s);
     QDir().mkpath(care);
     QFile script(care + u"/halvet"_s);
+    QFile::remove(script.fileName());  // a stand-in of its own, not written through into the installed one
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
     script.close();

@@ -31,7 +31,8 @@ inline void RunInstaller(const QString &root, const QStringList &options)
 }
 
 // Copies an installation: programs and modules become hard links (tests run, rename or remove
-// them, never write into them), every other file a copy of its own.
+// them; a test that puts a stand-in in their place removes them first), every other file a copy
+// of its own.
 inline bool CopyInstallation(const QString &from, const QString &to)
 {
     if (!QDir().mkpath(to))
