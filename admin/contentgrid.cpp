@@ -44,6 +44,27 @@ void ShowColumns(QTableView *view, lx::db::TTableModel *model, const QStringList
     }
 }
 
+QHBoxLayout *PickerButtons(QDialog *dialog)
+{
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(u"OK"_s, dialog);
+    ok->setObjectName(u"btOK"_s);
+    ok->setDefault(true);
+    auto *help = new QPushButton(u"Help"_s, dialog);
+    help->setObjectName(u"btHelp"_s);
+    auto *cancel = new QPushButton(u"&Annuleren"_s, dialog);
+    cancel->setObjectName(u"btCancel"_s);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(help, &QPushButton::clicked, dialog,
+                     [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(help);
+    buttons->addWidget(cancel);
+    return buttons;
+}
+
 void FollowCursor(QTableView *view, lx::db::TTableModel *model)
 {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,

@@ -23,6 +23,9 @@ namespace lx::admin {
 QTableView *ContentGrid(const QString &name, QWidget *parent);
 // Shows only these fields' columns, in this order.
 void ShowColumns(QTableView *view, lx::db::TTableModel *model, const QStringList &fields);
+// The pickers' buttons, right-aligned: "OK" (default, accepts), "Help" (starts the help program)
+// and "&Annuleren" (rejects).
+QHBoxLayout *PickerButtons(QDialog *dialog);
 // Keeps a grid's selection and its cursor's current row together.
 void FollowCursor(QTableView *view, lx::db::TTableModel *model);
 

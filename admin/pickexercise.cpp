@@ -2,12 +2,10 @@
 
 #include "admin/contentgrid.h"
 #include "admin/headingdelegate.h"
-#include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
-#include "platform/desktop/launch.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/messagebox.h"
 
@@ -102,22 +100,7 @@ TPickExerciseForm::TPickExerciseForm(QWidget *parent)
     layout->addWidget(memoWordList, 2, 0);
     layout->addWidget(imgPage, 2, 1);
 
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(u"OK"_s, this);
-    ok->setObjectName(u"btOK"_s);
-    ok->setDefault(true);
-    auto *help = new QPushButton(u"Help"_s, this);
-    help->setObjectName(u"btHelp"_s);
-    auto *cancel = new QPushButton(u"&Annuleren"_s, this);
-    cancel->setObjectName(u"btCancel"_s);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(help);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->addLayout(PickerButtons(this), 3, 0, 1, 2);
     resize(720, 520);
     ExerciseChanged();
 }

@@ -1,10 +1,9 @@
 #include "admin/pickpage.h"
 
-#include "foundation/helpers/xdos.h"
+#include "admin/contentgrid.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "platform/db/table.h"
-#include "platform/desktop/launch.h"
 #include "platform/ui/hourglass.h"
 
 #include <QComboBox>
@@ -70,23 +69,8 @@ TPickPageForm::TPickPageForm(QWidget *parent)
     navigator->addStretch();
     layout->addLayout(navigator);
 
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(u"OK"_s, this);
-    ok->setObjectName(u"btOK"_s);
-    ok->setDefault(true);
-    auto *help = new QPushButton(u"Help"_s, this);
-    help->setObjectName(u"btHelp"_s);
-    auto *cancel = new QPushButton(u"&Annuleren"_s, this);
-    cancel->setObjectName(u"btCancel"_s);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(help);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(PickerButtons(this));
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
     connect(btPrior, &QToolButton::clicked, this, [this] {
         tbPages->Prior();
         ShowPage();
