@@ -56,26 +56,50 @@ void OptimizeTable(TDatabase &db, const QString &tableName)
     b.optimizeTable(base, tableName);
 }
 
-int KeepLastRows(TDatabase &db, const QString &tableName, const QString &keyField, const QVariant &key,
-                 const QString &orderField, int keep)
+namespace {
+
+// The rows KeepLastRows would delete, as the row identities and the query that selects them.
+struct OlderRows
 {
-    Backend &b = db.backend();
+    QString query;
+    QVariantList params;
+    std::vector<qint64> ids;
+};
+
+OlderRows olderRows(Backend &b, const QString &tableName, const QString &keyField, const QVariant &key,
+                    const QString &orderField, int keep)
+{
     const QString base = baseTableName(tableName);
     if (!b.tableExists(base))
         throw b.tableMissing(tableName);
     const QString rowId = b.rowIdColumn();
     // Newest first; every row after the first `keep` goes.
-    const QString older = u"SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC, %1 DESC LIMIT %5 OFFSET ?"_s.arg(
-        rowId, quoteIdent(base), quoteIdent(keyField), quoteIdent(orderField),
-        b.isRemote() ? u"ALL"_s : u"-1"_s);
-    const QVariantList params{key, std::max(keep, 0)};
-    std::vector<qint64> ids;
-    {
-        QSqlQuery &q = b.run(base, tableName, older, params);
-        while (q.next())
-            ids.push_back(q.value(0).toLongLong());
-        q.finish();
-    }
+    OlderRows older;
+    older.query = u"SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC, %1 DESC LIMIT %5 OFFSET ?"_s.arg(
+        rowId, quoteIdent(base), quoteIdent(keyField), quoteIdent(orderField), b.isRemote() ? u"ALL"_s : u"-1"_s);
+    older.params = {key, std::max(keep, 0)};
+    QSqlQuery &q = b.run(base, tableName, older.query, older.params);
+    while (q.next())
+        older.ids.push_back(q.value(0).toLongLong());
+    q.finish();
+    return older;
+}
+
+} // namespace
+
+int RowsBeyondLast(TDatabase &db, const QString &tableName, const QString &keyField, const QVariant &key,
+                   const QString &orderField, int keep)
+{
+    return int(olderRows(db.backend(), tableName, keyField, key, orderField, keep).ids.size());
+}
+
+int KeepLastRows(TDatabase &db, const QString &tableName, const QString &keyField, const QVariant &key,
+                 const QString &orderField, int keep)
+{
+    Backend &b = db.backend();
+    const QString base = baseTableName(tableName);
+    const OlderRows older = olderRows(b, tableName, keyField, key, orderField, keep);
+    const std::vector<qint64> &ids = older.ids;
     if (ids.empty())
         return 0;
     const std::set<qint64> locked = b.rowsLockedByOthers(base);
@@ -85,7 +109,8 @@ int KeepLastRows(TDatabase &db, const QString &tableName, const QString &keyFiel
                                  u"Een rij van tabel %1 wordt door een andere gebruiker bewerkt."_s.arg(tableName),
                                  tableName);
     }
-    QSqlQuery &q = b.run(base, tableName, u"DELETE FROM %1 WHERE %2 IN (%3)"_s.arg(quoteIdent(base), rowId, older), params);
+    QSqlQuery &q = b.run(base, tableName, u"DELETE FROM %1 WHERE %2 IN (%3)"_s.arg(quoteIdent(base), b.rowIdColumn(), older.query),
+                         older.params);
     const int deleted = q.numRowsAffected();
     q.finish();
     return deleted;

@@ -15,7 +15,13 @@ struct TRepairResult
 {
     bool damaged = false;
     qint64 rowsKept = 0; // rows in the table after the repair (counted only when damaged)
+    // Rows the damaged table listed but could not give; when `rowsLostKnown` is false some part
+    // of the table could not even be listed, so more rows than this may be gone.
+    qint64 rowsLost = 0;
+    bool rowsLostKnown = true;
     QString backupFile;  // the damaged file as it was, beside the table; empty when none
+
+    bool lostRows() const { return rowsLost > 0 || !rowsLostKnown; }
 };
 
 // Repair: an integrity check; a damaged local table is rebuilt, indexes included, from every
@@ -35,5 +41,9 @@ void OptimizeTable(TDatabase &db, const QString &tableName);
 // another session holds one of them. The field names are the caller's own, never outside input.
 int KeepLastRows(TDatabase &db, const QString &tableName, const QString &keyField, const QVariant &key,
                  const QString &orderField, int keep);
+
+// How many rows KeepLastRows would delete with the same arguments; deletes nothing.
+int RowsBeyondLast(TDatabase &db, const QString &tableName, const QString &keyField, const QVariant &key,
+                   const QString &orderField, int keep);
 
 } // namespace lx::db

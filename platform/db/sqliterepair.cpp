@@ -149,26 +149,40 @@ std::vector<SchemaEntry> readSchema(QSqlDatabase db, const QString &tableName)
     return entries;
 }
 
-// The rows a damaged table still gives: every walk through it (forward, backward, along each
-// index) stops at the first unreadable page, so together they reach the most rows.
-std::set<qint64> readableRowIds(QSqlDatabase db, const QString &base, const std::vector<SchemaEntry> &schema)
+// The rows a damaged table still lists: every walk through it (forward, backward, along each
+// index) stops at the first unreadable page, so together they reach the most rows. One walk
+// that reaches its end lists them all, as every row has an entry in every full index.
+struct RowListing
+{
+    std::set<qint64> ids;
+    bool complete = false;
+};
+
+RowListing listedRowIds(QSqlDatabase db, const QString &base, const std::vector<SchemaEntry> &schema)
 {
     QStringList walks{u"SELECT rowid FROM %1 ORDER BY rowid"_s.arg(quoteIdent(base)),
                       u"SELECT rowid FROM %1 ORDER BY rowid DESC"_s.arg(quoteIdent(base))};
+    QStringList partial;
     for (const SchemaEntry &e : schema) {
-        if (e.type == u"index"_s)
-            walks << u"SELECT rowid FROM %1 INDEXED BY %2"_s.arg(quoteIdent(base), quoteIdent(e.name));
+        if (e.type != u"index"_s)
+            continue;
+        const QString walk = u"SELECT rowid FROM %1 INDEXED BY %2"_s.arg(quoteIdent(base), quoteIdent(e.name));
+        walks << walk;
+        if (e.sql.contains(u" WHERE "_s, Qt::CaseInsensitive))
+            partial << walk; // lists only some rows, however far it reaches
     }
-    std::set<qint64> ids;
+    RowListing listing;
     for (const QString &sql : walks) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(sql))
             continue;
         while (q.next())
-            ids.insert(q.value(0).toLongLong());
+            listing.ids.insert(q.value(0).toLongLong());
+        if (!q.lastError().isValid() && !partial.contains(sql))
+            listing.complete = true;
     }
-    return ids;
+    return listing;
 }
 
 struct Columns
@@ -190,8 +204,9 @@ Columns readColumns(QSqlDatabase db, const QString &base)
     return c;
 }
 
-qint64 copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &base, const std::vector<SchemaEntry> &schema,
-                        const QString &tableName)
+// Copies every row that can be read into `to`; `result` learns how many were kept and lost.
+void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &base, const std::vector<SchemaEntry> &schema,
+                      const QString &tableName, TRepairResult &result)
 {
     const Columns columns = readColumns(from, base);
     if (columns.names.isEmpty())
@@ -211,11 +226,15 @@ qint64 copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &base,
     QSqlQuery write(to);
     write.prepare(u"INSERT OR IGNORE INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdent(base), list, marks.join(u", "_s)));
     qint64 kept = 0;
+    qint64 lost = 0;
     QSqlQuery(to).exec(u"BEGIN"_s);
-    for (qint64 id : readableRowIds(from, base, schema)) {
+    const RowListing listing = listedRowIds(from, base, schema);
+    for (qint64 id : listing.ids) {
         read.bindValue(0, id);
-        if (!read.exec() || !read.next())
-            continue; // the row lies on a page that cannot be read
+        if (!read.exec() || !read.next()) {
+            ++lost; // the row lies on a page that cannot be read
+            continue;
+        }
         const QSqlRecord record = read.record();
         for (int i = 0; i < record.count(); ++i)
             write.bindValue(i, read.value(i));
@@ -227,7 +246,9 @@ qint64 copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &base,
     QSqlQuery commit(to);
     if (!commit.exec(u"COMMIT"_s))
         throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, commit.lastError().text());
-    return kept;
+    result.rowsKept = kept;
+    result.rowsLost = lost;
+    result.rowsLostKnown = listing.complete;
 }
 
 } // namespace
@@ -265,7 +286,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
         }
         q = QSqlQuery();
         try {
-            result.rowsKept = copyReadableRows(damaged.db(), rebuilt.db(), base, schema, tableName);
+            copyReadableRows(damaged.db(), rebuilt.db(), base, schema, tableName, result);
         } catch (...) {
             QFile::remove(fresh);
             throw;

@@ -1,12 +1,16 @@
 #include "utilities/assistant/assistantwork.h"
 
 #include "foundation/helpers/xdos.h"
+#include "platform/base/clock.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 #include "platform/ui/application.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +24,32 @@ constexpr qint64 CommitEveryMs = 500;
 bool isLockTable(const QString &name)
 {
     return name.compare(u"gp.dat"_s, Qt::CaseInsensitive) == 0 || name.compare(u"gp"_s, Qt::CaseInsensitive) == 0;
+}
+
+// A repair that lost rows keeps the damaged file apart from the backups every run deletes, so
+// the rows may still be rescued from it.
+QString keepDamagedCopy(const QString &backupFile)
+{
+    if (backupFile.isEmpty() || !QFile::exists(backupFile))
+        return {};
+    const QFileInfo backup(backupFile);
+    const QString kept = backup.path() + u'/' + backup.completeBaseName() + u'-'
+                         + lx::Clock::now().toString(u"yyyyMMdd-HHmmss"_s) + u".beschadigd"_s;
+    QFile::remove(kept);
+    return QFile::rename(backupFile, kept) ? kept : backupFile;
+}
+
+// The engine's backup files ("*.?up", "*.?bk"), but never a damaged file kept for its rows.
+void deleteBackups(const QString &dataDir, const QList<TLostRows> &lost)
+{
+    QStringList spared;
+    for (const TLostRows &table : lost)
+        spared << QFileInfo(table.damagedCopy).fileName();
+    const QDir dir(dataDir);
+    for (const QString &name : dir.entryList({u"*.?up"_s, u"*.?bk"_s}, QDir::Files | QDir::Hidden)) {
+        if (!name.startsWith(u'.') && !spared.contains(name))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 } // namespace
@@ -37,6 +67,33 @@ int ParseMaxResults(const QString &text)
 bool IsDatFile(const QString &fileName)
 {
     return QFileInfo(fileName).suffix().toLower() == u"dat"_s;
+}
+
+qint64 TurnsToTrim(lx::db::TSession &session, int keep)
+{
+    lx::db::TDatabase &product = session.Database(Aliases::Product);
+    lx::db::TTable pupils(Aliases::Central, u"pupils"_s);
+    pupils.SetSession(session);
+    pupils.SetReadOnly(true);
+    pupils.Open();
+    qint64 turns = 0;
+    for (pupils.First(); !pupils.Eof(); pupils.Next())
+        turns += lx::db::RowsBeyondLast(product, u"Results"_s, u"PupilNo"_s, pupils.FieldByName(u"PupilNo"_s).AsInteger(),
+                                        u"ResultNo"_s, keep);
+    return turns;
+}
+
+QString TrimQuestion(int keep, qint64 turns)
+{
+    if (turns <= 0)
+        return {};
+    const QString what = keep == 0 ? u"Alle resultaten van alle leerlingen worden verwijderd."_s
+                         : turns == 1
+                             ? u"Er wordt 1 beurt verwijderd: van iedere leerling blijven de laatste %1 beurten bewaard."_s.arg(keep)
+                             : u"Er worden %1 beurten verwijderd: van iedere leerling blijven de laatste %2 beurten bewaard."_s
+                                   .arg(turns)
+                                   .arg(keep);
+    return what + u"\nWilt u doorgaan?"_s;
 }
 
 void TrimResults(lx::db::TSession &session, int keep, const TProgress &progress)
@@ -105,8 +162,9 @@ QStringList TablesToTreat(lx::db::TSession &session, const QString &mainDir)
     return names;
 }
 
-void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress)
+QList<TLostRows> RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress)
 {
+    QList<TLostRows> lost;
     progress.status(u"Ik optimaliseer de tabellen"_s);
     const QStringList tables = TablesToTreat(session, mainDir);
     progress.start(int(tables.size()));
@@ -114,15 +172,37 @@ void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, 
     for (const QString &table : tables) {
         progress.processMessages();
         progress.status(u"Ik optimaliseer de tabel \"%1\""_s.arg(table));
-        lx::db::RepairTable(product, table);
+        const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
+        if (repair.lostRows())
+            lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile)};
         progress.status(u"Ik optmimaliseer de tabel \"%1\""_s.arg(table));
         lx::db::OptimizeTable(product, table);
         progress.step();
     }
-    if (session.SessionType() == lx::db::TSessionType::Local) {
-        XDos::DeleteFiles(mainDir + u"/data/*.?up"_s);
-        XDos::DeleteFiles(mainDir + u"/data/*.?bk"_s);
+    if (session.SessionType() == lx::db::TSessionType::Local)
+        deleteBackups(mainDir + u"/data"_s, lost);
+    return lost;
+}
+
+QString LostRowsReport(const QList<TLostRows> &lost)
+{
+    QStringList lines;
+    for (const TLostRows &table : lost) {
+        QString rows;
+        if (table.rows == 0)
+            rows = u"Een onbekend aantal rijen kon niet worden gered."_s;
+        else if (table.rows == 1)
+            rows = table.rowsKnown ? u"1 rij kon niet worden gered."_s : u"Minstens 1 rij kon niet worden gered."_s;
+        else
+            rows = (table.rowsKnown ? u"%1 rijen konden niet worden gered."_s
+                                    : u"Minstens %1 rijen konden niet worden gered."_s)
+                       .arg(table.rows);
+        QString line = u"De tabel \"%1\" was beschadigd en is hersteld. %2"_s.arg(table.table, rows);
+        if (!table.damagedCopy.isEmpty())
+            line += u" De beschadigde tabel is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(table.damagedCopy));
+        lines << line;
     }
+    return lines.join(u'\n');
 }
 
 } // namespace Assistant

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,12 @@ int ParseMaxResults(const QString &text);
 // The include test of the data folder's listing: a ".dat" extension in any case.
 bool IsDatFile(const QString &fileName);
 
+// How many turns TrimResults would delete, over every pupil of the central register.
+qint64 TurnsToTrim(lx::db::TSession &session, int keep);
+
+// The question asked before a trim that deletes turns; empty when no turn would go.
+QString TrimQuestion(int keep, qint64 turns);
+
 // Keeps the `keep` newest results (by ResultNo) of every pupil of the central register and
 // empties every pupil's personal word list.
 void TrimResults(lx::db::TSession &session, int keep, const TProgress &progress);
@@ -36,7 +43,21 @@ void TrimResults(lx::db::TSession &session, int keep, const TProgress &progress)
 // tables of the product database; "gp" is never among them.
 QStringList TablesToTreat(lx::db::TSession &session, const QString &mainDir);
 
-// Repairs and then compacts every table; locally, then deletes the backup files this leaves.
-void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress);
+// A table whose repair could not save every row, and where its damaged file was kept.
+struct TLostRows
+{
+    QString table;
+    qint64 rows = 0;
+    bool rowsKnown = true; // false: part of the table could not even be listed, more may be gone
+    QString damagedCopy;
+};
+
+// Repairs and then compacts every table; locally, then deletes the backup files this leaves,
+// except the damaged file of a table that lost rows: that one is kept under a name of its own,
+// which no later run deletes. Returns the tables that lost rows.
+QList<TLostRows> RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress);
+
+// What the administrator is told about tables that lost rows; empty when none did.
+QString LostRowsReport(const QList<TLostRows> &lost);
 
 } // namespace Assistant

@@ -168,6 +168,19 @@ void TLXAssistemForm::Refuse(std::exception_ptr error)
     QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
 }
 
+void TLXAssistemForm::ReportLostRows(const QString &report)
+{
+    if (report.isEmpty())
+        return;
+    if (!Silent()) {
+        lx::ui::warning(report, this);
+        return;
+    }
+    // Unattended, the work ran but rows were lost: said on the error output and in the exit code.
+    std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
+    m_exitCode = 2;
+}
+
 void TLXAssistemForm::SetStatus(const QString &text)
 {
     lbStatus->setText(text);
@@ -204,11 +217,19 @@ void TLXAssistemForm::btStartClick()
         lx::db::TSession &session = lx::db::TSession::Default();
         if (cbResizeResults->isChecked()) {
             const int keep = Assistant::ParseMaxResults(edMaxResults->text());
+            // Deleted turns cannot be brought back: the administrator confirms what goes first.
+            const QString question = Assistant::TrimQuestion(keep, Assistant::TurnsToTrim(session, keep));
+            if (!question.isEmpty() && !lx::ui::askYesNo(question, this))
+                throw lx::ui::Abort();
             Assistant::TrimResults(session, keep, progress);
         }
-        lx::ui::Hourglass hourglass;
-        Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress);
+        QList<Assistant::TLostRows> lost;
+        {
+            lx::ui::Hourglass hourglass;
+            lost = Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress);
+        }
         SetStatus(u"Klaar. Kies Afsluiten."_s);
+        ReportLostRows(Assistant::LostRowsReport(lost));
         done = true;
     } catch (...) {
         m_working = false;

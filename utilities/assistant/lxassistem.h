@@ -26,7 +26,8 @@ public:
     explicit TLXAssistemForm(const QStringList &arguments, QWidget *parent = nullptr);
     ~TLXAssistemForm() override;
 
-    // 0 when the work ran (or was not asked for); 1 when it was refused or failed under "stil".
+    // 0 when the work ran (or was not asked for); 1 when it was refused or failed under "stil";
+    // 2 when it ran under "stil" but a damaged table could not keep all its rows.
     int ExitCode() const { return m_exitCode; }
 
     QCheckBox *cbResizeResults = nullptr;
@@ -51,6 +52,8 @@ private:
     void FormDestroy();
     bool Silent() const;
     void SetStatus(const QString &text);
+    // Tells which tables lost rows in their repair and where their damaged files are kept.
+    void ReportLostRows(const QString &report);
     // Shows why the work cannot run or stopped; under "stil" the program ends instead.
     void Refuse(std::exception_ptr error);
 

@@ -145,10 +145,16 @@ TEST_P(AssistantSchool, TrimsToTheNewestTurnsThenRepairsAndCompactsEveryTableBut
         QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
         ASSERT_TRUE(form.edMaxResults->isEnabled());
         form.edMaxResults->setText(u"3"_s);
+        boxes.queue(lx::ui::Answer::Yes);
         QTest::mouseClick(form.btStart, Qt::LeftButton);
         EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
         EXPECT_TRUE(form.btStart->isEnabled()); // it can be run again
-        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+        // Anna's two oldest turns go, and the administrator was asked first.
+        ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Question);
+        EXPECT_TRUE(boxes.shown().front().text.startsWith(u"Er worden 2 beurten verwijderd"_s))
+            << boxes.shown().front().text.toStdString();
+        EXPECT_FALSE(boxes.unansweredQuestion());
     }
     EXPECT_EQ(turnsOf(anna), annaTurns.mid(2));
     EXPECT_EQ(turnsOf(bram), bramTurns); // fewer than three: all kept
@@ -209,26 +215,58 @@ TEST_P(LocalAssistant, RefusesABadCountBeforeChangingAnything)
     EXPECT_TRUE(backupFiles().isEmpty());
 }
 
-TEST_P(LocalAssistant, ZeroTurnsKeptEmptiesEveryPupilsResults)
+// 0 keeps no turn at all: every result of every pupil goes, but only after a question.
+TEST_P(LocalAssistant, ZeroTurnsKeptEmptiesEveryPupilsResultsOnlyAfterAQuestion)
 {
     lx::ui::ScriptedBoxes boxes;
+    const QString question = u"Alle resultaten van alle leerlingen worden verwijderd.\nWilt u doorgaan?"_s;
     {
         TLXAssistemForm form({});
         form.show();
         QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
-        form.edMaxResults->setText(u"0"_s);
+        ASSERT_EQ(form.edMaxResults->text(), u"0"_s); // the default
+        boxes.queue(lx::ui::Answer::No);
         QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{question});
+        EXPECT_NE(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        EXPECT_TRUE(form.btStart->isEnabled());
+    }
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+    EXPECT_EQ(turnsOf(bram), bramTurns);
+    EXPECT_FALSE(personalWordsOf(anna).isEmpty());
+    EXPECT_TRUE(backupFiles().isEmpty());
+
+    boxes.clear();
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        boxes.queue(lx::ui::Answer::Yes);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{question});
         EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
     }
     EXPECT_TRUE(turnsOf(anna).isEmpty());
     EXPECT_TRUE(turnsOf(bram).isEmpty());
+
+    // Nothing left to delete: no question.
+    boxes.clear();
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
-TEST_P(LocalAssistant, RepairsADamagedResultsTableAndKeepsItsReadableTurns)
+// Bram gets many turns, so the results span many pages; then one page of turns in the middle
+// of the file is overwritten, as a bad disk does. Returns how many turns the table held.
+int damageResults(const QString &productDir, int bram)
 {
-    // Many turns, so the table spans many pages; then the end of its file is lost.
     {
-        lx::test::SchoolRows rows(productDir());
+        lx::test::SchoolRows rows(productDir);
         const auto held = rows.table(Aliases::Product, u"Results"_s); // keeps the transaction's table open
         lx::db::TSession::Default().Database(Aliases::Product).StartTransaction({u"Results"_s});
         for (int turn = 0; turn < 600; ++turn)
@@ -236,10 +274,26 @@ TEST_P(LocalAssistant, RepairsADamagedResultsTableAndKeepsItsReadableTurns)
         lx::db::TSession::Default().Database(Aliases::Product).Commit();
         lx::db::TSession::Default().SetActive(false);
     }
-    QFile file(productDir() + u"/data/results.dat"_s);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.resize(file.size() * 3 / 4);
-    file.close();
+    QFile file(productDir + u"/data/results.dat"_s);
+    if (!file.open(QIODevice::ReadWrite))
+        return 0;
+    const qint64 pageSize = 4096;
+    const QByteArray turnText(300, 'r');
+    for (qint64 page = file.size() / pageSize / 2; page * pageSize < file.size(); ++page) {
+        file.seek(page * pageSize);
+        if (file.read(pageSize).contains(turnText)) {
+            file.seek(page * pageSize);
+            file.write(QByteArray(pageSize, '\xab'));
+            break;
+        }
+    }
+    return 5 + 2 + 600;
+}
+
+TEST_P(LocalAssistant, RepairsADamagedResultsTableKeepsTheDamagedFileAndSaysHowManyTurnsWent)
+{
+    const int total = damageResults(productDir(), bram);
+    ASSERT_GT(total, 0);
 
     lx::ui::ScriptedBoxes boxes;
     {
@@ -247,13 +301,34 @@ TEST_P(LocalAssistant, RepairsADamagedResultsTableAndKeepsItsReadableTurns)
         form.show();
         QTest::mouseClick(form.btStart, Qt::LeftButton);
         EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
-        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
     }
     EXPECT_EQ(turnsOf(anna), annaTurns); // the first pages hold the oldest turns
     const int kept = int(turnsOf(bram).size());
-    EXPECT_GT(kept, 300);
+    EXPECT_GT(kept, 500);
     EXPECT_LT(kept, 602);
-    EXPECT_TRUE(backupFiles().isEmpty());
+    const int lost = total - int(turnsOf(anna).size()) - kept;
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Warning);
+    const QString text = boxes.shown().front().text;
+    EXPECT_TRUE(text.contains(u"\"results.dat\""_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"%1 rijen konden niet worden gered."_s.arg(lost))) << text.toStdString();
+
+    // The damaged file is kept, named in the message, out of reach of the backup clean-up.
+    const QStringList damaged = QDir(productDir() + u"/data"_s).entryList({u"results-*.beschadigd"_s}, QDir::Files);
+    ASSERT_EQ(damaged.size(), 1);
+    EXPECT_TRUE(text.contains(damaged.first())) << text.toStdString();
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+
+    // A second run finds a sound table, says nothing and leaves the damaged file.
+    boxes.clear();
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(QDir(productDir() + u"/data"_s).entryList({u"results-*.beschadigd"_s}, QDir::Files), damaged);
 }
 
 TEST_P(LocalAssistant, OnlyTheExactArgumentStilWorksUnattended)
@@ -296,6 +371,21 @@ TEST_P(LocalAssistant, SilentRunDoesItsWorkAndEndsOrEndsWithItsRefusal)
     ASSERT_TRUE(refused.waitForFinished(120000)) << "a refused silent run left its window open";
     EXPECT_EQ(refused.exitCode(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(refused.readAllStandardError()).contains(InUse));
+}
+
+// Unattended, a repair that lost turns says so on the error output and in its exit code.
+TEST_P(LocalAssistant, SilentRunTellsWhichTableLostRows)
+{
+    ASSERT_GT(damageResults(productDir(), bram), 0);
+    QProcess run;
+    run.setWorkingDirectory(productDir());
+    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(u"De tabel \"results.dat\" was beschadigd"_s)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(u"rijen konden niet worden gered"_s)) << errors.toStdString();
+    EXPECT_EQ(QDir(productDir() + u"/data"_s).entryList({u"results-*.beschadigd"_s}, QDir::Files).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalAssistant, ::testing::Values(BackEnd{"SQLite", false}),
