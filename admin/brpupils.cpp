@@ -661,6 +661,9 @@ void TBrPupilsForm::lbClick(int line)
     WithoutRefill([&] {
         EditRow();
         tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(m_levels.ExerciseNo(line));
+        // A new current level is stored at once: a launcher that starts a turn meanwhile works
+        // from it, and nothing is lost when the form does not close normally.
+        PostPending();
     });
     lb->viewport()->update();
 }

@@ -191,6 +191,32 @@ TEST_F(PupilsForm, HeadingsTickTheirLinesAndTheCurrentLevelStaysTicked)
     EXPECT_EQ(storedTicks(daan), ticks({2, 10}));
 }
 
+// The start level is stored the moment it is chosen, with its tick, not only at "Afsluiten".
+TEST_F(PupilsForm, ChoosingAStartLevelStoresItAtOnce)
+{
+    const int daan = pupilNo(u"Daan"_s);
+    LevelList only2 = levels;
+    for (int line = 0; line < only2.Count(); ++line)
+        only2.SetField(line, 4, line == 2 ? u"1"_s : u"0"_s);
+    setSettings(daan, u"ExerciseList"_s, only2.Text());
+    setSettings(daan, u"ExerciseNo"_s, exerciseAt(2));
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(daan);
+    ASSERT_EQ(storedTicks(daan), ticks({2}));
+    form->lb->setCurrentRow(10);
+    QTest::mouseClick(form->btSelectStartLevel, Qt::LeftButton);
+    EXPECT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(10));
+    EXPECT_EQ(stored(daan, u"ExerciseNo"_s), exerciseAt(10));
+    EXPECT_EQ(storedTicks(daan), ticks({2, 10}));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+
+    clickLine(*form, 2); // a click on a ticked line is a choice of level too
+    EXPECT_EQ(stored(daan, u"ExerciseNo"_s), exerciseAt(2));
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored(daan, u"ExerciseNo"_s), exerciseAt(2));
+}
+
 TEST_F(PupilsForm, ClosingMakesTheFirstTickedExerciseCurrentNeverAHeading)
 {
     const int emma = pupilNo(u"Emma"_s);
