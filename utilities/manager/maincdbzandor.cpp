@@ -877,10 +877,32 @@ void TMainCDBZANDOR::Info1Click()
     about.exec();
 }
 
+bool TMainCDBZANDOR::StorePendingEdits()
+{
+    try {
+        PostPending();
+        return true;
+    } catch (...) {
+        const QString reason = lx::ui::exceptionText(std::current_exception());
+        if (reason.isEmpty())
+            return false;
+        if (!lx::ui::askYesNo(reason + u"\n\nDe wijzigingen konden niet worden bewaard. Wilt u toch afsluiten? "
+                                       u"De wijzigingen gaan dan verloren."_s,
+                              this))
+            return false;
+    }
+    for (TTable *t : {tbPupilMaps, tbPupils}) {
+        if (t && t->Active() && editing(*t))
+            t->Cancel();
+    }
+    return true;
+}
+
 void TMainCDBZANDOR::CloseButtonClick()
 {
-    if (editing(*tbPupilMaps))
-        tbPupilMaps->Post();
+    // A typed change is stored, whatever page it was typed on.
+    if (!StorePendingEdits())
+        return;
     if (NewPupilsEntered)
         lx::ui::information(
             u"U heeft één of meer nieuwe leerlingen ingevoerd. Nu moet u in het oefenprogramma ook het niveau instellen "
@@ -897,6 +919,11 @@ void TMainCDBZANDOR::Afsluiten1Click()
 
 void TMainCDBZANDOR::closeEvent(QCloseEvent *event)
 {
+    // Closed from the menu or the title bar: what was typed is stored too, or the teacher chooses.
+    if (!m_destroyed && !StorePendingEdits()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -937,8 +964,7 @@ void TMainCDBZANDOR::FormDestroy()
             return true;
         });
     }
-    // A pupil row still being edited is dropped with the tables; only a group edit is posted
-    // by the close button.
+    // Closing has stored or given up the edits; what is still pending here is dropped.
     for (TTable *t : {tbLog, tbPupils, tbPupilMaps2, tbPupilMaps}) {
         if (t && t->Active()) {
             if (editing(*t))

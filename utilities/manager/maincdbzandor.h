@@ -49,6 +49,9 @@ public:
     void btHelpClick();
     void Image1Click();
     void Info1Click();
+    // Posts the pending group and pupil edits; when that fails, the teacher is told why and
+    // chooses to close without them (true) or to stay (false).
+    bool StorePendingEdits();
     void CloseButtonClick();
     void Afsluiten1Click();
 

@@ -3,6 +3,7 @@
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/settings/teachergate.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -282,6 +283,33 @@ TEST_F(Manager, ClosingAfterNewPupilsRemindsOfTheirLevelsOnlyThroughTheButton)
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().at(0).startsWith(u"U heeft één of meer nieuwe leerlingen ingevoerd."_s));
     EXPECT_FALSE(form->isVisible());
+}
+
+// A change typed on the pupils' page is stored however the teacher closes: the close button, or
+// the menu (or the title bar) after its question.
+TEST_F(Manager, ClosingStoresAPupilsTypedChange)
+{
+    const int a = addGroup(u"A"_s, {u"Bo"_s});
+    QString name = u"Bo"_s;
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "menu" : "button");
+        open();
+        click(u"TabPupils"_s);
+        ASSERT_TRUE(form->tbPupils->Locate(u"FirstName"_s, name));
+        child<QLineEdit>(u"dbedVoornaam"_s)->end(false);
+        type(u"dbedVoornaam"_s, u"b"_s);
+        name += u"b"_s;
+        if (byMenu) {
+            boxes.queue(Answer::Yes);
+            form->findChild<QAction *>(u"Afsluiten1"_s)->trigger();
+        } else {
+            click(u"btClose"_s);
+        }
+        EXPECT_FALSE(form->isVisible()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(pupilNames(a), QStringList{name});
+        form.reset();
+        boxes.clear();
+    }
 }
 
 } // namespace
