@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -33,9 +34,12 @@ using namespace Qt::StringLiterals;
 using lx::cells::TWordBankCell;
 
 namespace lx::home {
+
 namespace {
 
 constexpr QPoint MessagePoint(270, 390);
+constexpr char16_t StickGoneText[] = u"Ik kan je oefening niet op de stick bewaren. Is de stick eruit gehaald? Stop de "
+                                     u"stick er weer in en klik op Beginnen: dan bewaar ik je oefening eerst.";
 constexpr int CaretHidden = 800;
 constexpr int CaretShown = 300;
 constexpr int MaxTypedWidth = 296;
@@ -323,6 +327,11 @@ void TMainForm::btPracticeClick()
 {
     if (Running)
         return;
+    // A run the stick could not take is written first, now that the stick may be back.
+    if (!WritePending()) {
+        lx::ui::warning(QString::fromUtf16(StickGoneText), this);
+        return;
+    }
     // The record first: a missing or damaged "pupil.dat" starts nothing.
     LoadPupilRecord();
     pnStartHere->hide();
@@ -878,24 +887,51 @@ void TMainForm::EndExercise()
     const int score = RunScore(cRightFirst, SheetWordCount());
     QStringList lines = Log;
     const bool passed = score >= KindNorm(Record, Kind());
+    QString message;
     if (!passed) {
-        ShowMessageWindow(u"Volgende keer doen we deze oefening nog eens, "_s + first + u'.');
+        message = u"Volgende keer doen we deze oefening nog eens, "_s + first + u'.';
         lines << u"Deze oefening doe ik volgende keer nog eens met "_s + first;
     } else {
-        ShowMessageWindow(Kind() == 15
-                              ? u"Dat ging goed, "_s + first + u" je bent klaar met je oefeningen."_s
-                              : u"Dat ging goed, "_s + first + u" volgende keer doen we een nieuwe oefening."_s);
+        message = Kind() == 15 ? u"Dat ging goed, "_s + first + u" je bent klaar met je oefeningen."_s
+                               : u"Dat ging goed, "_s + first + u" volgende keer doen we een nieuwe oefening."_s;
         lines << u"Deze oefening is voldoende gemaakt"_s;
     }
     lines << u" "_s;
-    StickFiles::AppendResults(StickFolder(), lines);
+    PendingResults << lines;
     if (passed) {
         PupilDat::TPupilRecord next = Record;
         if (Kind() == 15)
             next.AllDone = 1;
         next.HomeKind = static_cast<std::int16_t>(NextKind(Kind()));
-        PupilDat::WritePupilDat(StickFolder(), next);
+        PendingRecord = next;
         Record = next;
+    }
+    // Written before the message shows: a stick pulled meanwhile keeps the run.
+    const bool stored = WritePending();
+    ShowMessageWindow(message);
+    if (!stored)
+        lx::ui::warning(QString::fromUtf16(StickGoneText), this);
+}
+
+bool TMainForm::WritePending()
+{
+    if (PendingResults.isEmpty() && !PendingRecord)
+        return true;
+    try {
+        // Only onto the stick of the pupil who did the run.
+        if (PupilDat::ReadPupilDat(StickFolder()).PupilNo != Record.PupilNo)
+            return false;
+        if (!PendingResults.isEmpty()) {
+            StickFiles::AppendResults(StickFolder(), PendingResults);
+            PendingResults.clear();
+        }
+        if (PendingRecord) {
+            PupilDat::WritePupilDat(StickFolder(), *PendingRecord);
+            PendingRecord.reset();
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false; // kept for the next try
     }
 }
 
@@ -920,6 +956,7 @@ void TMainForm::ShowMessageWindow(const QString &text)
 
 void TMainForm::btProgressClick()
 {
+    WritePending();
     QStringList lines;
     if (!StickFiles::ReadResults(StickFolder(), lines)) {
         lx::ui::information(u"Je moet eerst oefenen. Daarna kan je de resultaten bekijken."_s, this);
@@ -935,6 +972,7 @@ void TMainForm::btProgressClick()
 
 void TMainForm::btPupilDataClick()
 {
+    WritePending();
     LoadPupilRecord();
     if (Record.Ex8FlashTime > 3)
         Record.Ex8FlashTime = 3.0;
@@ -951,6 +989,20 @@ void TMainForm::btPupilDataClick()
 void TMainForm::btExitClick()
 {
     close();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    // The last run is lost only when the pupil, told so, still wants to stop.
+    if (!WritePending()
+        && !lx::ui::askYesNo(u"Je laatste oefening is nog niet bewaard, want ik kan niet op de stick schrijven. "
+                             u"Stop de stick er weer in en klik op Nee om het nog eens te proberen. "
+                             u"Wil je stoppen zonder je oefening te bewaren?"_s,
+                             this)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace lx::home

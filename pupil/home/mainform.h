@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -73,6 +74,9 @@ public:
     int HelpStep = 0;
     QString SlotTextAtStart;
     QStringList Log;
+    // What a run left to write when the stick could not take it: written at the next try.
+    QStringList PendingResults;
+    std::optional<PupilDat::TPupilRecord> PendingRecord;
     lx::exercise::TVowelGlyphs Glyphs;
 
     // Controls.
@@ -110,6 +114,7 @@ public:
     TTaskTimer TaskTimer;
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -142,6 +147,8 @@ private:
     void PlaceCaret();
     void ShowMessageWindow(const QString &text);
     void EndExercise();
+    // Writes what a run left pending; false when the stick cannot take it yet.
+    bool WritePending();
     QString DotsFor(int slot) const;
     QString SlotWord(int slot) const;
     QString SlotLine(int slot) const;

@@ -15,6 +15,7 @@
 #include "tests/support/demoschool.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -108,6 +110,8 @@ public:
         m_timer.start(10);
     }
     QStringList texts;
+    // Called while the popup shows, with its text.
+    std::function<void(const QString &)> onShown;
 
 private:
     void answer()
@@ -116,6 +120,8 @@ private:
         if (!popup || !popup->isVisible())
             return;
         texts << popup->ErrorStrLabel->text();
+        if (onShown)
+            onShown(texts.last());
         popup->accept();
     }
     QTimer m_timer;
@@ -316,6 +322,77 @@ TEST_F(HomeStick, ResultsLinesOfARetryAndASkip)
     EXPECT_TRUE(m_popups.texts.contains(u"Dat woord slaan we maar even over"_s));
     EXPECT_TRUE(m_popups.texts.contains(u"Volgende keer doen we deze oefening nog eens, Sanne."_s));
     EXPECT_EQ(record().HomeKind, 7) << "a run below the norm leaves the record alone";
+}
+
+// The log and the record are on the stick before the closing message shows, so a stick pulled
+// while it shows keeps the run.
+TEST_F(HomeStick, TheRunIsWrittenBeforeItsClosingMessage)
+{
+    writeStick({FourWords, 7, 60, 3});
+    QStringList resultsWhileShown;
+    int kindWhileShown = 0;
+    m_popups.onShown = [&](const QString &text) {
+        if (text.startsWith(u"Dat ging goed"_s) || text.startsWith(u"Volgende keer"_s)) {
+            resultsWhileShown = results();
+            kindWhileShown = record().HomeKind;
+        }
+    };
+    TMainForm form;
+    form.show();
+    click(form.btPractice);
+    playRight(form);
+    EXPECT_EQ(resultsWhileShown, results());
+    EXPECT_EQ(resultsWhileShown.value(resultsWhileShown.size() - 2), u"Deze oefening is voldoende gemaakt"_s);
+    EXPECT_EQ(kindWhileShown, 9);
+
+    // A run below the norm: its log is there too.
+    click(form.btPractice);
+    type(form, u"xyz"_s);
+    type(form, u"xyz"_s);
+    click(form.btExitExercise);
+    EXPECT_EQ(resultsWhileShown.value(resultsWhileShown.size() - 2),
+              u"Deze oefening doe ik volgende keer nog eens met Sanne"_s);
+    EXPECT_EQ(kindWhileShown, 9);
+}
+
+// A stick pulled during the run: the run is kept, the pupil is told in plain Dutch, and it is
+// written when the stick is back and the pupil starts again.
+TEST_F(HomeStick, ARunTheStickCouldNotTakeIsWrittenAtTheNextStart)
+{
+    writeStick({FourWords, 7, 60, 3});
+    TMainForm form;
+    form.show();
+    click(form.btPractice);
+    for (int i = 0; i < 3; ++i)
+        answerRight(form);
+    ASSERT_TRUE(form.Running);
+    const QString stick = m_dir.path();
+    const QString pulled = stick + u"-weg"_s;
+    ASSERT_TRUE(QDir().rename(stick, pulled));
+    auto putBack = qScopeGuard([&] { QDir().rename(pulled, stick); });
+    answerRight(form);
+    EXPECT_FALSE(form.Running);
+    const QString stickGone = u"Ik kan je oefening niet op de stick bewaren. Is de stick eruit gehaald? Stop de stick "
+                              u"er weer in en klik op Beginnen: dan bewaar ik je oefening eerst."_s;
+    EXPECT_EQ(m_boxes.texts(), QStringList{stickGone});
+    EXPECT_TRUE(m_popups.texts.contains(u"Dat ging goed, Sanne volgende keer doen we een nieuwe oefening."_s));
+
+    // Still gone: nothing starts, the run stays kept.
+    click(form.btPractice);
+    EXPECT_FALSE(form.Running);
+    EXPECT_EQ(m_boxes.texts(), (QStringList{stickGone, stickGone}));
+
+    putBack.dismiss();
+    ASSERT_TRUE(QDir().rename(pulled, stick));
+    EXPECT_TRUE(results().isEmpty());
+    click(form.btPractice);
+    EXPECT_TRUE(form.Running);
+    EXPECT_EQ(record().HomeKind, 9);
+    const QStringList lines = results();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), u"{h}14-12-2026 \"Op en neer\""_s);
+    EXPECT_EQ(lines.count(u"Deze oefening is voldoende gemaakt"_s), 1);
+    EXPECT_EQ(form.lbPageNum->text(), QString::number(lx::home::KindPage(9)));
 }
 
 struct NormRow
