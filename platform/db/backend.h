@@ -49,6 +49,9 @@ public:
     // False when this user may only read the table (a read-only folder or file): it then opens
     // for reading only, and needs no lock it cannot take.
     virtual bool tableWritable(const QString &) { return true; }
+    // True when this user may store rows in the table: the table and, locally, its lock file
+    // (or the folder, where the lock file is still to be made).
+    virtual bool rowsWritable(const QString &base) { return tableWritable(base); }
     // Gives a table what several accounts need to share it (its lock file, writable by the
     // folder's group). Nothing to do on a server.
     virtual void prepareForSharing(const QString &) {}

@@ -167,6 +167,11 @@ bool TDatabase::TableExists(const QString &tableName)
     return backend().tableExists(baseTableName(tableName));
 }
 
+bool TDatabase::MayWriteRows(const QString &tableName)
+{
+    return backend().rowsWritable(baseTableName(tableName));
+}
+
 bool TDatabase::CreateTable(const TTableDef &def)
 {
     Backend &b = backend();

@@ -110,6 +110,9 @@ public:
     QString Location() const;
 
     bool TableExists(const QString &tableName);
+    // Whether this user may store rows in the table (an existing one), asked before work that
+    // would otherwise be lost at its end.
+    bool MayWriteRows(const QString &tableName);
     // Creates the table (fields and indexes) when it is missing; true when it was created.
     // An existing table is never changed.
     bool CreateTable(const TTableDef &def);

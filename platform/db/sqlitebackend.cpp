@@ -282,6 +282,15 @@ public:
                && ::faccessat(AT_FDCWD, QFile::encodeName(filePath(base)).constData(), W_OK, AT_EACCESS) == 0;
     }
 
+    bool rowsWritable(const QString &base) override
+    {
+        if (!tableWritable(base))
+            return false;
+        const QByteArray lock = QFile::encodeName(lockPath(base));
+        return ::faccessat(AT_FDCWD, lock.constData(), F_OK, AT_EACCESS) != 0
+               || ::faccessat(AT_FDCWD, lock.constData(), W_OK, AT_EACCESS) == 0;
+    }
+
     void prepareForSharing(const QString &base) override
     {
         if (!tableWritable(base))

@@ -7,7 +7,6 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/helpers/zibrel.h"
 #include "foundation/language/syllables.h"
-#include "foundation/language/xstringlist.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
@@ -121,7 +120,6 @@ TMainFormLXNETPupil::TMainFormLXNETPupil(QWidget *parent)
     setFixedSize(773, 457);
 
     m_teacherPassword = TeacherPassword(XDos::MainDir());
-    LevelList = std::make_unique<TXStringList>(HeaderEList);
     Misc::ReadSettings(XDos::MainDir());
     SetUpDatabases(XDos::MainDir(), lx::db::TSession::Default());
     SetUpSyllables(XDos::MainDir(), lx::db::TSession::Default());
@@ -316,9 +314,6 @@ void TMainFormLXNETPupil::PupilChanged()
 {
     const bool listed = m_pupilProxy && m_pupilProxy->rowCount() > 0;
     const int pupilNo = listed ? CurrentPupilNo() : 0;
-    LevelList->SetText(listed && !tbPupilSettings->IsEmpty()
-                           ? tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString()
-                           : QString());
     if (pupilNo != m_lastPupilNo) {
         m_lastPupilNo = pupilNo;
         ShowStartHint();
@@ -417,9 +412,25 @@ void TMainFormLXNETPupil::EnableButtons(bool on)
     }
 }
 
-int TMainFormLXNETPupil::FindNextLevel()
+int TMainFormLXNETPupil::FindNextLevel(int exerciseNo)
 {
-    return lx::pupil::FindNextLevel(LevelList->Text(), tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger());
+    // The level list as the teacher left it, read with the row.
+    return lx::pupil::FindNextLevel(tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString(), exerciseNo);
+}
+
+bool TMainFormLXNETPupil::ResultsCanBeStored()
+{
+    lx::db::TDatabase &product = tbResults->Session().Database(Aliases::Product);
+    for (const QString &table : {u"Results"_s, u"PSettings"_s}) {
+        if (!product.MayWriteRows(table)) {
+            lx::ui::information(u"Jij kan hier nu niet oefenen, want je resultaten kunnen niet worden bewaard. "
+                                u"Waarschuw de meester of juf: deze gebruiker mag niet schrijven in %1."_s
+                                    .arg(product.Location()),
+                                this);
+            return false;
+        }
+    }
+    return true;
 }
 
 int TMainFormLXNETPupil::NewestResultNo(int pupilNo)
@@ -433,7 +444,11 @@ int TMainFormLXNETPupil::NewestResultNo(int pupilNo)
 
 void TMainFormLXNETPupil::btOKClick()
 {
-    if (!btOK->isEnabled() || tbPupilSettings->IsEmpty())
+    if (!btOK->isEnabled())
+        return;
+    // The teacher may have changed the pupil's exercise or levels since the list was read.
+    tbPupilSettings->Refresh();
+    if (tbPupilSettings->IsEmpty())
         return;
     HideInfoBalloon();
     Zibrel::Pause(300);
@@ -454,6 +469,9 @@ void TMainFormLXNETPupil::btOKClick()
         lx::ui::plain(u"Waarschuw de meester, niet gevonden gegevens!"_s, this);
         return;
     }
+    // Checked before the turn: an account that may not store the results loses no work.
+    if (!ResultsCanBeStored())
+        return;
     InfoCell->StopMoving();
     const QString firstName = tbPupils->FieldByName(u"FirstName"_s).AsString();
     const int exercisePageNo = tbExercises->FieldByName(u"ExercisePageNo"_s).AsInteger();
@@ -494,7 +512,17 @@ void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultN
         return;
     }
     if (tbResults->FieldByName(u"ResultsOK"_s).AsBoolean()) {
-        const int next = FindNextLevel();
+        // A level the teacher chose during the turn stands; otherwise the pupil goes on from
+        // the exercise that ran.
+        const int current = tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger();
+        if (current != exerciseNo) {
+            QString next;
+            if (tbExercises->FindKey({tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger(), current}))
+                next = u"Volgende keer doen we oefening "_s + tbExercises->FieldByName(u"Page"_s).AsString() + u"."_s;
+            ShowInfoBalloon(u"Je hebt goed gewerkt, "_s + firstName + u". "_s + next);
+            return;
+        }
+        const int next = FindNextLevel(exerciseNo);
         tbPupilSettings->Edit();
         if (next == -1) {
             tbPupilSettings->FieldByName(u"Tag"_s).SetAsInteger(1);

@@ -9,7 +9,6 @@ class QLabel;
 class QProgressBar;
 class QSortFilterProxyModel;
 class QTableView;
-class TXStringList;
 
 namespace lx::cells {
 class TWordBankCell;
@@ -45,7 +44,8 @@ public:
     void HideInfoBalloon();
     void ShowStartHint();
     void EnableButtons(bool on);
-    int FindNextLevel();
+    // The exercise after this one in the pupil's level list as stored now; -1 when none.
+    int FindNextLevel(int exerciseNo);
     // Makes the pupil with this number current, when he is listed in the current group.
     bool SelectPupil(int pupilNo);
     int CurrentPupilNo() const;
@@ -70,7 +70,6 @@ public:
     std::unique_ptr<lx::db::TTable> tbTempPupilSettings;
     std::unique_ptr<lx::db::TTable> tbExercises;
     std::unique_ptr<lx::db::TTable> tbResults;
-    std::unique_ptr<TXStringList> LevelList;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +89,8 @@ private:
     // The newest Results row of the pupil: its ResultNo, or 0 when he has none.
     int NewestResultNo(int pupilNo);
     void JudgeTurn(int pupilNo, int exercisePageNo, int resultNoBefore, int exerciseNo);
+    // False, after telling the pupil, when this account may not store a turn's results.
+    bool ResultsCanBeStored();
 
     lx::db::TTableModel *m_pupilModel = nullptr;
     QSortFilterProxyModel *m_pupilProxy = nullptr;

@@ -1,7 +1,8 @@
-// A pupil's turn in the launcher, in a process of its own: launcherprobe PRODUCTDIR REGISTRYDIR
-// GROUP PUPIL. The launcher starts on the pupil, "Oefenen." is clicked, and every message box
-// the launcher shows is printed, one a line. A turn that really starts ends the probe with
-// exit code 3 after a while: this probe is for refused turns only.
+// A pupil's turn in the launcher, in a process of its own: launcherprobe [as=UID:GID:GROUP]
+// PRODUCTDIR REGISTRYDIR GROUP PUPIL. The launcher starts on the pupil, "Oefenen." is clicked, and
+// every message box the launcher shows is printed, one a line. A turn that really starts ends the
+// probe with exit code 3 after a while: this probe is for refused turns only. With as=..., it
+// first becomes that account (primary group GID, one extra group), with umask 022.
 
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
@@ -17,12 +18,39 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool becomeAccount(const char *spec)
+{
+    const QStringList ids = QString::fromLatin1(spec).mid(3).split(u':');
+    if (ids.size() != 3)
+        return false;
+    const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
+    ::umask(022);
+    return ::setgroups(1, groups) == 0 && ::setgid(gid_t(ids.at(1).toUInt())) == 0
+           && ::setuid(uid_t(ids.at(0).toUInt())) == 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && std::strncmp(argv[1], "as=", 3) == 0) {
+        if (!becomeAccount(argv[1]))
+            return 5;
+        for (int i = 1; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
+    }
     lx::ui::Application app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5)

@@ -5,11 +5,17 @@
 #include "platform/ui/htmllabel.h"
 #include "utilities/manager/edeximport.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -150,6 +156,51 @@ TEST_F(DemoManager, ThePupilATeacherEditsIsRefusedATurnInTheLauncher)
     ASSERT_TRUE(after->Locate(u"PupilNo"_s, pupilNo));
     EXPECT_EQ(after->FieldByName(u"FirstName"_s).AsString(), u"Daaniel"_s);
     EXPECT_FALSE(after->IsRecordLocked());
+}
+
+// An account outside the school's group, on a school installed before its tables were kept from
+// other accounts: it may read them, not write them. It is told so before the turn starts, so it
+// plays no words for nothing.
+TEST(OutsiderTurn, IsToldBeforeTheTurnThatItsResultsCannotBeStored)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching accounts needs root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + u"/school"_s;
+    ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(root));
+    const QString product = root + u"/lxnet3"_s;
+    int pupilNo = 0, group = 0;
+    {
+        lx::db::TSession reader(u"outsider-check"_s);
+        SetUpDatabases(product, reader);
+        TTable pupils(Aliases::Central, u"pupils"_s);
+        pupils.SetSession(reader);
+        pupils.Open();
+        ASSERT_TRUE(pupils.Locate(u"FirstName"_s, u"Daan"_s));
+        pupilNo = pupils.FieldByName(u"PupilNo"_s).AsInteger();
+        group = pupils.FieldByName(u"PupilMapNo"_s).AsInteger();
+    }
+    // Everyone may read everything, as an older installation left it.
+    ASSERT_EQ(QProcess::execute(u"chmod"_s, {u"-R"_s, u"go+rX,go-w"_s, dir.path()}), 0);
+    QTemporaryDir registry;
+    ASSERT_EQ(::chmod(QFile::encodeName(registry.path()).constData(), 0777), 0);
+    const qint64 resultsBefore = QFileInfo(product + u"/data/results.dat"_s).size();
+
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, registry.path());
+    env.remove(u"XDG_RUNTIME_DIR"_s);
+    launcher.setProcessEnvironment(env);
+    launcher.start(QStringLiteral(LX_LAUNCHER_PROBE), {u"as=4273:4273:4273"_s, product, registry.path(),
+                                                       QString::number(group), QString::number(pupilNo)});
+    ASSERT_TRUE(launcher.waitForFinished(90000));
+    EXPECT_EQ(launcher.exitCode(), 0) << "the turn started: " << launcher.readAllStandardError().toStdString();
+    const QString shown = QString::fromUtf8(launcher.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(shown.startsWith(u"Jij kan hier nu niet oefenen, want je resultaten kunnen niet worden bewaard."_s))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(product + u"/data"_s))) << shown.toStdString();
+    EXPECT_EQ(QFileInfo(product + u"/data/results.dat"_s).size(), resultsBefore);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
+#include "foundation/levels/levellist.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "platform/base/clock.h"
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -425,6 +427,97 @@ TEST_F(DemoSchoolTurn, ThreePupilsPlayWholeTurnsInOneLauncher)
     EXPECT_NE(module, nullptr);
     if (module)
         dlclose(module);
+}
+
+// The pupil's level list with every line ticked.
+QString everyLevelTicked(const QString &list)
+{
+    lx::levels::LevelList levels(list);
+    for (int i = 0; i < levels.Count(); ++i)
+        levels.SetField(i, 4, u"1"_s);
+    return levels.Text();
+}
+
+// A teacher changes the pupil's exercise while the launcher stands open after a turn: the next
+// "Oefenen." works from the row as it is now, and the turn counts for that exercise.
+TEST_F(DemoSchoolTurn, TheNextTurnRunsTheExerciseTheTeacherChoseMeanwhile)
+{
+    const int tess = pupilNo(u"Tess"_s);
+    const QList<int> items = exercises();
+    ASSERT_GE(items.size(), 3);
+    const QStringList words = distinctWords(wordsOf(items[0]), 4);
+    ASSERT_EQ(words.size(), 4);
+    setWords(items[0], words);
+    setSettings(tess, u"ExerciseList"_s, everyLevelTicked(settingsValue(tess, u"ExerciseList"_s).toString()));
+    setSettings(tess, u"ExerciseNo"_s, items[1]);
+    setSettings(tess, u"Tag"_s, 0);
+    const qsizetype rowsBefore = resultsOf(tess).size();
+
+    lx::ui::ScriptedBoxes boxes;
+    rememberPupil(tess);
+    lx::pupil::TMainFormLXNETPupil form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.CurrentPupilNo(), tess);
+    ExerciseDriver stopper({});
+    stopper.runPlan = ExerciseDriver::Plan::StopAtStart;
+    practise(form, stopper);
+    ASSERT_EQ(resultsOf(tess).size(), rowsBefore + 1);
+    EXPECT_EQ(resultsOf(tess).last().exerciseNo, items[1]);
+
+    setSettings(tess, u"ExerciseNo"_s, items[0]); // the teacher, in lxadmin
+    ExerciseDriver driver(words);
+    practise(form, driver);
+    EXPECT_FALSE(driver.gaveUp);
+    const QList<Row> rows = resultsOf(tess);
+    ASSERT_EQ(rows.size(), rowsBefore + 2);
+    EXPECT_EQ(rows.last().exerciseNo, items[0]);
+    EXPECT_EQ(rows.last().exerciseName, u"1. Vul de letter in: ei en ij"_s);
+    EXPECT_TRUE(rows.last().resultsOK);
+    EXPECT_EQ(settingsValue(tess, u"ExerciseNo"_s).toInt(), items[1]);
+    EXPECT_EQ(form.InfoCell->CellText(), u"Je hebt goed gewerkt, Tess. Volgende keer doen we oefening 2."_s);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+}
+
+// The teacher picks exercise 3 as the start level and unticks 2 while the pupil does 1: after
+// the passed turn the teacher's choice stands, and is not skipped.
+TEST_F(DemoSchoolTurn, ALevelChosenDuringTheTurnStands)
+{
+    const int sem = pupilNo(u"Sem"_s);
+    const QList<int> items = exercises();
+    ASSERT_GE(items.size(), 4);
+    const QStringList words = distinctWords(wordsOf(items[0]), 4);
+    ASSERT_EQ(words.size(), 4);
+    setWords(items[0], words);
+    const QString ticked = everyLevelTicked(settingsValue(sem, u"ExerciseList"_s).toString());
+    setSettings(sem, u"ExerciseList"_s, ticked);
+    setSettings(sem, u"ExerciseNo"_s, items[0]);
+    setSettings(sem, u"Tag"_s, 0);
+    lx::levels::LevelList without2(ticked);
+    ASSERT_GE(without2.IndexOf(items[1]), 0);
+    without2.SetField(without2.IndexOf(items[1]), 4, u"0"_s);
+
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(words);
+    bool changed = false;
+    QTimer teacher;
+    QObject::connect(&teacher, &QTimer::timeout, [&] {
+        if (changed || driver.wordsSeen.isEmpty())
+            return;
+        changed = true;
+        setSettings(sem, u"ExerciseList"_s, without2.Text());
+        setSettings(sem, u"ExerciseNo"_s, items[2]);
+    });
+    teacher.start(50);
+    const QString balloon = turn(sem, driver, boxes);
+    teacher.stop();
+    ASSERT_TRUE(changed) << "the turn ended before the teacher could change the level";
+    ASSERT_FALSE(resultsOf(sem).isEmpty());
+    EXPECT_EQ(resultsOf(sem).last().exerciseNo, items[0]);
+    EXPECT_TRUE(resultsOf(sem).last().resultsOK);
+    EXPECT_EQ(settingsValue(sem, u"ExerciseNo"_s).toInt(), items[2]);
+    EXPECT_EQ(settingsValue(sem, u"ExerciseList"_s).toString(), without2.Text());
+    EXPECT_EQ(balloon, u"Je hebt goed gewerkt, Sem. Volgende keer doen we oefening 3."_s);
 }
 
 // The info balloon stands at its home place, clear of "Oefenen.": a click anywhere on the
