@@ -58,7 +58,9 @@ void SaveMailSettings(const QString &iniPath, const TMailSettings &settings)
     ini.writeString(kSetUp, u"UserName"_s, settings.userName);
     ini.writeBool(kSetUp, u"Verificatie"_s, settings.verificatie);
     ini.writeString(kSetUp, u"PassWord"_s, lx::mail::ScrambleText(settings.password, true));
-    saveOrThrow(ini);
+    QString error;
+    if (!ini.saveForGroup(&error)) // the password is only scrambled
+        throw lx::ui::UserError(error);
 }
 
 void WritePostOfficeMark(const QString &iniPath, const QString &computerName, bool useAsPostOffice)

@@ -56,7 +56,7 @@ bool WritePupilOptions(const TPupilOptions &options, const QString &managerMainD
     TXMemIniFile ini(PathInManager(managerMainDir));
     ini.writeString(Section, Password, options.storedPassword);
     ini.writeString(Section, CanAbort, options.canAbort ? u"1"_s : u"0"_s);
-    return ini.save(error);
+    return ini.saveForGroup(error); // holds the teacher password's hash
 }
 
 } // namespace Zandor

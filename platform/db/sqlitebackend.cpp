@@ -151,6 +151,14 @@ public:
             db = QSqlDatabase();
             dropConnection(t);
             m_tables.erase(base);
+            // An account outside the folder's group is told why, not that the table is damaged.
+            if (::faccessat(AT_FDCWD, QFile::encodeName(filePath(base)).constData(), R_OK, AT_EACCESS) != 0
+                && (errno == EACCES || errno == EPERM))
+                throw EDBEngineError(ErrorCodes::AccessDenied,
+                                     u"De tabel %1 kan niet gelezen worden: u hebt geen leesrechten op %2. Vraag de "
+                                     u"beheerder u toe te laten tot de groep van de school."_s
+                                         .arg(tableName, QDir::toNativeSeparators(filePath(base))),
+                                     tableName);
             throw EDBEngineError(ErrorCodes::TableCorrupt,
                                  u"De tabel %1 in %2 kan niet worden geopend: %3"_s.arg(tableName, location(), text),
                                  tableName);
@@ -546,6 +554,7 @@ private:
 
     // The rights a file of this folder gets on top of its owner's: those of the folder's group
     // (and of everyone) when they may write the folder, so that several accounts share it.
+    // Other accounts get none otherwise: the tables hold the pupils' data.
     void shareWithFolderGroup(int fd) const
     {
         struct stat folder = {};
@@ -561,6 +570,8 @@ private:
         }
         if (folder.st_mode & S_IWOTH)
             mode |= S_IROTH | S_IWOTH;
+        else
+            mode &= ~mode_t(S_IRWXO);
         if (mode != (file.st_mode & 07777))
             (void)::fchmod(fd, mode);
     }

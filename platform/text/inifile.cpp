@@ -257,6 +257,18 @@ bool IniFile::save(QString *error) const
     return saveAs(m_path, error);
 }
 
+bool IniFile::saveForGroup(QString *error) const
+{
+    if (!save(error))
+        return false;
+    // Only the owner may change the rights; another account of the group leaves them as they are.
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions rights = QFile::permissions(m_path);
+    if (rights & others)
+        QFile::setPermissions(m_path, rights & ~others);
+    return true;
+}
+
 bool IniFile::saveAs(const QString &path, QString *error) const
 {
     if (path.isEmpty()) {

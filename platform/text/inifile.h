@@ -47,6 +47,9 @@ public:
     // (the old file is then left as it was).
     bool save(QString *error = nullptr) const;
     bool saveAs(const QString &path, QString *error = nullptr) const;
+    // Saves, and leaves the file readable by its owner and its group only: for the files that
+    // hold a password.
+    bool saveForGroup(QString *error = nullptr) const;
 
     // The whole text as it would be written (CR LF lines), for tests and copies.
     QString toText() const;

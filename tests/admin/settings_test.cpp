@@ -114,6 +114,8 @@ TEST_F(SettingsForms, OKStoresTheAccountAndMarksThePostOffice)
     EXPECT_EQ(rawMailValue(u"Verificatie"_s), u"1"_s);
     EXPECT_EQ(lx::IniFile(lx::admin::MailIniPath()).keys(u"setup"_s),
               (QStringList{u"Host"_s, u"Port"_s, u"UserName"_s, u"Verificatie"_s, u"PassWord"_s}));
+    // The password is only scrambled: other accounts may not read the file.
+    EXPECT_FALSE(QFile::permissions(lx::admin::MailIniPath()) & QFileDevice::ReadOther);
     EXPECT_TRUE(CFG.UseAsPostOffice);
     EXPECT_TRUE(lx::desktop::openRegistrySection()->value(u"UseAsPostOffice"_s).toBool());
     EXPECT_EQ(lx::IniFile(ProductDir() + u"/lexvane.ini"_s)

@@ -107,6 +107,8 @@ TEST_F(Options, WritingBackKeepsTheOtherKeysAndWritesCanAbortAsOneOrZero)
     EXPECT_EQ(ini.readString(u"options"_s, u"extrapupiloptions"_s), u"true"_s);
     EXPECT_EQ(ini.readString(u"options"_s, u"canabort"_s), u"0"_s);
     EXPECT_EQ(ini.readString(u"options"_s, u"other"_s), u"kept"_s);
+    // It holds the teacher password's hash: other accounts may not read it.
+    EXPECT_FALSE(QFile::permissions(path()) & QFileDevice::ReadOther);
 }
 
 TEST_F(Options, ARecordThatWasNeverReadWritesNothing)

@@ -102,8 +102,20 @@ const PermissionRow PermissionRows[] = {
       {AccountB, {u"tryexclusive"_s}, u"ok"_s},
       {AccountA, {u"tryedit"_s, u"2"_s}, u"ok"_s},
       {AccountB, {u"read"_s}, u"rows 2"_s},
-      // Someone outside the group reads, and is told why he cannot write.
-      {Outsider, {u"read"_s}, u"rows 2"_s},
+      // Someone outside the group may not even read the pupils' data, and is told why.
+      {Outsider, {u"read"_s}, Denied + u" De tabel Items kan niet gelezen worden: u hebt geen leesrechten"_s},
+      {Outsider, {u"tryedit"_s, u"1"_s}, Denied},
+      {Outsider, {u"tryexclusive"_s}, Denied}}},
+    {"OlderTablesReadableByEveryone",
+     [](const QString &folder) {
+         makeTables(folder);
+         setMode(folder + u"/items.dat"_s, 0664, 0, SchoolGroup);
+         setMode(folder + u"/items.lck"_s, 0664, 0, SchoolGroup);
+         setMode(folder, 02775, 0, SchoolGroup);
+     },
+     // Someone outside the group reads, and is told why he cannot write.
+     {{AccountB, {u"tryedit"_s, u"1"_s}, u"ok"_s},
+      {Outsider, {u"read"_s}, u"rows 1"_s},
       {Outsider, {u"tryedit"_s, u"1"_s}, Denied},
       {Outsider, {u"tryexclusive"_s}, Denied}}},
     {"ReadOnlyFolderWithoutLockFiles",
@@ -131,5 +143,32 @@ const PermissionRow PermissionRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Accounts, Permissions, ::testing::ValuesIn(PermissionRows),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A table and its lock file hold pupils' data: readable by the owner and the folder's group
+// only, whatever the umask lets through.
+TEST(TableFiles, AreKeptFromAccountsOutsideTheFoldersGroup)
+{
+    struct Row
+    {
+        mode_t folderMode;
+        mode_t fileMode;
+    };
+    for (const Row row : {Row{0755, 0640}, Row{02775, 0660}}) {
+        SCOPED_TRACE(row.folderMode);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path() + u"/data"_s;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), row.folderMode), 0);
+        const mode_t mask = ::umask(022);
+        makeTables(folder);
+        ::umask(mask);
+        for (const QString &file : {u"items.dat"_s, u"items.lck"_s}) {
+            struct stat st = {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder + u'/' + file).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, row.fileMode) << file.toStdString() << " " << std::oct << st.st_mode;
+        }
+    }
+}
 
 } // namespace

@@ -178,3 +178,27 @@ TEST(IniFile, Utf8FileWithByteOrderMarkIsRead)
     writeBytes(path, "\xEF\xBB\xBF[a]\r\nnaam=Zo\xC3\xAB\r\n");
     EXPECT_EQ(IniFile(path).readString(u"a"_s, u"naam"_s), u"Zoë"_s);
 }
+
+// A file that holds a password: new or old, other accounts may not read it; a later plain save
+// keeps its rights.
+TEST(IniFile, SaveForGroupKeepsThePasswordFromOtherAccounts)
+{
+    QTemporaryDir dir;
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString fresh = dir.filePath(u"mail.ini"_s);
+    const QString old = dir.filePath(u"options.ini"_s);
+    writeBytes(old, "[SetUp]\r\nPassWord=x\r\n");
+    ASSERT_TRUE(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::WriteGroup | QFileDevice::ReadOther));
+    for (const QString &path : {fresh, old}) {
+        IniFile ini(path);
+        ini.writeString(u"SetUp"_s, u"PassWord"_s, u"geheim"_s);
+        ASSERT_TRUE(ini.saveForGroup());
+        EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions{}) << path.toStdString();
+        EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
+        ini.writeString(u"SetUp"_s, u"Host"_s, u"smtp"_s);
+        ASSERT_TRUE(ini.save());
+        EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions{}) << path.toStdString();
+    }
+    EXPECT_TRUE(QFile::permissions(old) & QFileDevice::WriteGroup); // the group keeps what it had
+}
