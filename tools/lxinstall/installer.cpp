@@ -15,6 +15,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace lx::install {
@@ -45,17 +48,73 @@ struct IniDefault
     throw std::runtime_error(message.toStdString());
 }
 
-void makeFolder(const QString &path, QStringList &report)
+// An installation in a folder that the school's accounts share (one their group may write):
+// what lxinstall makes there may be written by that group too, whatever the umask, and the
+// folders it makes keep the folder's group for what is made in them later.
+class GroupShare
+{
+public:
+    explicit GroupShare(const QString &root)
+    {
+        QString existing = QDir(root).absolutePath();
+        while (!QFileInfo(existing).isDir() && existing != QFileInfo(existing).path())
+            existing = QFileInfo(existing).path();
+        struct stat folder = {};
+        if (::stat(QFile::encodeName(existing).constData(), &folder) != 0 || !(folder.st_mode & S_IWGRP))
+            return;
+        m_active = true;
+        m_group = folder.st_gid;
+        m_oldMask = ::umask(0);
+        ::umask(m_oldMask & ~S_IRWXG);
+    }
+    ~GroupShare()
+    {
+        if (m_active)
+            ::umask(m_oldMask);
+    }
+    GroupShare(const GroupShare &) = delete;
+    GroupShare &operator=(const GroupShare &) = delete;
+
+    void adoptFolder(const QString &path) const
+    {
+        if (!m_active)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st = {};
+        if (::stat(name.constData(), &st) != 0 || st.st_uid != ::geteuid())
+            return;
+        if (st.st_gid != m_group)
+            (void)::chown(name.constData(), uid_t(-1), m_group);
+        (void)::chmod(name.constData(), (st.st_mode & 07777) | S_ISGID | S_IRWXG);
+    }
+
+private:
+    bool m_active = false;
+    gid_t m_group = 0;
+    mode_t m_oldMask = 0;
+};
+
+void makeFolder(const QString &path, const GroupShare &share, QStringList &report)
 {
     if (QFileInfo(path).isDir())
         return;
+    QStringList made;
+    for (QString missing = QDir(path).absolutePath(); !QFileInfo(missing).exists();
+         missing = QFileInfo(missing).path())
+        made.prepend(missing);
     if (!QDir().mkpath(path))
         fail(u"De map %1 kan niet worden gemaakt."_s.arg(QDir::toNativeSeparators(path)));
+    for (const QString &folder : std::as_const(made))
+        share.adoptFolder(folder);
     report << u"map gemaakt: %1"_s.arg(QDir::toNativeSeparators(path));
 }
 
 // Adds the keys that are missing; what is there stays as it is.
-void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringList &report)
+enum class Readers { Everyone, OwnerAndGroup };
+
+// Files that hold a password (Readers::OwnerAndGroup) are kept from other accounts.
+void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringList &report,
+               Readers readers = Readers::Everyone)
 {
     lx::IniFile ini(path);
     if (!ini.loadError().isEmpty())
@@ -70,7 +129,7 @@ void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringLi
     if (!changed)
         return;
     QString error;
-    if (!ini.save(&error))
+    if (!(readers == Readers::OwnerAndGroup ? ini.saveForGroup(&error) : ini.save(&error)))
         fail(error);
     report << u"instellingen bijgewerkt: %1"_s.arg(QDir::toNativeSeparators(path));
 }
@@ -141,7 +200,7 @@ void writeSettings(const InstallContext &ctx)
                {u"options"_s, u"edexpath"_s, QString()},
                {u"options"_s, u"extragroupoptions"_s, u"false"_s},
                {u"options"_s, u"extrapupiloptions"_s, u"false"_s}},
-              r);
+              r, Readers::OwnerAndGroup);
     ensureIni(ctx.centralDir + u"/database.ini"_s, remoteNames, r);
     ensureIni(ctx.centralDir + u"/mail.ini"_s,
               {{u"SetUp"_s, u"Host"_s, QString()},
@@ -149,14 +208,14 @@ void writeSettings(const InstallContext &ctx)
                {u"SetUp"_s, u"UserName"_s, QString()},
                {u"SetUp"_s, u"Verificatie"_s, u"0"_s},
                {u"SetUp"_s, u"PassWord"_s, QString()}},
-              r);
+              r, Readers::OwnerAndGroup);
     // The server account is not written: its defaults live in the programs, and a school that
     // uses another account adds "Server User" and "Server Password" itself.
     ensureIni(ctx.dbsrvrDir + u"/dbsrvr.ini"_s,
               {{u"setup"_s, u"database"_s, u"local"_s},
                {u"Server Parameters"_s, u"Server Address"_s, u"localhost"_s},
                {u"Server Parameters"_s, u"Server Port"_s, u"12005"_s}},
-              r);
+              r, Readers::OwnerAndGroup);
 }
 
 void reportTables(const QString &where, const QStringList &created, QStringList &report)
@@ -241,11 +300,12 @@ QStringList Install(const InstallOptions &options)
     ctx.careDir = root + u"/halvet"_s;
     ctx.dbsrvrDir = root + u"/dbsrvr"_s;
     ctx.report = &report;
+    const GroupShare share(root);
     for (const QString &folder : {ctx.productDir, ctx.productDir + u"/data"_s, ctx.productDir + u"/spraak"_s,
                                   ctx.productDir + u"/lst"_s, ctx.productDir + u"/images"_s,
                                   ctx.productDir + u"/export"_s, ctx.centralDir, ctx.centralDir + u"/data"_s,
                                   ctx.careDir, ctx.dbsrvrDir})
-        makeFolder(folder, report);
+        makeFolder(folder, share, report);
     writeSettings(ctx);
     copyPrograms(ctx);
     if (options.remote)

@@ -117,6 +117,63 @@ TEST(LxInstall, LockFilesBesideEveryTableForTheFoldersGroup)
                           + lx::schema::SpeechTables().size()));
 }
 
+mode_t modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+struct ShareRow
+{
+    const char *name;
+    mode_t rootMode;  // the folder the administrator installs into
+    bool groupWrites; // what lxinstall makes there is the group's to write
+};
+
+class InstallRights : public ::testing::TestWithParam<ShareRow>
+{
+};
+
+// The pupils' data and the files with passwords are kept from other accounts; in a folder the
+// school's group may write, every folder and table lxinstall makes is the group's to write too,
+// with the umask most systems have.
+TEST_P(InstallRights, FoldersAndFilesGetTheRightsOfTheSchoolsGroup)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"school"_s);
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), GetParam().rootMode), 0);
+    const mode_t mask = ::umask(022);
+    lx::install::Install({root, false, {}, {}});
+    EXPECT_EQ(::umask(mask), mode_t(022)) << "the umask is given back";
+
+    for (const QString &folder : {u"lxnet3"_s, u"lxnet3/data"_s, u"lxnet3/spraak"_s, u"cdbzandor"_s,
+                                  u"cdbzandor/data"_s, u"halvet"_s, u"dbsrvr"_s}) {
+        const mode_t mode = modeOf(root + u'/' + folder);
+        EXPECT_EQ(bool(mode & S_IWGRP), GetParam().groupWrites) << folder.toStdString() << " " << std::oct << mode;
+        if (GetParam().groupWrites)
+            EXPECT_TRUE(mode & S_ISGID) << folder.toStdString();
+    }
+    for (const QString &folder : {u"lxnet3/data"_s, u"cdbzandor/data"_s}) {
+        for (const QString &file : QDir(root + u'/' + folder).entryList({u"*.dat"_s, u"*.lck"_s}, QDir::Files)) {
+            const mode_t mode = modeOf(root + u'/' + folder + u'/' + file);
+            EXPECT_EQ(mode & S_IRWXO, mode_t(0)) << file.toStdString() << " " << std::oct << mode;
+            EXPECT_EQ(bool(mode & S_IWGRP), GetParam().groupWrites) << file.toStdString() << " " << std::oct << mode;
+        }
+    }
+    for (const QString &file : {u"cdbzandor/mail.ini"_s, u"cdbzandor/options.ini"_s, u"dbsrvr/dbsrvr.ini"_s}) {
+        const mode_t mode = modeOf(root + u'/' + file);
+        EXPECT_EQ(mode & S_IRWXO, mode_t(0)) << file.toStdString() << " " << std::oct << mode;
+        EXPECT_TRUE(mode & S_IRGRP) << file.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, InstallRights,
+                         ::testing::Values(ShareRow{"OfOneAccount", 0755, false},
+                                           ShareRow{"SharedByAGroup", 02775, true},
+                                           ShareRow{"GroupWritableWithoutSetgid", 0775, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A counter that is made again on a database that holds keys starts above all of them, so it
 // never hands out a number that is already in use.
 TEST(LxInstall, ACounterMadeAgainStartsAboveEveryKeyItGuards)
