@@ -606,14 +606,12 @@ void TBrPupilsForm::SelectExerciseInList()
             continue;
         lb->setCurrentRow(i);
         lb->SetChecked(i, true);
-        try {
-            if (m_levels.IsItem(i))
-                m_levels.SetItemSelected(i, true, ExerciseNo());
-            else
-                m_levels.ToggleHeading(i, ExerciseNo());
-            StoreList();
-        } catch (...) {
-        }
+        if (m_levels.IsItem(i))
+            m_levels.SetItemSelected(i, true, ExerciseNo());
+        else
+            m_levels.ToggleHeading(i, ExerciseNo());
+        // A list that cannot be stored reaches the teacher's error box; the ticks stay on screen.
+        StoreList();
     }
 }
 

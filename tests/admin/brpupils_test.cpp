@@ -310,6 +310,37 @@ TEST_F(PupilsForm, ATemplateThatCannotBeMadeChangesNothingOfThePupil)
     EXPECT_EQ(storedTicks(julia), ticksBefore);
 }
 
+// The level list cannot be stored while the start level is ticked (here the row leaves editing
+// under the form's hands): the teacher reads why, and the ticks stay on screen.
+TEST_F(PupilsForm, AListThatCannotBeStoredIsToldAndItsTicksStay)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    const int line = levels.IndexOf(stored(julia, u"ExerciseNo"_s));
+    ASSERT_GE(line, 0);
+    lx::ui::ScriptedBoxes boxes;
+    boxes.queue(Answer::Yes); // her results may go
+    auto form = openOn(julia);
+    lx::db::TTable &settings = *form->tbPupilSettings;
+    const int listField = settings.FieldNames().indexOf(u"ExerciseList"_s);
+    ASSERT_GE(listField, 0);
+    int stores = 0;
+    QObject::connect(&settings, &lx::db::TTable::fieldChanged, form.get(), [&](int field) {
+        if (field == listField && ++stores == 1)
+            settings.Cancel();
+    });
+    pickRow(line);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    QStringList errors;
+    for (const auto &box : boxes.shown()) {
+        if (box.kind == lx::ui::BoxKind::Error)
+            errors << box.text;
+    }
+    ASSERT_EQ(errors.size(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(errors.front().contains(u"bewerkmodus"_s)) << errors.front().toStdString();
+    ASSERT_EQ(form->lb->count(), levels.Count());
+    EXPECT_TRUE(form->lb->IsChecked(line));
+}
+
 TEST_F(PupilsForm, DeletingSettingsKeepsThePupilsResults)
 {
     const int tess = pupilNo(u"Tess"_s);
