@@ -387,7 +387,7 @@ TAnswerLine *TExercise_7Form::Judge(TAnswerLine *line)
     Panel1->hide();
     bool right = false;
     if (Page == puzzle::FindThisSyllablePage || Page == puzzle::FindTheVowelsPage)
-        right = AcceptPuzzleWord(word, typed);
+        right = AcceptPuzzleWord(index, word, typed);
     if (!right)
         right = CheckSpelling(220, 200, typed, word) == TSpellingError::seNoMistake;
     if (!right)
@@ -396,7 +396,7 @@ TAnswerLine *TExercise_7Form::Judge(TAnswerLine *line)
     return nullptr;
 }
 
-bool TExercise_7Form::AcceptPuzzleWord(const QString &word, const QString &typed)
+bool TExercise_7Form::AcceptPuzzleWord(int index, const QString &word, const QString &typed)
 {
     const QStringList onLines = WordList.mid(0, GetItemCount());
     const int hiddenNo = FindThisSyllable->HiddenNo;
@@ -408,7 +408,7 @@ bool TExercise_7Form::AcceptPuzzleWord(const QString &word, const QString &typed
     if (!puzzle::Accepted(typed, word, onLines, puzzleOf))
         return false;
     StrikeInBank(typed);
-    puzzle::TakeWord(WordList, typed, word);
+    puzzle::TakeWord(WordList, index, typed);
     return true;
 }
 

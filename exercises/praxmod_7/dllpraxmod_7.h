@@ -95,7 +95,7 @@ private:
     TAnswerLine *Judge(TAnswerLine *line);
     TAnswerLine *WrongAnswer(TAnswerLine *line, const QString &word, const QString &typed);
     void RightAnswer(TAnswerLine *line, const QString &word, const QString &typed);
-    bool AcceptPuzzleWord(const QString &word, const QString &typed);
+    bool AcceptPuzzleWord(int index, const QString &word, const QString &typed);
     void StrikeInBank(const QString &word);
     void FillWordBank();
     void ShowInput();
