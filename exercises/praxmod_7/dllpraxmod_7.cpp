@@ -46,9 +46,11 @@ void TAnswerLine::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TExercise_7Form::TExercise_7Form(QWidget *parent)
-    : TExerciseForm(7, parent)
+    : TExerciseForm(7,
+                    TModuleTraits{.rewardCount = 8, .rewardFirst = {200, 620},
+                                  .rewardSize = {56, 56}, .rewardStep = 62},
+                    parent)
 {
-    SetRewardCells(8, QPoint(200, 620), QSize(56, 56), 62);
     TextBalloon->setGeometry(330, 540, 430, 140);
     TextBalloon->OnClick = [this](TWordBankCell *) { BalloonClick(); };
     TransparentBitMap1->setGeometry(24, 440, 160, 260);

@@ -80,7 +80,6 @@ protected:
     void PrepareFirstItem() override;
     void HelpExerciseClick() override { btHelpSpellingClick(); }
     void TypedKey(QChar key) override { FormKeyPress(key); }
-    int RewardCellCount() const override { return 8; }
     int Norm() const override;
     void FirstActivation() override;
     void closeEvent(QCloseEvent *event) override;
