@@ -265,9 +265,19 @@ void TBrExerciseMapsForm::ImportFolder()
         {
             lx::ui::Hourglass hourglass;
             int mapNo = 0;
-            count = exercisefile::ImportExerciseFile(path, &mapNo);
-            tbRows->Refresh();
-            tbRows->Locate(u"ExerciseMapNo"_s, mapNo);
+            const auto showNewFolder = [&] {
+                tbRows->Refresh();
+                tbRows->Locate(u"ExerciseMapNo"_s, mapNo);
+            };
+            try {
+                count = exercisefile::ImportExerciseFile(path, XDos::MainDir(), &mapNo);
+            } catch (...) {
+                // The folder is stored before its template is written: show it when only that failed.
+                if (mapNo != 0)
+                    showNewFolder();
+                throw;
+            }
+            showNewFolder();
         }
         lx::ui::information(u"Ik heb %1 oefeningen geïmporteerd."_s.arg(count), this);
         return true;

@@ -570,29 +570,23 @@ void TBrPupilsForm::btPickExerciseClick()
             return false;
         const int mapNo = picker.ExerciseMapNo();
         const int exerciseNo = picker.ExerciseNo();
-        const QString path = lx::levels::LevelListPath(XDos::MainDir(), mapNo);
-        QString text;
-        const bool haveTemplate = lx::levels::ReadLevelListTemplate(XDos::MainDir(), mapNo, text);
+        // The folder, its exercise and its level list change together or not at all: a folder
+        // without a template gets one now, before anything of the pupil changes.
+        const QString text = lx::levels::LevelListTemplateForUse(XDos::MainDir(), mapNo);
         const int pupilNo = PupilNo();
-        if (haveTemplate) {
-            // Another folder means other exercises: his results go, but only when the teacher agrees.
-            const int results = CountPupilRows(u"Results"_s, u"PupilNo"_s, pupilNo);
-            if (results > 0) {
-                const QString what = results == 1 ? u"het resultaat"_s : u"de %1 resultaten"_s.arg(results);
-                if (!lx::ui::askYesNo(u"Als u deze oefeningenmap kiest, worden %1 van %2 verwijderd. "
-                                      u"Wilt u doorgaan?"_s.arg(what, tbPupils->FieldByName(u"FirstName"_s).AsString()),
-                                      this))
-                    return false;
-            }
+        // Another folder means other exercises: his results go, but only when the teacher agrees.
+        const int results = CountPupilRows(u"Results"_s, u"PupilNo"_s, pupilNo);
+        if (results > 0) {
+            const QString what = results == 1 ? u"het resultaat"_s : u"de %1 resultaten"_s.arg(results);
+            if (!lx::ui::askYesNo(u"Als u deze oefeningenmap kiest, worden %1 van %2 verwijderd. "
+                                  u"Wilt u doorgaan?"_s.arg(what, tbPupils->FieldByName(u"FirstName"_s).AsString()),
+                                  this))
+                return false;
         }
         WithoutRefill([&] {
             EditRow();
             tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(mapNo);
             tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
-            if (!haveTemplate) {
-                lx::ui::error(u"Ik heb het bestand "_s + QDir::toNativeSeparators(path) + u" niet gevonden."_s, this);
-                return;
-            }
             m_levels.SetText(text);
             StoreList();
             lb->SetCurrentExerciseNo(exerciseNo);
@@ -612,14 +606,12 @@ void TBrPupilsForm::SelectExerciseInList()
             continue;
         lb->setCurrentRow(i);
         lb->SetChecked(i, true);
-        try {
-            if (m_levels.IsItem(i))
-                m_levels.SetItemSelected(i, true, ExerciseNo());
-            else
-                m_levels.ToggleHeading(i, ExerciseNo());
-            StoreList();
-        } catch (...) {
-        }
+        if (m_levels.IsItem(i))
+            m_levels.SetItemSelected(i, true, ExerciseNo());
+        else
+            m_levels.ToggleHeading(i, ExerciseNo());
+        // A list that cannot be stored reaches the teacher's error box; the ticks stay on screen.
+        StoreList();
     }
 }
 

@@ -5,6 +5,9 @@
 #include "platform/db/table.h"
 #include "platform/ui/hourglass.h"
 
+#include <limits>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
 
@@ -38,7 +41,32 @@ void storeOrderNo(TTable &table, int orderNo)
     table.Post();
 }
 
-// Swaps the current row with its neighbour one step away (-1 previous, +1 next).
+// Gives the rows fresh ascending numbers from the counter in their present list order. Rows
+// that share an OrderNo (as an import from another school left them) are ordered by chance
+// only, and swapping two equal numbers would move nothing.
+void renumberInListOrder(TTable &table)
+{
+    const lx::db::TBookmark current = table.GetBookmark();
+    std::vector<lx::db::TBookmark> rows;
+    for (table.First(); !table.Eof(); table.Next())
+        rows.push_back(table.GetBookmark());
+    int next = Misc::DrawNextNo(table.DatabaseName(), table.Session(), int(rows.size()));
+    for (const lx::db::TBookmark &row : rows) {
+        table.GotoBookmark(row);
+        storeOrderNo(table, next++);
+    }
+    table.GotoBookmark(current);
+}
+
+int orderNoAt(TTable &table, const lx::db::TBookmark &row)
+{
+    table.GotoBookmark(row);
+    const lx::db::TField &field = table.FieldByName(kOrderNo);
+    return field.IsNull() ? std::numeric_limits<int>::min() : field.AsInteger();
+}
+
+// Swaps the current row with its neighbour one step away (-1 previous, +1 next). The row always
+// moves when the neighbour exists: equal numbers are made distinct first.
 bool swapWithNeighbour(TTable &table, int step)
 {
     postPending(table);
@@ -46,23 +74,23 @@ bool swapWithNeighbour(TTable &table, int step)
         return false;
     SuspendedDisplay suspended(table);
     const lx::db::TBookmark moving = table.GetBookmark();
-    const int p = table.FieldByName(kOrderNo).AsInteger();
-    if (step < 0)
-        table.Prior();
-    else
-        table.Next();
-    if (step < 0 ? table.Bof() : table.Eof()) {
+    if (table.MoveBy(step) == 0) {
         table.GotoBookmark(moving);
         return false;
     }
     const lx::db::TBookmark neighbour = table.GetBookmark();
-    const int q = table.FieldByName(kOrderNo).AsInteger();
+    int p = orderNoAt(table, moving);
+    int q = orderNoAt(table, neighbour);
+    if (p == q || p == std::numeric_limits<int>::min() || q == std::numeric_limits<int>::min()) {
+        renumberInListOrder(table);
+        p = orderNoAt(table, moving);
+        q = orderNoAt(table, neighbour);
+    }
     table.GotoBookmark(moving);
     storeOrderNo(table, q);
-    const lx::db::TBookmark moved = table.GetBookmark();
     table.GotoBookmark(neighbour);
     storeOrderNo(table, p);
-    table.GotoBookmark(moved);
+    table.GotoBookmark(moving);
     return true;
 }
 
@@ -89,7 +117,7 @@ void InsertAtPosition(TTable &table, InsertKind kind, const QString &itemName)
     postPending(table);
     lx::ui::Hourglass hourglass;
     SuspendedDisplay suspended(table);
-    const int a = table.IsEmpty() ? 0 : table.FieldByName(kOrderNo).AsInteger();
+    const lx::db::TBookmark target = table.IsEmpty() ? lx::db::TBookmark{} : table.GetBookmark();
     table.Append();
     switch (kind) {
     case InsertKind::MainHeading:
@@ -106,10 +134,23 @@ void InsertAtPosition(TTable &table, InsertKind kind, const QString &itemName)
         break;
     }
     table.Post();
-    while (table.RecNo() > 1 && table.FieldByName(kOrderNo).AsInteger() > a) {
-        if (!MoveUp(table))
+    if (!target.isValid())
+        return;
+    // The new row goes just before the row that was current, found by place, not by number: an
+    // imported folder may hold numbers above the counter's, so a new row can sort first. Each
+    // step moves it one place, so the walk ends within the list's length.
+    const lx::db::TBookmark added = table.GetBookmark();
+    for (int steps = table.RecordCount(); steps > 0; --steps) {
+        table.GotoBookmark(target);
+        const int targetAt = table.RecNo();
+        table.GotoBookmark(added);
+        const int addedAt = table.RecNo();
+        if (addedAt == targetAt - 1)
+            break;
+        if (!(addedAt > targetAt ? MoveUp(table) : MoveDown(table)))
             break;
     }
+    table.GotoBookmark(added);
 }
 
 void RenumberPages(TTable &exercises)

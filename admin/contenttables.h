@@ -18,13 +18,15 @@ namespace lx::admin::content {
 void NumberNewRow(lx::db::TTable &table, const QString &keyField);
 
 // Swaps the OrderNo of the current row with the previous (next) row's; the moved row stays
-// current. At the first (last) row nothing changes. Returns whether a row moved.
+// current. At the first (last) row nothing changes. Returns whether a row moved. When the two
+// share an OrderNo (or one has none), the list first gets fresh ascending numbers in its
+// present order, so the row always moves.
 bool MoveUp(lx::db::TTable &table);
 bool MoveDown(lx::db::TTable &table);
 
 enum class InsertKind { MainHeading, SubHeading, Item };
-// Appends a new row of the kind and moves it up to where the current row stood; that row and
-// the rows after it move down one place. The item's name is "Nieuwe oefening" or
+// Appends a new row of the kind and moves it, one place at a time, to where the current row
+// stood; that row and the rows after it move down one place. Ends whatever the OrderNo values. The item's name is "Nieuwe oefening" or
 // "Nieuwe woordenlijst", as the caller's list has it.
 void InsertAtPosition(lx::db::TTable &table, InsertKind kind, const QString &itemName);
 

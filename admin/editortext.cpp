@@ -115,7 +115,8 @@ QStringList SplitIntoSyllables(const QStringList &lines)
         qsizetype copied = 0;
         for (QString word = parser.FindFirst(line); parser.Found; word = parser.FindNext()) {
             split += QStringView(line).mid(copied, parser.StartOfWord - 1 - copied);
-            split += splitItem(word.replace(u'_', u' '));
+            // "_" joins one item: the item comes back joined, never as two words.
+            split += splitItem(word.replace(u'_', u' ')).replace(u' ', u'_');
             copied = parser.EndOfWord;
         }
         split += QStringView(line).mid(copied);

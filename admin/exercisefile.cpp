@@ -1,6 +1,7 @@
 #include "admin/exercisefile.h"
 
 #include "foundation/levels/levellist.h"
+#include "foundation/levels/levellistfile.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -69,6 +70,13 @@ QString exerciseLine(const TTable &exer, TTable &lists)
     return joinFields(fields);
 }
 
+// The exercise screens the suite delivers: modules 1, 3 to 8, 10, 11 and 13, and the screens
+// 9, 12 and 14 that module 7 runs. Another number would leave a pupil with a module that is not there.
+bool isExerciseScreen(int screen)
+{
+    return screen >= 1 && screen <= 14 && screen != 2;
+}
+
 // A line's fault, for the message that refuses the file.
 [[noreturn]] void refuse(const QString &fileName, int lineNo, const QString &fault)
 {
@@ -122,6 +130,12 @@ TExerciseLine parseLine(const QString &line, const QString &fileName, int lineNo
     row.tag2 = numberField(fields, 7, fileName, lineNo);
     if (row.tag.isValid() && (row.tag.toInt() < lx::levels::ltItem || row.tag.toInt() > lx::levels::ltMainHeading))
         refuse(fileName, lineNo, u"heeft in veld 6 de soort %1, waar 0, 1 of 2 hoort"_s.arg(row.tag.toInt()));
+    const bool item = !row.tag.isValid() || row.tag.toInt() == lx::levels::ltItem;
+    const int screen = row.exercisePageNo.toInt();
+    if (item && !row.exercisePageNo.isValid())
+        refuse(fileName, lineNo, u"heeft in veld 3 geen oefenscherm"_s);
+    if ((item || screen != 0) && !isExerciseScreen(screen))
+        refuse(fileName, lineNo, u"heeft in veld 3 het oefenscherm %1, dat niet bestaat"_s.arg(screen));
     const QString voice = unmarked(fields.at(7));
     if (voice != u"True"_s && voice != u"False"_s)
         refuse(fileName, lineNo, u"heeft in veld 8 \"%1\" waar True of False hoort"_s.arg(fields.at(7)));
@@ -145,6 +159,12 @@ void setNumber(TTable &table, const QString &field, const QVariant &value)
         table.FieldByName(field).SetAsInteger(value.toInt());
     else
         table.FieldByName(field).Clear();
+}
+
+bool sameList(const TExerciseLine &a, const TExerciseLine &b)
+{
+    return a.listName == b.listName && a.listOrderNo == b.listOrderNo && a.listTag == b.listTag
+           && a.listLines == b.listLines;
 }
 
 std::unique_ptr<TTable> openProduct(const QString &name)
@@ -214,7 +234,7 @@ std::vector<TExerciseLine> ParseExerciseFile(const QString &text, const QString 
     return rows;
 }
 
-int ImportExerciseFile(const QString &path, int *newExerciseMapNo)
+int ImportExerciseFile(const QString &path, const QString &mainDir, int *newExerciseMapNo)
 {
     const QFileInfo info(path);
     QString text;
@@ -223,12 +243,28 @@ int ImportExerciseFile(const QString &path, int *newExerciseMapNo)
     const std::vector<TExerciseLine> rows = ParseExerciseFile(text, info.fileName());
     const QString name = info.completeBaseName();
 
-    int listCount = 0;
-    for (const TExerciseLine &row : rows)
-        listCount += row.hasList ? 1 : 0;
+    // A list that several exercises of the file share comes once per line; it is stored once,
+    // so a correction reaches all of them. The same name, number, kind and words is the same list.
+    QList<const TExerciseLine *> distinctLists;
+    QList<int> listOfRow;
+    for (const TExerciseLine &row : rows) {
+        int index = -1;
+        for (int i = 0; row.hasList && i < distinctLists.size(); ++i) {
+            if (sameList(*distinctLists.at(i), row))
+                index = i;
+        }
+        if (row.hasList && index < 0) {
+            index = int(distinctLists.size());
+            distinctLists << &row;
+        }
+        listOfRow << index;
+    }
     lx::db::TSession &session = lx::db::TSession::Default();
-    // Two numbers per folder, one per exercise and one per word list, consecutive.
-    int next = Misc::DrawNextNo(Aliases::Product, session, 4 + int(rows.size()) + listCount);
+    // Two numbers per folder, per exercise and per word list (its OrderNo and its key). The
+    // other school's OrderNo values are not kept: they may equal each other or lie above this
+    // school's counter, and then rows would not move or new rows would sort first. Fresh
+    // numbers in the order of the file keep the folder's order.
+    int next = Misc::DrawNextNo(Aliases::Product, session, 4 + 2 * int(rows.size()) + 2 * int(distinctLists.size()));
 
     auto emaps = openProduct(u"EMAPS"_s);
     auto lmaps = openProduct(u"LMAPS"_s);
@@ -249,25 +285,27 @@ int ImportExerciseFile(const QString &path, int *newExerciseMapNo)
     lmaps->FieldByName(u"Name"_s).SetAsString(name);
     lmaps->Post();
 
-    for (const TExerciseLine &row : rows) {
-        int wordListNo = 0;
-        if (row.hasList) {
-            wordListNo = next++;
-            lists->Append();
-            lists->FieldByName(u"WordListNo"_s).SetAsInteger(wordListNo);
-            lists->FieldByName(u"WordListMapNo"_s).SetAsInteger(wordListMapNo);
-            lists->FieldByName(u"Name"_s).SetAsString(row.listName);
-            setNumber(*lists, u"OrderNo"_s, row.listOrderNo);
-            setNumber(*lists, u"Tag"_s, row.listTag);
-            lists->FieldByName(u"Lines"_s).SetAsString(row.listLines);
-            lists->Post();
-        }
+    QList<int> wordListNos;
+    for (const TExerciseLine *list : std::as_const(distinctLists)) {
+        lists->Append();
+        lists->FieldByName(u"OrderNo"_s).SetAsInteger(next++);
+        wordListNos << next++;
+        lists->FieldByName(u"WordListNo"_s).SetAsInteger(wordListNos.last());
+        lists->FieldByName(u"WordListMapNo"_s).SetAsInteger(wordListMapNo);
+        lists->FieldByName(u"Name"_s).SetAsString(list->listName);
+        setNumber(*lists, u"Tag"_s, list->listTag);
+        lists->FieldByName(u"Lines"_s).SetAsString(list->listLines);
+        lists->Post();
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TExerciseLine &row = rows.at(i);
+        const int wordListNo = listOfRow.at(qsizetype(i)) < 0 ? 0 : wordListNos.at(listOfRow.at(qsizetype(i)));
         exer->Append();
         exer->FieldByName(u"Name"_s).SetAsString(row.name);
+        exer->FieldByName(u"OrderNo"_s).SetAsInteger(next++);
         exer->FieldByName(u"ExerciseNo"_s).SetAsInteger(next++);
         exer->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(exerciseMapNo);
         setNumber(*exer, u"ExercisePageNo"_s, row.exercisePageNo);
-        setNumber(*exer, u"OrderNo"_s, row.orderNo);
         setNumber(*exer, u"Page"_s, row.page);
         setNumber(*exer, u"Tag"_s, row.tag);
         setNumber(*exer, u"Tag2"_s, row.tag2);
@@ -280,6 +318,7 @@ int ImportExerciseFile(const QString &path, int *newExerciseMapNo)
     transaction.Commit();
     if (newExerciseMapNo)
         *newExerciseMapNo = exerciseMapNo;
+    lx::levels::CreateTemplateEList(exerciseMapNo, mainDir);
     return int(rows.size());
 }
 

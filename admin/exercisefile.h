@@ -43,8 +43,11 @@ std::vector<TExerciseLine> ParseExerciseFile(const QString &text, const QString 
 
 // Imports the file as a new exercise folder and a new word-list folder, both named after the
 // file, in one transaction: a damaged file or a failing store leaves the tables as they were.
-// Every exercise gets a new number; lines without list fields get no word list. Returns the
-// number of rows of the new folder; the new folder's number goes to exerciseMapNo when given.
-int ImportExerciseFile(const QString &path, int *exerciseMapNo = nullptr);
+// Every exercise, list and folder gets new numbers, OrderNo values too, in the order of the
+// file; a list that several lines carry alike is stored once; lines without list fields get
+// no word list. Then the folder's level-list template is written under mainDir, so the folder
+// can be given to pupils at once. Returns the number of rows of the new folder; the new
+// folder's number goes to exerciseMapNo when given.
+int ImportExerciseFile(const QString &path, const QString &mainDir, int *exerciseMapNo = nullptr);
 
 } // namespace lx::admin::exercisefile

@@ -207,18 +207,10 @@ void TPickListGroupForm::SpeedButton1Click()
         TPickExerciseForm picker(this);
         if (picker.exec() != QDialog::Accepted)
             return false;
+        // The folder, its start level and its list change together: the template comes first.
+        const QString text = lx::levels::LevelListTemplateForUse(XDos::MainDir(), picker.ExerciseMapNo());
         StartExerciseNo = picker.ExerciseNo();
         ExerciseMapNo = picker.ExerciseMapNo();
-        QString text;
-        if (!lx::levels::ReadLevelListTemplate(XDos::MainDir(), ExerciseMapNo, text)) {
-            lx::ui::error(u"Ik heb het bestand "_s
-                              + QDir::toNativeSeparators(lx::levels::LevelListPath(XDos::MainDir(), ExerciseMapNo))
-                              + u" niet gevonden."_s,
-                          this);
-            lb->SetCurrentExerciseNo(StartExerciseNo);
-            lb->viewport()->update();
-            return false;
-        }
         edWordListMap->setText(picker.ExerciseMapName());
         m_levels.SetText(text);
         lb->SetCurrentExerciseNo(StartExerciseNo);

@@ -56,14 +56,15 @@ TWordBankCell *makeCaption(QWidget *parent, const QString &name, int tag, const 
 } // namespace
 
 TExercise_1Form::TExercise_1Form(QWidget *parent)
-    : TExerciseForm(1, parent)
+    : TExerciseForm(1,
+                    TModuleTraits{.typing = false, .rewardCount = 10, .rewardFirst = {12, 629},
+                                  .rewardSize = {78, 65}, .rewardStep = 80},
+                    parent)
 {
-    SetRewardCells(10, QPoint(12, 629), QSize(78, 65), 80);
     WordBankCell2->setGeometry(9, 709, 100, 49);
     btHelpExercise->setGeometry(115, 709, 100, 49);
     btHelp->setGeometry(218, 709, 100, 49);
     btRepeat->setGeometry(324, 709, 100, 49);
-    btDia->hide();
     TextBalloon->setGeometry(553, 104, 311, 153);
     TransparentBitMap1->setGeometry(860, 300, 160, 260);
 

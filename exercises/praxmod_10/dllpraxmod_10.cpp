@@ -48,14 +48,15 @@ const CardPlace kPlaces[TExercise_10Form::kCards] = {
 } // namespace
 
 TExercise_10Form::TExercise_10Form(QWidget *parent)
-    : TExerciseForm(10, parent)
+    : TExerciseForm(10,
+                    TModuleTraits{.typing = false, .rewardCount = 9, .rewardFirst = {12, 629},
+                                  .rewardSize = {78, 65}, .rewardStep = 80},
+                    parent)
 {
-    SetRewardCells(9, QPoint(12, 629), QSize(78, 65), 80);
     WordBankCell2->setGeometry(9, 709, 100, 49);
     btHelpExercise->setGeometry(114, 709, 100, 49);
     btHelp->setGeometry(219, 709, 100, 49);
     btRepeat->setGeometry(324, 709, 100, 49);
-    btDia->hide();
     TextBalloon->setGeometry(544, 91, 311, 153);
     TransparentBitMap1->setGeometry(840, 440, 160, 260);
 

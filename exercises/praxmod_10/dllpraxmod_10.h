@@ -41,7 +41,6 @@ protected:
     void PrepareFirstItem() override;
     void StartRun() override;
     void HelpExerciseClick() override { btHelpExerciseClick(); }
-    bool TypingModule() const override { return false; }
     int ResultItemCount() const override { return cDone; }
     QImage RewardPicture(bool coloured) const override;
 

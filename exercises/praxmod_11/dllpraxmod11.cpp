@@ -35,11 +35,10 @@ QFont boardFont()
 } // namespace
 
 TExercise_11Form::TExercise_11Form(QWidget *parent)
-    : TExerciseForm(11, parent)
+    : TExerciseForm(11, TModuleTraits{.rewardCount = 8}, parent)
 {
     btHelp->setObjectName(u"WordBankCell1"_s);
     btDia->setObjectName(u"WordBankCell4"_s);
-    SetRewardCells(8, QPoint(300, 10), QSize(40, 40), 46);
 
     lbFlash = new QLabel(this);
     lbFlash->setObjectName(u"lbFlash"_s);

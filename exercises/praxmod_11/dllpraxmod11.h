@@ -40,7 +40,6 @@ protected:
     void PrepareFirstItem() override;
     void HelpExerciseClick() override { btHelpExerciseClick(); }
     void TypedKey(QChar key) override { FormKeyPress(key); }
-    int RewardCellCount() const override { return 8; }
     QImage RewardPicture(bool coloured) const override;
     void FirstActivation() override;
     void closeEvent(QCloseEvent *event) override;

@@ -30,14 +30,15 @@ const QRect kHoleBounds[TExercise_13Form::kHoles] = {{525, 143, 129, 113}, {219,
 } // namespace
 
 TExercise_13Form::TExercise_13Form(QWidget *parent)
-    : TExerciseForm(13, parent)
+    : TExerciseForm(13,
+                    TModuleTraits{.typing = false, .rewardCount = 12, .rewardFirst = {12, 629},
+                                  .rewardSize = {78, 65}, .rewardStep = 80},
+                    parent)
 {
-    SetRewardCells(12, QPoint(12, 629), QSize(78, 65), 80);
     WordBankCell2->setGeometry(9, 709, 100, 49);
     btHelpExercise->setGeometry(114, 709, 100, 49);
     btHelp->setGeometry(219, 709, 100, 49);
     btRepeat->setGeometry(324, 709, 100, 49);
-    btDia->hide();
     TextBalloon->setGeometry(537, 83, 311, 153);
     TransparentBitMap1->setGeometry(860, 300, 160, 260);
     TransparentBitMap1->installEventFilter(this);

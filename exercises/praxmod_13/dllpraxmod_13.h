@@ -37,7 +37,6 @@ public:
 protected:
     void PrepareFirstItem() override;
     void HelpExerciseClick() override { btHelpExerciseClick(); }
-    bool TypingModule() const override { return false; }
     QImage RewardPicture(bool coloured) const override;
     void FirstActivation() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -38,10 +38,9 @@ void TSentenceLabel::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TExercise_3Form::TExercise_3Form(QWidget *parent)
-    : TExerciseForm(3, parent)
+    : TExerciseForm(3, TModuleTraits{.rewardCount = 7}, parent)
 {
     btDia->setObjectName(u"WordBankCell5"_s);
-    SetRewardCells(7, QPoint(300, 10), QSize(40, 40), 46);
     TextBalloon->setGeometry(656, 47, 311, 153);
 
     for (int i = 0; i < kLines; ++i) {

@@ -65,7 +65,6 @@ protected:
     void PrepareFirstItem() override;
     void HelpExerciseClick() override { btHelpExerciseClick(); }
     void TypedKey(QChar key) override { FormKeyPress(key); }
-    int RewardCellCount() const override { return 7; }
     void FirstActivation() override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -40,14 +40,15 @@ void setCardFont(TWordBankCell *card, int points, bool bold, lx::ui::TColor colo
 } // namespace
 
 TExercise_4Form::TExercise_4Form(QWidget *parent)
-    : TExerciseForm(4, parent)
+    : TExerciseForm(4,
+                    TModuleTraits{.typing = false, .rewardCount = 9, .rewardFirst = {12, 629},
+                                  .rewardSize = {78, 65}, .rewardStep = 80},
+                    parent)
 {
-    SetRewardCells(9, QPoint(12, 629), QSize(78, 65), 80);
     WordBankCell2->setGeometry(9, 709, 100, 49);
     btHelpExercise->setGeometry(114, 709, 100, 49);
     btHelp->setGeometry(219, 709, 100, 49);
     btRepeat->setGeometry(324, 709, 100, 49);
-    btDia->hide();
     TextBalloon->setGeometry(496, 48, 311, 153);
     TransparentBitMap1->setGeometry(840, 440, 160, 260);
 

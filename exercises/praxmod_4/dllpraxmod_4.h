@@ -34,7 +34,6 @@ public:
 protected:
     void PrepareFirstItem() override;
     void HelpExerciseClick() override { btHelpExerciseClick(); }
-    bool TypingModule() const override { return false; }
     int ResultItemCount() const override { return cDone; }
     QImage RewardPicture(bool coloured) const override;
     void FirstActivation() override;

@@ -29,10 +29,9 @@ const QPoint kBalloonPlaces[4] = {{32, 109}, {200, 32}, {296, 112}, {524, 142}};
 } // namespace
 
 TExercise_6Form::TExercise_6Form(QWidget *parent)
-    : TExerciseForm(6, parent)
+    : TExerciseForm(6, TModuleTraits{.rewardCount = 8}, parent)
 {
     btDia->setObjectName(u"btDiacritic"_s);
-    SetRewardCells(8, QPoint(300, 10), QSize(40, 40), 46);
     TextBalloon->setGeometry(504, 16, 311, 153);
 
     QFont balloonFont(u"Tahoma"_s);

@@ -52,7 +52,6 @@ protected:
     void StartRun() override;
     void HelpExerciseClick() override { btHelpExerciseClick(); }
     void TypedKey(QChar key) override { FormKeyPress(key); }
-    int RewardCellCount() const override { return 8; }
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

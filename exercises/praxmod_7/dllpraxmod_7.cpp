@@ -46,9 +46,11 @@ void TAnswerLine::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TExercise_7Form::TExercise_7Form(QWidget *parent)
-    : TExerciseForm(7, parent)
+    : TExerciseForm(7,
+                    TModuleTraits{.rewardCount = 8, .rewardFirst = {200, 620},
+                                  .rewardSize = {56, 56}, .rewardStep = 62},
+                    parent)
 {
-    SetRewardCells(8, QPoint(200, 620), QSize(56, 56), 62);
     TextBalloon->setGeometry(330, 540, 430, 140);
     TextBalloon->OnClick = [this](TWordBankCell *) { BalloonClick(); };
     TransparentBitMap1->setGeometry(24, 440, 160, 260);
@@ -387,7 +389,7 @@ TAnswerLine *TExercise_7Form::Judge(TAnswerLine *line)
     Panel1->hide();
     bool right = false;
     if (Page == puzzle::FindThisSyllablePage || Page == puzzle::FindTheVowelsPage)
-        right = AcceptPuzzleWord(word, typed);
+        right = AcceptPuzzleWord(index, word, typed);
     if (!right)
         right = CheckSpelling(220, 200, typed, word) == TSpellingError::seNoMistake;
     if (!right)
@@ -396,7 +398,7 @@ TAnswerLine *TExercise_7Form::Judge(TAnswerLine *line)
     return nullptr;
 }
 
-bool TExercise_7Form::AcceptPuzzleWord(const QString &word, const QString &typed)
+bool TExercise_7Form::AcceptPuzzleWord(int index, const QString &word, const QString &typed)
 {
     const QStringList onLines = WordList.mid(0, GetItemCount());
     const int hiddenNo = FindThisSyllable->HiddenNo;
@@ -408,7 +410,7 @@ bool TExercise_7Form::AcceptPuzzleWord(const QString &word, const QString &typed
     if (!puzzle::Accepted(typed, word, onLines, puzzleOf))
         return false;
     StrikeInBank(typed);
-    puzzle::TakeWord(WordList, typed, word);
+    puzzle::TakeWord(WordList, index, typed);
     return true;
 }
 

@@ -80,7 +80,6 @@ protected:
     void PrepareFirstItem() override;
     void HelpExerciseClick() override { btHelpSpellingClick(); }
     void TypedKey(QChar key) override { FormKeyPress(key); }
-    int RewardCellCount() const override { return 8; }
     int Norm() const override;
     void FirstActivation() override;
     void closeEvent(QCloseEvent *event) override;
@@ -95,7 +94,7 @@ private:
     TAnswerLine *Judge(TAnswerLine *line);
     TAnswerLine *WrongAnswer(TAnswerLine *line, const QString &word, const QString &typed);
     void RightAnswer(TAnswerLine *line, const QString &word, const QString &typed);
-    bool AcceptPuzzleWord(const QString &word, const QString &typed);
+    bool AcceptPuzzleWord(int index, const QString &word, const QString &typed);
     void StrikeInBank(const QString &word);
     void FillWordBank();
     void ShowInput();

@@ -46,17 +46,17 @@ QString VowelPuzzle(const QString &word, QChar glyph, int ijWidth)
     return puzzle;
 }
 
-void TakeWord(QStringList &list, const QString &typed, const QString &word)
+void TakeWord(QStringList &list, int line, const QString &typed)
 {
+    if (line < 0 || line >= list.size())
+        return;
+    const QString word = list.at(line);
     if (typed != word) {
-        for (QString &item : list) {
-            if (item == typed)
-                item = word;
-        }
+        const qsizetype other = list.indexOf(typed);
+        if (other >= 0)
+            list[other] = word;
     }
-    const qsizetype first = list.indexOf(typed);
-    if (first >= 0)
-        list[first].clear();
+    list[line].clear();
 }
 
 bool CountsAsCorrect(int page, int mistakes, int helps)

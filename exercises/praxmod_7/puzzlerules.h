@@ -45,10 +45,12 @@ bool Accepted(const QString &typed, const QString &word, const QStringList &list
     return !typed.isEmpty() && list.contains(typed) && puzzleOf(typed) == puzzleOf(word);
 }
 
-// After an accepted answer on pages 12 and 14 the lines may take the fitting words in any order:
-// the line keeps the typed word, the line that held it gets the line's own, and the typed word
-// fits no later puzzle.
-void TakeWord(QStringList &list, const QString &typed, const QString &word);
+// After an accepted answer on line `line` (0-based) on pages 12 and 14 the lines may take the
+// fitting words in any order: the first other line that held the typed word gets the answered
+// line's own, and the answered line's entry is emptied, so the typed word fits no later puzzle.
+// Only the answered line's own entry is emptied: a word that stands on two lines stays with the
+// line not yet answered.
+void TakeWord(QStringList &list, int line, const QString &typed);
 
 // A right answer counts as correct: on page 7 without mistakes, on the other pages without
 // mistakes and with less than two presses of help.

@@ -108,7 +108,7 @@ void TFlashBox::paintEvent(QPaintEvent *)
 }
 
 TExercise_8Form::TExercise_8Form(QWidget *parent)
-    : TExerciseForm(8, parent)
+    : TExerciseForm(8, TModuleTraits{.rewardCount = 8}, parent)
 {
     Shape2 = new QFrame(this);
     Shape2->setObjectName(u"Shape2"_s);

@@ -77,7 +77,6 @@ protected:
     void PrepareFirstItem() override;
     void StartRun() override;
     void TypedKey(QChar key) override { FormKeyPress(key); }
-    int RewardCellCount() const override { return 8; }
     int ResultItemCount() const override { return cDone; }
     int ResultPercentage() override;
     void showEvent(QShowEvent *event) override;

@@ -54,8 +54,14 @@ QLabel *pictureLabel(QWidget *parent, const QString &name)
 } // namespace
 
 TExerciseForm::TExerciseForm(int moduleNo, QWidget *parent)
+    : TExerciseForm(moduleNo, TModuleTraits{}, parent)
+{
+}
+
+TExerciseForm::TExerciseForm(int moduleNo, const TModuleTraits &traits, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
     , FModuleNo(moduleNo)
+    , FTraits(traits)
 {
     lx::ui::Hourglass hourglass;
     setObjectName(u"TExercise_%1Form"_s.arg(moduleNo));
@@ -102,7 +108,7 @@ void TExerciseForm::BuildControls()
     lbNamePupil->setFont(labelFont);
     lbPageNum->setFont(labelFont);
 
-    SetRewardCells(RewardCellCount(), QPoint(300, 10), QSize(40, 40), 46);
+    SetRewardCells(FTraits.rewardCount, FTraits.rewardFirst, FTraits.rewardSize, FTraits.rewardStep);
 
     TextBalloon = new TWordBankCell(this);
     TextBalloon->setObjectName(u"TextBalloon"_s);
@@ -167,7 +173,8 @@ void TExerciseForm::SetRewardCells(int m, const QPoint &first, const QSize &size
         cell->setGeometry(first.x() + i * step, first.y(), size.width(), size.height());
         cell->SetTransparentBackColor(true);
         cell->SetLineStyle(lx::cells::psClear);
-        cell->SetPicture(RewardPicture(false));
+        // No picture yet: the module's own (RewardPicture) is given when a cell is shown, as
+        // the cells are made before the module's part of the form exists.
         cell->hide();
         RewardCells.append(cell);
     }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QStringList>
 #include <QTime>
 
@@ -30,11 +32,24 @@ namespace lx::exercise {
 // exercise and word list, talks in the speech balloon, counts items, lets the pupil stop, and
 // writes exactly one Results row with its report before it may close. A module derives from it
 // and adds what its exercise does between the first item and the last.
+// The parts of the shared controls that differ per module. The base builds its controls in its
+// constructor, before the module's part of the form exists, so a module hands them over here;
+// a virtual function would still answer with the base's value there.
+struct TModuleTraits
+{
+    bool typing = true; // typed answers: the button for foreign letters, the difficult-word list
+    int rewardCount = 9;
+    QPoint rewardFirst{300, 10};
+    QSize rewardSize{40, 40};
+    int rewardStep = 46;
+};
+
 class TExerciseForm : public QDialog
 {
     Q_OBJECT
 public:
-    TExerciseForm(int moduleNo, QWidget *parent = nullptr);
+    explicit TExerciseForm(int moduleNo, QWidget *parent = nullptr);
+    TExerciseForm(int moduleNo, const TModuleTraits &traits, QWidget *parent = nullptr);
     ~TExerciseForm() override;
 
     int PupilNo() const { return FPupilNo; }
@@ -97,8 +112,7 @@ protected:
     virtual void HelpExerciseClick() {}         // "Zeg voor"
     virtual QString CurrentItem() const { return {}; }  // the item "Nog eens" repeats
     virtual void TypedKey(QChar key) { Q_UNUSED(key); }
-    virtual bool TypingModule() const { return true; }
-    virtual int RewardCellCount() const { return 9; }
+    bool TypingModule() const { return FTraits.typing; }
     // The ItemCount written to Results (the clicking modules write the items finished).
     virtual int ResultItemCount() const { return GetItemCount(); }
     // The PercCorrect written to Results: the share of items done right, unless the module
@@ -106,8 +120,6 @@ protected:
     virtual int ResultPercentage();
     // The reward picture of the module: coloured for an item done right, grey while waiting.
     virtual QImage RewardPicture(bool coloured) const;
-    // A row of m reward cells of the given size, the first at `first`, each `step` further right.
-    void SetRewardCells(int m, const QPoint &first, const QSize &size, int step);
     // A list without items: say so and let the pupil leave without a result.
     void NoItemsToPractise();
 
@@ -133,12 +145,15 @@ protected:
 
 private:
     void BuildControls();
+    // A row of m reward cells of the given size, the first at `first`, each `step` further right.
+    void SetRewardCells(int m, const QPoint &first, const QSize &size, int step);
     void ReadWordList();
     void OpenTables();
     void LoadPictures();
     void ShowDifficultWordNotice();
 
     int FModuleNo;
+    TModuleTraits FTraits;
     int FPupilNo = 0;
     QTime FStartTime;
     bool FActivated = false;

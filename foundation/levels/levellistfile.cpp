@@ -62,4 +62,16 @@ bool ReadLevelListTemplate(const QString &mainDir, int exerciseMapNo, QString &t
     return true;
 }
 
+QString LevelListTemplateForUse(const QString &mainDir, int exerciseMapNo)
+{
+    QString text;
+    if (ReadLevelListTemplate(mainDir, exerciseMapNo, text))
+        return text;
+    CreateTemplateEList(exerciseMapNo, mainDir);
+    if (!ReadLevelListTemplate(mainDir, exerciseMapNo, text))
+        throw lx::ui::UserError(u"Ik heb het bestand %1 niet gevonden."_s.arg(
+            QDir::toNativeSeparators(LevelListPath(mainDir, exerciseMapNo))));
+    return text;
+}
+
 } // namespace lx::levels

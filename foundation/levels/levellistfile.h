@@ -22,4 +22,9 @@ void CreateTemplateEList(int exerciseMapNo, const QString &mainDir);
 // The template's whole text (lines ended by CR LF); false when the file is missing or unreadable.
 bool ReadLevelListTemplate(const QString &mainDir, int exerciseMapNo, QString &text);
 
+// The template's whole text for giving the folder to pupils. A folder without a template yet (just
+// imported, or its exercises window never closed) gets one written from its rows first. Throws
+// lx::ui::UserError when the template can be neither written nor read; nothing else changes then.
+QString LevelListTemplateForUse(const QString &mainDir, int exerciseMapNo);
+
 } // namespace lx::levels

@@ -30,6 +30,13 @@ int CountPassed(const QList<TTurnFacts> &turns, int dictationNorm)
                              [dictationNorm](const TTurnFacts &t) { return CountsAsPassed(t, dictationNorm); }));
 }
 
+int CountPassedWithItems(const QList<TTurnFacts> &turns, int dictationNorm)
+{
+    return int(std::count_if(turns.begin(), turns.end(), [dictationNorm](const TTurnFacts &t) {
+        return (t.itemCount > 0 || !IsDictation(t.exerciseName)) && CountsAsPassed(t, dictationNorm);
+    }));
+}
+
 int DifficultyBand(int passedPercentage)
 {
     if (passedPercentage <= 20)

@@ -24,6 +24,9 @@ bool IsDictation(const QString &exerciseName);
 // pupil's dictation norm; any other turn when the module marked it passed.
 bool CountsAsPassed(const TTurnFacts &turn, int dictationNorm);
 int CountPassed(const QList<TTurnFacts> &turns, int dictationNorm);
+// The pupil's progress view is stricter: a dictation turn without items never passes, also
+// when the pupil's dictation norm is 0.
+int CountPassedWithItems(const QList<TTurnFacts> &turns, int dictationNorm);
 
 // 0 to 4 for the rounded pass rates 0-20, 21-50, 51-60, 61-80 and 81-100.
 int DifficultyBand(int passedPercentage);

@@ -599,9 +599,10 @@ bool TMainForm::JudgeWrong(int slot, const QString &typed)
         StrikeBankWord(typed);
         if (typed != expected)
             SwapExpectedWord(typed, slot);
-        const qsizetype first = SheetList.indexOf(typed);
-        if (first >= 0)
-            SheetList[first].clear();
+        // The answered slot's own entry goes, so the word fits no later puzzle; a word that
+        // stands on two slots stays with the slot not yet answered.
+        if (slot >= 1 && slot <= SheetList.size())
+            SheetList[slot - 1].clear();
         return false;
     }
     return lx::exercise::CheckSpelling(MessagePoint.x(), MessagePoint.y(), typed, expected,
@@ -634,16 +635,16 @@ void TMainForm::StrikeBankWord(const QString &word)
 void TMainForm::SwapExpectedWord(const QString &typed, int slot)
 {
     // The other slot that asked for the typed word now asks for this slot's word; its line goes
-    // with it, so its puzzle shows the word it expects.
+    // with it, so its puzzle shows the word it expects. One slot only: when the word stands on
+    // two, the other keeps it.
     const QString word = SlotWord(slot);
     const QString line = SlotLine(slot);
-    for (int i = 0; i < SheetList.size(); ++i) {
-        if (SheetList.at(i) == typed) {
-            SheetList[i] = word;
-            if (i < WordList.size())
-                WordList[i] = line;
-        }
-    }
+    const qsizetype other = SheetList.indexOf(typed);
+    if (other < 0)
+        return;
+    SheetList[other] = word;
+    if (other < WordList.size())
+        WordList[other] = line;
 }
 
 void TMainForm::MakeCurrent(int slot)

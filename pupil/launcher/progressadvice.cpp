@@ -91,7 +91,7 @@ void BuildAdvice(lx::printing::TMakeRTF &rtf, const TProgressFacts &facts, const
         return;
     }
     const int turns = int(facts.turns.size());
-    const int passed = Reports::CountPassed(facts.turns, facts.dictationNorm);
+    const int passed = Reports::CountPassedWithItems(facts.turns, facts.dictationNorm);
     writeSummary(rtf, facts, passed);
     if (turns >= Reports::TurnsForJudgement)
         rtf.AppendText(judgement(Reports::DifficultyBand(lx::percentage(passed, turns)), facts.firstName));

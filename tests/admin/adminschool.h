@@ -9,12 +9,42 @@
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace lx::test {
+
+// Takes a folder's level-list template away for one test, as an import leaves a folder, and puts
+// it back. Blocked, a folder stands where the file belongs, so no template can be written there.
+class TemplateAside
+{
+public:
+    explicit TemplateAside(const QString &path, bool blocked = false) : m_path(path)
+    {
+        EXPECT_TRUE(QFile::rename(m_path, aside()));
+        if (blocked)
+            EXPECT_TRUE(QDir().mkdir(m_path));
+    }
+    ~TemplateAside()
+    {
+        if (QFileInfo(m_path).isDir())
+            QDir(m_path).removeRecursively();
+        else
+            QFile::remove(m_path);
+        QFile::rename(aside(), m_path);
+    }
+    TemplateAside(const TemplateAside &) = delete;
+    TemplateAside &operator=(const TemplateAside &) = delete;
+
+private:
+    QString aside() const { return m_path + QStringLiteral(".weg"); }
+    QString m_path;
+};
 
 // The teacher program's forms on one demo school per suite, with the registry and the desktop's
 // runtime folder (single-copy locks, window titles) in temp folders of their own.

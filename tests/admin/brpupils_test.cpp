@@ -295,20 +295,76 @@ TEST_F(PupilsForm, CopyingPermissionsLeavesTheOtherPupilsLevelsAlone)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(PupilsForm, AMissingLevelListTemplateIsNamed)
+TEST_F(PupilsForm, AFolderWithoutTemplateGetsOneWhenPicked)
+{
+    const int lucas = pupilNo(u"Lucas"_s);
+    ASSERT_FALSE(settingsOf(lucas));
+    const QString path = lx::levels::LevelListPath(ProductDir(), folder);
+    lx::test::TemplateAside imported(path);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(lucas);
+    pickRow(2);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(form->lb->count(), levels.Count());
+    boxes.queue(Answer::Yes); // one level is enough here
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_EQ(stored(lucas, u"ExerciseMapNo"_s), folder);
+    EXPECT_EQ(stored(lucas, u"ExerciseNo"_s), exerciseAt(2));
+    EXPECT_EQ(storedTicks(lucas), ticks({2}));
+}
+
+TEST_F(PupilsForm, ATemplateThatCannotBeMadeChangesNothingOfThePupil)
 {
     const int julia = pupilNo(u"Julia"_s);
+    const int exerciseBefore = stored(julia, u"ExerciseNo"_s);
+    const std::string ticksBefore = storedTicks(julia);
     const QString path = lx::levels::LevelListPath(ProductDir(), folder);
-    ASSERT_TRUE(QFile::rename(path, path + u".weg"_s));
-    const auto restore = qScopeGuard([&] { QFile::rename(path + u".weg"_s, path); });
+    lx::test::TemplateAside blocked(path, true);
     lx::ui::ScriptedBoxes boxes;
     auto form = openOn(julia);
-    pickRow(2);
+    pickRow(exerciseBefore == exerciseAt(3) ? 2 : 3);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
-    EXPECT_EQ(boxes.texts().front(), u"Ik heb het bestand "_s + QDir::toNativeSeparators(path) + u" niet gevonden."_s);
+    EXPECT_TRUE(boxes.texts().front().contains(QDir::toNativeSeparators(path))) << boxes.texts().front().toStdString();
     EXPECT_EQ(form->lb->count(), levels.Count());
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_EQ(stored(julia, u"ExerciseMapNo"_s), folder);
+    EXPECT_EQ(stored(julia, u"ExerciseNo"_s), exerciseBefore);
+    EXPECT_EQ(storedTicks(julia), ticksBefore);
+}
+
+// The level list cannot be stored while the start level is ticked (here the row leaves editing
+// under the form's hands): the teacher reads why, and the ticks stay on screen.
+TEST_F(PupilsForm, AListThatCannotBeStoredIsToldAndItsTicksStay)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    const int line = levels.IndexOf(stored(julia, u"ExerciseNo"_s));
+    ASSERT_GE(line, 0);
+    lx::ui::ScriptedBoxes boxes;
+    boxes.queue(Answer::Yes); // her results may go
+    auto form = openOn(julia);
+    lx::db::TTable &settings = *form->tbPupilSettings;
+    const int listField = settings.FieldNames().indexOf(u"ExerciseList"_s);
+    ASSERT_GE(listField, 0);
+    int stores = 0;
+    QObject::connect(&settings, &lx::db::TTable::fieldChanged, form.get(), [&](int field) {
+        if (field == listField && ++stores == 1)
+            settings.Cancel();
+    });
+    pickRow(line);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    QStringList errors;
+    for (const auto &box : boxes.shown()) {
+        if (box.kind == lx::ui::BoxKind::Error)
+            errors << box.text;
+    }
+    ASSERT_EQ(errors.size(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(errors.front().contains(u"bewerkmodus"_s)) << errors.front().toStdString();
+    ASSERT_EQ(form->lb->count(), levels.Count());
+    EXPECT_TRUE(form->lb->IsChecked(line));
 }
 
 TEST_F(PupilsForm, DeletingSettingsKeepsThePupilsResults)

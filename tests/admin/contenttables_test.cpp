@@ -50,6 +50,26 @@ protected:
             exer->Post();
         }
     }
+    // Rows named by the letters of `names`, then given the OrderNo values as listed (an empty
+    // entry leaves the field empty), as an import from another school can leave them.
+    void fillNumbered(const QString &names, const QString &orderNos)
+    {
+        for (const QChar c : names) {
+            exer->Append();
+            exer->FieldByName(u"Name"_s).SetAsString(QString(c));
+            exer->Post();
+        }
+        const QStringList numbers = orderNos.split(u',');
+        for (int i = 0; i < numbers.size(); ++i) {
+            exer->Locate(u"Name"_s, QString(names.at(i)));
+            exer->Edit();
+            if (numbers.at(i).isEmpty())
+                exer->FieldByName(u"OrderNo"_s).Clear();
+            else
+                exer->FieldByName(u"OrderNo"_s).SetAsInteger(numbers.at(i).toInt());
+            exer->Post();
+        }
+    }
     // The names in list order, and the current row's name.
     QString names()
     {
@@ -120,6 +140,65 @@ INSTANTIATE_TEST_SUITE_P(Rows, InsertAt, ::testing::Values(
     InsertRow{"before the first row", "MII", 1, content::InsertKind::MainHeading, "KMII"},
     InsertRow{"in the middle", "MII", 2, content::InsertKind::SubHeading, "MSII"},
     InsertRow{"at the last row", "MII", 3, content::InsertKind::Item, "MINI"}));
+
+// Rows that share an OrderNo or carry another school's numbers: every step ends and moves.
+struct NumberedRow
+{
+    const char *name;
+    const char *orderNos; // for the rows A, B, C, D in that order
+    int currentRecNo;
+};
+
+void PrintTo(const NumberedRow &row, std::ostream *out) { *out << row.name; }
+
+class OddNumbers : public ContentTables, public ::testing::WithParamInterface<NumberedRow> {};
+
+TEST_P(OddNumbers, InsertPutsTheNewRowWhereTheCurrentOneStood)
+{
+    const NumberedRow row = GetParam();
+    fillNumbered(u"ABCD"_s, QString::fromLatin1(row.orderNos));
+    const QString before = names();
+    go(row.currentRecNo);
+    const QString currentName = current();
+    content::InsertAtPosition(*exer, content::InsertKind::Item, u"N"_s);
+    QString expected = before;
+    expected.insert(before.indexOf(currentName), u'N');
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(current(), u"N"_s);
+}
+
+TEST_P(OddNumbers, MovesAlwaysMoveTheRowOnePlace)
+{
+    const NumberedRow row = GetParam();
+    fillNumbered(u"ABCD"_s, QString::fromLatin1(row.orderNos));
+    const QString before = names();
+    go(row.currentRecNo);
+    const QString moving = current();
+    const int at = before.indexOf(moving);
+    if (at > 0) {
+        ASSERT_TRUE(content::MoveUp(*exer));
+        QString expected = before;
+        std::swap(expected[at], expected[at - 1]);
+        EXPECT_EQ(names(), expected) << "up";
+        EXPECT_EQ(current(), moving);
+        ASSERT_TRUE(content::MoveDown(*exer));
+        EXPECT_EQ(names(), before) << "back down";
+    }
+    go(int(before.size()) - 1);
+    const QString last = current();
+    ASSERT_TRUE(content::MoveDown(*exer));
+    EXPECT_EQ(names().back(), last.front()) << "down to the end";
+    EXPECT_FALSE(content::MoveDown(*exer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OddNumbers, ::testing::Values(
+    NumberedRow{"equal numbers after the current row", "5,10,10,10", 1},
+    NumberedRow{"equal numbers after the current row, inserted later", "5,10,10,10", 2},
+    NumberedRow{"all numbers equal, first row", "7,7,7,7", 1},
+    NumberedRow{"all numbers equal, middle row", "7,7,7,7", 3},
+    NumberedRow{"numbers above the counter, first row", "50010,50011,50012,50013", 1},
+    NumberedRow{"numbers above the counter, last row", "50010,50011,50012,50013", 4},
+    NumberedRow{"rows without a number", ",,3,", 2}));
 
 TEST_F(ContentTables, InsertedRowsCarryTheirTagAndFreshNumbers)
 {

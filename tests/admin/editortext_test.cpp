@@ -160,16 +160,18 @@ TEST(Editor, NotFoundMessageQuotesTheText)
 TEST(Editor, SplittingKeepsEveryWordAndIsTheSameTwice)
 {
     // No syllable table is open here: the rule alone splits, and no word is lost.
-    const QStringList text = {u"kinderen lopen, de_kat."_s, QString(), u"12 appels"_s};
+    // An item joined by "_" stays one item, split part by part.
+    const QStringList text = {u"kinderen lopen, de_kat."_s, QString(), u"12 appels"_s, u"fiets_band kinderen_lopen"_s};
     const QStringList once = editor::SplitIntoSyllables(text);
-    ASSERT_EQ(once.size(), 3);
-    EXPECT_EQ(once[0], u"kin-de-ren lo-pen, de kat."_s);
+    ASSERT_EQ(once.size(), 4);
+    EXPECT_EQ(once[0], u"kin-de-ren lo-pen, de_kat."_s);
     EXPECT_EQ(once[1], QString());
     EXPECT_EQ(once[2], u"12 ap-pels"_s);
+    EXPECT_EQ(once[3], u"fiets_band kin-de-ren_lo-pen"_s);
     EXPECT_EQ(editor::SplitIntoSyllables(once), once);
     QStringList removed = once;
     removed.replaceInStrings(u"-"_s, QString());
-    EXPECT_EQ(removed[0], u"kinderen lopen, de kat."_s);
+    EXPECT_EQ(removed, (QStringList{u"kinderen lopen, de_kat."_s, QString(), u"12 appels"_s, u"fiets_band kinderen_lopen"_s}));
 }
 
 TEST(Editor, MarkingPutsOnePairOfBracketsAround)

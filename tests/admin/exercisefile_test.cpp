@@ -1,6 +1,9 @@
 #include "tests/admin/adminschool.h"
 
 #include "admin/exercisefile.h"
+#include "foundation/levels/levellist.h"
+#include "foundation/levels/levellistfile.h"
+#include "foundation/settings/counters.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/application.h"
 
@@ -25,7 +28,8 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The file's text with the exercise numbers blanked: they are drawn afresh by every import.
+// The file's text with the exercise numbers and the order numbers of exercises and lists
+// blanked: they are drawn afresh by every import.
 QString withoutExerciseNumbers(const QByteArray &bytes)
 {
     QStringList lines = lx::cp1252::decode(bytes).split(u"\r\n"_s);
@@ -33,6 +37,10 @@ QString withoutExerciseNumbers(const QByteArray &bytes)
         QStringList fields = line.split(u'|');
         if (fields.size() > 1)
             fields[1] = u"@#@"_s;
+        if (fields.size() > 3)
+            fields[3] = u"#"_s;
+        if (fields.size() > 9)
+            fields[9] = u"#"_s;
         line = fields.join(u'|');
     }
     return lines.join(u"\r\n"_s);
@@ -134,7 +142,7 @@ TEST_F(ExerciseFile, ExportWritesTheGoldenFileIntoTheExportFolder)
 TEST_F(ExerciseFile, TheDemoSchoolsExchangeFileImports)
 {
     int folder = 0;
-    EXPECT_EQ(exercisefile::ImportExerciseFile(ProductDir() + u"/export/Klankgroepen van de buurschool.lxz"_s, &folder),
+    EXPECT_EQ(exercisefile::ImportExerciseFile(ProductDir() + u"/export/Klankgroepen van de buurschool.lxz"_s, ProductDir(), &folder),
               5);
     auto emaps = table(Aliases::Product, u"EMAPS"_s);
     ASSERT_TRUE(emaps->Locate(u"ExerciseMapNo"_s, folder));
@@ -188,7 +196,7 @@ TEST_P(ExerciseFileLineEnds, ImportGivesTheFolderBackAsExported)
     const QString name = u"Terug %1 @ school"_s.arg(QString::fromLatin1(GetParam().name));
     const QString path = writeFile(name + u".lxz"_s, bytes);
 
-    EXPECT_EQ(exercisefile::ImportExerciseFile(path), 5);
+    EXPECT_EQ(exercisefile::ImportExerciseFile(path, ProductDir()), 5);
     const int folder = folderNamed(name);
     ASSERT_NE(folder, 0);
     const QString again = exercisefile::WriteExportFile(folder, name, ProductDir());
@@ -223,9 +231,9 @@ TEST_F(ExerciseFile, ImportingTwiceGivesTwoIndependentFolders)
 {
     const QString path = writeFile(u"Tweemaal.lxz"_s, fileBytes(kGolden));
     const int lists = rows(u"LISTS"_s);
-    exercisefile::ImportExerciseFile(path);
+    exercisefile::ImportExerciseFile(path, ProductDir());
     const int first = folderNamed(u"Tweemaal"_s);
-    exercisefile::ImportExerciseFile(path);
+    exercisefile::ImportExerciseFile(path, ProductDir());
     const int second = folderNamed(u"Tweemaal"_s);
     ASSERT_NE(first, second);
     EXPECT_EQ(rows(u"LISTS"_s), lists + 4);
@@ -239,10 +247,70 @@ TEST_F(ExerciseFile, ImportingTwiceGivesTwoIndependentFolders)
     EXPECT_EQ(numbers.size(), 10);
 }
 
+// Four exercises of another school sharing one list, with equal order numbers far above this
+// school's counter and in reverse: the file's order holds, the list comes once, and the folder
+// can be given to a pupil at once.
+TEST_F(ExerciseFile, ImportedRowsGetThisSchoolsOrderAndASharedListOnce)
+{
+    const QString list = u"Woordpuzzels|50010|0|kat##hond##fiets_band|"_s;
+    const QStringList lines{u"Puzzels|@7@|0|50013|0|2|0|@False@|"_s,
+                            u"Puzzel a|@8@|7|50012|1|0|0|@False@|"_s + list,
+                            u"Puzzel b|@9@|9|50012|2|0|0|@False@|"_s + list,
+                            u"Puzzel c|@10@|12|50010|3|0|0|@False@|"_s + list,
+                            u"Puzzel d|@11@|14|50010|4|0|0|@False@|"_s + list,
+                            u"Dictee|@12@|8|50001|5|0|0|@True@|Dictee|50020|0|boom##roos|"_s};
+    const QString path = writeFile(u"Buurschool.lxz"_s, lx::cp1252::encode(lines.join(u"\r\n"_s) + u"\r\n"_s));
+    int folder = 0;
+    ASSERT_EQ(exercisefile::ImportExerciseFile(path, ProductDir(), &folder), 6);
+
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+    exer->SetRange({folder}, {folder});
+    QStringList names;
+    QSet<int> orderNos;
+    QSet<int> puzzleLists;
+    int wordListMapNo = 0;
+    for (exer->First(); !exer->Eof(); exer->Next()) {
+        names << exer->FieldByName(u"Name"_s).AsString();
+        orderNos << exer->FieldByName(u"OrderNo"_s).AsInteger();
+        if (exer->FieldByName(u"Name"_s).AsString().startsWith(u"Puzzel "_s))
+            puzzleLists << exer->FieldByName(u"WordListNo"_s).AsInteger();
+        if (exer->FieldByName(u"WordListMapNo"_s).AsInteger() != 0)
+            wordListMapNo = exer->FieldByName(u"WordListMapNo"_s).AsInteger();
+    }
+    EXPECT_EQ(names, (QStringList{u"Puzzels"_s, u"Puzzel a"_s, u"Puzzel b"_s, u"Puzzel c"_s, u"Puzzel d"_s,
+                                  u"Dictee"_s}));
+    EXPECT_EQ(orderNos.size(), 6);
+    ASSERT_EQ(puzzleLists.size(), 1);
+
+    // The list folder holds each list once, in the order of the file.
+    auto lists = table(Aliases::Product, u"LISTS"_s);
+    lists->SetIndexFieldNames(u"WordListMapNo;OrderNo"_s);
+    lists->SetRange({wordListMapNo}, {wordListMapNo});
+    QStringList listNames;
+    for (lists->First(); !lists->Eof(); lists->Next())
+        listNames << lists->FieldByName(u"Name"_s).AsString();
+    EXPECT_EQ(listNames, (QStringList{u"Woordpuzzels"_s, u"Dictee"_s}));
+    lists->First();
+    EXPECT_EQ(lists->FieldByName(u"WordListNo"_s).AsInteger(), *puzzleLists.begin());
+
+    // Every number came from this school's counter: a row made now sorts after them.
+    const int next = Misc::GetNextNo();
+    for (const int orderNo : std::as_const(orderNos))
+        EXPECT_LT(orderNo, next);
+
+    // The level-list template is there, one line per row, so a pupil can get the folder.
+    QString text;
+    ASSERT_TRUE(lx::levels::ReadLevelListTemplate(ProductDir(), folder, text));
+    const lx::levels::LevelList levels(text);
+    ASSERT_EQ(levels.Count(), 6);
+    EXPECT_EQ(levels.Name(1), u"Puzzel a"_s);
+}
+
 TEST_F(ExerciseFile, AnEmptyFileGivesTwoEmptyFolders)
 {
     const QString path = writeFile(u"Leeg.lxz"_s, {});
-    EXPECT_EQ(exercisefile::ImportExerciseFile(path), 0);
+    EXPECT_EQ(exercisefile::ImportExerciseFile(path, ProductDir()), 0);
     EXPECT_NE(folderNamed(u"Leeg"_s), 0);
     auto lmaps = table(Aliases::Product, u"LMAPS"_s);
     EXPECT_TRUE(lmaps->Locate(u"Name"_s, u"Leeg"_s));
@@ -286,7 +354,7 @@ TEST_P(DamagedExerciseFile, IsRefusedNamingTheLineAndChangesNoTable)
     const QString path = writeFile(u"Kapot.lxz"_s, lx::cp1252::encode(text));
     const QList<int> before{rows(u"EMAPS"_s), rows(u"LMAPS"_s), rows(u"LISTS"_s), rows(u"Exer"_s)};
     try {
-        exercisefile::ImportExerciseFile(path);
+        exercisefile::ImportExerciseFile(path, ProductDir());
         FAIL() << "a damaged file was imported";
     } catch (const lx::ui::UserError &error) {
         EXPECT_TRUE(error.message().startsWith(u"Het importbestand Kapot.lxz is beschadigd: regel 2 "_s)) << error.what();
@@ -304,7 +372,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"NoSwitch", u"Naam|@2@|5|11|1|0|0|@Ja@|", u"veld 8 \"@Ja@\""},
                       Damage{"UnknownTag", u"Naam|@2@|5|11|1|7|0|@False@|", u"de soort 7"},
                       Damage{"NoName", u"|@2@|5|11|1|0|0|@False@|", u"geen naam"},
-                      Damage{"ListOrderNoNumber", u"Naam|@2@|5|11|1|0|0|@False@|Lijst|x|0|a b|", u"veld 10"}),
+                      Damage{"ListOrderNoNumber", u"Naam|@2@|5|11|1|0|0|@False@|Lijst|x|0|a b|", u"veld 10"},
+                      Damage{"NoSuchScreen", u"Naam|@2@|99|11|1|0|0|@False@|", u"het oefenscherm 99, dat niet bestaat"},
+                      Damage{"NegativeScreen", u"Naam|@2@|-7|11|1|0|0|@False@|", u"het oefenscherm -7, dat niet bestaat"},
+                      Damage{"ScreenTwo", u"Naam|@2@|2|11|1|0|0|@False@|", u"het oefenscherm 2, dat niet bestaat"},
+                      Damage{"ItemWithoutScreen", u"Naam|@2@||11|1|0|0|@False@|", u"geen oefenscherm"},
+                      Damage{"HeadingOnAScreenThatIsNot", u"Kop|@2@|15|11|1|1|0|@False@|", u"het oefenscherm 15"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -231,6 +231,38 @@ TEST_F(PupilNorms, SeveralPupilsGetOneFolderTheirTicksAndStartLevel)
     form->btClose->click();
 }
 
+TEST_F(PupilNorms, GroupFormMakesAMissingTemplateOrKeepsItsChoice)
+{
+    const QString path = lx::levels::LevelListPath(ProductDir(), folder);
+    {
+        lx::test::TemplateAside imported(path);
+        lx::ui::ScriptedBoxes boxes;
+        TPickListGroupForm group;
+        group.SetPupilMapNo(groupOf(pupilNo(u"Sanne"_s)));
+        group.show();
+        pickRow(6);
+        group.SpeedButton1->click();
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(group.lb->count(), levels.Count());
+        EXPECT_EQ(group.ExerciseMapNo, folder);
+        EXPECT_EQ(group.StartExerciseNo, levels.ExerciseNo(6));
+    }
+    lx::test::TemplateAside blocked(path, true);
+    lx::ui::ScriptedBoxes boxes;
+    TPickListGroupForm group;
+    group.SetPupilMapNo(groupOf(pupilNo(u"Sanne"_s)));
+    group.show();
+    pickRow(6);
+    group.SpeedButton1->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(group.lb->count(), 0);
+    EXPECT_EQ(group.ExerciseMapNo, 0);
+    EXPECT_EQ(group.StartExerciseNo, 0);
+    EXPECT_TRUE(group.edWordListMap->text().isEmpty());
+}
+
 TEST_F(PupilNorms, GroupFormCancelClosesAtOnceAndOKFindsAStartLevel)
 {
     lx::ui::ScriptedBoxes boxes;

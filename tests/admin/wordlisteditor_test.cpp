@@ -185,12 +185,12 @@ TEST_F(WordListEditor, SplittingUsesStoredSplitsAndTheRuleAndCanBeUndone)
     TDBEditorForm form;
     form.SetLines({u"abrikoos lopen_en kin-de-ren"_s, u"[de] bioscoop."_s});
     form.actSplit->trigger();
-    const QStringList split = {u"a-bri-koos lo-pen en kin-de-ren"_s, u"[de] bi-o-scoop."_s};
+    const QStringList split = {u"a-bri-koos lo-pen_en kin-de-ren"_s, u"[de] bi-o-scoop."_s};
     EXPECT_EQ(form.Lines(), split);
     form.actSplit->trigger();
     EXPECT_EQ(form.Lines(), split);
     form.actRemoveSplit->trigger();
-    EXPECT_EQ(form.Lines(), (QStringList{u"abrikoos lopen en kinderen"_s, u"[de] bioscoop."_s}));
+    EXPECT_EQ(form.Lines(), (QStringList{u"abrikoos lopen_en kinderen"_s, u"[de] bioscoop."_s}));
 }
 
 TEST_F(WordListEditor, SplittingWithoutAnyStoredSplitsKeepsEveryWord)

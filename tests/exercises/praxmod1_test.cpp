@@ -76,6 +76,16 @@ TEST_F(TwoChests, SectionsOnTheChestsAndAWholeRun)
                            u"pijl"_s}));
 }
 
+// A clicking module: its ten nut cells along the bottom and no button for foreign letters.
+TEST_F(TwoChests, TheFormIsBuiltWithTheModulesControls)
+{
+    auto f = form(u"[ei] klei trein [ij] wijn pijl"_s);
+    ASSERT_EQ(f->RewardCells.size(), 10);
+    EXPECT_EQ(f->RewardCells[0]->geometry(), QRect(12, 629, 78, 65));
+    EXPECT_EQ(f->RewardCells[1]->geometry().left(), 92);
+    EXPECT_TRUE(f->btDia->isHidden());
+}
+
 TEST_F(TwoChests, PickingUpRules)
 {
     auto f = form(u"[ei] klei trein [ij] wijn pijl"_s);

@@ -130,6 +130,34 @@ TEST_F(WordPuzzle, PageFourteenRevealedVowelStopsTheWordCounting)
     EXPECT_TRUE(rows[0].report.contains(u"{i}Bij het woord \"boom\" vraagt Sanne 2 keer om hulp."_s));
 }
 
+// A word on two lines: answering the second line first leaves the first line its own word, so
+// the same answer is right there too, and the report and the results name the word each time.
+class WordOnTwoLines : public WordPuzzle, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WordOnTwoLines, IsRightOnBothInAnyOrder)
+{
+    auto f = form(GetParam(), u"bomen bomen"_s);
+    ASSERT_EQ(f->GetItemCount(), 2);
+    f->BalloonClick();
+    f->ClickLabel(f->Lines[1]);
+    ASSERT_EQ(f->ActiveLine, f->Lines[1]);
+    answer(*f, u"bomen"_s);
+    ASSERT_EQ(f->ActiveLine, f->Lines[0]);
+    EXPECT_EQ(f->CurrentItem(), u"bomen"_s);
+    answer(*f, u"bomen"_s);
+    ASSERT_TRUE(f->ResultsWritten);
+    const auto rows = results(pupil);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].correctCount, 2);
+    // The first line was picked at the start and left for the second before it came back.
+    EXPECT_EQ(rows[0].report.mid(1),
+              (QStringList{u"{b}bomen"_s, u"{b}bomen"_s, u"bomen"_s, u"{b}bomen"_s, u"bomen"_s}));
+    EXPECT_EQ(spellingPopups, 0);
+    EXPECT_FALSE(personalWords().contains(u"||"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WordOnTwoLines, ::testing::Values(12, 14));
+
 struct SkipRow
 {
     const char *name;

@@ -218,6 +218,16 @@ TEST_F(Dictation, FirstRunDrawsAtMostTheListSizeInItsShuffledOrder)
               u"Kijk goed naar het woord en typ het woord dan in. Klik hier om te beginnen."_s);
 }
 
+// The shared controls are built with the module's own values: eight reward cells, and the
+// button for foreign letters of a typing module.
+TEST_F(Dictation, TheFormHasItsOwnEightRewardCells)
+{
+    setUpPupil(u"boom tak blad wortel stam"_s, {});
+    auto f = form();
+    EXPECT_EQ(f->RewardCells.size(), 8);
+    EXPECT_FALSE(f->btDia->isHidden());
+}
+
 TEST_F(Dictation, MaximumZeroTakesEveryWord)
 {
     setUpPupil(u"boom tak blad wortel stam"_s, {});

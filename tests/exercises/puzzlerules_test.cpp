@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Puzzles, ::testing::Values(
     PuzzleRow{"CapitalsAndYStay", VowelPuzzle(u"Eva y"_s, u'.', 2), u"Ev. y"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(PuzzleRules, AcceptedWordsAndTakingThem)
+TEST(PuzzleRules, AcceptedWords)
 {
     const QStringList list = {u"lopen"_s, u"kopen"_s, u"boom"_s};
     const auto byLastSyllable = [](const QString &w) { return w.right(3); };
@@ -75,13 +75,37 @@ TEST(PuzzleRules, AcceptedWordsAndTakingThem)
     EXPECT_FALSE(Accepted(u"dopen"_s, u"lopen"_s, list, byLastSyllable));  // not in the list
     EXPECT_FALSE(Accepted(u"boom"_s, u"lopen"_s, list, byLastSyllable));   // another puzzle
     EXPECT_FALSE(Accepted(QString(), u"x"_s, {QString()}, byLastSyllable));
-
-    QStringList taken = list;
-    TakeWord(taken, u"kopen"_s, u"lopen"_s);  // the line of "kopen" gets "lopen"
-    EXPECT_EQ(taken, (QStringList{u"lopen"_s, u"lopen"_s, u"boom"_s}));
-    TakeWord(taken, u"lopen"_s, u"lopen"_s);  // the first "lopen" fits no later puzzle
-    EXPECT_EQ(taken, (QStringList{QString(), u"lopen"_s, u"boom"_s}));
 }
+
+// Lines by their words; an answer on a line (0-based) with a typed word, and the entries after it.
+struct TakeRow
+{
+    const char *name;
+    QStringList before;
+    int line;
+    QString typed;
+    QStringList after;
+};
+
+void PrintTo(const TakeRow &row, std::ostream *out) { *out << row.name; }
+
+class TakingWords : public ::testing::TestWithParam<TakeRow> {};
+
+TEST_P(TakingWords, EmptyTheAnsweredLinesOwnEntry)
+{
+    QStringList list = GetParam().before;
+    TakeWord(list, GetParam().line, GetParam().typed);
+    EXPECT_EQ(list, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TakingWords, ::testing::Values(
+    TakeRow{"OwnWord", {u"lopen"_s, u"kopen"_s, u"boom"_s}, 0, u"lopen"_s, {QString(), u"kopen"_s, u"boom"_s}},
+    TakeRow{"AnotherLinesWord", {u"lopen"_s, u"kopen"_s, u"boom"_s}, 0, u"kopen"_s, {QString(), u"lopen"_s, u"boom"_s}},
+    TakeRow{"SecondOfTwoEqualWords", {u"kat"_s, u"boom"_s, u"kat"_s}, 2, u"kat"_s, {u"kat"_s, u"boom"_s, QString()}},
+    TakeRow{"TypedWordOnTwoOtherLines", {u"lopen"_s, u"kopen"_s, u"kopen"_s}, 0, u"kopen"_s,
+            {QString(), u"lopen"_s, u"kopen"_s}},
+    TakeRow{"LineOutsideTheList", {u"kat"_s}, 3, u"kat"_s, {u"kat"_s}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PuzzleRules, CorrectByPage)
 {

@@ -494,6 +494,37 @@ TEST_F(HomeStick, Kind14AcceptsTheSameVowelMaskOnly)
     EXPECT_EQ(form.WrongCount[1], accepted ? 0 : 1);
 }
 
+// A word on two slots: answering the second slot first leaves the first its own word, so the
+// same answer is right there too, and the results name the word each time.
+class HomeWordOnTwoSlots : public HomeStick, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HomeWordOnTwoSlots, IsRightOnBothInAnyOrder)
+{
+    writeStick({{u"bo-men"_s, u"bo-men"_s}, GetParam(), 60, 3});
+    TMainForm form;
+    form.show();
+    click(form.btPractice);
+    clickSlot(form, 2);
+    type(form, u"bomen"_s);
+    EXPECT_TRUE(form.Ticks[2]->isVisible());
+    clickSlot(form, 1);
+    EXPECT_EQ(form.SheetList.value(0), u"bomen"_s) << "the first slot keeps its word";
+    type(form, u"bomen"_s);
+    EXPECT_TRUE(form.Ticks[1]->isVisible());
+    EXPECT_FALSE(form.Running);
+    EXPECT_EQ(form.cRightFirst, 2);
+    const QStringList lines = results();
+    EXPECT_EQ(lines.count(u"bomen"_s), 2) << lines.join(u" / "_s).toStdString();
+    for (const QString &line : lines) {
+        if (line.startsWith(u"{b}"_s))
+            EXPECT_EQ(line, u"{b}bomen"_s);
+        EXPECT_FALSE(line.startsWith(u"{w}"_s)) << line.toStdString();
+    }
+    EXPECT_FALSE(m_popups.texts.contains(u"Je hebt een fout gemaakt"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HomeWordOnTwoSlots, ::testing::Values(12, 14));
+
 struct HelpRow
 {
     int kind;

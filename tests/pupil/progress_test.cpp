@@ -1,5 +1,6 @@
 #include "tests/support/schoolfixture.h"
 
+#include "foundation/reports/groupreport.h"
 #include "foundation/settings/settings.h"
 #include "platform/base/clock.h"
 #include "platform/ui/messagebox.h"
@@ -202,6 +203,41 @@ TEST_F(ProgressView, AdviceJudgesTheTurnsAndListsTheRecentDifficultWords)
               u"Deze woorden vind je moeilijk:\n"
               u"  band\n  rand\n  hond\n\n\n"_s);
 }
+
+// Dictation turns pass by the pupil's norm, and only with items: a norm of 0 does not make a
+// turn without a single word a passed level.
+struct DictationRow
+{
+    const char *name;
+    int items;
+    int correct;
+    int norm;
+    int passed; // of 8 turns
+};
+
+void PrintTo(const DictationRow &row, std::ostream *os) { *os << row.name; }
+
+class ProgressDictation : public ProgressView, public ::testing::WithParamInterface<DictationRow> {};
+
+TEST_P(ProgressDictation, TurnsPassByTheNormAndOnlyWithItems)
+{
+    const DictationRow row = GetParam();
+    rows->AddSettings(sanne, folder, exercises.at(3), row.norm);
+    for (int i = 0; i < 8; ++i)
+        rows->AddResult(sanne, folder, exercises.at(i % 3), u"%1. Typ het woord dat de juffrouw zegt"_s.arg(i % 3 + 1),
+                        row.items, row.correct, false, {});
+    TPupilProgressForm form;
+    form.SetPupilNo(sanne);
+    EXPECT_TRUE(advice(form).contains(u"Je hebt de laatste 8 beurten "_s + Reports::PassedLevelsText(row.passed)))
+        << advice(form).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProgressDictation, ::testing::Values(
+    DictationRow{"NoItemsNormZero", 0, 0, 0, 0},
+    DictationRow{"AllRightNormZero", 10, 10, 0, 8},
+    DictationRow{"NineOfTenNormNinety", 10, 9, 90, 8},
+    DictationRow{"EightOfTenNormNinety", 10, 8, 90, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ProgressView, OneTurnAndALockedPupil)
 {

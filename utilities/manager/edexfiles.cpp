@@ -3,7 +3,10 @@
 #include "platform/text/cp1252.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -45,13 +48,104 @@ void SortGroupLines(QStringList &groupLines)
     groupLines.erase(last, groupLines.end());
 }
 
+namespace {
+
+// Far above what a school's pupils fill in fixed columns (some 200 bytes a pupil).
+constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
+
+// The file's lines, or false with the Dutch message. `what` names the file in the message.
+bool readEdexLines(const QString &path, const QString &what, QStringList &lines, QStringList *errors)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        errors->append(u"Ik kan het %1 (%2) niet openen."_s.arg(what, shown));
+        return false;
+    }
+    if (file.size() > MaxFileSize) {
+        errors->append(u"Het %1 (%2) is te groot voor een leerlingenbestand."_s.arg(what, shown));
+        return false;
+    }
+    QString text;
+    if (!DecodeEdexText(file.read(MaxFileSize), &text)) {
+        errors->append(u"Het %1 (%2) is geen tekstbestand dat ik kan lezen (Windows-1252, UTF-8 of UTF-16). "
+                       u"Ik heb er niets uit overgenomen."_s.arg(what, shown));
+        return false;
+    }
+    lines = text.split(QRegularExpression(u"\r\n|\r|\n"_s));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return true;
+}
+
+bool decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, QString *text)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    *text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// Whether the bytes hold a character of more than one byte in UTF-8 and nothing that is not.
+bool looksLikeUtf8(QByteArrayView bytes)
+{
+    bool multiByte = false;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            multiByte = true;
+            break;
+        }
+    }
+    QString ignored;
+    return multiByte && decodeStrict(QStringConverter::Utf8, bytes, &ignored);
+}
+
+} // namespace
+
+QString JoinAddress(const QString &street, const QString &houseNumber)
+{
+    const QString s = street.trimmed();
+    const QString n = houseNumber.trimmed();
+    return s.isEmpty() || n.isEmpty() ? s + n : s + u' ' + n;
+}
+
+bool DecodeEdexText(const QByteArray &bytes, QString *text)
+{
+    bool ok = true;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        ok = decodeStrict(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3), text);
+    else if (bytes.startsWith("\xFF\xFE"))
+        ok = bytes.size() % 2 == 0 && decodeStrict(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2), text);
+    else if (bytes.startsWith("\xFE\xFF"))
+        ok = bytes.size() % 2 == 0 && decodeStrict(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2), text);
+    else if (bytes.size() >= 2 && bytes.at(0) != 0 && bytes.at(1) == 0) // "G\0r\0": UTF-16 without a mark
+        ok = bytes.size() % 2 == 0 && decodeStrict(QStringConverter::Utf16LE, bytes, text);
+    else if (bytes.size() >= 2 && bytes.at(0) == 0 && bytes.at(1) != 0)
+        ok = bytes.size() % 2 == 0 && decodeStrict(QStringConverter::Utf16BE, bytes, text);
+    else if (looksLikeUtf8(bytes))
+        ok = decodeStrict(QStringConverter::Utf8, bytes, text);
+    else
+        *text = lx::cp1252::decode(bytes);
+    // Old DOS programs close a text file with Ctrl-Z.
+    while (ok && text->endsWith(QChar(0x1A)))
+        text->chop(1);
+    // Text has no NUL and no control characters but tabs and line ends: such bytes mean the
+    // file is of another kind, and its names would be garbage.
+    if (ok) {
+        for (const QChar c : std::as_const(*text)) {
+            if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+                ok = false;
+        }
+    }
+    if (!ok)
+        text->clear();
+    return ok;
+}
+
 TEdexFiles ReadFolder(const QString &folder, QStringList *errors)
 {
     TEdexFiles files;
-    if (!lx::cp1252::readLines(folder + u'/' + PupilFileName, files.AllPupilLines))
-        errors->append(u"Ik kan het edex-leerlingenbestand (%1) niet openen."_s.arg(QDir::toNativeSeparators(folder + u'/' + PupilFileName)));
-    if (!lx::cp1252::readLines(folder + u'/' + GroupFileName, files.GroupLines))
-        errors->append(u"Ik kan het edex-groepenbestand (%1) niet openen."_s.arg(QDir::toNativeSeparators(folder + u'/' + GroupFileName)));
+    readEdexLines(folder + u'/' + PupilFileName, u"edex-leerlingenbestand"_s, files.AllPupilLines, errors);
+    readEdexLines(folder + u'/' + GroupFileName, u"edex-groepenbestand"_s, files.GroupLines, errors);
     // Blank lines are no groups or pupils.
     files.AllPupilLines.removeIf([](const QString &l) { return l.trimmed().isEmpty(); });
     files.GroupLines.removeIf([](const QString &l) { return GroupName(l).isEmpty() && GroupCode(l).isEmpty(); });
@@ -153,7 +247,7 @@ std::optional<TEdexPupil> ParsePupilLine(const QString &line, int lineNo, const 
     pupil.LastName = Columns(line, 1, 40).trimmed();
     pupil.InBetween = Columns(line, 41, 50).trimmed();
     pupil.FirstName = Columns(line, 51, 70).trimmed();
-    pupil.Address = Columns(line, 91, 130).trimmed() + Columns(line, 131, 140).trimmed();
+    pupil.Address = JoinAddress(Columns(line, 91, 130), Columns(line, 131, 140));
     pupil.PostCode = Columns(line, 141, 147).trimmed();
     pupil.City = Columns(line, 148, 188).trimmed();
     const QString born = Columns(line, 71, 78).trimmed();

@@ -33,8 +33,14 @@ struct TEdexFiles
     QStringList GroupLines;
 };
 
-// Reads Folder/edexll.txt and Folder/edexgr.txt. A file that cannot be read leaves its list
-// empty and adds its Dutch message to *errors.
+// The text of a school-administration file. Such files come in Windows-1252, and from newer
+// packages in UTF-8 or UTF-16, with or without a byte-order mark; each is read as what it is.
+// Bytes that are none of these (NUL or control characters in the text, a broken UTF-8 or UTF-16
+// sequence) give false and an empty text.
+bool DecodeEdexText(const QByteArray &bytes, QString *text);
+
+// Reads Folder/edexll.txt and Folder/edexgr.txt. A file that cannot be read, or is no text in
+// an encoding above, leaves its list empty and adds its Dutch message to *errors.
 TEdexFiles ReadFolder(const QString &folder, QStringList *errors);
 // Keeps the group lines sorted ignoring case, without duplicates.
 void SortGroupLines(QStringList &groupLines);
@@ -56,10 +62,14 @@ struct TEdexPupil
     QString InBetween;
     QString FirstName;
     QDate BornDate; // invalid: no date given
-    QString Address; // street and house number, nothing between them
+    QString Address; // street and house number with a blank between them
     QString PostCode;
     QString City;
 };
+
+// The address of columns 91-130 and 131-140: "Dorpsstraat 12"; either part alone when the other
+// is blank.
+QString JoinAddress(const QString &street, const QString &houseNumber);
 
 // The date of birth of columns 71-78: eight digits (day, month, year) or a date with "-",
 // "/" or "." between day, month and year, read by that fixed order whatever the machine's

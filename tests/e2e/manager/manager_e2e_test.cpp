@@ -119,8 +119,8 @@ TEST_F(DemoManager, ATeacherImportsAGroupFromTheSchoolAdministrationsFiles)
         f << pupils->FieldByName(u"BornDate"_s).AsDate().toString(u"d-M-yyyy"_s);
         rows << f.join(u'|');
     }
-    EXPECT_EQ(rows, (QStringList{u"Daniëlle||Mulder|Beukenlaan21|3515 LM|Zeist|8-2-2014"_s,
-                                 u"Noël||Visser|Lindelaan7|3514 JK|Zeist|25-9-2013"_s,
+    EXPECT_EQ(rows, (QStringList{u"Daniëlle||Mulder|Beukenlaan 21|3515 LM|Zeist|8-2-2014"_s,
+                                 u"Noël||Visser|Lindelaan 7|3514 JK|Zeist|25-9-2013"_s,
                                  u"Thijs|van der|Berg||||30-6-2014"_s}));
     EXPECT_EQ(lx::IniFile(central + u"/options.ini"_s).readString(u"options"_s, u"edexpath"_s), central + u"/edex/"_s);
 }

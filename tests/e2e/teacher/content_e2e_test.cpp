@@ -158,9 +158,7 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
             folders->btImport->click();
             EXPECT_EQ(files.lastStartFolder(), otherDir);
             importedFolder = folders->Rows().FieldByName(u"ExerciseMapNo"_s).AsInteger();
-            // Opening and closing the folder once gives it its level-list template.
-            lx::test::OnModal<TBrExercisesForm>([](TBrExercisesForm *exercises) { exercises->btClose->click(); });
-            folders->btEdit->click();
+            // The import gives the folder its level-list template: it goes to a pupil at once.
             folders->btClose->click();
         });
         clickAnchor(teacher, u"htmExercises"_s, u"OefeningenSamenstellen"_s);

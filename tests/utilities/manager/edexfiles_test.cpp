@@ -1,6 +1,11 @@
 #include "utilities/manager/edexfiles.h"
 
+#include "platform/text/cp1252.h"
+
 #include <QDate>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, PupilLine,
     ::testing::Values(
         LineRow{"NoParticle", pupilLine(u"Smit"_s, {}, u"Jan"_s, u"12032016"_s, u"8A"_s, u"Dorpsstraat"_s, u"12"_s),
-                u"Jan Smit "_s, u"Jan"_s, {}, u"Smit"_s, u"Dorpsstraat12"_s, QDate(2016, 3, 12)},
+                u"Jan Smit "_s, u"Jan"_s, {}, u"Smit"_s, u"Dorpsstraat 12"_s, QDate(2016, 3, 12)},
+        LineRow{"StreetWithoutNumber", pupilLine(u"Smit"_s, {}, u"Jan"_s, {}, u"8A"_s, u"Dorpsstraat"_s, {}),
+                u"Jan Smit "_s, u"Jan"_s, {}, u"Smit"_s, u"Dorpsstraat"_s, QDate()},
+        LineRow{"NumberWithoutStreet", pupilLine(u"Smit"_s, {}, u"Jan"_s, {}, u"8A"_s, {}, u"12a"_s),
+                u"Jan Smit "_s, u"Jan"_s, {}, u"Smit"_s, u"12a"_s, QDate()},
         LineRow{"ParticleAndAccents", pupilLine(u"Brouwer"_s, u"van"_s, u"Renée"_s, u"3/11/12"_s, u"8A"_s),
                 u"Renée van Brouwer "_s, u"Renée"_s, u"van"_s, u"Brouwer"_s, {}, QDate(2012, 11, 3)},
         LineRow{"BlankFirstName", pupilLine(u"Kok"_s, {}, {}, {}, u"3"_s), u"Kok "_s, {}, {}, u"Kok"_s, {}, QDate()},
@@ -131,6 +140,93 @@ TEST(EdexFolder, WithoutGroupsTheGroupsAreThePupilsCodes)
     EXPECT_EQ(GroupChoiceTexts(files.GroupLines), (QStringList{u"5A"_s, u"5B"_s}));
     EXPECT_EQ(PupilLinesOf(files, u"5B"_s).size(), 2);
 }
+
+// The same two files as each encoding writes them; what is read is the same names.
+struct EncodingRow
+{
+    const char *name;
+    QByteArray bom;
+    const char *codec; // QStringConverter name; empty: Windows-1252
+};
+
+void PrintTo(const EncodingRow &row, std::ostream *out) { *out << row.name; }
+
+class EdexEncoding : public ::testing::TestWithParam<EncodingRow> {};
+
+QByteArray encoded(const EncodingRow &row, const QString &text)
+{
+    if (!*row.codec)
+        return lx::cp1252::encode(text);
+    QStringEncoder encoder(row.codec);
+    return row.bom + QByteArray(encoder.encode(text));
+}
+
+TEST_P(EdexEncoding, IsRecognisedAndGivesTheSameNames)
+{
+    QTemporaryDir dir;
+    const QString pupils = pupilLine(u"Müller"_s, u"van 't"_s, u"Zoë"_s, u"12032016"_s, u"8A"_s, u"Dorpsstraat"_s, u"12"_s)
+                           + u"\r\n"_s;
+    const QString groups = u"Groep 8 één"_s.leftJustified(31, u' ') + u"8A\r\n"_s;
+    for (const auto &[name, text] : {std::pair{PupilFileName, pupils}, std::pair{GroupFileName, groups}}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encoded(GetParam(), text));
+    }
+    QStringList errors;
+    const TEdexFiles files = ReadFolder(dir.path(), &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(GroupChoiceTexts(files.GroupLines), QStringList{u"Groep 8 één"_s});
+    const QStringList lines = PupilLinesOf(files, u"8A"_s);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(EdexDisplayName(lines.at(0)), u"Zoë van 't Müller "_s);
+    QString error;
+    const auto pupil = ParsePupilLine(lines.at(0), 1, Today, &error);
+    ASSERT_TRUE(pupil) << error.toStdString();
+    EXPECT_EQ(pupil->Address, u"Dorpsstraat 12"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EdexEncoding,
+    ::testing::Values(EncodingRow{"Windows1252", {}, ""}, EncodingRow{"Utf8", {}, "UTF-8"},
+                      EncodingRow{"Utf8WithMark", "\xEF\xBB\xBF", "UTF-8"},
+                      EncodingRow{"Utf16LEWithMark", "\xFF\xFE", "UTF-16LE"},
+                      EncodingRow{"Utf16BEWithMark", "\xFE\xFF", "UTF-16BE"},
+                      EncodingRow{"Utf16LE", {}, "UTF-16LE"}, EncodingRow{"Utf16BE", {}, "UTF-16BE"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct DamagedTextRow
+{
+    const char *name;
+    QByteArray bytes;
+};
+
+void PrintTo(const DamagedTextRow &row, std::ostream *out) { *out << row.name; }
+
+class EdexDamagedText : public ::testing::TestWithParam<DamagedTextRow> {};
+
+TEST_P(EdexDamagedText, IsRefusedInDutchAndGivesNoPupils)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(PupilFileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().bytes);
+    file.close();
+    QStringList errors;
+    const TEdexFiles files = ReadFolder(dir.path(), &errors);
+    EXPECT_TRUE(files.AllPupilLines.isEmpty());
+    EXPECT_TRUE(files.GroupLines.isEmpty());
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.at(0).startsWith(u"Het edex-leerlingenbestand ("_s)) << errors.at(0).toStdString();
+    EXPECT_TRUE(errors.at(0).endsWith(u"Ik heb er niets uit overgenomen."_s)) << errors.at(0).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EdexDamagedText,
+    ::testing::Values(DamagedTextRow{"Utf16CutInAChar", QByteArray("\xFF\xFEG\0r\0o", 7)},
+                      DamagedTextRow{"BrokenUtf8AfterItsMark", QByteArray("\xEF\xBB\xBFM\xC3\x28ller\r\n")},
+                      DamagedTextRow{"Binary", QByteArray("PK\x03\x04\0\0\x14\0", 8)},
+                      DamagedTextRow{"ControlCharacters", QByteArray("Smit\x01\x02\x03\r\n")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EdexFolder, MissingFilesAreNamedInTheMessages)
 {

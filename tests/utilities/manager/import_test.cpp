@@ -84,8 +84,8 @@ TEST_F(Register, AnImportedGroupHoldsExactlyItsPupilsWithConsecutiveKeys)
     EXPECT_EQ(pmaps->FieldByName(u"Name"_s).AsString(), u"Groep 8"_s);
     EXPECT_EQ(pmaps->FieldByName(u"OrderNo"_s).AsInteger(), before + 2);
     EXPECT_EQ(pupilsOf(result.PupilMapNo),
-              (QStringList{u"Jan||Smit|Dorpsstraat12|1234 AB|Utrecht|2016-03-12"_s,
-                           u"Renée|van|Brouwer|Kerkweg3a|3511 CD|Amersfoort|2012-11-03"_s}));
+              (QStringList{u"Jan||Smit|Dorpsstraat 12|1234 AB|Utrecht|2016-03-12"_s,
+                           u"Renée|van|Brouwer|Kerkweg 3a|3511 CD|Amersfoort|2012-11-03"_s}));
     auto pupils = table(u"pupils"_s, u"PupilNo"_s);
     pupils->First();
     EXPECT_EQ(pupils->FieldByName(u"PupilNo"_s).AsInteger(), before + 3);
