@@ -94,6 +94,8 @@ TBrLogForm::TBrLogForm(QWidget *parent)
     tbLog->SetMasterSource(&Grids->pupils());
     tbLog->SetMasterFields(u"PupilNo"_s);
     tbLog->Open();
+    tbLog->FieldByName(u"Datum"_s).SetDisplayLabel(u"Datum"_s);
+    tbLog->FieldByName(u"Action"_s).SetDisplayLabel(u"Action"_s);
 
     DBGrid3 = MakeListGrid(u"DBGrid3"_s, this);
     DBGrid3->horizontalHeader()->show();
