@@ -129,7 +129,7 @@ TBrLogForm::TBrLogForm(QWidget *parent)
         });
     });
     connect(BitBtn3, &QPushButton::clicked, this,
-            [] { XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir()); });
+            [] { XDos::StartHelpProgram(); });
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grids, &TGroupPupilGrids::pupilChanged, this, &TBrLogForm::LogChanged);
     connect(m_logModel, &QAbstractItemModel::modelReset, this, &TBrLogForm::LogChanged);

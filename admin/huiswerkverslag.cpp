@@ -176,7 +176,7 @@ void THuiswerkVerslagForm::btResultatenClick()
 
 void THuiswerkVerslagForm::BitBtn1Click()
 {
-    XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir());
+    XDos::StartHelpProgram();
 }
 
 THuiswerkTekstVerslagForm::THuiswerkTekstVerslagForm(QWidget *parent)

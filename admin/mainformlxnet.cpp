@@ -276,7 +276,7 @@ void TMainFormLXNET::StartAssistant()
 
 void TMainFormLXNET::StartHelp()
 {
-    lx::desktop::startProgram(programPath(u"/lx_Help"_s));
+    XDos::StartHelpProgram();
 }
 
 void TMainFormLXNET::OpenManual()
