@@ -38,8 +38,7 @@ void ContentMask::watchChildren()
 
 void ContentMask::scheduleRefresh()
 {
-    // A child that is being shown or hidden is painted as it will be only once its own event is
-    // over: the mask follows right after.
+    // Children that change together (a blink, a new text) give one new mask, right after.
     if (m_scheduled)
         return;
     m_scheduled = true;
