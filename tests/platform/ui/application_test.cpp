@@ -78,7 +78,7 @@ TEST(DutchQtTexts, FileDialogAndStandardButtonsAreDutch)
         ASSERT_NE(label, nullptr) << name;
         labels << label->text();
     }
-    EXPECT_EQ(labels, (QStringList{u"Zoeken in:"_s, u"Bestands&naam:"_s, u"Bestandstype:"_s}));
+    EXPECT_EQ(labels, (QStringList{u"Zoeken in:"_s, u"Bestands&naam:"_s, u"Bestanden van type:"_s}));
     for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>())
         QCoreApplication::removeTranslator(translator);
 }
