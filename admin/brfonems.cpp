@@ -79,7 +79,7 @@ TBrFonemsForm::TBrFonemsForm(QWidget *parent)
     layout->addLayout(buttons);
     connect(btOK, &QPushButton::clicked, this, &TBrFonemsForm::OkClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btHelp, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(btHelp, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     resize(320, 520);
 }
 

@@ -94,6 +94,8 @@ TBrLogForm::TBrLogForm(QWidget *parent)
     tbLog->SetMasterSource(&Grids->pupils());
     tbLog->SetMasterFields(u"PupilNo"_s);
     tbLog->Open();
+    tbLog->FieldByName(u"Datum"_s).SetDisplayLabel(u"Datum"_s);
+    tbLog->FieldByName(u"Action"_s).SetDisplayLabel(u"Action"_s);
 
     DBGrid3 = MakeListGrid(u"DBGrid3"_s, this);
     DBGrid3->horizontalHeader()->show();
@@ -127,7 +129,7 @@ TBrLogForm::TBrLogForm(QWidget *parent)
         });
     });
     connect(BitBtn3, &QPushButton::clicked, this,
-            [] { XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir()); });
+            [] { XDos::StartHelpProgram(); });
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grids, &TGroupPupilGrids::pupilChanged, this, &TBrLogForm::LogChanged);
     connect(m_logModel, &QAbstractItemModel::modelReset, this, &TBrLogForm::LogChanged);

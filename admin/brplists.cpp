@@ -105,7 +105,7 @@ TBrPersonalListForm::TBrPersonalListForm(QWidget *parent)
         });
     });
     connect(BitBtn1, &QPushButton::clicked, this,
-            [] { XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir()); });
+            [] { XDos::StartHelpProgram(); });
     connect(CloseButton, &QPushButton::clicked, this, &TBrPersonalListForm::CloseButtonClick);
     connect(Grids, &TGroupPupilGrids::pupilChanged, this, &TBrPersonalListForm::FillGrid);
 

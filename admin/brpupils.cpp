@@ -202,7 +202,7 @@ void TBrPupilsForm::BuildForm()
     auto *bottom = new QHBoxLayout;
     btHelp = new QPushButton(u"&Help"_s, this);
     btHelp->setObjectName(u"btHelp"_s);
-    connect(btHelp, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(btHelp, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     btClose = new QPushButton(u"&Afsluiten"_s, this);
     btClose->setObjectName(u"btClose"_s);
     connect(btClose, &QPushButton::clicked, this, &TBrPupilsForm::TryCloseFrom);

@@ -57,7 +57,7 @@ QHBoxLayout *PickerButtons(QDialog *dialog)
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(help, &QPushButton::clicked, dialog,
-                     [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+                     [] { XDos::StartHelpProgram(); });
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(help);
@@ -224,7 +224,7 @@ QHBoxLayout *TContentForm::BuildButtons(const QList<QWidget *> &extra)
     connect(btDelete, &QPushButton::clicked, this, &TContentForm::DeleteClicked);
     connect(btUp, &QToolButton::clicked, this, &TContentForm::MoveUp);
     connect(btDown, &QToolButton::clicked, this, &TContentForm::MoveDown);
-    connect(btHelp, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(btHelp, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     return row;
 }

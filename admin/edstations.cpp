@@ -31,6 +31,18 @@ QStringList MemoLines(const QString &text)
     return lines;
 }
 
+QString StationsHelpText()
+{
+#ifdef Q_OS_WIN
+    const QString example = u"geschreven als stationsletter zoals E:"_s;
+#else
+    // Off Windows a stick has no drive letter: it is the folder where it is mounted.
+    const QString example = u"geschreven als de map van de usb-stick, zoals /media/leerkracht/STICK"_s;
+#endif
+    return u"Vul hieronder één station per regel in, %1. "
+           u"Deze stations gebruikt het programma naast de stations die het zelf ziet."_s.arg(example);
+}
+
 TedStationsForm::TedStationsForm(QWidget *parent)
     : QDialog(parent)
 {
@@ -42,9 +54,8 @@ TedStationsForm::TedStationsForm(QWidget *parent)
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
     layout->addWidget(title);
-    auto *help = new QLabel(u"Vul hieronder één station per regel in, geschreven als stationsletter zoals E:. "
-                            u"Deze stations gebruikt het programma naast de stations die het zelf ziet."_s,
-                            this);
+    auto *help = new QLabel(StationsHelpText(), this);
+    help->setObjectName(u"lbHelp"_s);
     help->setWordWrap(true);
     layout->addWidget(help);
     mmStations = new QPlainTextEdit(this);

@@ -13,6 +13,8 @@ QString StationsFilePath();
 // The lines of a memo text as the file stores them: none for an empty memo, and a final line
 // break adds no empty line.
 QStringList MemoLines(const QString &text);
+// What the form asks for: a drive letter on Windows, a mounted folder elsewhere.
+QString StationsHelpText();
 
 // "Huiswerk stations": the stations the stick choosers offer beside the drives they find.
 class TedStationsForm : public QDialog

@@ -26,8 +26,12 @@ int THeadingDelegate::tagOf(const QModelIndex &index) const
 QString THeadingDelegate::displayText(const QModelIndex &index) const
 {
     const int tag = tagOf(index);
-    if (m_kind == Kind::Exercises && index.column() == m_pageColumn)
-        return tag == lx::levels::ltItem ? index.data(Qt::EditRole).toString() + u'.' : QString();
+    if (m_kind == Kind::Exercises && index.column() == m_pageColumn) {
+        // A new exercise gets its page number when the pages are numbered again on closing;
+        // until then it has none to show.
+        const int page = index.data(Qt::EditRole).toInt();
+        return tag == lx::levels::ltItem && page > 0 ? QString::number(page) + u'.' : QString();
+    }
     return index.data(Qt::DisplayRole).toString();
 }
 

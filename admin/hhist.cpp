@@ -235,7 +235,7 @@ ThHistogramForm::ThHistogramForm(QWidget *parent)
 
     connect(OKButton, &QPushButton::clicked, this, &ThHistogramForm::OKButtonClick);
     connect(HelpButton, &QPushButton::clicked, this,
-            [] { XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir()); });
+            [] { XDos::StartHelpProgram(); });
     connect(ScrollBar1, &QScrollBar::valueChanged, Panel3, &TBarChartView::SetFirst);
     connect(Panel3, &TBarChartView::barPressed, this, [this](int pupilNo, Qt::MouseButton button) {
         lx::ui::runGuarded([&] {

@@ -56,7 +56,7 @@ THomeDiskByTeacherForm::THomeDiskByTeacherForm(QWidget *parent)
         });
     });
     connect(BitBtn3, &QPushButton::clicked, this,
-            [] { XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir()); });
+            [] { XDos::StartHelpProgram(); });
     connect(btExit, &QPushButton::clicked, this, &THomeDiskByTeacherForm::btExitClick);
     connect(Grids, &TGroupPupilGrids::pupilChanged, this,
             [this] { btMakeDisk->setEnabled(Grids->ListedPupils() > 0); });

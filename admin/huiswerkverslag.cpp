@@ -155,6 +155,11 @@ void THuiswerkVerslagForm::FormShow()
     lbNorm14->setText(percent(Record.Ex14PercCorrect));
     lbNorm15->setText(percent(Record.Ex8PercCorrect));
     lbVooruitgang->setText(ProgressText(Record));
+    // A progress text that wraps needs more room than the layout's minimum knows of.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void THuiswerkVerslagForm::btResultatenClick()
@@ -171,7 +176,7 @@ void THuiswerkVerslagForm::btResultatenClick()
 
 void THuiswerkVerslagForm::BitBtn1Click()
 {
-    XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir());
+    XDos::StartHelpProgram();
 }
 
 THuiswerkTekstVerslagForm::THuiswerkTekstVerslagForm(QWidget *parent)

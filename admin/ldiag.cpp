@@ -113,7 +113,7 @@ TLineDiagramForm::TLineDiagramForm(QWidget *parent)
 {
     setObjectName(u"LineDiagramForm"_s);
     resize(705, 451);
-    lbExplanation = new QLabel(u"Klik op  een vakje voor een verslag van de betreffende beurt. Klik met de "
+    lbExplanation = new QLabel(u"Klik op een vakje voor een verslag van de betreffende beurt. Klik met de "
                                u"rechter-muisknop om de instellingen van de leerling te wijzigen."_s,
                                this);
     lbExplanation->setObjectName(u"lbExplanation"_s);
@@ -130,7 +130,7 @@ TLineDiagramForm::TLineDiagramForm(QWidget *parent)
     HelpButton->setObjectName(u"HelpButton"_s);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpButton, &QPushButton::clicked, this,
-            [] { XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, {}, XDos::MainDir()); });
+            [] { XDos::StartHelpProgram(); });
     connect(ScrollBar1, &QScrollBar::valueChanged, pnBackGround, &TLinePlot::SetFirst);
     connect(pnBackGround, &TLinePlot::pointPressed, this, [this](int k, Qt::MouseButton button) {
         lx::ui::runGuarded([&] {

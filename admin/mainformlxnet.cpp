@@ -156,7 +156,14 @@ void TMainFormLXNET::FormCreate()
         Image1->setPixmap(QPixmap(girl).scaled(Image1->width(), 400, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     // Another teacher program (on another computer) holds the lock: say so and work without it.
     lx::ui::runGuarded([this] {
-        tbGP->Open();
+        try {
+            tbGP->Open();
+        } catch (const lx::db::EDBEngineError &e) {
+            if (e.ErrorCode() != lx::db::ErrorCodes::TableInUse)
+                throw;
+            throw lx::ui::UserError(u"Lexvane leraar is al geopend op een andere computer (of de "
+                                    u"database-assistent is aan het werk). U kunt hier gewoon verder werken."_s);
+        }
         return true;
     });
 }
@@ -269,7 +276,7 @@ void TMainFormLXNET::StartAssistant()
 
 void TMainFormLXNET::StartHelp()
 {
-    lx::desktop::startProgram(programPath(u"/lx_Help"_s));
+    XDos::StartHelpProgram();
 }
 
 void TMainFormLXNET::OpenManual()

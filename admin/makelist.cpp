@@ -160,7 +160,7 @@ TMakeListForm::TMakeListForm(QWidget *parent)
     connect(cbFileTypes, &QComboBox::currentIndexChanged, this, &TMakeListForm::FillFiles);
     connect(btImport, &QPushButton::clicked, this, &TMakeListForm::ImportClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btHelp, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(btHelp, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
 
     SetFolder(XDos::MainDir());
     resize(560, 420);

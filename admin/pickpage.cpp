@@ -40,9 +40,12 @@ TPickPageForm::TPickPageForm(QWidget *parent)
     layout->addWidget(typeLabel);
     layout->addWidget(cbType);
 
-    layout->addWidget(new QLabel(u"&Naam oefenscherm:"_s, this));
+    auto *nameLabel = new QLabel(u"&Naam oefenscherm:"_s, this);
+    layout->addWidget(nameLabel);
     lbName = new QLabel(this);
     lbName->setObjectName(u"lbName"_s);
+    // The buddy turns the "&" into the underlined N, as the label reads in the other forms.
+    nameLabel->setBuddy(lbName);
     lbName->setStyleSheet(u"font-weight: bold;"_s);
     layout->addWidget(lbName);
     layout->addWidget(new QLabel(u"Oefening:"_s, this));

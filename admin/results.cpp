@@ -236,7 +236,7 @@ void TResultsForm::BuildForm()
     connect(DeleteButton, &QPushButton::clicked, this, &TResultsForm::DeleteButtonClick);
     BitBtn1 = new QPushButton(u"Help"_s, this);
     BitBtn1->setObjectName(u"BitBtn1"_s);
-    connect(BitBtn1, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(BitBtn1, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     CloseButton = new QPushButton(u"&Afsluiten"_s, this);
     CloseButton->setObjectName(u"CloseButton"_s);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -109,7 +109,7 @@ void TSetMailForm::BuildForm()
     layout->addLayout(buttons);
 
     connect(btTest, &QPushButton::clicked, this, &TSetMailForm::btTestClick);
-    connect(btHelp, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(btHelp, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     connect(btOK, &QPushButton::clicked, this, &TSetMailForm::btOKClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

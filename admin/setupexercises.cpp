@@ -273,7 +273,7 @@ void TSetUpExercisesForm::BuildForm()
     buttons->addStretch();
     buttons->addWidget(btOK);
     layout->addLayout(buttons);
-    connect(btHelp, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(btHelp, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(DBCtrlGrid1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (QListWidgetItem *item = DBCtrlGrid1->item(row))

@@ -125,7 +125,7 @@ void TSheetByTeacherForm::BuildControls()
             return true;
         });
     });
-    connect(BitBtn3, &QPushButton::clicked, this, [] { lx::desktop::startProgram(XDos::MainDir() + u"/lx_Help"_s); });
+    connect(BitBtn3, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     connect(btExit, &QPushButton::clicked, this, &TSheetByTeacherForm::btExitClick);
     connect(m_pupilProxy, &QAbstractItemModel::modelReset, this, &TSheetByTeacherForm::PupilsListed);
     connect(m_pupilProxy, &QAbstractItemModel::rowsInserted, this, &TSheetByTeacherForm::PupilsListed);

@@ -40,6 +40,20 @@ bool editing(const TTable &table)
     return table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert;
 }
 
+// The teacher's message for a word whose exception is stored already: which split it has.
+QString AlreadyStoredText(const TTable &table, const QString &word)
+{
+    TTable stored(table.DatabaseName(), table.TableName());
+    stored.SetSession(table.Session());
+    stored.SetReadOnly(true);
+    stored.Open();
+    const QString split = stored.FindKey({word}) ? stored.FieldByName(kSplit).AsString() : QString();
+    if (split.isEmpty())
+        return u"Voor het woord \"%1\" is al een lettergreepverdeling opgeslagen."_s.arg(word);
+    return u"Voor het woord \"%1\" is al een lettergreepverdeling opgeslagen: \"%2\". "
+           u"Zoek het woord op in de lijst om die verdeling te veranderen."_s.arg(word, split);
+}
+
 } // namespace
 
 std::unique_ptr<TTable> OpenSyllableTable()
@@ -220,6 +234,11 @@ bool TBrSyllablesForm::StorePending()
     try {
         tbSyllable->Post();
         return true;
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() != lx::db::ErrorCodes::KeyViolation)
+            throw;
+        lx::ui::error(AlreadyStoredText(*tbSyllable, tbSyllable->FieldByName(kWord).AsString()), this);
+        return false;
     } catch (...) {
         lx::ui::showException(std::current_exception());
         return false;

@@ -11,7 +11,7 @@ LX_PACKAGES=(
     fonts-liberation fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql pulseaudio python3-aiosmtpd poppler-utils xvfb xauth sqlite3
-    libhyphen-dev hyphen-nl wdutch espeak-ng libsodium-dev
+    libhyphen-dev hyphen-nl wdutch espeak-ng libsodium-dev qt6-translations-l10n
 )
 
 lx_install_packages() {

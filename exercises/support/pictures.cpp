@@ -24,7 +24,21 @@ void smooth(QPainter &p)
 
 } // namespace
 
-QImage Background(int width, int height)
+namespace {
+
+QRect boardRect(int width, int height)
+{
+    return QRect(width / 8, height / 12, width * 3 / 4, height / 2);
+}
+
+} // namespace
+
+QRect BoardPaper(int width, int height)
+{
+    return boardRect(width, height).adjusted(40, 30, -40, -30);
+}
+
+QImage Background(int width, int height, PaperRules rules)
 {
     QImage image = canvas(width, height, QColor(0xFF, 0xF4, 0xD6));
     QPainter p(&image);
@@ -41,7 +55,7 @@ QImage Background(int width, int height)
     for (int y = height * 3 / 4 + 24; y < height; y += 24)
         p.drawLine(0, y, width, y);
     // The school board: green with a wooden frame and a chalk tray.
-    const QRect board(width / 8, height / 12, width * 3 / 4, height / 2);
+    const QRect board = boardRect(width, height);
     p.setPen(QPen(QColor(0x8B, 0x5A, 0x2B), 14));
     p.setBrush(QColor(0x2F, 0x6B, 0x4F));
     p.drawRoundedRect(board, 8, 8);
@@ -53,10 +67,16 @@ QImage Background(int width, int height)
     // A paper sheet on the board, where the words stand.
     p.setBrush(QColor(0xFF, 0xFF, 0xF8));
     p.setPen(QPen(QColor(0xCC, 0xCC, 0xBB), 1));
-    p.drawRect(board.adjusted(40, 30, -40, -30));
+    const QRect paper = BoardPaper(width, height);
+    p.drawRect(paper);
+    // Rules only where the module's rows are known: a rule through the words is worse than none.
     p.setPen(QPen(QColor(0xB0, 0xD0, 0xF0), 1));
-    for (int y = board.top() + 70; y < board.bottom() - 40; y += 34)
-        p.drawLine(board.left() + 44, y, board.right() - 44, y);
+    if (rules.pitch > 0) {
+        for (int y = rules.first; y < paper.bottom() - 4; y += rules.pitch) {
+            if (y > paper.top() + 4)
+                p.drawLine(paper.left() + 4, y, paper.right() - 4, y);
+        }
+    }
     return image;
 }
 

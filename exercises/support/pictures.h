@@ -2,13 +2,23 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 
 // The pictures of the exercise forms and the launcher, drawn for this suite in code: small and
 // friendly, clear at 1024 x 768. The installer writes the large ones into the "images" folder;
 // the small ones are drawn when a form needs them.
 namespace lx::pictures {
 
-QImage Background(int width = 1024, int height = 768);  // classroom wall with a school board
+// The ruled lines of the paper on the board, under the rows of words a module writes there: the
+// first rule and the distance between rules. Without rules the paper is plain.
+struct PaperRules
+{
+    int first = 0;
+    int pitch = 0;
+};
+// The paper on the board of Background, in the picture's co-ordinates.
+QRect BoardPaper(int width = 1024, int height = 768);
+QImage Background(int width = 1024, int height = 768, PaperRules rules = {});  // classroom wall with a school board
 QImage Girl(bool facingLeft = false);                     // the girl who talks in the balloon
 QImage Tick();
 QImage Cross();

@@ -2,6 +2,7 @@
 
 #include "exercises/support/clickimage.h"
 #include "exercises/support/pictures.h"
+#include "platform/ui/contentmask.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -39,6 +40,7 @@ TRemarkForm::TRemarkForm(QWidget *owner)
     DoorTimer->setInterval(1000);
     connect(DoorTimer, &QTimer::timeout, this, &TRemarkForm::DoorTimerTimer);
     DoorTimer->start();
+    new lx::ui::ContentMask(this);
 }
 
 TRemarkForm::~TRemarkForm()

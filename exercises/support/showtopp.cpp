@@ -47,6 +47,16 @@ TShowTopPForm::TShowTopPForm(QWidget *owner)
     BitBtn1->setGeometry(198, 97, 89, 29);
     BitBtn1->setStyleSheet(u"background: #F0F0F0; color: black;"_s);
     connect(BitBtn1, &QPushButton::clicked, this, &TShowTopPForm::btOkTopPSumClick);
+
+    // The notice is sized to its contents: where the text wraps to more lines than the label
+    // holds, label, panels and form grow by the difference and the button moves down with it.
+    const int extra = HTMLabel1->heightForWidth(HTMLabel1->width()) - HTMLabel1->height();
+    if (extra > 0) {
+        HTMLabel1->resize(HTMLabel1->width(), HTMLabel1->height() + extra);
+        BitBtn1->move(BitBtn1->x(), BitBtn1->y() + extra);
+        for (QWidget *w : {static_cast<QWidget *>(inner), static_cast<QWidget *>(pnTopPSum), static_cast<QWidget *>(this)})
+            w->resize(w->width(), w->height() + extra);
+    }
 }
 
 TShowTopPForm::~TShowTopPForm() = default;

@@ -4,6 +4,7 @@
 #include "exercises/support/modulesession.h"
 #include "exercises/support/pictures.h"
 #include "foundation/cells/wordbankcell.h"
+#include "platform/ui/contentmask.h"
 #include "platform/db/table.h"
 
 #include <QApplication>
@@ -50,7 +51,8 @@ const PopupLayout &layoutOf(TPopupVariant variant)
 {
     static const PopupLayout module{{465, 210}, {-2, -2, 443, 195}, {18, 17, 385, 67}, 19, 82,
                                     {366, 134}, {383, 126}};
-    static const PopupLayout home{{318, 133}, {-2, -2, 311, 132}, {8, 6, 281, 36}, 15, 43,
+    // The text keeps clear of the balloon's rounded corner.
+    static const PopupLayout home{{318, 133}, {-2, -2, 311, 132}, {18, 8, 270, 36}, 15, 43,
                                   {249, 82}, {266, 74}};
     return variant == TPopupVariant::Home ? home : module;
 }
@@ -119,6 +121,7 @@ TViewSpellingErrorForm::TViewSpellingErrorForm(QWidget *owner, TPopupVariant var
     DoorTimer = new QTimer(this);
     DoorTimer->setInterval(1000);
     connect(DoorTimer, &QTimer::timeout, this, &TViewSpellingErrorForm::DoorTimerTimer);
+    new lx::ui::ContentMask(this);
 
     // At home there is no product database: the built-in texts explain the mistakes.
     if (variant == TPopupVariant::Home)

@@ -212,6 +212,11 @@ void RunProgram(const QString &fileName, const QString &params, const QString &d
     ExecuteFile(fileName, params, dir, execState);
 }
 
+void StartHelpProgram()
+{
+    lx::desktop::startProgram(QDir(MainDir()).filePath(u"lx_Help"_s), {}, MainDir());
+}
+
 QDateTime GetFileDate(const QString &fileName)
 {
     const QFileInfo info(fileName);

@@ -49,6 +49,10 @@ int ExecuteFile(const QString &fileName, const QString &params, const QString &d
 void RunProgram(const QString &fileName, const QString &params, const QString &dir,
                 TExecState execState = estNormal);
 
+// Starts the help program "lx_Help" of the program folder, without arguments and without
+// waiting, in the program folder: what every "Help" button of the teacher's windows does.
+void StartHelpProgram();
+
 // Last-write date and time; throws a Dutch error when the file cannot be read.
 QDateTime GetFileDate(const QString &fileName);
 void CopyFileDate(const QString &source, const QString &dest);

@@ -309,7 +309,7 @@ void TMakeReportForm::PrintButtonClick()
 
 void TMakeReportForm::BitBtn1Click()
 {
-    XDos::ExecuteFile(XDos::MainDir() + u"/lx_Help"_s, QString(), XDos::MainDir());
+    XDos::StartHelpProgram();
 }
 
 void TMakeReportForm::CloseButtonClick()

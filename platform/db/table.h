@@ -37,8 +37,9 @@ public:
     int Index() const { return m_index; }
     const TFieldDef &Def() const { return m_def; }
 
-    // For grids: the column title (the field name unless set) and whether it is shown.
-    QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_def.name : m_displayLabel; }
+    // For grids: the column title that the form gives (empty when it gives none: a field name
+    // is no title for a pupil or teacher) and whether the column is shown.
+    const QString &DisplayLabel() const { return m_displayLabel; }
     void SetDisplayLabel(const QString &label) { m_displayLabel = label; }
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }

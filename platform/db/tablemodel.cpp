@@ -127,7 +127,9 @@ QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int r
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !m_table || !m_table->Active())
         return QAbstractTableModel::headerData(section, orientation, role);
     const int field = fieldIndexOfColumn(section);
-    return field < 0 ? QVariant() : QVariant(m_table->Fields(field).DisplayLabel());
+    if (field < 0 || m_table->Fields(field).DisplayLabel().isEmpty())
+        return {};
+    return m_table->Fields(field).DisplayLabel();
 }
 
 Qt::ItemFlags TTableModel::flags(const QModelIndex &index) const

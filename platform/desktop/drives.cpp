@@ -72,8 +72,12 @@ QStringList stationLines(const QString &stationsFile)
     QStringList result;
     if (!lx::cp1252::readLines(stationsFile, lines))
         return result;
+    const QDir home = QFileInfo(stationsFile).absoluteDir();
     for (const QString &line : lines) {
-        const QString station = line.trimmed();
+        QString station = line.trimmed();
+        const bool driveLetter = station.size() >= 2 && station.at(1) == u':' && station.at(0).isLetter();
+        if (!station.isEmpty() && !driveLetter && QDir::isRelativePath(station))
+            station = QDir::cleanPath(home.absoluteFilePath(station));
         // The file is typed by hand: a line that names no folder is no drive to offer.
         if (!station.isEmpty() && isStationFolder(station))
             result << station;

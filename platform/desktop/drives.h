@@ -13,7 +13,8 @@ struct MountedVolume
 };
 
 // The drives a homework stick may be on: removable mounted volumes first (their root paths),
-// then every line of the stations file that names an existing folder, as it stands.
+// then every line of the stations file that names an existing folder, as it stands; a relative
+// folder ("../usb-stick") counts from the folder of the stations file.
 QStringList stickDrives(const QString &stationsFile);
 
 // The parts of stickDrives, open for tests: which of the volumes the kernel marks removable,

@@ -99,8 +99,9 @@ QString suggestedPdfName(const QString &title)
     }
     if (name.isEmpty())
         name = u"Afdruk"_s;
+    // A folder that is not there would make the dialog open in the program's own folder.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return QDir(folder).filePath(name + u".pdf"_s);
 }

@@ -2,6 +2,10 @@
 
 #include "platform/ui/messagebox.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 using namespace Qt::StringLiterals;
 
 namespace lx::ui {
@@ -39,9 +43,27 @@ bool runGuarded(const std::function<bool()> &handler)
     }
 }
 
+bool installDutchQtTexts(QCoreApplication &app)
+{
+    // The suite is Dutch whatever the desktop's language.
+    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool loaded = false;
+    for (const QString &name : {u"qtbase"_s, u"qtmultimedia"_s}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(dutch, name, u"_"_s, folder) && app.installTranslator(translator))
+            loaded = loaded || name == u"qtbase"_s;
+        else
+            delete translator;
+    }
+    return loaded;
+}
+
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
-{}
+{
+    installDutchQtTexts(*this);
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

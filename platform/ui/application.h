@@ -35,8 +35,12 @@ void showException(std::exception_ptr error);
 // Returns the handler's result, or false after an exception.
 bool runGuarded(const std::function<bool()> &handler);
 
+// Loads Qt's own Dutch texts (file dialogs, standard buttons, context menus) into the
+// application. Returns false when the translations are not installed.
+bool installDutchQtTexts(QCoreApplication &app);
+
 // The application object of every program: an exception that escapes an event handler ends in
-// the error box instead of ending the program.
+// the error box instead of ending the program, and Qt's own dialogs speak Dutch.
 class Application : public QApplication
 {
 public:

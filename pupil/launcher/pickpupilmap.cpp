@@ -30,6 +30,7 @@ TPickPupilMapForm::TPickPupilMapForm(lx::db::TTable &pupilMaps, QWidget *parent)
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     const int nameColumn = m_model->columnOfField(u"Name"_s);
     for (int c = 0; c < m_model->columnCount(); ++c)

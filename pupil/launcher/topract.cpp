@@ -52,6 +52,10 @@ QStringList launcherButtonScript()
             u"onmouseleave;"_s, u"ThisCell.LineColor:=$0069D200;"_s, u"end;"_s};
 }
 
+// The column of buttons ends left of the info balloon's home place (512, 241).
+constexpr int kButtonLeft = 282;
+constexpr int kButtonWidth = 222;
+
 TWordBankCell *launcherButton(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
 {
     auto *cell = new TWordBankCell(parent);
@@ -161,13 +165,14 @@ void TMainFormLXNETPupil::BuildControls()
 
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
-    Image1->setGeometry(600, 280, 160, 170);
+    // The girl stands above the info balloon's home place, so the balloon never hides her face.
+    Image1->setGeometry(590, 52, 170, 184);
     Image1->setScaledContents(false);
     Image1->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setGeometry(16, 60, 300, 340);
+    DBGrid1->setGeometry(16, 60, 254, 340);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -178,17 +183,17 @@ void TMainFormLXNETPupil::BuildControls()
     gridFont.setPixelSize(18);
     DBGrid1->setFont(gridFont);
 
-    WordBankCell2 = launcherButton(this, u"WordBankCell2"_s, u"Kies een groep."_s, QRect(336, 60, 230, 48));
+    WordBankCell2 = launcherButton(this, u"WordBankCell2"_s, u"Kies een groep."_s, QRect(kButtonLeft, 60, kButtonWidth, 48));
     WordBankCell2->OnClick = [this](TWordBankCell *) { btOpenGroupClick(); };
-    btOK = launcherButton(this, u"btOK"_s, u"Oefenen."_s, QRect(336, 120, 230, 48));
+    btOK = launcherButton(this, u"btOK"_s, u"Oefenen."_s, QRect(kButtonLeft, 120, kButtonWidth, 48));
     btOK->OnClick = [this](TWordBankCell *) { btOKClick(); };
-    cellSheet = launcherButton(this, u"cellSheet"_s, u"Druk een werkblad af."_s, QRect(336, 240, 230, 48));
+    cellSheet = launcherButton(this, u"cellSheet"_s, u"Druk een werkblad af."_s, QRect(kButtonLeft, 240, kButtonWidth, 48));
     cellSheet->OnClick = [this](TWordBankCell *) { cellSheetClick(); };
-    btHomeWorkDisk = launcherButton(this, u"btHomeWorkDisk"_s, u"Maak je usb-stick klaar."_s, QRect(336, 180, 230, 48));
+    btHomeWorkDisk = launcherButton(this, u"btHomeWorkDisk"_s, u"Maak je usb-stick klaar."_s, QRect(kButtonLeft, 180, kButtonWidth, 48));
     btHomeWorkDisk->OnClick = [this](TWordBankCell *) { btMakeHomeworkDiskClick(); };
-    cellProgress = launcherButton(this, u"cellProgress"_s, u"Hoe ver ben je al?"_s, QRect(336, 296, 230, 48));
+    cellProgress = launcherButton(this, u"cellProgress"_s, u"Hoe ver ben je al?"_s, QRect(kButtonLeft, 296, kButtonWidth, 48));
     cellProgress->OnClick = [this](TWordBankCell *) { cellProgressClick(); };
-    cellStop = launcherButton(this, u"cellStop"_s, u"Stop met Lexvane"_s, QRect(336, 352, 230, 48));
+    cellStop = launcherButton(this, u"cellStop"_s, u"Stop met Lexvane"_s, QRect(kButtonLeft, 352, kButtonWidth, 48));
     cellStop->OnClick = [this](TWordBankCell *) { close(); };
 
     InfoCell = new TWordBankCell(this);

@@ -9,6 +9,7 @@
 #include "admin/results.h"
 #include "platform/ui/messagebox.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -69,6 +70,7 @@ TEST(LineDiagram, AxisStopsAtEightLabelsAndTheLastPointIsTheCurrentLevel)
 {
     lx::ui::ScriptedBoxes boxes;
     lx::admin::TLineDiagramForm diagram;
+    EXPECT_TRUE(diagram.lbExplanation->text().startsWith(u"Klik op een vakje voor een verslag"_s));
     diagram.ClearValues();
     for (int i = 0; i < 24; ++i)
         diagram.AddValue(100 + i, 500 + i);

@@ -246,6 +246,12 @@ TEST_F(ContentTables, GridsDrawHeadingsBoldAndPagesOfItemsOnly)
         EXPECT_EQ(font.bold(), e.bold) << e.row;
         EXPECT_EQ(font.underline(), e.underline) << e.row;
     }
+    // A new exercise is numbered only when the window closes: until then no "0.".
+    go(3);
+    exer->Edit();
+    exer->FieldByName(u"Page"_s).SetAsInteger(0);
+    exer->Post();
+    EXPECT_EQ(exercises.displayText(model.index(2, page)), QString());
 }
 
 } // namespace

@@ -148,6 +148,13 @@ TEST_F(HomeworkStick, TeacherWritesTheStickAndTheViewersReadItBackUnchanged)
     lx::test::OnModal<THuiswerkVerslagForm>([&](THuiswerkVerslagForm *report) {
         progress = report->lbVooruitgang->text();
         norm15 = report->lbNorm15->text();
+        // Every row stands whole in the window, the last norm and the buttons included.
+        for (QWidget *w : std::initializer_list<QWidget *>{report->lbVooruitgang, report->lbNorm15, report->BitBtn2}) {
+            const QRect r(w->mapTo(report, QPoint()), w->size());
+            EXPECT_TRUE(report->rect().contains(r)) << w->objectName().toStdString();
+            if (w->hasHeightForWidth())
+                EXPECT_GE(w->height(), w->heightForWidth(w->width())) << w->objectName().toStdString();
+        }
         lx::test::OnModal<THuiswerkTekstVerslagForm>([&](THuiswerkTekstVerslagForm *list) {
             for (int i = 0; i < list->lbResults->count(); ++i)
                 shownLines << list->lbResults->item(i)->text();

@@ -125,6 +125,8 @@ TEST_F(LanguageData, ANewExceptionIsStoredOnlyWhenWordAndSplitAreFilledIn)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(boxes.shown().size(), 3u);
     EXPECT_EQ(boxes.shown().back().kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(boxes.texts().back(), u"Voor het woord \"kamer\" is al een lettergreepverdeling opgeslagen: \"ka-mer\". "
+                                    u"Zoek het woord op in de lijst om die verdeling te veranderen."_s);
     EXPECT_EQ(form.Table().State(), TDataSetState::Insert);
     form.btDelete->click(); // cancels the new row without asking
     EXPECT_EQ(form.Table().State(), TDataSetState::Browse);

@@ -90,6 +90,8 @@ TEST_F(TeacherProgram, ASecondTeacherProgramOpensWithoutTheLockAndSaysWhy)
     EXPECT_FALSE(form.HoldsTeacherLock());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(boxes.texts().front(), u"Lexvane leraar is al geopend op een andere computer (of de database-assistent "
+                                     u"is aan het werk). U kunt hier gewoon verder werken."_s);
 }
 
 struct TitleRow

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -254,6 +255,10 @@ TEST_F(SettingsForms, StationsAreReadSavedAndOnlyOKWrites)
     {
         TedStationsForm form; // without a file the memo is empty
         EXPECT_TRUE(form.mmStations->toPlainText().isEmpty());
+        // A drive letter means nothing here: the form asks for the stick's folder.
+        const QString help = form.findChild<QLabel *>(u"lbHelp"_s)->text();
+        EXPECT_TRUE(help.contains(u"/media/"_s)) << help.toStdString();
+        EXPECT_FALSE(help.contains(u"stationsletter"_s)) << help.toStdString();
         form.mmStations->setPlainText(u"E:\nF:\n"_s);
         QTest::mouseClick(form.CloseButton, Qt::LeftButton);
     }

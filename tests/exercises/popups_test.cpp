@@ -98,6 +98,81 @@ TEST(DifficultWord, OkClosesTheNotice)
     EXPECT_EQ(notice.exec(), QDialog::Accepted);
 }
 
+// Both lines of the notice stand whole above its button, whatever the fonts wrap.
+TEST(DifficultWord, TheWholeTextFitsAboveTheButton)
+{
+    TShowTopPForm notice(nullptr);
+    QLabel *text = notice.HTMLabel1;
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    const QRect textOnForm(text->mapTo(&notice, QPoint()), text->size());
+    const QRect buttonOnForm(notice.BitBtn1->mapTo(&notice, QPoint()), notice.BitBtn1->size());
+    EXPECT_LE(textOnForm.bottom(), buttonOnForm.top());
+    EXPECT_TRUE(notice.rect().contains(buttonOnForm));
+}
+
+// Without a compositor a see-through pixel of a window shows black: the shaped popups are cut to
+// what they paint, and the cut follows the blinking arrow.
+TEST(ShapedPopups, TheContinueArrowWindowIsCutToItsPictures)
+{
+    QWidget form;
+    form.setGeometry(100, 50, 1024, 768);
+    TRemarkForm arrow(&form);
+    arrow.DoorTimer->stop();
+    PlaceUnderBalloon(arrow, &form, QRect(196, 480, 540, 150));
+    arrow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&arrow));
+    const QRegion shown = arrow.mask();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_NE(shown.boundingRect(), arrow.rect()) << "something of the window is see-through";
+    const QRect picture(arrow.imArrow->pos(), arrow.imArrow->size());
+    EXPECT_TRUE(shown.intersects(picture));
+    EXPECT_FALSE(shown.contains(QPoint(arrow.width() - 1, arrow.height() - 1)));
+    for (int tick = 0; tick < 11; ++tick)
+        arrow.DoorTimerTimer();
+    ASSERT_TRUE(arrow.imArrow->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_NE(arrow.mask(), shown) << "the hidden arrow leaves no black patch";
+    EXPECT_TRUE(arrow.mask().intersects(QRect(arrow.Image2->pos(), arrow.Image2->size())))
+        << "the door picture stays while the arrow blinks";
+    arrow.DoorTimerTimer();
+    ASSERT_FALSE(arrow.imArrow->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrow.mask(), shown);
+}
+
+TEST(ShapedPopups, TheHomeBalloonHasRoundCornersAndRoomForItsText)
+{
+    QWidget form;
+    form.resize(802, 550);
+    TViewSpellingErrorForm popup(&form, TPopupVariant::Home);
+    popup.ShowAsMessage(u"Dat is goed."_s);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    const QRegion shown = popup.mask();
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QPoint corner : {QPoint(0, 0), QPoint(popup.width() - 1, 0), QPoint(popup.width() - 1, popup.height() - 1)})
+        EXPECT_FALSE(shown.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(shown.contains(popup.rect().center()));
+    // The first letter stands clear of the balloon's rounded outline.
+    QLabel *text = popup.ErrorStrLabel;
+    const QRect firstLetter(text->mapTo(&popup, text->contentsRect().topLeft()),
+                            QSize(text->fontMetrics().horizontalAdvance(u'D'), text->fontMetrics().height()));
+    QImage image(popup.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    text->hide();
+    popup.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    text->show();
+    int outline = 0;
+    for (int y = firstLetter.top() - 2; y <= firstLetter.bottom() + 2; ++y) {
+        for (int x = firstLetter.left() - 2; x <= firstLetter.right() + 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128 || c.lightness() < 128)
+                ++outline;
+        }
+    }
+    EXPECT_EQ(outline, 0) << "the balloon's outline runs through the first letter";
+}
+
 // The popup reads the teacher's remarks from the product database.
 class SpellingPopup : public ::testing::Test
 {

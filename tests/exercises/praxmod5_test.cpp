@@ -1,6 +1,7 @@
 #include "tests/support/demoschool.h"
 #include "exercises/praxmod_5/dllpraxmod_5.h"
 #include "exercises/support/modulesession.h"
+#include "exercises/support/pictures.h"
 #include "exercises/support/spellingerror.h"
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/xdos.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -129,6 +131,33 @@ TEST_F(PhonemeGrid, ThreeRoundsHideEachUnitOnce)
     EXPECT_EQ(f->cDone, 1);
     EXPECT_EQ(f->cCorrect, 1);
     EXPECT_TRUE(f->ResultsWritten);  // the only word: the run is complete
+}
+
+// The demo school's paper is ruled under the rows of words, never through them.
+TEST_F(PhonemeGrid, ThePapersRulesRunUnderTheWords)
+{
+    auto f = form(u"schip"_s, 3, 3);
+    const QImage board = f->Image1->pixmap().toImage();
+    ASSERT_FALSE(board.isNull());
+    const QColor paper = board.pixelColor(lx::pictures::BoardPaper().center().x(), lx::pictures::BoardPaper().top() + 2);
+    auto plainRow = [&](int y, int left, int right) {
+        for (int x = left; x < right; ++x) {
+            if (board.pixelColor(x, y) != paper)
+                return false;
+        }
+        return true;
+    };
+    const QRect sheet = lx::pictures::BoardPaper();
+    for (QLabel *label : f->Labels) {
+        const QRect r = label->geometry();
+        const int right = std::min(r.right(), sheet.right() - 8);
+        for (int y = std::max(r.top() + 4, sheet.top() + 2); y <= r.bottom() - 4; ++y)
+            EXPECT_TRUE(plainRow(y, r.left(), right)) << label->objectName().toStdString() << " y " << y;
+        bool ruled = false;
+        for (int y = r.bottom() - 3; y <= r.bottom() + 3; ++y)
+            ruled = ruled || !plainRow(y, r.left(), right);
+        EXPECT_TRUE(ruled) << label->objectName().toStdString();
+    }
 }
 
 TEST_F(PhonemeGrid, LetterGroupTypedLetterByLetter)

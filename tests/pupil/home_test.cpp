@@ -7,6 +7,7 @@
 #include "foundation/language/fonemparser.h"
 #include "platform/base/clock.h"
 #include "platform/base/random.h"
+#include "platform/desktop/drives.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/home/brpupil.h"
@@ -743,6 +744,9 @@ TEST(HomeDemoStick, OneRunOnTheDemoSchoolsStick)
     ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(root.path()));
     const QString stick = root.filePath(u"usb-stick/lexvane"_s);
     EXPECT_EQ(StickFiles::StickIdentity(stick), u"lexvane"_s);
+    // The school's stations name the demo stick, so "Huiswerk" finds it without a removable drive.
+    EXPECT_TRUE(lx::desktop::stickDrives(root.filePath(u"lxnet3/stations.txt"_s))
+                    .contains(QDir::cleanPath(root.filePath(u"usb-stick"_s))));
     const QString mainDir = XDos::MainDir();
     XDos::SetMainDir(stick);
     Fonems::ReadFonemStrings(stick);

@@ -4,6 +4,7 @@
 #include "foundation/homework/stickfiles.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/syllables.h"
+#include "platform/text/cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,10 +53,29 @@ void copyInto(const QString &from, const QString &folder, QStringList &report)
     report << u"op de demo-usb-stick gezet: %1"_s.arg(QFileInfo(from).fileName());
 }
 
+// Without a removable drive "Huiswerk" would find no station: the demo school names its stick
+// folder in "stations.txt", relative to the program folder so a copied school keeps its own.
+void NameDemoStation(const InstallContext &context)
+{
+    const QString stations = QDir(context.productDir).filePath(u"stations.txt"_s);
+    QStringList lines;
+    if (QFileInfo::exists(stations) && !lx::cp1252::readLines(stations, lines))
+        return;
+    for (const QString &line : lines) {
+        if (!line.trimmed().isEmpty())
+            return; // the school named its own stations
+    }
+    QString error;
+    if (!lx::cp1252::writeLines(stations, {u"../usb-stick"_s}, &error))
+        throw std::runtime_error(error.toStdString());
+    context.report->append(u"Station van de demo-usb-stick in %1."_s.arg(QDir::toNativeSeparators(stations)));
+}
+
 } // namespace
 
 void WriteDemoStick(const InstallContext &context)
 {
+    NameDemoStation(context);
     const QString root = QDir(context.productDir).absoluteFilePath(u"../usb-stick"_s);
     const QString stick = PupilDat::StickFolder(QDir::cleanPath(root));
     const QString program = QDir(context.productDir).filePath(u"lxhome"_s);

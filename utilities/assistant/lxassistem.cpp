@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -58,16 +57,17 @@ TLXAssistemForm::TLXAssistemForm(const QStringList &arguments, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto *title = new QLabel(u"Optimaliseren bestanden Lexvane 3"_s, this);
+    title->setObjectName(u"lbTitle"_s);
     QFont titleFont(u"Arial"_s, 24, QFont::Bold);
     title->setFont(titleFont);
     title->setStyleSheet(u"color: green"_s);
-    auto *text = new QPlainTextEdit(this);
-    text->setReadOnly(true);
-    text->setFrameShape(QFrame::NoFrame);
-    text->setPlainText(u"Dit programma is een hulpmiddel voor het herstel van databases gecombineerd met \n"
-                       u"diagnostische en zelfherstellende faciliteiten die het optreden van storingen in de \n"
-                       u"database moeten voorkomen."_s);
-    text->setFixedHeight(56);
+    // Three lines as written; the window grows to them rather than cutting or wrapping them.
+    auto *text = new QLabel(u"Dit programma is een hulpmiddel voor het herstel van databases gecombineerd met\n"
+                            u"diagnostische en zelfherstellende faciliteiten die het optreden van storingen in de\n"
+                            u"database moeten voorkomen."_s,
+                            this);
+    text->setObjectName(u"lbExplanation"_s);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     cbResizeResults = new QCheckBox(this);
     cbResizeResults->setObjectName(u"cbResizeResults"_s);
@@ -110,7 +110,7 @@ TLXAssistemForm::TLXAssistemForm(const QStringList &arguments, QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(lbStatus);
     layout->addWidget(ProgressGauge);
-    setFixedSize(531, 175 + 60);
+    setFixedSize(layout->sizeHint().expandedTo(QSize(531, 175 + 60)));
 
     connect(cbResizeResults, &QCheckBox::clicked, this, &TLXAssistemForm::cbResizeResultsClick);
     connect(btStart, &QPushButton::clicked, this, &TLXAssistemForm::btStartClick);

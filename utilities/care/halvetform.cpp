@@ -124,6 +124,8 @@ THalvetForm::THalvetForm(QWidget *parent)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->horizontalHeader()->setStretchLastSection(true);
+        // The labels above the grids name them; a column title would only repeat a field name.
+        grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
     }
 

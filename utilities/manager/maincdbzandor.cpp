@@ -609,6 +609,7 @@ void TMainCDBZANDOR::NotebookPageChanged(int page)
         grid->setModel(model);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->verticalHeader()->hide();
+        grid->horizontalHeader()->hide();
         const QStringList shown{u"AppName"_s, u"Datum"_s, u"Action"_s};
         for (int c = 0; c < model->columnCount(); ++c) {
             const QString field = tbLog->Fields(model->fieldIndexOfColumn(c)).FieldName();

@@ -16,6 +16,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -100,9 +101,23 @@ void TSelectImportForm::ShowImported(int pupilMapNo)
     btOk->show();
 }
 
+namespace {
+
+// Before the first import the dialog opens where the register keeps school-administration
+// files, not in whatever folder the program was started from.
+QString EdexStartFolder()
+{
+    if (!ZandorCFG.EdexPath.isEmpty())
+        return ZandorCFG.EdexPath;
+    const QString edex = QDir(XDos::MainDir()).filePath(u"edex"_s);
+    return QFileInfo(edex).isDir() ? edex : XDos::MainDir();
+}
+
+} // namespace
+
 void TSelectImportForm::ImportEdexGroup()
 {
-    TEdexImportForm dialog(ZandorCFG.EdexPath, this);
+    TEdexImportForm dialog(EdexStartFolder(), this);
     if (dialog.exec() != QDialog::Accepted || dialog.GroupCount() == 0)
         return;
     const QString group = dialog.SelectedGroupName();

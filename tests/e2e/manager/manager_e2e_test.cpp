@@ -5,6 +5,7 @@
 #include "platform/ui/htmllabel.h"
 #include "utilities/manager/edeximport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,6 +100,8 @@ TEST_F(DemoManager, ATeacherImportsAGroupFromTheSchoolAdministrationsFiles)
     });
     click(u"BitBtn2"_s);
     ASSERT_TRUE(importShown);
+    EXPECT_EQ(QDir(files.lastStartFolder()).canonicalPath(), QDir(central + u"/edex"_s).canonicalPath())
+        << "the first import starts in the register's edex folder";
     EXPECT_EQ(boxes.texts(), QStringList{u"U wilt 3 leerlingen importeren in de groep \"Groep 7\"?"_s});
     EXPECT_EQ(form->tbPupilMaps->FieldByName(u"Name"_s).AsString(), u"Groep 7"_s) << "the new group is shown";
     form.reset(); // closes the manager

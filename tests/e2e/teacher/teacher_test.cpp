@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -257,6 +259,7 @@ TEST_F(TeacherAndPupil, TheGroupPickerListsTheChosenGroupsPupilsWithALevel)
     // Cancel keeps the group.
     lx::test::OnModal<lx::pupil::TPickPupilMapForm>([](lx::pupil::TPickPupilMapForm *picker) {
         EXPECT_EQ(picker->windowTitle(), u"Openen leerlingengroep"_s);
+        EXPECT_FALSE(picker->DBGrid1->horizontalHeader()->isVisible()) << "no field name above the groups";
         picker->DBGrid1->selectRow(1);
         picker->findChild<QPushButton *>(u"btCancel"_s)->click();
     });
@@ -296,6 +299,24 @@ TEST_F(TeacherAndPupil, TheInfoBalloonGlidesAwayAndBack)
     launcher.ShowInfoBalloon(u"Klik op je naam en kies dan Oefenen."_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return launcher.InfoCell->pos() == home; }, 20000)) << launcher.InfoCell->x();
     EXPECT_TRUE(launcher.InfoCell->isVisible());
+}
+
+// At its home place the balloon hides no button, no text of one and not the girl.
+TEST_F(TeacherAndPupil, TheInfoBalloonAtHomeCoversNoButton)
+{
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.show();
+    const QRect balloon = launcher.InfoCell->geometry();
+    EXPECT_EQ(balloon, QRect(512, 241, 249, 128));
+    for (QWidget *w : std::initializer_list<QWidget *>{launcher.WordBankCell2, launcher.btOK, launcher.btHomeWorkDisk,
+                                                       launcher.cellSheet, launcher.cellProgress, launcher.cellStop,
+                                                       launcher.Image1, launcher.DBGrid1}) {
+        EXPECT_FALSE(balloon.intersects(w->geometry())) << w->objectName().toStdString();
+        if (auto *cell = qobject_cast<lx::cells::TWordBankCell *>(w)) {
+            const int needed = QFontMetrics(cell->font()).horizontalAdvance(cell->CellText());
+            EXPECT_LT(needed, cell->width() - 12) << cell->CellText().toStdString();
+        }
+    }
 }
 
 } // namespace

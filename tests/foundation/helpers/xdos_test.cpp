@@ -153,6 +153,31 @@ TEST(ExecuteFile, StartsAProgramWithItsParametersWithoutAShell)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// Every "Help" button: "lx_Help" of the program folder, no arguments, working in that folder.
+TEST(HelpProgram, StartsLxHelpOfTheProgramFolderInThatFolder)
+{
+    QTemporaryDir dir;
+    {
+        QFile script(dir.path() + u"/lx_Help"_s);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$#\" > \"$PWD/uit.tmp\"; mv \"$PWD/uit.tmp\" \"$PWD/uit.txt\"\n");
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QString mainDir = XDos::MainDir();
+    XDos::SetMainDir(dir.path());
+    lx::ui::ScriptedBoxes boxes;
+    XDos::StartHelpProgram();
+    XDos::SetMainDir(mainDir);
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(dir.path() + u"/uit.txt"_s) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile out(dir.path() + u"/uit.txt"_s);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), QByteArray("0\n"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST(ExecuteFile, MissingProgramOrDocumentGivesTwoAndADutchBox)
 {
     lx::ui::ScriptedBoxes boxes;

@@ -452,6 +452,12 @@ TEST_P(Engine, CalculatedFieldsAndModel)
     EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), u"xy"_s);
     EXPECT_EQ(model.data(model.index(0, nameColumn)).toString(), u"xy"_s);
     EXPECT_THROW(model.setData(model.index(0, model.columnOfField(u"Score"_s)), u"geen getal"_s), EDBEngineError);
+
+    // A column is headed by the title the form gives, never by its field name.
+    EXPECT_FALSE(model.headerData(nameColumn, Qt::Horizontal).isValid());
+    t->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
+    EXPECT_EQ(model.headerData(nameColumn, Qt::Horizontal).toString(), u"Naam"_s);
+    EXPECT_FALSE(model.headerData(labelColumn, Qt::Horizontal).isValid());
 }
 
 TEST_P(Engine, AutoIncrementNumbersRows)

@@ -76,6 +76,15 @@ TEST_F(StickDrives, StationLinesThatAreFoldersFollowAsTheyStand)
     EXPECT_EQ(all.mid(all.size() - 2), (QStringList{schijf, leerlingen}));
 }
 
+// A school folder that moves keeps its stations: "../usb-stick" counts from the program folder.
+TEST_F(StickDrives, RelativeStationLinesCountFromTheFolderOfTheFile)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + u"/lxnet3"_s) && QDir().mkpath(m_dir.path() + u"/usb-stick"_s));
+    const QString stations = m_dir.path() + u"/lxnet3/stations.txt"_s;
+    ASSERT_TRUE(lx::cp1252::writeLines(stations, {u"../usb-stick"_s, u"geen-map"_s}));
+    EXPECT_EQ(lx::desktop::stationLines(stations), QStringList{QDir::cleanPath(m_dir.path() + u"/usb-stick"_s)});
+}
+
 TEST_F(StickDrives, MissingStationsFileAddsNothing)
 {
     EXPECT_TRUE(lx::desktop::stationLines(m_dir.path() + u"/stations.txt"_s).isEmpty());

@@ -3,6 +3,7 @@
 #include "platform/ui/messagebox.h"
 #include "tests/support/pdftext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -77,6 +78,8 @@ TEST_F(SystemPrintersTest, SuggestedNameIsMadeSafeFromTheTitle)
 {
     printers.beginJob(u"Overzicht oefeningen \"map/1\""_s);
     EXPECT_EQ(QFileInfo(printers.suggested).fileName(), u"Overzicht oefeningen _map_1_.pdf"_s);
+    // The dialog opens in a folder that is there, not in the program's own.
+    EXPECT_TRUE(QFileInfo(printers.suggested).dir().exists()) << printers.suggested.toStdString();
 }
 
 TEST_F(SystemPrintersTest, PrintsToTheNamedPdfFile)

@@ -1,7 +1,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +58,27 @@ TEST(ErrorBox, ApplicationCatchesExceptionsOfEventHandlersAndKeepsRunning)
     EXPECT_EQ(probe.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{u"error:Het bestand kon niet worden gelezen: é"_s, u"handled:1"_s}));
+}
+
+// Qt's own dialogs and buttons speak Dutch once the application has loaded its texts.
+TEST(DutchQtTexts, FileDialogAndStandardButtonsAreDutch)
+{
+    ASSERT_TRUE(lx::ui::installDutchQtTexts(*QCoreApplication::instance()));
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), u"Annuleren"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), u"Opslaan"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), u"Openen"_s);
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList labels;
+    for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        auto *label = dialog.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        labels << label->text();
+    }
+    EXPECT_EQ(labels, (QStringList{u"Zoeken in:"_s, u"Bestands&naam:"_s, u"Bestanden van type:"_s}));
+    for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>())
+        QCoreApplication::removeTranslator(translator);
 }

@@ -196,6 +196,24 @@ class LocalAssistant : public AssistantSchool
 {
 };
 
+// The title and the three lines of explanation stand whole in the window.
+TEST_P(LocalAssistant, TitleAndExplanationAreNotCutOff)
+{
+    lx::ui::ScriptedBoxes boxes;
+    TLXAssistemForm form({});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const QString &name : {u"lbTitle"_s, u"lbExplanation"_s}) {
+        auto *label = form.findChild<QLabel *>(name);
+        ASSERT_NE(label, nullptr) << name.toStdString();
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), 0, label->text());
+        EXPECT_GE(label->contentsRect().width(), needed.width()) << name.toStdString();
+        EXPECT_GE(label->contentsRect().height(), needed.height()) << name.toStdString();
+        EXPECT_TRUE(form.rect().contains(QRect(label->mapTo(&form, QPoint()), label->size()))) << name.toStdString();
+    }
+    EXPECT_EQ(form.findChild<QLabel *>(u"lbExplanation"_s)->text().count(u'\n'), 2);
+}
+
 TEST_P(LocalAssistant, RefusesABadCountBeforeChangingAnything)
 {
     for (const QString &count : {u"-1"_s, u"abc"_s, QString(), u"2.5"_s}) {

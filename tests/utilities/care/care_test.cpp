@@ -12,6 +12,8 @@
 #include "platform/text/numbers.h"
 #include "platform/ui/messagebox.h"
 
+#include <QHeaderView>
+#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -425,6 +427,12 @@ TEST_F(CareOverview, WithoutSiblingsOnlyThisProductIsListedAndOffered)
                            u"de huidige leerlinginstellingen. "_s,
                            QString(), u"Lexvane"_s}));
     EXPECT_FALSE(lines.contains(u"Tormina"_s));
+    // The labels above the grids name them: no column title, least of all a field name.
+    for (QTableView *grid : {form.DBGrid3, form.DBGrid4}) {
+        EXPECT_FALSE(grid->horizontalHeader()->isVisible()) << grid->objectName().toStdString();
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            EXPECT_FALSE(grid->model()->headerData(c, Qt::Horizontal).isValid());
+    }
 }
 
 TEST_F(CareOverview, AProductThatCannotBeReadIsNamedAndTheOtherSectionsFollow)
