@@ -1,5 +1,6 @@
 #include "platform/text/inifile.h"
 
+#include "platform/text/boundedread.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/numbers.h"
 
@@ -27,15 +28,15 @@ bool isComment(const QString &trimmed)
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo(path).exists())
         return;
     m_existed = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = u"Ik kan het instellingenbestand \"%1\" niet lezen (%2)."_s.arg(path, file.errorString());
+    QByteArray bytes;
+    QString error;
+    if (!readFileBounded(path, MaxTextFileBytes, bytes, &error)) {
+        m_loadError = u"Ik kan het instellingenbestand \"%1\" niet lezen (%2)."_s.arg(path, error);
         return;
     }
-    QByteArray bytes = file.readAll();
     // A file saved by a modern editor may carry a UTF-8 byte order mark; honour it.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         parse(QString::fromUtf8(bytes.mid(3)));
@@ -254,6 +255,12 @@ QString IniFile::toText() const
 
 bool IniFile::save(QString *error) const
 {
+    // A file that could not be read would lose every key this object never saw.
+    if (!m_loadError.isEmpty()) {
+        if (error)
+            *error = m_loadError;
+        return false;
+    }
     return saveAs(m_path, error);
 }
 
