@@ -1,5 +1,6 @@
 #include "foundation/homework/pupildat.h"
 
+#include "foundation/homework/stickentries.h"
 #include "platform/text/cp1252.h"
 
 #include <QDir>
@@ -195,6 +196,7 @@ QString StickFolder(const QString &drive)
 
 TPupilRecord ReadPupilDat(const QString &stickFolder)
 {
+    StickEntries::CheckReadable(stickFolder, u"pupil.dat"_s);
     QFile file(pupilDatPath(stickFolder));
     if (!file.open(QIODevice::ReadOnly))
         throw EStickFileError(u"Ik kan de leerlinggegevens niet lezen: \"%1\" (%2)."_s
@@ -210,6 +212,8 @@ TPupilRecord ReadPupilDat(const QString &stickFolder)
 void WritePupilDat(const QString &stickFolder, const TPupilRecord &record)
 {
     const QByteArray bytes = ToBytes(record);
+    // QSaveFile would write the file a link points at.
+    StickEntries::CheckWritable(stickFolder, u"pupil.dat"_s);
     QSaveFile file(pupilDatPath(stickFolder));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EStickFileError(u"Ik kan de leerlinggegevens niet schrijven: \"%1\" (%2)."_s
