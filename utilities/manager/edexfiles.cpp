@@ -3,6 +3,7 @@
 #include "platform/text/cp1252.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -48,10 +49,19 @@ void SortGroupLines(QStringList &groupLines)
 TEdexFiles ReadFolder(const QString &folder, QStringList *errors)
 {
     TEdexFiles files;
-    if (!lx::cp1252::readLines(folder + u'/' + PupilFileName, files.AllPupilLines))
-        errors->append(u"Ik kan het edex-leerlingenbestand (%1) niet openen."_s.arg(QDir::toNativeSeparators(folder + u'/' + PupilFileName)));
-    if (!lx::cp1252::readLines(folder + u'/' + GroupFileName, files.GroupLines))
-        errors->append(u"Ik kan het edex-groepenbestand (%1) niet openen."_s.arg(QDir::toNativeSeparators(folder + u'/' + GroupFileName)));
+    // A missing file is said in one sentence; a file that is there but refused gets its reason.
+    const auto read = [&](const QString &name, QStringList &lines, const QString &cannotOpen) {
+        const QString path = folder + u'/' + name;
+        QString reason;
+        if (lx::cp1252::readLines(path, lines, EdexMaxBytes, &reason))
+            return;
+        QString message = cannotOpen.arg(QDir::toNativeSeparators(path));
+        if (QFileInfo::exists(path))
+            message += u' ' + reason;
+        errors->append(message);
+    };
+    read(PupilFileName, files.AllPupilLines, u"Ik kan het edex-leerlingenbestand (%1) niet openen."_s);
+    read(GroupFileName, files.GroupLines, u"Ik kan het edex-groepenbestand (%1) niet openen."_s);
     // Blank lines are no groups or pupils.
     files.AllPupilLines.removeIf([](const QString &l) { return l.trimmed().isEmpty(); });
     files.GroupLines.removeIf([](const QString &l) { return GroupName(l).isEmpty() && GroupCode(l).isEmpty(); });
