@@ -48,6 +48,37 @@ enum Offset : int {
     oHomeKind = 128,
 };
 
+// The limits of the teacher's settings: a norm is a percentage, a count fits the settings'
+// field (0 where a field was left empty), the flash time is at most the five characters its edit
+// takes. A stick with anything else was changed outside the programs.
+constexpr std::int32_t MaxPercentage = 100;
+constexpr std::int32_t MaxCount = 32767;
+constexpr double MaxFlashTime = 99999;
+
+bool isPercentage(std::int32_t value)
+{
+    return value >= 0 && value <= MaxPercentage;
+}
+
+bool isCount(std::int32_t value)
+{
+    return value >= 0 && value <= MaxCount;
+}
+
+// The norms and counts lxhome computes with, as the teacher's settings allow them.
+bool settingsInRange(const TPupilRecord &r)
+{
+    for (const std::int32_t norm : {r.Ex7PercCorrect, r.Ex9PercCorrect, r.Ex12PercCorrect, r.Ex14PercCorrect,
+                                    r.Ex8PercCorrect})
+        if (!isPercentage(norm))
+            return false;
+    for (const std::int32_t count : {r.Ex7SkipWordCount, r.Ex9SkipWordCount, r.Ex9MaxItems, r.Ex12SkipWordCount,
+                                     r.Ex14SkipWordCount, r.Ex8SkipWordCount})
+        if (!isCount(count))
+            return false;
+    return r.Ex8FlashTime >= 0 && r.Ex8FlashTime <= MaxFlashTime;
+}
+
 QString damagedMessage()
 {
     return u"Het bestand \"pupil.dat\" op de usb-stick is beschadigd. Laat de leerkracht de "
@@ -181,7 +212,7 @@ TPupilRecord FromBytes(const QByteArray &bytes)
     r.Ex8SkipWordCount = int32At(bytes, oEx8SkipWordCount);
     r.AllDone = int32At(bytes, oAllDone);
     r.HomeKind = qFromLittleEndian<std::int16_t>(bytes.constData() + oHomeKind);
-    if (!IsHomeKind(r.HomeKind))
+    if (!IsHomeKind(r.HomeKind) || !settingsInRange(r))
         throw EStickFileError(damagedMessage());
     return r;
 }
