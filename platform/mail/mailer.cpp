@@ -46,6 +46,8 @@ int statusOf(CURLcode code)
     switch (code) {
     case CURLE_OK:
         return MailSent;
+    case CURLE_USE_SSL_FAILED:
+        return MailNoTls;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT:
@@ -109,7 +111,10 @@ int sendSmtp(const MailAccount &account, const OutgoingMail &mail)
     Upload upload{composeMessage(mail)};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // A login goes over TLS only (SMTPS, or STARTTLS that the server must offer): with "try", a
+    // server without STARTTLS, or anyone in between who strips it, would get the password in the
+    // clear. A mail without a login keeps taking TLS where the server offers it.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(account.verificatie ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     if (account.verificatie) {
