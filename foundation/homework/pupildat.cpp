@@ -219,7 +219,7 @@ TPupilRecord FromBytes(const QByteArray &bytes)
 
 QString StickFolder(const QString &drive)
 {
-    static const QRegularExpression letter(u"^[A-Za-z]:?$"_s);
+    static const QRegularExpression letter(QRegularExpression::anchoredPattern(u"[A-Za-z]:?"_s));
     if (letter.match(drive).hasMatch())
         return drive.left(1) + u":/lexvane"_s;
     return QDir::cleanPath(QDir(drive).filePath(u"lexvane"_s));

@@ -37,7 +37,9 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *user)
 // A host name or address, and nothing a URL could hide in.
 bool isPlainHost(const QString &host)
 {
-    static const QRegularExpression pattern(u"^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])$"_s);
+    // Anchored to the whole text, so a final line feed does not slip into the URL.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        u"[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\]"_s));
     return pattern.match(host).hasMatch();
 }
 
