@@ -18,6 +18,20 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Windows trims blanks and tabs around keys and values, nothing else: a value that ends in a
+// no-break space (the mail password's scramble keeps it as the last character) keeps it.
+QString trimBlanks(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (from < to && blank(text.at(from)))
+        ++from;
+    while (to > from && blank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
 bool isComment(const QString &trimmed)
 {
     return trimmed.startsWith(u';');
@@ -64,8 +78,8 @@ void IniFile::parse(const QString &text)
         Line line;
         const qsizetype eq = raw.indexOf(u'=');
         if (!isComment(trimmed) && eq > 0 && !raw.left(eq).trimmed().isEmpty()) {
-            line.key = raw.left(eq).trimmed();
-            line.value = raw.mid(eq + 1).trimmed();
+            line.key = trimBlanks(raw.left(eq));
+            line.value = trimBlanks(raw.mid(eq + 1));
         } else {
             line.value = raw; // comment, blank or unknown line, kept as it stands
         }
