@@ -290,6 +290,14 @@ TEST_P(LinksOnTheStick, WritingChangesNothingOutsideTheStick)
               QStringList{u"options.ini"_s});
 }
 
+std::string linkRowName(const ::testing::TestParamInfo<LinkRow> &info)
+{
+    static const char *const kinds[] = {"link_outside", "dangling_link", "folder"};
+    QString name = QString::fromLatin1(info.param.name) + u'_' + QString::fromLatin1(kinds[int(info.param.kind)]);
+    name.replace(u'.', u'_');
+    return name.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, LinksOnTheStick, ::testing::Values(
     LinkRow{"pupil.dat", LinkKind::ToOutsideFile, false},
     LinkRow{"info.ini", LinkKind::ToOutsideFile, false},
@@ -304,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LinksOnTheStick, ::testing::Values(
     LinkRow{"lxhome.hlp", LinkKind::Dangling, false},
     LinkRow{"vowels.fon", LinkKind::Dangling, false},
     LinkRow{"pupil.dat", LinkKind::Folder, true},
-    LinkRow{"results.txt", LinkKind::Folder, true}));
+    LinkRow{"results.txt", LinkKind::Folder, true}),
+    linkRowName);
 
 TEST_F(LinksOnTheStick, AStickFolderThatIsALinkIsRefused)
 {
