@@ -224,8 +224,9 @@ void TDBEditorForm::OpenFile()
     if (path.isEmpty())
         return;
     QStringList lines;
-    if (!lx::cp1252::readLines(path, lines)) {
-        lx::ui::error(u"Ik kan het bestand %1 niet openen."_s.arg(QDir::toNativeSeparators(path)), this);
+    QString reason;
+    if (!lx::cp1252::readLines(path, lines, lx::MaxTextFileBytes, &reason)) {
+        lx::ui::error(u"Ik kan het bestand %1 niet openen. %2"_s.arg(QDir::toNativeSeparators(path), reason), this);
         return;
     }
     SetLines(lines);

@@ -238,8 +238,9 @@ int ImportExerciseFile(const QString &path, const QString &mainDir, int *newExer
 {
     const QFileInfo info(path);
     QString text;
-    if (!lx::cp1252::readText(path, text))
-        throw lx::ui::UserError(u"Ik kan het bestand %1 niet lezen."_s.arg(QDir::toNativeSeparators(path)));
+    QString error;
+    if (!lx::cp1252::readText(path, text, lx::MaxTextFileBytes, &error))
+        throw lx::ui::UserError(error);
     const std::vector<TExerciseLine> rows = ParseExerciseFile(text, info.fileName());
     const QString name = info.completeBaseName();
 

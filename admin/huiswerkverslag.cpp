@@ -165,8 +165,12 @@ void THuiswerkVerslagForm::FormShow()
 void THuiswerkVerslagForm::btResultatenClick()
 {
     QStringList lines;
-    if (!StickFiles::ReadResults(StickFolder(), lines)) {
-        lx::ui::information(u"Er is nog niet geoefend met deze huiswerk usb-stick"_s, this);
+    QString error;
+    if (!StickFiles::ReadResults(StickFolder(), lines, &error)) {
+        if (!error.isEmpty())
+            lx::ui::warning(error, this);
+        else
+            lx::ui::information(u"Er is nog niet geoefend met deze huiswerk usb-stick"_s, this);
         return;
     }
     THuiswerkTekstVerslagForm form(this);

@@ -56,8 +56,10 @@ const QStringList kMasks = {u"*.txt"_s, u"*"_s};
 TComposeOutcome ComposeByPattern(const QString &path, const QString &pattern, bool exclusive, QStringList &lines)
 {
     QStringList fileLines;
-    if (!XDos::IsFile(path) || !lx::cp1252::readLines(path, fileLines))
-        throw lx::ui::UserError(u"Ik kan het bestand %1 niet lezen."_s.arg(QDir::toNativeSeparators(path)));
+    QString error;
+    if (!XDos::IsFile(path) || !lx::cp1252::readLines(path, fileLines, lx::MaxTextFileBytes, &error))
+        throw lx::ui::UserError(error.isEmpty() ? u"Ik kan het bestand %1 niet lezen."_s.arg(QDir::toNativeSeparators(path))
+                                                : error);
     TComposeOutcome outcome;
     std::set<QString, CaseInsensitiveLess> sorted;
     QString found;

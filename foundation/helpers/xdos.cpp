@@ -426,6 +426,9 @@ QString MailStatusText(int status)
     case lx::mail::MailNoConnection: return u"De mailserver is niet bereikbaar."_s;
     case lx::mail::MailLoginRefused: return u"De mailserver weigert de gebruikersnaam of het wachtwoord."_s;
     case lx::mail::MailRefused: return u"De mailserver weigert het bericht."_s;
+    case lx::mail::MailNoTls:
+        return u"De mailserver biedt geen beveiligde verbinding (TLS). Zonder die verbinding stuur ik de "
+               u"gebruikersnaam en het wachtwoord niet."_s;
     default: return u"Het versturen van de e-mail is mislukt."_s;
     }
 }

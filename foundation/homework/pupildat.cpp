@@ -1,5 +1,6 @@
 #include "foundation/homework/pupildat.h"
 
+#include "foundation/homework/stickentries.h"
 #include "platform/text/cp1252.h"
 
 #include <QDir>
@@ -46,6 +47,37 @@ enum Offset : int {
     oAllDone = 122,
     oHomeKind = 128,
 };
+
+// The limits of the teacher's settings: a norm is a percentage, a count fits the settings'
+// field (0 where a field was left empty), the flash time is at most the five characters its edit
+// takes. A stick with anything else was changed outside the programs.
+constexpr std::int32_t MaxPercentage = 100;
+constexpr std::int32_t MaxCount = 32767;
+constexpr double MaxFlashTime = 99999;
+
+bool isPercentage(std::int32_t value)
+{
+    return value >= 0 && value <= MaxPercentage;
+}
+
+bool isCount(std::int32_t value)
+{
+    return value >= 0 && value <= MaxCount;
+}
+
+// The norms and counts lxhome computes with, as the teacher's settings allow them.
+bool settingsInRange(const TPupilRecord &r)
+{
+    for (const std::int32_t norm : {r.Ex7PercCorrect, r.Ex9PercCorrect, r.Ex12PercCorrect, r.Ex14PercCorrect,
+                                    r.Ex8PercCorrect})
+        if (!isPercentage(norm))
+            return false;
+    for (const std::int32_t count : {r.Ex7SkipWordCount, r.Ex9SkipWordCount, r.Ex9MaxItems, r.Ex12SkipWordCount,
+                                     r.Ex14SkipWordCount, r.Ex8SkipWordCount})
+        if (!isCount(count))
+            return false;
+    return r.Ex8FlashTime >= 0 && r.Ex8FlashTime <= MaxFlashTime;
+}
 
 QString damagedMessage()
 {
@@ -180,14 +212,14 @@ TPupilRecord FromBytes(const QByteArray &bytes)
     r.Ex8SkipWordCount = int32At(bytes, oEx8SkipWordCount);
     r.AllDone = int32At(bytes, oAllDone);
     r.HomeKind = qFromLittleEndian<std::int16_t>(bytes.constData() + oHomeKind);
-    if (!IsHomeKind(r.HomeKind))
+    if (!IsHomeKind(r.HomeKind) || !settingsInRange(r))
         throw EStickFileError(damagedMessage());
     return r;
 }
 
 QString StickFolder(const QString &drive)
 {
-    static const QRegularExpression letter(u"^[A-Za-z]:?$"_s);
+    static const QRegularExpression letter(QRegularExpression::anchoredPattern(u"[A-Za-z]:?"_s));
     if (letter.match(drive).hasMatch())
         return drive.left(1) + u":/lexvane"_s;
     return QDir::cleanPath(QDir(drive).filePath(u"lexvane"_s));
@@ -195,6 +227,7 @@ QString StickFolder(const QString &drive)
 
 TPupilRecord ReadPupilDat(const QString &stickFolder)
 {
+    StickEntries::CheckReadable(stickFolder, u"pupil.dat"_s);
     QFile file(pupilDatPath(stickFolder));
     if (!file.open(QIODevice::ReadOnly))
         throw EStickFileError(u"Ik kan de leerlinggegevens niet lezen: \"%1\" (%2)."_s
@@ -210,6 +243,8 @@ TPupilRecord ReadPupilDat(const QString &stickFolder)
 void WritePupilDat(const QString &stickFolder, const TPupilRecord &record)
 {
     const QByteArray bytes = ToBytes(record);
+    // QSaveFile would write the file a link points at.
+    StickEntries::CheckWritable(stickFolder, u"pupil.dat"_s);
     QSaveFile file(pupilDatPath(stickFolder));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EStickFileError(u"Ik kan de leerlinggegevens niet schrijven: \"%1\" (%2)."_s

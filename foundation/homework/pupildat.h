@@ -61,7 +61,8 @@ double DecodeReal48(const QByteArray &bytes);
 // The record as the 130 bytes of the file. The name is cut to 50 characters.
 QByteArray ToBytes(const TPupilRecord &record);
 // Throws EStickFileError for bytes that are no pupil record (wrong size, a name length over 50,
-// an unknown home kind).
+// an unknown home kind) or whose norms, counts or flash time lie outside what the teacher's
+// settings allow (percentages 0 to 100, counts 0 to 32767, a flash time of 0 to 99999 seconds).
 TPupilRecord FromBytes(const QByteArray &bytes);
 
 bool IsHomeKind(int kind);

@@ -2,6 +2,7 @@
 
 #include "foundation/helpers/xdos.h"
 #include "foundation/homework/pupildat.h"
+#include "foundation/homework/stickentries.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/streamparser.h"
 #include "foundation/language/syllables.h"
@@ -27,6 +28,27 @@ QString inFolder(const QString &stickFolder, const QString &name)
                                         .arg(QDir::toNativeSeparators(path), reason));
 }
 
+// A missing file is no error; anything else that cannot be read gives its Dutch reason.
+bool readStickLines(const QString &stickFolder, const QString &name, qint64 maxBytes, QStringList &lines,
+                    QString *error)
+{
+    QString reason;
+    switch (StickEntries::Entry(stickFolder, name)) {
+    case StickEntries::TEntry::Missing:
+        return false;
+    case StickEntries::TEntry::Refused:
+        reason = StickEntries::NotReadMessage(stickFolder, name);
+        break;
+    case StickEntries::TEntry::PlainFile:
+        if (lx::cp1252::readLines(inFolder(stickFolder, name), lines, maxBytes, &reason))
+            return true;
+        break;
+    }
+    if (error)
+        *error = reason;
+    return false;
+}
+
 } // namespace
 
 QStringList WordListLines(const QString &wordListText, TSyllables &syllables)
@@ -46,6 +68,7 @@ QStringList WordListLines(const QString &wordListText, TSyllables &syllables)
 
 std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines)
 {
+    StickEntries::CheckWritable(stickFolder, u"0.txt"_s);
     const QString path = inFolder(stickFolder, u"0.txt"_s);
     QString error;
     if (!lx::cp1252::writeLines(path, lines, &error))
@@ -53,9 +76,9 @@ std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines)
     return XDos::WordListChecksum(lines);
 }
 
-bool ReadWordList(const QString &stickFolder, QStringList &lines)
+bool ReadWordList(const QString &stickFolder, QStringList &lines, QString *error)
 {
-    return lx::cp1252::readLines(inFolder(stickFolder, u"0.txt"_s), lines);
+    return readStickLines(stickFolder, u"0.txt"_s, WordListMaxBytes, lines, error);
 }
 
 TResultLine ParseResultLine(const QString &line)
@@ -70,24 +93,34 @@ QString ResultLine(TResultTag tag, const QString &text)
 
 void AppendResults(const QString &stickFolder, const QStringList &lines)
 {
+    StickEntries::CheckWritable(stickFolder, u"results.txt"_s);
     const QString path = inFolder(stickFolder, u"results.txt"_s);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         cannotWrite(path, file.errorString());
     QByteArray bytes;
+    // A log cut off in the middle of a line (a stick pulled while writing) keeps that line: the
+    // new run starts on a line of its own.
+    if (file.size() > 0 && file.seek(file.size() - 1)) {
+        const QByteArray last = file.read(1);
+        if (last != "\n" && last != "\r")
+            bytes = "\r\n";
+    }
     for (const QString &line : lines)
         bytes += lx::cp1252::encode(line) + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.flush())
         cannotWrite(path, file.errorString());
 }
 
-bool ReadResults(const QString &stickFolder, QStringList &lines)
+bool ReadResults(const QString &stickFolder, QStringList &lines, QString *error)
 {
-    return lx::cp1252::readLines(inFolder(stickFolder, u"results.txt"_s), lines);
+    return readStickLines(stickFolder, u"results.txt"_s, ResultsMaxBytes, lines, error);
 }
 
 QString StickIdentity(const QString &stickFolder)
 {
+    if (StickEntries::Entry(stickFolder, u"info.ini"_s) != StickEntries::TEntry::PlainFile)
+        return {};
     const lx::IniFile ini(inFolder(stickFolder, u"info.ini"_s));
     return ini.readString(u"info"_s, u"name"_s);
 }

@@ -19,10 +19,16 @@ namespace StickFiles {
 QStringList WordListLines(const QString &wordListText, TSyllables &syllables);
 
 // Writes "0.txt" in the stick folder; returns the checksum the pupil record keeps of it.
-// Throws PupilDat::EStickFileError when the file cannot be written.
+// Throws PupilDat::EStickFileError when the file cannot be written or is a link.
 std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines);
-// False when the folder has no "0.txt" or it cannot be read.
-bool ReadWordList(const QString &stickFolder, QStringList &lines);
+// The largest "0.txt" and "results.txt" the readers take: a word list is a few hundred words,
+// and a results log grows by a few kilobytes a week.
+constexpr qint64 WordListMaxBytes = 1024 * 1024;
+constexpr qint64 ResultsMaxBytes = 8 * 1024 * 1024;
+
+// False when the folder has no "0.txt" or it cannot be read; then *error holds the Dutch reason,
+// or stays empty when the file is simply missing. A link or anything but a plain file is not read.
+bool ReadWordList(const QString &stickFolder, QStringList &lines, QString *error = nullptr);
 
 // The results log. Every run appends its lines and ends with a line of one blank.
 // Its lines carry the report markup that every reader shares.
@@ -33,10 +39,11 @@ QString ResultLine(TResultTag tag, const QString &text);
 // Throws PupilDat::EStickFileError when the file cannot be written; nothing is lost of what
 // was there.
 void AppendResults(const QString &stickFolder, const QStringList &lines);
-bool ReadResults(const QString &stickFolder, QStringList &lines);
+// As ReadWordList.
+bool ReadResults(const QString &stickFolder, QStringList &lines, QString *error = nullptr);
 
 // Section "info", key "name" of the stick's "info.ini": "lexvane" on a stick of this product,
-// "" when the file or the key is missing.
+// "" when the file or the key is missing, or "info.ini" is a link or no plain file.
 QString StickIdentity(const QString &stickFolder);
 inline const QString ProductIdentity = QStringLiteral("lexvane");
 

@@ -1,6 +1,7 @@
 #include "foundation/homework/stickwriter.h"
 
 #include "foundation/helpers/xdos.h"
+#include "foundation/homework/stickentries.h"
 #include "foundation/homework/stickfiles.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -50,6 +51,12 @@ void copyToStick(const QString &mainDir, const QString &stickFolder, const QStri
 bool sameFileDate(const QString &a, const QString &b)
 {
     return qAbs(QFileInfo(a).lastModified().msecsTo(QFileInfo(b).lastModified())) < 2000;
+}
+
+QStringList WrittenNames()
+{
+    return {u"0.txt"_s,   u"results.txt"_s,  u"pupil.dat"_s,  HomeProgramName(), u"info.ini"_s,
+            u"lx.ini"_s, u"consonan.fon"_s, u"vowels.fon"_s, u"lxhome.hlp"_s};
 }
 
 } // namespace
@@ -112,8 +119,11 @@ TStickContent ContentFromSettings(const QString &name, int pupilMapNo, int pupil
 QString PrepareStickFolder(const QString &drive)
 {
     const QString folder = PupilDat::StickFolder(drive);
+    if (QFileInfo(folder).isSymLink())
+        StickEntries::CheckStickFolder(folder);
     if (!QDir().mkpath(folder))
         fail(u"Ik kan de map \"%1\" niet maken op de usb-stick."_s.arg(QDir::toNativeSeparators(folder)));
+    StickEntries::CheckStickFolder(folder);
     return folder;
 }
 
@@ -135,7 +145,10 @@ TStickState InspectStick(const QString &stickFolder)
         }
     }
     QStringList results;
-    state.HasResults = StickFiles::ReadResults(stickFolder, results) && !results.isEmpty();
+    // A log too large to read is still the pupil's work: the teacher is asked before it goes.
+    state.HasResults = StickFiles::ReadResults(stickFolder, results)
+                           ? !results.isEmpty()
+                           : StickEntries::Entry(stickFolder, u"results.txt"_s) == StickEntries::TEntry::PlainFile;
     return state;
 }
 
@@ -161,6 +174,10 @@ void WriteStick(const QString &stickFolder, const QString &mainDir, const TStick
     record.Checksum = 0;
     progress.SetProgress(0);
     progress.SetActivity(u"Ik schrijf de leerlinggegevens"_s);
+    // Every file the writer touches is first made sure to be no link: writing or copying through
+    // one would change the file it points at, outside the stick.
+    for (const QString &name : WrittenNames())
+        StickEntries::ClearForWriting(stickFolder, name);
 
     progress.SetActivity(u"Ik verwijder de oude woordenlijsten"_s);
     removeOld(stickFolder, u"0.txt"_s);

@@ -52,7 +52,9 @@ void CreateTemplateEList(int exerciseMapNo, const QString &mainDir)
 bool ReadLevelListTemplate(const QString &mainDir, int exerciseMapNo, QString &text)
 {
     QStringList lines;
-    if (!lx::cp1252::readLines(LevelListPath(mainDir, exerciseMapNo), lines))
+    // A level list names a few dozen exercises.
+    constexpr qint64 LevelListMaxBytes = 1024 * 1024;
+    if (!lx::cp1252::readLines(LevelListPath(mainDir, exerciseMapNo), lines, LevelListMaxBytes))
         return false;
     text.clear();
     for (const QString &line : lines) {

@@ -37,7 +37,9 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *user)
 // A host name or address, and nothing a URL could hide in.
 bool isPlainHost(const QString &host)
 {
-    static const QRegularExpression pattern(u"^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])$"_s);
+    // Anchored to the whole text, so a final line feed does not slip into the URL.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        u"[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\]"_s));
     return pattern.match(host).hasMatch();
 }
 
@@ -46,6 +48,8 @@ int statusOf(CURLcode code)
     switch (code) {
     case CURLE_OK:
         return MailSent;
+    case CURLE_USE_SSL_FAILED:
+        return MailNoTls;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT:
@@ -109,7 +113,10 @@ int sendSmtp(const MailAccount &account, const OutgoingMail &mail)
     Upload upload{composeMessage(mail)};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // A login goes over TLS only (SMTPS, or STARTTLS that the server must offer): with "try", a
+    // server without STARTTLS, or anyone in between who strips it, would get the password in the
+    // clear. A mail without a login keeps taking TLS where the server offers it.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(account.verificatie ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     if (account.verificatie) {

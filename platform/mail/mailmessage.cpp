@@ -52,8 +52,9 @@ bool isMailAddress(const QString &text)
 {
     // Printable ASCII only: a control character or a letter beyond ASCII has no place in the
     // commands and headers the address goes into.
-    static const QRegularExpression pattern(
-        u"^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?$"_s);
+    // Anchored to the whole text: "$" alone would also match before a final line feed.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        u"[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?"_s));
     return pattern.match(text).hasMatch();
 }
 

@@ -12,6 +12,7 @@ enum MailStatus : int {
     MailLoginRefused = 4,   // the server refused the user name or password
     MailRefused = 5,        // the server refused the sender, a recipient or the message
     MailFailed = 6,         // anything else
+    MailNoTls = 7,          // a login was to be sent, but the server gave no TLS connection
 };
 
 } // namespace lx::mail

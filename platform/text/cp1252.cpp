@@ -47,15 +47,6 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool readBytes(const QString &path, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 } // namespace
 
 QString decode(const QByteArray &bytes)
@@ -89,10 +80,10 @@ bool canEncode(const QString &text)
     return true;
 }
 
-bool readText(const QString &path, QString &text)
+bool readText(const QString &path, QString &text, qint64 maxBytes, QString *error)
 {
     QByteArray bytes;
-    if (!readBytes(path, bytes))
+    if (!readFileBounded(path, maxBytes, bytes, error))
         return false;
     text = decode(bytes);
     return true;
@@ -109,10 +100,10 @@ bool writeText(const QString &path, const QString &text, QString *error)
     return true;
 }
 
-bool readLines(const QString &path, QStringList &lines)
+bool readLines(const QString &path, QStringList &lines, qint64 maxBytes, QString *error)
 {
     QString text;
-    if (!readText(path, text))
+    if (!readText(path, text, maxBytes, error))
         return false;
     lines = splitLines(text);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/boundedread.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,10 +19,11 @@ bool canEncode(const QString &text);
 
 // Whole text files in Windows-1252. Reading splits on CR LF, LF or CR; writing joins with CR LF
 // and ends the last line with CR LF as well. Writing replaces the file atomically.
-// A missing or unreadable file reads as false with the list untouched.
-bool readLines(const QString &path, QStringList &lines);
+// A missing or unreadable file, or one larger than maxBytes (see boundedread.h), reads as false
+// with the list untouched and a Dutch message in *error.
+bool readLines(const QString &path, QStringList &lines, qint64 maxBytes = MaxTextFileBytes, QString *error = nullptr);
 bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
-bool readText(const QString &path, QString &text);
+bool readText(const QString &path, QString &text, qint64 maxBytes = MaxTextFileBytes, QString *error = nullptr);
 bool writeText(const QString &path, const QString &text, QString *error = nullptr);
 
 } // namespace lx::cp1252

@@ -1,5 +1,6 @@
 #include "platform/text/inifile.h"
 
+#include "platform/text/boundedread.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/numbers.h"
 
@@ -17,6 +18,20 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Windows trims blanks and tabs around keys and values, nothing else: a value that ends in a
+// no-break space (the mail password's scramble keeps it as the last character) keeps it.
+QString trimBlanks(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (from < to && blank(text.at(from)))
+        ++from;
+    while (to > from && blank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
 bool isComment(const QString &trimmed)
 {
     return trimmed.startsWith(u';');
@@ -27,15 +42,15 @@ bool isComment(const QString &trimmed)
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo(path).exists())
         return;
     m_existed = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = u"Ik kan het instellingenbestand \"%1\" niet lezen (%2)."_s.arg(path, file.errorString());
+    QByteArray bytes;
+    QString error;
+    if (!readFileBounded(path, MaxTextFileBytes, bytes, &error)) {
+        m_loadError = u"Ik kan het instellingenbestand \"%1\" niet lezen (%2)."_s.arg(path, error);
         return;
     }
-    QByteArray bytes = file.readAll();
     // A file saved by a modern editor may carry a UTF-8 byte order mark; honour it.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         parse(QString::fromUtf8(bytes.mid(3)));
@@ -63,8 +78,8 @@ void IniFile::parse(const QString &text)
         Line line;
         const qsizetype eq = raw.indexOf(u'=');
         if (!isComment(trimmed) && eq > 0 && !raw.left(eq).trimmed().isEmpty()) {
-            line.key = raw.left(eq).trimmed();
-            line.value = raw.mid(eq + 1).trimmed();
+            line.key = trimBlanks(raw.left(eq));
+            line.value = trimBlanks(raw.mid(eq + 1));
         } else {
             line.value = raw; // comment, blank or unknown line, kept as it stands
         }
@@ -254,6 +269,12 @@ QString IniFile::toText() const
 
 bool IniFile::save(QString *error) const
 {
+    // A file that could not be read would lose every key this object never saw.
+    if (!m_loadError.isEmpty()) {
+        if (error)
+            *error = m_loadError;
+        return false;
+    }
     return saveAs(m_path, error);
 }
 

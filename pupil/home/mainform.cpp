@@ -398,9 +398,10 @@ void TMainForm::LoadPupilRecord()
 bool TMainForm::LoadWordList()
 {
     QStringList lines;
-    const bool found = StickFiles::ReadWordList(StickFolder(), lines);
+    QString error;
+    const bool found = StickFiles::ReadWordList(StickFolder(), lines, &error);
     if (!found)
-        lx::ui::warning(u"Ik kan de woordenlijst niet vinden."_s, this);
+        lx::ui::warning(error.isEmpty() ? u"Ik kan de woordenlijst niet vinden."_s : error, this);
     if (XDos::WordListChecksum(lines) != Record.Checksum) {
         lx::ui::warning(u"Er zijn problemen bij het inlezen van de woordenlijst."_s, this);
         return false;
@@ -959,8 +960,12 @@ void TMainForm::btProgressClick()
 {
     WritePending();
     QStringList lines;
-    if (!StickFiles::ReadResults(StickFolder(), lines)) {
-        lx::ui::information(u"Je moet eerst oefenen. Daarna kan je de resultaten bekijken."_s, this);
+    QString error;
+    if (!StickFiles::ReadResults(StickFolder(), lines, &error)) {
+        if (!error.isEmpty())
+            lx::ui::warning(error, this);
+        else
+            lx::ui::information(u"Je moet eerst oefenen. Daarna kan je de resultaten bekijken."_s, this);
         return;
     }
     lbResults->clear();

@@ -1,9 +1,9 @@
 #include "utilities/manager/edexfiles.h"
 
+#include "platform/text/boundedread.h"
 #include "platform/text/cp1252.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
@@ -50,24 +50,22 @@ void SortGroupLines(QStringList &groupLines)
 
 namespace {
 
-// Far above what a school's pupils fill in fixed columns (some 200 bytes a pupil).
-constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
-
 // The file's lines, or false with the Dutch message. `what` names the file in the message.
 bool readEdexLines(const QString &path, const QString &what, QStringList &lines, QStringList *errors)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        errors->append(u"Ik kan het %1 (%2) niet openen."_s.arg(what, shown));
-        return false;
-    }
-    if (file.size() > MaxFileSize) {
-        errors->append(u"Het %1 (%2) is te groot voor een leerlingenbestand."_s.arg(what, shown));
+    // A missing file is said in one sentence; a file that is there but refused gets its reason.
+    QByteArray bytes;
+    QString reason;
+    if (!lx::readFileBounded(path, EdexMaxBytes, bytes, &reason)) {
+        QString message = u"Ik kan het %1 (%2) niet openen."_s.arg(what, shown);
+        if (QFileInfo::exists(path))
+            message += u' ' + reason;
+        errors->append(message);
         return false;
     }
     QString text;
-    if (!DecodeEdexText(file.read(MaxFileSize), &text)) {
+    if (!DecodeEdexText(bytes, &text)) {
         errors->append(u"Het %1 (%2) is geen tekstbestand dat ik kan lezen (Windows-1252, UTF-8 of UTF-16). "
                        u"Ik heb er niets uit overgenomen."_s.arg(what, shown));
         return false;

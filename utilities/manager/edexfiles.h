@@ -17,6 +17,9 @@ namespace Zandor::Edex {
 
 inline const QString GroupFileName = QStringLiteral("edexgr.txt");
 inline const QString PupilFileName = QStringLiteral("edexll.txt");
+// The largest edex file read: a line of 188 columns for each pupil of a large school, many times
+// over.
+constexpr qint64 EdexMaxBytes = 8 * 1024 * 1024;
 
 // Columns `from` to `to` (1-based, both included) of a line, as far as the line reaches.
 QString Columns(const QString &line, int from, int to);

@@ -277,7 +277,8 @@ TEST_F(MailBinding, MailGoesOutThroughTheSink)
 
 TEST(MailStatusText, DutchForEveryStatus)
 {
-    for (int status = -1; status <= 6; ++status)
+    for (int status = -1; status <= 7; ++status)
         EXPECT_FALSE(XDos::MailStatusText(status).isEmpty());
     EXPECT_EQ(XDos::MailStatusText(lx::mail::MailNoConnection), u"De mailserver is niet bereikbaar."_s);
+    EXPECT_TRUE(XDos::MailStatusText(lx::mail::MailNoTls).contains(u"geen beveiligde verbinding (TLS)"_s));
 }

@@ -173,12 +173,34 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedRecord, ::testing::Values(
     DamageRow{"short", [](QByteArray b) { return b.left(129); }},
     DamageRow{"long", [](QByteArray b) { return b + '\0'; }},
     DamageRow{"name length 51", [](QByteArray b) { b[0] = 51; return b; }},
-    DamageRow{"home kind 8", [](QByteArray b) { b[128] = 8; return b; }}),
+    DamageRow{"home kind 8", [](QByteArray b) { b[128] = 8; return b; }},
+    // Values no teacher's setting can give: lxhome would compute with them as they stand.
+    DamageRow{"flash time of 1e38 and more", [](QByteArray b) { return b.replace(111, 6, EncodeReal48(1.7e38)); }},
+    DamageRow{"flash time below 0", [](QByteArray b) { return b.replace(111, 6, EncodeReal48(-0.5)); }},
+    DamageRow{"flash time over 99999", [](QByteArray b) { return b.replace(111, 6, EncodeReal48(100000)); }},
+    DamageRow{"norm 2147483647", [](QByteArray b) { return b.replace(107, 4, QByteArray::fromHex("ffffff7f")); }},
+    DamageRow{"norm 101", [](QByteArray b) { return b.replace(68, 4, QByteArray::fromHex("65000000")); }},
+    DamageRow{"norm below 0", [](QByteArray b) { return b.replace(98, 4, QByteArray::fromHex("ffffffff")); }},
+    DamageRow{"skip count 32768", [](QByteArray b) { return b.replace(73, 4, QByteArray::fromHex("00800000")); }},
+    DamageRow{"maximum below 0", [](QByteArray b) { return b.replace(85, 4, QByteArray::fromHex("00000080")); }}),
     [](const auto &info) {
         QString name = QString::fromLatin1(info.param.what);
         name.replace(u' ', u'_');
         return name.toStdString();
     });
+
+TEST_F(PupilRecordFile, TheLimitsOfTheTeachersSettingsAreRead)
+{
+    TPupilRecord r = sanne();
+    r.Ex7PercCorrect = 100;
+    r.Ex9PercCorrect = 0;
+    r.Ex9MaxItems = 32767;
+    r.Ex12SkipWordCount = 0;
+    r.Ex8FlashTime = 99999;
+    EXPECT_EQ(FromBytes(ToBytes(r)), r);
+    r.Ex8FlashTime = 0;
+    EXPECT_EQ(FromBytes(ToBytes(r)), r);
+}
 
 TEST_F(PupilRecordFile, MissingFileAndUnwritableFolderGiveTheirMessagesAndWriteNothing)
 {

@@ -111,6 +111,39 @@ TEST_F(StickFolder, IdentityFromInfoIni)
     EXPECT_EQ(StickIdentity(m_dir.path()), ProductIdentity);
 }
 
+TEST_F(StickFolder, ARunAfterALogCutOffMidLineStartsOnALineOfItsOwn)
+{
+    write(u"results.txt"_s, "{h}oud\r\n{w}afgebr");
+    AppendResults(m_dir.path(), {u"{h}nieuw"_s, u" "_s});
+    QStringList lines;
+    ASSERT_TRUE(ReadResults(m_dir.path(), lines));
+    EXPECT_EQ(lines, (QStringList{u"{h}oud"_s, u"{w}afgebr"_s, u"{h}nieuw"_s, u" "_s}));
+}
+
+// A stick file larger than its format allows, or a device in its place, is refused with a
+// Dutch reason before it is read into memory.
+TEST_F(StickFolder, FilesBeyondTheirSizeAreRefusedWithAReason)
+{
+    write(u"results.txt"_s, QByteArray(ResultsMaxBytes + 1, 'x'));
+    write(u"0.txt"_s, QByteArray(WordListMaxBytes + 1, 'x'));
+    QStringList lines{u"blijft"_s};
+    QString error;
+    EXPECT_FALSE(ReadResults(m_dir.path(), lines, &error));
+    EXPECT_TRUE(error.contains(u"te groot"_s)) << error.toStdString();
+    EXPECT_EQ(lines, QStringList{u"blijft"_s});
+    error.clear();
+    EXPECT_FALSE(ReadWordList(m_dir.path(), lines, &error));
+    EXPECT_TRUE(error.contains(u"te groot"_s)) << error.toStdString();
+
+    write(u"0.txt"_s, QByteArray(WordListMaxBytes, 'x'));
+    EXPECT_TRUE(ReadWordList(m_dir.path(), lines));
+    QFile::remove(m_dir.filePath(u"results.txt"_s));
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, m_dir.filePath(u"results.txt"_s)));
+    error.clear();
+    EXPECT_FALSE(ReadResults(m_dir.path(), lines, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST_F(StickFolder, UnwritableResultsGiveTheStickMessage)
 {
     EXPECT_THROW(AppendResults(m_dir.filePath(u"weg"_s), {u"x"_s}), PupilDat::EStickFileError);

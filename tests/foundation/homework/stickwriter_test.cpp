@@ -218,4 +218,144 @@ TEST_F(StickDrive, InspectReadsIdentityOwnerAndResultsAndTakesADamagedRecordAsNo
     EXPECT_FALSE(InspectStick(m_stick).HasRecord);
 }
 
+// A stick comes back from a home computer, where anything can be put on it. Each row puts one
+// kind of link (or a folder) where the writer expects a plain file; the write must change nothing
+// outside the stick and leave a plain file, or refuse with a Dutch message.
+enum class LinkKind {
+    ToOutsideFile,   // a link to a file of the school, such as the register's options.ini
+    Dangling,        // a link to a name outside that does not exist yet
+    Folder,          // a folder where a file belongs
+};
+
+struct LinkRow
+{
+    const char *name; // on the stick
+    LinkKind kind;
+    bool refused;     // the writer refuses rather than writing a plain file
+};
+
+void PrintTo(const LinkRow &row, std::ostream *os)
+{
+    *os << row.name << '/' << int(row.kind);
+}
+
+class LinksOnTheStick : public StickDrive, public ::testing::WithParamInterface<LinkRow>
+{
+protected:
+    void SetUp() override
+    {
+        StickDrive::SetUp();
+        ASSERT_TRUE(m_outside.isValid());
+        put(m_outside.path(), u"options.ini"_s, "[Lexvane]\r\nWachtwoord=geheim\r\n");
+    }
+    QString outside(const QString &name) const { return QDir(m_outside.path()).filePath(name); }
+
+    QTemporaryDir m_outside;
+};
+
+TEST_P(LinksOnTheStick, WritingChangesNothingOutsideTheStick)
+{
+    const LinkRow row = GetParam();
+    const QString name = QString::fromUtf8(row.name);
+    switch (row.kind) {
+    case LinkKind::ToOutsideFile:
+        ASSERT_TRUE(QFile::link(outside(u"options.ini"_s), onStick(name)));
+        break;
+    case LinkKind::Dangling:
+        ASSERT_TRUE(QFile::link(outside(u"nieuw"_s), onStick(name)));
+        break;
+    case LinkKind::Folder:
+        ASSERT_TRUE(QDir(m_stick).mkdir(name));
+        break;
+    }
+
+    if (row.refused) {
+        try {
+            write(content());
+            FAIL() << "the writer wrote past " << row.name;
+        } catch (const PupilDat::EStickFileError &e) {
+            EXPECT_TRUE(e.message().contains(name)) << e.message().toStdString();
+        }
+    } else {
+        write(content());
+        const QFileInfo entry(onStick(name));
+        EXPECT_FALSE(entry.isSymLink());
+        // "results.txt" is removed by the writer; every other name is written anew.
+        if (name != u"results.txt"_s) {
+            EXPECT_TRUE(entry.isFile());
+        }
+    }
+    EXPECT_EQ(read(m_outside.path(), u"options.ini"_s), QByteArray("[Lexvane]\r\nWachtwoord=geheim\r\n"));
+    EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{u"options.ini"_s});
+}
+
+std::string linkRowName(const ::testing::TestParamInfo<LinkRow> &info)
+{
+    static const char *const kinds[] = {"link_outside", "dangling_link", "folder"};
+    QString name = QString::fromLatin1(info.param.name) + u'_' + QString::fromLatin1(kinds[int(info.param.kind)]);
+    name.replace(u'.', u'_');
+    return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinksOnTheStick, ::testing::Values(
+    LinkRow{"pupil.dat", LinkKind::ToOutsideFile, false},
+    LinkRow{"info.ini", LinkKind::ToOutsideFile, false},
+    LinkRow{"lxhome", LinkKind::ToOutsideFile, false},
+    LinkRow{"results.txt", LinkKind::ToOutsideFile, false},
+    LinkRow{"0.txt", LinkKind::ToOutsideFile, false},
+    LinkRow{"lx.ini", LinkKind::ToOutsideFile, false},
+    LinkRow{"lxhome.hlp", LinkKind::ToOutsideFile, false},
+    LinkRow{"pupil.dat", LinkKind::Dangling, false},
+    LinkRow{"0.txt", LinkKind::Dangling, false},
+    LinkRow{"lxhome", LinkKind::Dangling, false},
+    LinkRow{"lxhome.hlp", LinkKind::Dangling, false},
+    LinkRow{"vowels.fon", LinkKind::Dangling, false},
+    LinkRow{"pupil.dat", LinkKind::Folder, true},
+    LinkRow{"results.txt", LinkKind::Folder, true}),
+    linkRowName);
+
+TEST_F(LinksOnTheStick, AStickFolderThatIsALinkIsRefused)
+{
+    QTemporaryDir drive;
+    ASSERT_TRUE(QFile::link(m_outside.path(), QDir(drive.path()).filePath(u"lexvane"_s)));
+    EXPECT_THROW(PrepareStickFolder(drive.path()), PupilDat::EStickFileError);
+    EXPECT_THROW(PupilDat::ReadPupilDat(QDir(drive.path()).filePath(u"lexvane"_s)), PupilDat::EStickFileError);
+    EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{u"options.ini"_s});
+}
+
+// The readers (the results viewer, lxhome) and lxhome's own writes at home: a link to a file
+// outside is neither shown nor written through.
+TEST_F(LinksOnTheStick, ReadersAndHomeWritesRefuseLinks)
+{
+    write(content());
+    put(m_outside.path(), u"results.txt"_s, "[n]geheim\r\n");
+    const QByteArray record = read(m_stick, u"pupil.dat"_s);
+    put(m_outside.path(), u"pupil.dat"_s, record);
+    put(m_outside.path(), u"0.txt"_s, read(m_stick, u"0.txt"_s));
+    put(m_outside.path(), u"info.ini"_s, "[info]\r\nname=lexvane\r\n");
+    for (const QString &name : {u"results.txt"_s, u"pupil.dat"_s, u"0.txt"_s, u"info.ini"_s}) {
+        QFile::remove(onStick(name));
+        ASSERT_TRUE(QFile::link(outside(name), onStick(name)));
+    }
+
+    QStringList lines;
+    QString error;
+    EXPECT_FALSE(StickFiles::ReadResults(m_stick, lines, &error));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(error.contains(u"geen gewoon bestand"_s)) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(StickFiles::ReadWordList(m_stick, lines, &error));
+    EXPECT_TRUE(error.contains(u"geen gewoon bestand"_s)) << error.toStdString();
+    EXPECT_THROW(PupilDat::ReadPupilDat(m_stick), PupilDat::EStickFileError);
+    EXPECT_EQ(StickFiles::StickIdentity(m_stick), QString());
+
+    EXPECT_THROW(StickFiles::AppendResults(m_stick, {u"[n]nieuw"_s}), PupilDat::EStickFileError);
+    EXPECT_THROW(PupilDat::WritePupilDat(m_stick, content().Record), PupilDat::EStickFileError);
+    EXPECT_THROW(StickFiles::WriteWordList(m_stick, {u"k-a-t"_s}), PupilDat::EStickFileError);
+    EXPECT_EQ(read(m_outside.path(), u"results.txt"_s), QByteArray("[n]geheim\r\n"));
+    EXPECT_EQ(read(m_outside.path(), u"pupil.dat"_s), record);
+}
+
 } // namespace

@@ -43,6 +43,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Addresses, ::testing::Values(
     AddressRow{"\xe5\xad\xa6@school.nl", {}},
     AddressRow{"juf@school.nl; \x01@a", {}}));
 
+// The check itself holds, whether or not its caller trims: a line break before or after the
+// address would end a header line or an SMTP command early.
+TEST(MailAddress, LineBreaksAroundAnAddressAreNoAddress)
+{
+    EXPECT_TRUE(lx::mail::isMailAddress(u"a@b"_s));
+    for (const QString &text : {u"a@b\n"_s, u"a@b\r\n"_s, u"a@b\r"_s, u"\na@b"_s, u"a@b\nBcc: c@d"_s, u"a@b "_s})
+        EXPECT_FALSE(lx::mail::isMailAddress(text)) << text.toStdString();
+}
+
 TEST(HeaderText, AsciiStaysAndAccentsBecomeEncodedWords)
 {
     EXPECT_EQ(lx::mail::encodeHeaderText(u"Test Rapportage Lexvane"_s), QByteArray("Test Rapportage Lexvane"));

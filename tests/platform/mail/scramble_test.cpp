@@ -28,7 +28,8 @@ TEST_P(ScrambleRoundTrip, PasswordSurvivesSaveAndReload)
 
 INSTANTIATE_TEST_SUITE_P(Passwords, ScrambleRoundTrip, ::testing::Values(
     "", "geheim", "Juf Anneke 2024", "{accolade}", "één twee", "a=b;c", "  met blanco's  ",
-    "eindigt op blanco ", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ", "€uro~|}"));
+    "eindigt op blanco ", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ", "€uro~|}",
+    "harde\u00a0spatie\u00a0"));
 
 TEST(Scramble, CharactersFromZeroToZAreShiftedOthersMarked)
 {

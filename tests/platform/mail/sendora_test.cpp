@@ -194,17 +194,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, MailRefusedBeforeSending, ::testing::Values(
     RefusedRow{"empty recipient", true, "127.0.0.1", "", lx::mail::MailBadAddress},
     RefusedRow{"header in the recipient", true, "127.0.0.1", "juf@school.nl\r\nBcc: a@b.nl", lx::mail::MailBadAddress}));
 
-// A server that demands a login: the account's user name and unscrambled password are used when
-// "Verificatie" is 1, and a wrong password is a refused login.
+// A server that demands a login. The account's password goes over TLS only: a server that offers
+// none gets no login at all, whether the password is right or wrong.
 class MailLogin : public MailLibrary
 {
 protected:
-    void SetUp() override
+    void startServer(const QStringList &extra = {})
     {
-        MailLibrary::SetUp();
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start(u"/usr/bin/python3"_s,
-                       {QStringLiteral(LX_TEST_DATA_DIR "/authsmtp.py"), u"juf@school.nl"_s, u"Geheim één 2026!"_s});
+                       QStringList{QStringLiteral(LX_TEST_DATA_DIR "/authsmtp.py"), u"juf@school.nl"_s,
+                                   u"Geheim één 2026!"_s} + extra);
         m_port = nextLine();
         ASSERT_FALSE(m_port.isEmpty()) << "login server did not start: "
                                        << m_server.readAllStandardError().toStdString();
@@ -215,10 +215,10 @@ protected:
         m_server.waitForFinished();
         MailLibrary::TearDown();
     }
-    QString nextLine()
+    QString nextLine(int waitMs = 10000)
     {
         while (!m_server.canReadLine()) {
-            if (!m_server.waitForReadyRead(10000))
+            if (!m_server.waitForReadyRead(waitMs))
                 return {};
         }
         return QString::fromUtf8(m_server.readLine()).trimmed();
@@ -228,23 +228,44 @@ protected:
     QString m_port;
 };
 
-TEST_F(MailLogin, RightPasswordSends)
+TEST_F(MailLogin, WithoutTlsNoLoginIsSent)
 {
-    const QString ini = writeMailIni(m_dir.path(), {u"127.0.0.1"_s, m_port, u"juf@school.nl"_s, true, u"Geheim één 2026!"_s});
-    EXPECT_EQ(send("Test", "<p>x</p>", "ouder@thuis.nl", ini), lx::mail::MailSent);
-    EXPECT_EQ(nextLine(), u"login juf@school.nl ok"_s);
-    EXPECT_EQ(nextLine(), u"mail juf@school.nl ouder@thuis.nl"_s);
+    startServer();
+    for (const QString &password : {u"Geheim één 2026!"_s, u"fout"_s}) {
+        const QString ini = writeMailIni(m_dir.path(), {u"127.0.0.1"_s, m_port, u"juf@school.nl"_s, true, password});
+        EXPECT_EQ(send("Test", "<p>x</p>", "ouder@thuis.nl", ini), lx::mail::MailNoTls);
+    }
+    EXPECT_EQ(nextLine(1000), QString()) << "the server saw a login or a mail";
 }
 
-TEST_F(MailLogin, WrongPasswordIsARefusedLogin)
+TEST_F(MailLogin, AServerWhoseCertificateIsNotTrustedGetsNoLogin)
 {
-    const QString ini = writeMailIni(m_dir.path(), {u"127.0.0.1"_s, m_port, u"juf@school.nl"_s, true, u"fout"_s});
-    EXPECT_EQ(send("Test", "<p>x</p>", "ouder@thuis.nl", ini), lx::mail::MailLoginRefused);
-    EXPECT_EQ(nextLine(), u"login juf@school.nl refused"_s);
+    startServer({u"starttls"_s});
+    const QString ini = writeMailIni(m_dir.path(), {u"127.0.0.1"_s, m_port, u"juf@school.nl"_s, true, u"Geheim één 2026!"_s});
+    EXPECT_EQ(send("Test", "<p>x</p>", "ouder@thuis.nl", ini), lx::mail::MailNoConnection);
+    EXPECT_EQ(nextLine(1000), QString()) << "the server saw a login or a mail";
 }
 
 TEST_F(MailLogin, WithoutVerificatieTheServerRefuses)
 {
+    startServer();
     const QString ini = writeMailIni(m_dir.path(), {u"127.0.0.1"_s, m_port, u"juf@school.nl"_s, false, u"Geheim één 2026!"_s});
     EXPECT_NE(send("Test", "<p>x</p>", "ouder@thuis.nl", ini), lx::mail::MailSent);
+}
+
+// The test sink offers no TLS: an account that logs in sends nothing there, and says why.
+TEST_F(MailLibrary, ALoginToTheSinkWithoutTlsSendsNothing)
+{
+    const QString host = qEnvironmentVariable("LX_SMTP_HOST");
+    const QString maildir = qEnvironmentVariable("LX_SMTP_MAILDIR");
+    if (host.isEmpty() || maildir.isEmpty())
+        GTEST_SKIP() << "no SMTP sink: LX_SMTP_HOST and LX_SMTP_MAILDIR unset (scripts/test sets them)";
+    const QString ini = writeMailIni(m_dir.path(), {host, qEnvironmentVariable("LX_SMTP_PORT"), u"juf@school.nl"_s,
+                                                    true, u"Geheim"_s});
+    const QByteArray marker = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
+    EXPECT_EQ(send("Test", "<p>" + marker + "</p>", "ouder@thuis.nl", ini), lx::mail::MailNoTls);
+    for (const QString &file : mailFiles(maildir)) {
+        QFile f(file);
+        EXPECT_FALSE(f.open(QIODevice::ReadOnly) && f.readAll().contains(marker)) << "the mail was sent";
+    }
 }

@@ -69,6 +69,14 @@ INSTANTIATE_TEST_SUITE_P(Table, IniRead, ::testing::Values(
     ReadRow{"Server Parameters", "Naam", "Joëlle  de Vries"},      // Windows-1252, inner blanks kept
     ReadRow{"Onbekend", "Database", "<geen>"}));
 
+// Windows trims blanks and tabs only: a no-break space at either end is part of the value.
+TEST(IniFile, OnlyBlanksAndTabsAreTrimmed)
+{
+    IniFile ini;
+    ini.parse(u"[a]\r\n\tsleutel \t= \u00a0waarde\u00a0\t \r\n"_s);
+    EXPECT_EQ(ini.readString(u"a"_s, u"sleutel"_s), u"\u00a0waarde\u00a0"_s);
+}
+
 TEST(IniFile, TypedReadsFallBackToTheDefault)
 {
     IniFile ini;

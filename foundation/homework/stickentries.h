@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// The names in a homework stick's folder. The stick went home with a pupil, so whatever it holds
+// may have been put there on another computer: a name that is a link (even one that points
+// nowhere) or anything other than a plain file is never read or written through, as that would
+// reach a file outside the stick.
+namespace StickEntries {
+
+enum class TEntry {
+    Missing,   // nothing by that name
+    PlainFile, // a plain file, no link
+    Refused,   // a link, a folder, a device, or a stick folder that is itself a link
+};
+
+TEntry Entry(const QString &stickFolder, const QString &name);
+
+// The Dutch message for a refused name that was to be read.
+QString NotReadMessage(const QString &stickFolder, const QString &name);
+// Throws PupilDat::EStickFileError with that message when the name is refused; a missing file
+// passes (the reader says so itself).
+void CheckReadable(const QString &stickFolder, const QString &name);
+// The same for a file about to be written on the stick at home.
+void CheckWritable(const QString &stickFolder, const QString &name);
+// The stick writer's step before it writes a file: a link is removed (the link, never what it
+// points at); a folder or another kind of entry by that name is refused with a Dutch message.
+void ClearForWriting(const QString &stickFolder, const QString &name);
+// Throws when the stick folder itself is a link or no folder.
+void CheckStickFolder(const QString &stickFolder);
+
+} // namespace StickEntries
