@@ -248,22 +248,18 @@ TEST_F(TeacherAndPupil, TheFirstClickOnOefenenAfterPickingANameStartsTheExercise
         registry->setValue(u"LastPupilMapWorked"_s, groupOf(noah));
         registry->setValue(u"LastPupilWorked"_s, julia);
     }
-    QWidget elsewhere; // the window that has the focus when the launcher appears
-    elsewhere.resize(100, 100);
-    elsewhere.show();
-    elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    // A window system that makes the launcher active only with the pupil's first click: the
+    // activation of its appearing is held back and comes with that click.
+    struct HeldActivation : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::WindowActivate; }
+    } held;
     lx::pupil::TMainFormLXNETPupil launcher;
-    launcher.setAttribute(Qt::WA_ShowWithoutActivating);
+    launcher.installEventFilter(&held);
     launcher.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
     ASSERT_EQ(launcher.CurrentPupilNo(), julia);
     QTest::qWait(1500); // the pupil looks before he clicks
-    if (launcher.isActiveWindow()) {
-        // This window system activated the launcher when it appeared; give the focus back.
-        elsewhere.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
-    }
 
     const QAbstractItemModel *model = launcher.DBGrid1->model();
     QModelIndex noahsName;
@@ -282,8 +278,9 @@ TEST_F(TeacherAndPupil, TheFirstClickOnOefenenAfterPickingANameStartsTheExercise
     driver.runPlan = ExerciseDriver::Plan::StopAtStart;
     driver.start();
     QTimer::singleShot(0, &launcher, [&] {
-        // The click into the inactive window makes it active.
-        launcher.activateWindow();
+        launcher.removeEventFilter(&held);
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&launcher, &activated);
         QTest::mouseClick(window, Qt::LeftButton, {}, name);
     });
     QTimer::singleShot(600, &launcher, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, oefenen); });
