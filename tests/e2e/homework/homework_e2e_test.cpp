@@ -109,7 +109,7 @@ TEST_F(HomeworkRoundTrip, StickFromTheLauncherPractisedAtHomeComesBackIntoTheVie
         PopupAnswerer popups;
         lx::home::TMainForm home;
         home.show();
-        QTest::mouseClick(home.btPractice, Qt::LeftButton, {}, QPoint(10, 10));
+        lx::test::ClickAndFinish(home.btPractice, QPoint(10, 10));
         ASSERT_TRUE(home.Running) << boxes.texts().join(u" | "_s).toStdString();
         int guard = 0;
         while (home.Running && ++guard <= 40) {
