@@ -100,7 +100,8 @@ TBrExerciseMapsForm::TBrExerciseMapsForm(QWidget *parent)
     BuildGrid(u"DBGrid1"_s, nullptr);
     ShowColumns(grid, m_model, {u"Name"_s});
     grid->horizontalHeader()->hide();
-    connect(grid, &QAbstractItemView::doubleClicked, this, &TBrExerciseMapsForm::EditFolder);
+    // Queued: the folder's form opens once the double click is over.
+    connect(grid, &QAbstractItemView::doubleClicked, this, &TBrExerciseMapsForm::EditFolder, Qt::QueuedConnection);
     auto *body = new QHBoxLayout;
     body->addWidget(grid, 3);
     auto *side = new QVBoxLayout;

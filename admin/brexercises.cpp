@@ -189,12 +189,13 @@ void TBrExercisesForm::showEvent(QShowEvent *event)
 bool TBrExercisesForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
+        // The pickers open once the double click is over.
         if (watched == memoWordList->viewport()) {
-            ChooseWordList();
+            QMetaObject::invokeMethod(this, &TBrExercisesForm::ChooseWordList, Qt::QueuedConnection);
             return true;
         }
         if (watched == imgPage) {
-            ChoosePage();
+            QMetaObject::invokeMethod(this, &TBrExercisesForm::ChoosePage, Qt::QueuedConnection);
             return true;
         }
     }

@@ -167,6 +167,11 @@ TBrLogForm::~TBrLogForm()
 {
     Grids->disconnect(this);
     DBGrid3->setModel(nullptr);
+    // The log's model would hear its table close after this form's members are gone.
+    delete m_logRows;
+    m_logRows = nullptr;
+    delete m_logModel;
+    m_logModel = nullptr;
 }
 
 int TBrLogForm::PupilNo() const

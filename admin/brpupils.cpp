@@ -249,8 +249,9 @@ QWidget *TBrPupilsForm::BuildGeneralPage()
     layout->addWidget(new QLabel(u"Selecteer de oefeningen voor de leerling:"_s, page));
     lb = new TLevelListBox(page);
     lb->setObjectName(u"lb"_s);
-    connect(lb, &TLevelListBox::checkClicked, this, &TBrPupilsForm::lbClickCheck);
-    connect(lb, &TLevelListBox::lineClicked, this, &TBrPupilsForm::lbClick);
+    // Queued: a message about the tick is shown after the press, not inside it.
+    connect(lb, &TLevelListBox::checkClicked, this, &TBrPupilsForm::lbClickCheck, Qt::QueuedConnection);
+    connect(lb, &TLevelListBox::lineClicked, this, &TBrPupilsForm::lbClick, Qt::QueuedConnection);
     layout->addWidget(lb, 1);
 
     auto *links = new QHBoxLayout;
@@ -370,7 +371,8 @@ bool TBrPupilsForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ExerciseMapEdit) {
         if (event->type() == QEvent::MouseButtonDblClick) {
-            btPickExerciseClick();
+            // The picker opens once the double click is over.
+            QMetaObject::invokeMethod(this, &TBrPupilsForm::btPickExerciseClick, Qt::QueuedConnection);
             return true;
         }
         if (event->type() == QEvent::FocusIn)

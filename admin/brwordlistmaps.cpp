@@ -86,7 +86,8 @@ TBrWordListMapsForm::TBrWordListMapsForm(QWidget *parent)
     ShowColumns(grid, m_model, {u"Name"_s});
     grid->horizontalHeader()->hide();
     gridLabel->setBuddy(grid);
-    connect(grid, &QAbstractItemView::doubleClicked, this, &TBrWordListMapsForm::EditFolder);
+    // Queued: the folder's form opens once the double click is over.
+    connect(grid, &QAbstractItemView::doubleClicked, this, &TBrWordListMapsForm::EditFolder, Qt::QueuedConnection);
     layout->addWidget(gridLabel);
     layout->addWidget(grid);
 

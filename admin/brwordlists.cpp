@@ -118,7 +118,8 @@ void TBrWordListsForm::showEvent(QShowEvent *event)
 bool TBrWordListsForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == memoLines->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        EditClick();
+        // The editor opens once the double click is over.
+        QMetaObject::invokeMethod(this, &TBrWordListsForm::EditClick, Qt::QueuedConnection);
         return true;
     }
     return TContentForm::eventFilter(watched, event);

@@ -128,9 +128,19 @@ TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const
 
 TGroupPupilGrids::~TGroupPupilGrids()
 {
+    // This goes with the form's children, when the form itself is half gone: nothing may reach the
+    // form any more, not even the tables closing below.
+    blockSignals(true);
     m_pupils->disconnect(this);
-    m_groupGrid->setModel(nullptr);
-    m_pupilGrid->setModel(nullptr);
+    m_groups->disconnect(this);
+    if (m_groupGrid)
+        m_groupGrid->setModel(nullptr);
+    if (m_pupilGrid)
+        m_pupilGrid->setModel(nullptr);
+    // The models watch the tables: they go first, so a closing table resets no model.
+    delete m_pupilProxy;
+    delete m_pupilModel;
+    delete m_groupModel;
 }
 
 void TGroupPupilGrids::Refresh()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QTableView>
 
 #include <functional>
 #include <memory>
@@ -56,8 +58,9 @@ private:
     lx::db::TTableModel *m_groupModel = nullptr;
     lx::db::TTableModel *m_pupilModel = nullptr;
     QSortFilterProxyModel *m_pupilProxy = nullptr;
-    QTableView *m_groupGrid = nullptr;
-    QTableView *m_pupilGrid = nullptr;
+    // The grids live in the form's layout and may go before this does.
+    QPointer<QTableView> m_groupGrid;
+    QPointer<QTableView> m_pupilGrid;
     bool m_syncing = false;
 };
 

@@ -237,12 +237,13 @@ ThHistogramForm::ThHistogramForm(QWidget *parent)
     connect(HelpButton, &QPushButton::clicked, this,
             [] { XDos::StartHelpProgram(); });
     connect(ScrollBar1, &QScrollBar::valueChanged, Panel3, &TBarChartView::SetFirst);
+    // Queued: the form a press opens runs its loop after the press, where the mouse reaches it.
     connect(Panel3, &TBarChartView::barPressed, this, [this](int pupilNo, Qt::MouseButton button) {
         lx::ui::runGuarded([&] {
             BarMouseDown(pupilNo, button);
             return true;
         });
-    });
+    }, Qt::QueuedConnection);
     connect(&m_grids->groups(), &TTable::scrolled, this, &ThHistogramForm::ShowGroup);
 
     auto *layout = new QVBoxLayout(this);

@@ -80,7 +80,11 @@ THomeDiskByTeacherForm::THomeDiskByTeacherForm(QWidget *parent)
     layout->addLayout(buttons);
 }
 
-THomeDiskByTeacherForm::~THomeDiskByTeacherForm() = default;
+THomeDiskByTeacherForm::~THomeDiskByTeacherForm()
+{
+    // The grids go with the children, after this form's own part.
+    Grids->disconnect(this);
+}
 
 void THomeDiskByTeacherForm::showEvent(QShowEvent *event)
 {

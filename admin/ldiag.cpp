@@ -132,12 +132,13 @@ TLineDiagramForm::TLineDiagramForm(QWidget *parent)
     connect(HelpButton, &QPushButton::clicked, this,
             [] { XDos::StartHelpProgram(); });
     connect(ScrollBar1, &QScrollBar::valueChanged, pnBackGround, &TLinePlot::SetFirst);
+    // Queued: the form a press opens runs its loop after the press, where the mouse reaches it.
     connect(pnBackGround, &TLinePlot::pointPressed, this, [this](int k, Qt::MouseButton button) {
         lx::ui::runGuarded([&] {
             PointMouseDown(k, button);
             return true;
         });
-    });
+    }, Qt::QueuedConnection);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lbExplanation);

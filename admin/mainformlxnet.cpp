@@ -14,6 +14,7 @@
 #include "platform/ui/htmllabel.h"
 #include "platform/ui/messagebox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -212,7 +213,10 @@ bool TMainFormLXNET::event(QEvent *event)
 
 void TMainFormLXNET::FormActivate()
 {
-    if (m_activating || !isVisible())
+    // An activation that comes while a task form is open is not the return to the start page: its
+    // pauses would swallow the clicks meant for that form. The form's closing activates this
+    // window again.
+    if (m_activating || !isVisible() || QApplication::activeModalWidget())
         return;
     m_activating = true;
     Zibrel::Pause(200);

@@ -108,8 +108,9 @@ void TPickListGroupForm::BuildForm()
     lb = new TLevelListBox(this);
     lb->setObjectName(u"lb"_s);
     lb->SetShowPages(false);
-    connect(lb, &TLevelListBox::checkClicked, this, &TPickListGroupForm::lbClickCheck);
-    connect(lb, &TLevelListBox::lineClicked, this, &TPickListGroupForm::lbClick);
+    // Queued: a message about the tick is shown after the press, not inside it.
+    connect(lb, &TLevelListBox::checkClicked, this, &TPickListGroupForm::lbClickCheck, Qt::QueuedConnection);
+    connect(lb, &TLevelListBox::lineClicked, this, &TPickListGroupForm::lbClick, Qt::QueuedConnection);
     right->addWidget(lb, 1);
 
     auto *links = new QHBoxLayout;

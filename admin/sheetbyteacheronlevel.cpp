@@ -95,7 +95,8 @@ TSheetByTeacherOnLevelForm::TSheetByTeacherOnLevelForm(QWidget *parent)
         });
     };
     connect(btWerkblad, &QPushButton::clicked, this, werkblad);
-    connect(GroupsGrid, &QTableView::doubleClicked, this, werkblad);
+    // Queued: the worksheet opens once the double click is over.
+    connect(GroupsGrid, &QTableView::doubleClicked, this, werkblad, Qt::QueuedConnection);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(tbExercises.get(), &TTable::scrolled, this, &TSheetByTeacherOnLevelForm::ExerciseChanged);
     connect(tbExercises.get(), &TTable::rowsChanged, this, &TSheetByTeacherOnLevelForm::ExerciseChanged);

@@ -233,6 +233,7 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
             watcher.shownMs = -1;
             watcher.clock.start();
             QTest::mouseClick(form.btOK, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(); // the turn starts once the click is over
             if (watcher.shownMs < 0) {
                 std::fprintf(stderr, "%s: the exercise form did not show: %s\n", remote ? "remote" : "local",
                              qPrintable(boxes.texts().join(u" / "_s)));

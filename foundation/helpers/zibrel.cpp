@@ -17,15 +17,26 @@ namespace Zibrel {
 
 namespace {
 
+// Drops the left clicks that reach the pause's own loop. A form that something handled during the
+// pause opens runs a loop of its own, and its clicks are its own: were they dropped too, the mouse
+// would do nothing in that form until it closed.
 class LeftClickDropper : public QObject
 {
+public:
+    LeftClickDropper() : m_level(QThread::currentThread()->loopLevel() + 1) {}
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
             return false;
+        if (QThread::currentThread()->loopLevel() > m_level)
+            return false;
         return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
     }
+
+private:
+    const int m_level;
 };
 
 // A local event loop until the time is up: events are handled as they come, without spinning.

@@ -1012,6 +1012,9 @@ TTable::TTable(const QString &databaseName, const QString &tableName, QObject *p
 
 TTable::~TTable()
 {
+    // A table that goes tells no one it closes: whoever listens (a model, the form behind it) may
+    // be half destroyed itself, as when a form's tables go before its children.
+    blockSignals(true);
     try {
         if (Active()) {
             if (d->editing())

@@ -140,9 +140,16 @@ void THTMLabel::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const QString href = anchorAt(event->position().toPoint());
-    emit clicked();
-    if (!href.isEmpty())
-        emit anchorClicked(href);
+    // Reported once the release is over: a form opened from a link runs its own loop, and inside
+    // the label's release the mouse would not reach it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, href] {
+            emit clicked();
+            if (!href.isEmpty())
+                emit anchorClicked(href);
+        },
+        Qt::QueuedConnection);
 }
 
 void THTMLabel::setHandCursor(bool everywhere)

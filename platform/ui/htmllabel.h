@@ -7,7 +7,8 @@
 namespace lx::ui {
 
 // A label that shows a piece of HTML with links. A click on a link reports its href
-// (anchorClicked); every click on the label, on a link or beside it, reports clicked().
+// (anchorClicked); every click on the label, on a link or beside it, reports clicked(). Both are
+// reported after the mouse release has been handled, so a form they open gets the mouse.
 // The cursor becomes a hand over links (over the whole label when asked).
 class THTMLabel : public QWidget
 {

@@ -148,7 +148,11 @@ void TMainForm::BuildButtons(QWidget *client)
                                                QString::fromUtf16(b.hint), QRect(10, top, 100, 44));
         (*b.cell)->SetColorFontDisabled(true);
         const auto handler = b.handler;
-        (*b.cell)->OnClick = [this, handler](TWordBankCell *) { guarded([this, handler] { (this->*handler)(); }); };
+        // The task runs once the click is over: a box or form it opens then gets the mouse.
+        (*b.cell)->OnClick = [this, handler](TWordBankCell *) {
+            QMetaObject::invokeMethod(
+                this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); }, Qt::QueuedConnection);
+        };
         top += b.cell == &btExitExercise ? 90 : 52;
     }
 }
@@ -754,14 +758,16 @@ void TMainForm::TextCursorTimerTimer()
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
+        // What a click starts runs once the click is over: a box it opens then gets the mouse.
         if (watched == pnStartHere) {
-            guarded([this] { btPracticeClick(); });
+            QMetaObject::invokeMethod(this, [this] { guarded([this] { btPracticeClick(); }); }, Qt::QueuedConnection);
             return true;
         }
         auto *label = qobject_cast<QLabel *>(watched);
         const int tag = label ? label->property("Tag").toInt() : 0;
         if (tag >= 1 && tag <= SlotCount && label == Slots[tag]) {
-            guarded([this, tag] { ClickLabel(tag); });
+            QMetaObject::invokeMethod(this, [this, tag] { guarded([this, tag] { ClickLabel(tag); }); },
+                                      Qt::QueuedConnection);
             setFocus();
             return true;
         }

@@ -85,6 +85,15 @@ TWordBankCell *launcherButton(QWidget *parent, const QString &name, const QStrin
     return cell;
 }
 
+// A button's task runs once the click that asked for it is over: a form it opens runs its own
+// loop, and inside the button's mouse release that loop would not get the mouse.
+std::function<void(TWordBankCell *)> afterClick(QObject *context, std::function<void()> task)
+{
+    return [context, task = std::move(task)](TWordBankCell *) {
+        QMetaObject::invokeMethod(context, task, Qt::QueuedConnection);
+    };
+}
+
 // Lists only the pupils of the group that have a settings row in this product.
 class PupilsWithSettings : public QSortFilterProxyModel
 {
@@ -161,7 +170,7 @@ void TMainFormLXNETPupil::BuildControls()
     titleFont.setPixelSize(24);
     titleFont.setBold(true);
     cellTitle->setFont(titleFont);
-    cellTitle->OnClick = [this](TWordBankCell *) { cellTitleClick(); };
+    cellTitle->OnClick = afterClick(this, [this] { cellTitleClick(); });
 
     Image1 = new QLabel(this);
     Image1->setObjectName(u"Image1"_s);
@@ -184,17 +193,17 @@ void TMainFormLXNETPupil::BuildControls()
     DBGrid1->setFont(gridFont);
 
     WordBankCell2 = launcherButton(this, u"WordBankCell2"_s, u"Kies een groep."_s, QRect(kButtonLeft, 60, kButtonWidth, 48));
-    WordBankCell2->OnClick = [this](TWordBankCell *) { btOpenGroupClick(); };
+    WordBankCell2->OnClick = afterClick(this, [this] { btOpenGroupClick(); });
     btOK = launcherButton(this, u"btOK"_s, u"Oefenen."_s, QRect(kButtonLeft, 120, kButtonWidth, 48));
-    btOK->OnClick = [this](TWordBankCell *) { btOKClick(); };
+    btOK->OnClick = afterClick(this, [this] { btOKClick(); });
     cellSheet = launcherButton(this, u"cellSheet"_s, u"Druk een werkblad af."_s, QRect(kButtonLeft, 240, kButtonWidth, 48));
-    cellSheet->OnClick = [this](TWordBankCell *) { cellSheetClick(); };
+    cellSheet->OnClick = afterClick(this, [this] { cellSheetClick(); });
     btHomeWorkDisk = launcherButton(this, u"btHomeWorkDisk"_s, u"Maak je usb-stick klaar."_s, QRect(kButtonLeft, 180, kButtonWidth, 48));
-    btHomeWorkDisk->OnClick = [this](TWordBankCell *) { btMakeHomeworkDiskClick(); };
+    btHomeWorkDisk->OnClick = afterClick(this, [this] { btMakeHomeworkDiskClick(); });
     cellProgress = launcherButton(this, u"cellProgress"_s, u"Hoe ver ben je al?"_s, QRect(kButtonLeft, 296, kButtonWidth, 48));
-    cellProgress->OnClick = [this](TWordBankCell *) { cellProgressClick(); };
+    cellProgress->OnClick = afterClick(this, [this] { cellProgressClick(); });
     cellStop = launcherButton(this, u"cellStop"_s, u"Stop met Lexvane"_s, QRect(kButtonLeft, 352, kButtonWidth, 48));
-    cellStop->OnClick = [this](TWordBankCell *) { close(); };
+    cellStop->OnClick = afterClick(this, [this] { close(); });
 
     InfoCell = new TWordBankCell(this);
     InfoCell->setObjectName(u"InfoCell"_s);
@@ -218,7 +227,9 @@ void TMainFormLXNETPupil::BuildControls()
     btToTeacherApp->SetImage(lx::pictures::Pencil());
     btToTeacherApp->move(740, 414);
     btToTeacherApp->setToolTip(u"Lerarenmodule (wachtwoord vereist)"_s);
-    btToTeacherApp->OnClick = [this] { btToTeacherAppClick(); };
+    btToTeacherApp->OnClick = [this] {
+        QMetaObject::invokeMethod(this, &TMainFormLXNETPupil::btToTeacherAppClick, Qt::QueuedConnection);
+    };
     btToTeacherApp->setVisible(!m_teacherPassword.isEmpty());
 
     Label4 = new QLabel(this);
@@ -362,7 +373,11 @@ void TMainFormLXNETPupil::showEvent(QShowEvent *event)
 bool TMainFormLXNETPupil::event(QEvent *event)
 {
     const bool result = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate && m_firstActivation) {
+    // The opening pauses belong to the window's appearance. Where the window becomes active only
+    // with the pupil's first click (no window manager, or one that does not focus new windows),
+    // waiting for that activation put the pauses, which swallow clicks, right after the name he
+    // picked, and his click on "Oefenen." was lost.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) && m_firstActivation) {
         m_firstActivation = false;
         QMetaObject::invokeMethod(this, &TMainFormLXNETPupil::FormActivate, Qt::QueuedConnection);
     }

@@ -68,17 +68,17 @@ protected:
     }
     void clickBox(TBrPupilsForm &form, int line)
     {
-        QTest::mouseClick(form.lb->viewport(), Qt::LeftButton, {}, form.lb->CheckRect(line).center());
+        lx::test::ClickAndFinish(form.lb->viewport(), form.lb->CheckRect(line).center());
     }
     void clickLine(TBrPupilsForm &form, int line)
     {
         QRect row = form.lb->visualRect(form.lb->model()->index(line, 0));
-        QTest::mouseClick(form.lb->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+        lx::test::ClickAndFinish(form.lb->viewport(), QPoint(row.left() + 60, row.center().y()));
     }
     // Picks the exercise on this row of the folder in the picker, when it shows.
-    void pickRow(int row)
+    [[nodiscard]] lx::test::ModalGuard pickRow(int row)
     {
-        lx::test::OnModal<TPickExerciseForm>([row](TPickExerciseForm *picker) {
+        return lx::test::OnModal<TPickExerciseForm>([row](TPickExerciseForm *picker) {
             picker->grExercises->selectRow(row);
             picker->findChild<QPushButton *>(u"btOK"_s)->click();
         });
@@ -112,7 +112,7 @@ TEST_F(PupilsForm, ANewPupilGetsTheFolderAndHisOwnLevels)
     auto form = openOn(lucas);
     EXPECT_EQ(form->lb->count(), 0);
     EXPECT_FALSE(form->cbCanPrintpaper->isEnabled());
-    pickRow(0); // a main heading: the picker moves on to the first exercise under it
+    auto picked = pickRow(0); // a main heading: the picker moves on to the first exercise under it
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
     ASSERT_EQ(form->lb->count(), levels.Count());
@@ -137,7 +137,7 @@ TEST_F(PupilsForm, AnotherFolderAsksBeforeThePupilsResultsGo)
     auto form = openOn(sanne);
 
     boxes.queue(Answer::No);
-    pickRow(6);
+    auto pickedAgain = pickRow(6);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{u"Als u deze oefeningenmap kiest, worden de 2 resultaten van Sanne "
                                          u"verwijderd. Wilt u doorgaan?"_s});
@@ -147,7 +147,7 @@ TEST_F(PupilsForm, AnotherFolderAsksBeforeThePupilsResultsGo)
 
     boxes.clear();
     boxes.queue(Answer::Yes);
-    pickRow(6);
+    auto pickedOnceMore = pickRow(6);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     EXPECT_EQ(rowsOf(u"Results"_s, sanne), 0);
     boxes.queue(Answer::Yes); // only one level ticked: keep it all the same
@@ -176,7 +176,7 @@ TEST_F(PupilsForm, HeadingsTickTheirLinesAndTheCurrentLevelStaysTicked)
                                          u"leerling."_s});
     EXPECT_TRUE(form->lb->IsChecked(2));
 
-    QTest::mouseClick(form->lbAllOff, Qt::LeftButton, {}, form->lbAllOff->anchorRect(u"uit"_s).center());
+    lx::test::ClickAndFinish(form->lbAllOff, form->lbAllOff->anchorRect(u"uit"_s).center());
     for (int line = 0; line < levels.Count(); ++line)
         EXPECT_EQ(form->lb->IsChecked(line), line == 2) << line;
 
@@ -244,7 +244,7 @@ TEST_F(PupilsForm, ClosingMakesTheFirstTickedExerciseCurrentNeverAHeading)
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(boxes.texts(), QStringList{u"U heeft geen niveaus geselecteerd. Selecteer één of meer niveaus of "
                                          u"verwijder deze instellingen."_s});
-    QTest::mouseClick(again->lbAllOn, Qt::LeftButton, {}, again->lbAllOn->anchorRect(u"aan"_s).center());
+    lx::test::ClickAndFinish(again->lbAllOn, again->lbAllOn->anchorRect(u"aan"_s).center());
     QTest::mouseClick(again->btClose, Qt::LeftButton);
     EXPECT_FALSE(again->isVisible());
     EXPECT_EQ(stored(emma, u"ExerciseNo"_s), exerciseAt(8));
@@ -303,7 +303,7 @@ TEST_F(PupilsForm, AFolderWithoutTemplateGetsOneWhenPicked)
     lx::test::TemplateAside imported(path);
     lx::ui::ScriptedBoxes boxes;
     auto form = openOn(lucas);
-    pickRow(2);
+    auto picked = pickRow(2);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(path));
@@ -324,7 +324,7 @@ TEST_F(PupilsForm, ATemplateThatCannotBeMadeChangesNothingOfThePupil)
     lx::test::TemplateAside blocked(path, true);
     lx::ui::ScriptedBoxes boxes;
     auto form = openOn(julia);
-    pickRow(exerciseBefore == exerciseAt(3) ? 2 : 3);
+    auto picked = pickRow(exerciseBefore == exerciseAt(3) ? 2 : 3);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
@@ -354,7 +354,7 @@ TEST_F(PupilsForm, AListThatCannotBeStoredIsToldAndItsTicksStay)
         if (field == listField && ++stores == 1)
             settings.Cancel();
     });
-    pickRow(line);
+    auto picked = pickRow(line);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
     QStringList errors;
     for (const auto &box : boxes.shown()) {

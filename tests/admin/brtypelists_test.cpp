@@ -229,7 +229,7 @@ TEST_F(TypingListsView, TheStartPageLeadsToTheTypingLists)
 {
     lx::admin::TMainFormLXNET main;
     bool typingLists = false;
-    lx::test::OnModal<TBrTypeListsForm>([&](TBrTypeListsForm *form) {
+    auto onBrTypeListsForm = lx::test::OnModal<TBrTypeListsForm>([&](TBrTypeListsForm *form) {
         typingLists = true;
         form->btClose->click();
     });

@@ -82,14 +82,14 @@ TEST(LineDiagram, AxisStopsAtEightLabelsAndTheLastPointIsTheCurrentLevel)
     EXPECT_EQ(diagram.ScrollBar1->maximum(), 25 - 19);
 
     // The third point stands for the third turn.
-    QTest::mouseClick(diagram.pnBackGround, Qt::LeftButton, {}, diagram.pnBackGround->PointRect(2).center());
+    lx::test::ClickAndFinish(diagram.pnBackGround, diagram.pnBackGround->PointRect(2).center());
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 502);
 
     // Scrolled to the end, the last point shown is the current level.
     diagram.ScrollBar1->setValue(diagram.ScrollBar1->maximum());
     EXPECT_TRUE(diagram.pnBackGround->PointRect(19).isEmpty());
-    QTest::mouseClick(diagram.pnBackGround, Qt::LeftButton, {}, diagram.pnBackGround->PointRect(18).center());
+    lx::test::ClickAndFinish(diagram.pnBackGround, diagram.pnBackGround->PointRect(18).center());
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_EQ(boxes.texts(), QStringList{u"Van deze beurt zijn nog geen resultaten bekend; het is het huidige "
                                          u"niveau van de leerling."_s});
@@ -193,10 +193,10 @@ TEST_F(ProgressCharts, BarsFollowTheLevelsAndAPupilWhoseExerciseIsGoneShowsNoLen
 
     // A click on a pupil without a level opens nothing.
     lx::ui::ScriptedBoxes boxes;
-    QTest::mouseClick(chart.Panel3, Qt::LeftButton, {}, panel->BarRect(3).center());
+    lx::test::ClickAndFinish(chart.Panel3, panel->BarRect(3).center());
     EXPECT_TRUE(boxes.texts().isEmpty());
     // A pupil who never worked in his folder gets the notice instead of a diagram.
-    QTest::mouseClick(chart.Panel3, Qt::LeftButton, {}, panel->BarRect(1).center());
+    lx::test::ClickAndFinish(chart.Panel3, panel->BarRect(1).center());
     EXPECT_EQ(boxes.texts(), QStringList{u"Deze leerling heeft nog nooit met de oefeningenmap gewerkt, die nu voor "
                                          u"hem ingesteld is."_s});
 }
@@ -246,24 +246,24 @@ TEST_F(ProgressCharts, ABarOpensTheLineOfTheTurnsEndingAtTheCurrentLevelEachPoin
     QString title;
     int settingsOpenedOn = 0;
     lx::ui::ScriptedBoxes boxes;
-    lx::test::OnModal<lx::admin::TLineDiagramForm>([&](lx::admin::TLineDiagramForm *diagram) {
+    auto onLineDiagramForm = lx::test::OnModal<lx::admin::TLineDiagramForm>([&](lx::admin::TLineDiagramForm *diagram) {
         title = diagram->windowTitle();
         EXPECT_EQ(diagram->Count(), 3);
         // A left click opens the turn of that point in the pupil's results overview.
-        lx::test::OnModal<lx::admin::TResultsForm>([&](lx::admin::TResultsForm *overview) {
+        auto onResultsForm = lx::test::OnModal<lx::admin::TResultsForm>([&](lx::admin::TResultsForm *overview) {
             overviewOn = overview->CurrentResultNo();
             overview->CloseButton->click();
         });
-        QTest::mouseClick(diagram->pnBackGround, Qt::LeftButton, {}, diagram->pnBackGround->PointRect(1).center());
+        lx::test::ClickAndFinish(diagram->pnBackGround, diagram->pnBackGround->PointRect(1).center());
         // A right click opens the pupil's level settings.
-        lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *settings) {
+        auto onBrPupilsForm = lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *settings) {
             settingsOpenedOn = settings->PupilNo();
             settings->btClose->click();
         });
-        QTest::mouseClick(diagram->pnBackGround, Qt::RightButton, {}, diagram->pnBackGround->PointRect(0).center());
+        lx::test::ClickAndFinish(diagram->pnBackGround, diagram->pnBackGround->PointRect(0).center(), Qt::RightButton);
         diagram->OKButton->click();
     });
-    QTest::mouseClick(chart.Panel3, Qt::LeftButton, {}, chart.Panel3->BarRect(0).center());
+    lx::test::ClickAndFinish(chart.Panel3, chart.Panel3->BarRect(0).center());
     EXPECT_EQ(title, u"Vooruitgang van Eva Jansen"_s);
     EXPECT_EQ(settingsOpenedOn, pupil);
     EXPECT_EQ(overviewOn, second);
@@ -306,11 +306,11 @@ TEST_F(ProgressCharts, RightClickOpensThePupilsSettingsAndTheChartIsRebuilt)
     chart.show();
     lx::ui::ScriptedBoxes boxes;
     int shownPupil = 0;
-    lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *settings) {
+    auto onBrPupilsForm2 = lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *settings) {
         shownPupil = settings->PupilNo();
         settings->btClose->click();
     });
-    QTest::mouseClick(chart.Panel3, Qt::RightButton, {}, chart.Panel3->BarRect(0).center());
+    lx::test::ClickAndFinish(chart.Panel3, chart.Panel3->BarRect(0).center(), Qt::RightButton);
     EXPECT_EQ(shownPupil, pupil);
     EXPECT_TRUE(chart.Panel3->VisibleBar(0));
 }

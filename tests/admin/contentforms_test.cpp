@@ -135,7 +135,7 @@ TEST_F(ContentForms, AnExerciseNeedsAListAndAScreenOnceItIsNamed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.grid->currentIndex().row() == 0; }, 5000));
     EXPECT_EQ(form.Rows().FieldByName(u"Name"_s).AsString(), u"Mijn oefening"_s);
     boxes.clear();
-    lx::test::OnModal<TPickListForm>([this](TPickListForm *picker) {
+    auto onPickListForm = lx::test::OnModal<TPickListForm>([this](TPickListForm *picker) {
         picker->SetWordListMapNo(demoListFolder());
         picker->grLists->selectRow(2);
         picker->findChild<QPushButton *>(u"btOK"_s)->click();
@@ -145,7 +145,7 @@ TEST_F(ContentForms, AnExerciseNeedsAListAndAScreenOnceItIsNamed)
     boxes.clear();
     QTest::mouseClick(form.btDown, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{u"Kies een oefening. Klik op de zaklantaarn om een oefening te kiezen"_s});
-    lx::test::OnModal<TPickPageForm>([](TPickPageForm *picker) {
+    auto onPickPageForm = lx::test::OnModal<TPickPageForm>([](TPickPageForm *picker) {
         picker->SelectKind(2);
         picker->findChild<QPushButton *>(u"btOK"_s)->click();
     });
@@ -306,7 +306,7 @@ TEST_F(ContentForms, AWordListsTextIsEditedInPlaceAndKeptWithWindowsLineEnds)
         TBrWordListMapsForm folders;
         folders.show();
         folders.Rows().Locate(u"WordListMapNo"_s, folder);
-        lx::test::OnModal<TBrWordListsForm>([](TBrWordListsForm *lists) {
+        auto onBrWordListsForm = lx::test::OnModal<TBrWordListsForm>([](TBrWordListsForm *lists) {
             EXPECT_EQ(lists->windowTitle(), u"Woordenlijstmap 'Eigen lijsten'"_s);
             lists->grid->selectRow(1);
             lists->memoLines->setPlainText(u"bed\nhond paard"_s);
@@ -343,7 +343,7 @@ TEST_F(ContentForms, WijzigEditsTheListInTheEditorAndOnlyOKStoresIt)
     TBrWordListsForm lists(folder, u"Editorlijsten"_s);
     lists.show();
     QString caption;
-    lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *editor) {
+    auto onDBEditorForm = lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *editor) {
         caption = editor->windowTitle();
         editor->Memo->setPlainText(u"kat\nhond"_s);
         editor->btOK->click();
@@ -354,11 +354,12 @@ TEST_F(ContentForms, WijzigEditsTheListInTheEditorAndOnlyOKStoresIt)
     EXPECT_EQ(lists.memoLines->toPlainText(), u"kat\nhond"_s);
 
     // A double click on the text opens the editor too; Annuleren leaves the list as it was.
-    lx::test::OnModal<TDBEditorForm>([](TDBEditorForm *editor) {
+    auto onDBEditorForm2 = lx::test::OnModal<TDBEditorForm>([](TDBEditorForm *editor) {
         editor->Memo->setPlainText(u"muis"_s);
         editor->btCancel->click();
     });
     QTest::mouseDClick(lists.memoLines->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(onDBEditorForm2.Wait()); // the editor opens once the double click is over
     EXPECT_EQ(storedLines(), u"kat\r\nhond"_s);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
 }

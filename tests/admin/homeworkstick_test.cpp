@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using lx::admin::THomeDiskByTeacherForm;
 using lx::admin::THuiswerkTekstVerslagForm;
@@ -109,8 +111,9 @@ protected:
         THomeDiskByTeacherForm form;
         ASSERT_TRUE(form.Grids->LocateGroup(p.group));
         ASSERT_TRUE(form.Grids->LocatePupil(p.pupil));
+        std::optional<lx::test::ModalGuard> drive;
         if (expectDriveDialog)
-            lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+            drive.emplace(lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); }));
         form.btMakeDiskClick();
     }
 
@@ -144,8 +147,8 @@ TEST_F(HomeworkStick, TeacherWritesTheStickAndTheViewersReadItBackUnchanged)
     QStringList shownLines;
     QString progress;
     QString norm15;
-    lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
-    lx::test::OnModal<THuiswerkVerslagForm>([&](THuiswerkVerslagForm *report) {
+    auto onInsertDisk2Form2 = lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+    auto onHuiswerkVerslagForm = lx::test::OnModal<THuiswerkVerslagForm>([&](THuiswerkVerslagForm *report) {
         progress = report->lbVooruitgang->text();
         norm15 = report->lbNorm15->text();
         // Every row stands whole in the window, the last norm and the buttons included.
@@ -155,7 +158,7 @@ TEST_F(HomeworkStick, TeacherWritesTheStickAndTheViewersReadItBackUnchanged)
             if (w->hasHeightForWidth())
                 EXPECT_GE(w->height(), w->heightForWidth(w->width())) << w->objectName().toStdString();
         }
-        lx::test::OnModal<THuiswerkTekstVerslagForm>([&](THuiswerkTekstVerslagForm *list) {
+        auto onHuiswerkTekstVerslagForm = lx::test::OnModal<THuiswerkTekstVerslagForm>([&](THuiswerkTekstVerslagForm *list) {
             for (int i = 0; i < list->lbResults->count(); ++i)
                 shownLines << list->lbResults->item(i)->text();
             list->btOK->click();
@@ -294,7 +297,7 @@ TEST_F(HomeworkStick, LauncherWritesTheFullNameLogsItAndCannotStartTwiceWhileWri
     });
     again.start(0);
     lx::ui::ScriptedBoxes boxes;
-    lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
+    auto onInsertDiskForm = lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
     lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
     again.stop();
     EXPECT_TRUE(sawWriting);
@@ -336,7 +339,7 @@ TEST_F(HomeworkStick, LauncherRefusesAFinishedPupilAndSaysWhenTheStickIsAnotherP
     put(u"info.ini"_s, "[info]\r\nname=pelmo\r\n");
     boxes.clear();
     auto [pupils, settings] = cursors(addPupil(u"Pien"_s));
-    lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
+    auto onInsertDiskForm2 = lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
     lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].startsWith(u"Op deze usb-stick staat het huiswerk van een ander programma."_s));
@@ -346,14 +349,14 @@ TEST_F(HomeworkStick, LauncherRefusesAFinishedPupilAndSaysWhenTheStickIsAnotherP
 TEST_F(HomeworkStick, ReadingAStickWithoutFolderOrRecordSaysSoAndCreatesNothing)
 {
     lx::ui::ScriptedBoxes boxes;
-    lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+    auto onInsertDisk2Form3 = lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
     lx::admin::ViewHomeworkStickResults(nullptr);
     EXPECT_EQ(boxes.texts(), QStringList{u"De usb-stick is niet beschikbaar."_s});
     EXPECT_FALSE(QFileInfo::exists(stick()));
 
     put(u"info.ini"_s, "[info]\r\nname=lexvane\r\n");
     boxes.clear();
-    lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
+    auto onInsertDisk2Form4 = lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *d) { d->OpenButton->click(); });
     lx::admin::ViewHomeworkStickResults(nullptr);
     EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan de leerlinggegevens niet vinden op de usb-stick"_s});
     EXPECT_EQ(stickFiles(), QStringList{u"info.ini"_s});

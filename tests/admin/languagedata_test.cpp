@@ -162,12 +162,12 @@ TEST_F(LanguageData, TheSettingsHubLeadsToBothEditors)
 {
     lx::admin::TSetUpForm hub;
     int opened = 0;
-    lx::test::OnModal<TBrFonemsForm>([&](TBrFonemsForm *form) {
+    auto onBrFonemsForm = lx::test::OnModal<TBrFonemsForm>([&](TBrFonemsForm *form) {
         opened += form->parentWidget() == &hub ? 1 : 0;
         form->btCancel->click();
     });
     hub.OpenSection(u"WelkeLetters"_s);
-    lx::test::OnModal<TBrSyllablesForm>([&](TBrSyllablesForm *form) {
+    auto onBrSyllablesForm = lx::test::OnModal<TBrSyllablesForm>([&](TBrSyllablesForm *form) {
         opened += form->edWord->text() == u"abrikoos"_s ? 1 : 0;
         form->btClose->click();
     });

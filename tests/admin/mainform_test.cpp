@@ -141,16 +141,17 @@ TEST_F(TeacherProgram, AClickBesideTheLinkOpensThePupilsFormAndTheWindowStays)
     THTMLabel *label = form.HtmlLabel(u"HTMLabel1"_s);
     ASSERT_TRUE(label);
     bool opened = false;
-    lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *pupils) {
+    auto onBrPupilsForm = lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *pupils) {
         opened = pupils->parentWidget() == &form;
-        // Still inside the label's own mouse release: a synthetic click would reach the label's
-        // grab, not the button.
-        pupils->btClose->click();
+        // The form opens once the label's release is over, so the mouse reaches its button.
+        QTest::mouseClick(pupils->btClose, Qt::LeftButton);
     });
     ASSERT_FALSE(label->anchorRect(u"LeerlingInstellen"_s).isEmpty());
     const QPoint beside = besideTheLinks(label);
     ASSERT_TRUE(label->anchorAt(beside).isEmpty());
     QTest::mouseClick(label, Qt::LeftButton, {}, beside);
+    EXPECT_FALSE(opened); // not from inside the click
+    EXPECT_TRUE(onBrPupilsForm.Wait());
     EXPECT_TRUE(opened);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.HoldsTeacherLock());
@@ -160,7 +161,7 @@ TEST_F(TeacherProgram, AnchorsIgnoreCaseAndUnknownAnchorsDoNothing)
 {
     TMainFormLXNET form;
     bool opened = false;
-    lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *pupils) {
+    auto onBrPupilsForm2 = lx::test::OnModal<lx::admin::TBrPupilsForm>([&](lx::admin::TBrPupilsForm *pupils) {
         opened = true;
         pupils->btClose->click();
     });
@@ -177,7 +178,7 @@ TEST_F(TeacherProgram, TheAboutBoxShowsVersionFolderAndDatabase)
     TMainFormLXNET form;
     form.show();
     QString version, folder, database;
-    lx::test::OnModal<lx::admin::TAboutForm>([&](lx::admin::TAboutForm *about) {
+    auto onAboutForm = lx::test::OnModal<lx::admin::TAboutForm>([&](lx::admin::TAboutForm *about) {
         version = about->lbVersion->text();
         folder = about->Label9->text();
         database = about->lbDatabase->text();
@@ -185,6 +186,7 @@ TEST_F(TeacherProgram, TheAboutBoxShowsVersionFolderAndDatabase)
                                                     : about->reject();
     });
     QTest::mouseClick(form.lbInfo, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(onAboutForm.Wait());
     EXPECT_EQ(version, u"Versie: 3.0"_s);
     EXPECT_EQ(folder, QDir::toNativeSeparators(ProductDir()));
     EXPECT_EQ(database, QString()); // local mode

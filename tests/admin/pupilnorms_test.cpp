@@ -88,11 +88,11 @@ protected:
     }
     static void clickBox(lx::admin::TLevelListBox *lb, int line)
     {
-        QTest::mouseClick(lb->viewport(), Qt::LeftButton, {}, lb->CheckRect(line).center());
+        lx::test::ClickAndFinish(lb->viewport(), lb->CheckRect(line).center());
     }
-    static void pickRow(int row)
+    [[nodiscard]] static lx::test::ModalGuard pickRow(int row)
     {
-        lx::test::OnModal<TPickExerciseForm>([row](TPickExerciseForm *picker) {
+        return lx::test::OnModal<TPickExerciseForm>([row](TPickExerciseForm *picker) {
             picker->grExercises->selectRow(row);
             picker->findChild<QPushButton *>(u"btOK"_s)->click();
         });
@@ -120,7 +120,7 @@ TEST_F(PupilNorms, NormsAreEditedInThePupilsRowAndPostedWithIt)
     ASSERT_EQ(form->PageControl1->tabText(1), u"Oefenen"_s);
     ASSERT_TRUE(form->bbOefenen->isEnabled());
     bool answered = false;
-    lx::test::OnModal<TSetUpExercisesForm>([&](TSetUpExercisesForm *norms) {
+    auto onSetUpExercisesForm = lx::test::OnModal<TSetUpExercisesForm>([&](TSetUpExercisesForm *norms) {
         answered = true;
         EXPECT_EQ(norms->windowTitle(), u"Leerlinginstellingen van de oefeningen"_s);
         // Each exercise page of EXERPAGE shows its own notebook page.
@@ -178,13 +178,13 @@ TEST_F(PupilNorms, SeveralPupilsGetOneFolderTheirTicksAndStartLevel)
     auto form = openOn(pupilNo(u"Sanne"_s));
     QList<int> marked;
     bool answered = false;
-    lx::test::OnModal<TPickListGroupForm>([&](TPickListGroupForm *group) {
+    auto onPickListGroupForm = lx::test::OnModal<TPickListGroupForm>([&](TPickListGroupForm *group) {
         answered = true;
         EXPECT_EQ(group->lbCountSelected->text(), u"U heeft nu 0 leerlingen geselecteerd."_s);
         group->btOK->click();
         EXPECT_EQ(boxes.texts().value(0), u"Kies een oefeningenmap."_s);
 
-        pickRow(6);
+        auto picked = pickRow(6);
         group->SpeedButton1->click();
         ASSERT_EQ(group->lb->count(), levels.Count());
         EXPECT_FALSE(group->edWordListMap->text().isEmpty());
@@ -284,7 +284,7 @@ TEST_F(PupilNorms, GroupFormCancelClosesAtOnceAndOKFindsAStartLevel)
     TPickListGroupForm group;
     group.SetPupilMapNo(group4);
     group.show();
-    pickRow(6);
+    auto picked = pickRow(6);
     group.SpeedButton1->click();
     clickBox(group.lb, 10);
     clickBox(group.lb, 11);

@@ -70,21 +70,22 @@ TEST_F(SettingsForms, TheStartPageOpensTheHubAndTheHubItsForms)
     auto *label = main.HtmlLabel(u"HTMLabel4"_s);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->anchors(), QStringList{u"Instellingen"_s});
-    lx::test::OnModal<TSetUpForm>([](TSetUpForm *hub) {
+    auto onSetUpForm = lx::test::OnModal<TSetUpForm>([](TSetUpForm *hub) {
         EXPECT_EQ(hub->windowTitle(), u"Instellingen Lexvane"_s);
         for (const QString &anchor :
              {u"EMailGegevens"_s, u"WelkeLetters"_s, u"LetterGrepen"_s, u"spellingsregels"_s, u"stations"_s})
             EXPECT_TRUE(hub->SectionLabel(anchor)) << anchor.toStdString();
         // The hub's own forms, each opened from its link and closed without saving.
-        lx::test::OnModal<TSetMailForm>([](TSetMailForm *form) { form->btCancel->click(); });
+        auto onSetMailForm = lx::test::OnModal<TSetMailForm>([](TSetMailForm *form) { form->btCancel->click(); });
         hub->OpenSection(u"EMailGegevens"_s);
-        lx::test::OnModal<TEdFeedbackForm>([](TEdFeedbackForm *form) { form->btClose->click(); });
+        auto onEdFeedbackForm = lx::test::OnModal<TEdFeedbackForm>([](TEdFeedbackForm *form) { form->btClose->click(); });
         hub->OpenSection(u"spellingsregels"_s);
-        lx::test::OnModal<TedStationsForm>([](TedStationsForm *form) { form->CloseButton->click(); });
+        auto onTedStationsForm = lx::test::OnModal<TedStationsForm>([](TedStationsForm *form) { form->CloseButton->click(); });
         hub->OpenSection(u"stations"_s);
         hub->btClose->click();
     });
     clickAnchor(label, u"Instellingen"_s);
+    EXPECT_TRUE(onSetUpForm.Wait());
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
 }
 
@@ -92,8 +93,9 @@ TEST_F(SettingsForms, AnAnchorClickInTheHubOpensItsSection)
 {
     TSetUpForm hub;
     hub.show();
-    lx::test::OnModal<TedStationsForm>([](TedStationsForm *form) { form->CloseButton->click(); });
+    auto onTedStationsForm2 = lx::test::OnModal<TedStationsForm>([](TedStationsForm *form) { form->CloseButton->click(); });
     clickAnchor(hub.SectionLabel(u"stations"_s), u"stations"_s);
+    EXPECT_TRUE(onTedStationsForm2.Wait());
 }
 
 TEST_F(SettingsForms, OKStoresTheAccountAndMarksThePostOffice)

@@ -34,9 +34,9 @@ struct SeenSheet
 };
 
 // Answers the next worksheet form: reads it, then closes it.
-void ReadSheet(SeenSheet &seen)
+[[nodiscard]] lx::test::ModalGuard ReadSheet(SeenSheet &seen)
 {
-    lx::test::OnModal<TBrSheetsForm>([&seen](TBrSheetsForm *form) {
+    return lx::test::OnModal<TBrSheetsForm>([&seen](TBrSheetsForm *form) {
         seen.shown = true;
         seen.fileThere = QFile::exists(TBrSheetsForm::SheetFileName());
         seen.footer = form->FooterLabels.front()->text();
@@ -103,7 +103,7 @@ TEST_F(SheetChoice, PupilsSheetUsesTheListOfHisExerciseAndHisName)
     EXPECT_TRUE(form.btSheet->isEnabled());
 
     SeenSheet seen;
-    ReadSheet(seen);
+    auto sheet = ReadSheet(seen);
     form.btSheet->click();
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.fileThere);
@@ -175,13 +175,14 @@ TEST_F(SheetChoice, HeadingsHaveNoSheetButItemsDo)
     // The first click of a double click reaches the grid as a press of its own.
     QTest::mouseClick(form.GroupsGrid->viewport(), Qt::LeftButton, {}, folder.center());
     QTest::mouseDClick(form.GroupsGrid->viewport(), Qt::LeftButton, {}, folder.center());
+    QCoreApplication::sendPostedEvents(); // the action runs once the double click is over
     EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan de woordenlijst van deze oefening niet vinden."_s});
 
     form.DBGrid2->selectRow(2);
     ASSERT_TRUE(form.btWerkblad->isEnabled());
     const int wordListNo = form.tbExercises->FieldByName(u"WordListNo"_s).AsInteger();
     SeenSheet seen;
-    ReadSheet(seen);
+    auto sheet = ReadSheet(seen);
     form.btWerkblad->click();
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.fileThere);

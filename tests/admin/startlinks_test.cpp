@@ -25,7 +25,7 @@ template <class TForm>
 bool opens(TMainFormLXNET &page, const QString &label, const QString &href, QPushButton *TForm::*close)
 {
     bool opened = false;
-    lx::test::OnModal<TForm>([&](TForm *form) {
+    auto onForm = lx::test::OnModal<TForm>([&](TForm *form) {
         opened = true;
         (form->*close)->click();
     });
@@ -51,11 +51,12 @@ TEST_F(StartPageLinks, LogbestandOpensTheActivityLog)
     TMainFormLXNET page;
     page.show();
     bool opened = false;
-    lx::test::OnModal<lx::admin::TBrLogForm>([&](lx::admin::TBrLogForm *log) {
+    auto onBrLogForm = lx::test::OnModal<lx::admin::TBrLogForm>([&](lx::admin::TBrLogForm *log) {
         opened = log->windowTitle() == u"Leerlingen"_s;
         log->btExit->click();
     });
     QTest::mouseClick(page.Label4, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(onBrLogForm.Wait());
     EXPECT_TRUE(opened);
 }
 

@@ -154,7 +154,7 @@ TEST_F(WordListEditor, OkStoresTheTextAndCancelLeavesTheListAsItWas)
 {
     const auto [listNo, original] = firstList();
     ASSERT_GT(listNo, 0);
-    lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *form) {
+    auto onDBEditorForm = lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *form) {
         EXPECT_FALSE(form->windowTitle().isEmpty());
         EXPECT_EQ(form->FieldText(), original);
         form->actNew->trigger();
@@ -164,14 +164,14 @@ TEST_F(WordListEditor, OkStoresTheTextAndCancelLeavesTheListAsItWas)
     EXPECT_FALSE(lx::admin::EditWordList(listNo));
     EXPECT_EQ(listText(listNo), original);
 
-    lx::test::OnModal<TDBEditorForm>([](TDBEditorForm *form) {
+    auto onDBEditorForm2 = lx::test::OnModal<TDBEditorForm>([](TDBEditorForm *form) {
         form->SetLines({u"boom roos"_s, u"vis"_s});
         form->btOK->click();
     });
     EXPECT_TRUE(lx::admin::EditWordList(listNo));
     EXPECT_EQ(listText(listNo), u"boom roos\r\nvis"_s);
 
-    lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *form) {
+    auto onDBEditorForm3 = lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *form) {
         form->SetFieldText(original);
         form->btOK->click();
     });
@@ -231,7 +231,7 @@ TEST_F(WordListEditor, ASelectionBecomesASyllableExceptionOnce)
     form.show();
     select(form, 3, 11);
     const auto addOnce = [&] {
-        lx::test::OnModal<TNewSyllableForm>([](TNewSyllableForm *dialog) {
+        auto onNewSyllableForm = lx::test::OnModal<TNewSyllableForm>([](TNewSyllableForm *dialog) {
             EXPECT_EQ(dialog->windowTitle(), u"Nieuwe lettergreepverdeling"_s);
             EXPECT_EQ(dialog->edWord->text(), u"overal"_s);
             EXPECT_EQ(dialog->edSyllables->text(), u"o-ver-al"_s);
@@ -248,7 +248,7 @@ TEST_F(WordListEditor, ASelectionBecomesASyllableExceptionOnce)
     EXPECT_EQ(boxes.texts(), QStringList{u"Problemen bij het invoeren van \"overal\""_s});
     EXPECT_EQ(syllableRows(u"overal"_s), 1);
 
-    lx::test::OnModal<TNewSyllableForm>([](TNewSyllableForm *dialog) {
+    auto onNewSyllableForm2 = lx::test::OnModal<TNewSyllableForm>([](TNewSyllableForm *dialog) {
         dialog->edWord->setText(u"avond"_s);
         dialog->btCancel->click();
     });
@@ -260,7 +260,7 @@ TEST_F(WordListEditor, StatisticsWindowShowsTheCountsOfTheText)
 {
     TDBEditorForm form;
     form.SetLines({u"Ja... Nee!?"_s, u"12 appels."_s});
-    lx::test::OnModal<TStatisticsDocumentForm>([](TStatisticsDocumentForm *window) {
+    auto onStatisticsDocumentForm = lx::test::OnModal<TStatisticsDocumentForm>([](TStatisticsDocumentForm *window) {
         EXPECT_EQ(window->windowTitle(), u"Statistiek document"_s);
         EXPECT_EQ(window->lbSentences->text(), u"3"_s);
         EXPECT_EQ(window->lbWords->text(), u"3"_s);
@@ -394,7 +394,7 @@ TEST_F(ComposeByPattern, MatchingWordsAreAddedToTheLastLineEachTime)
     lx::ui::ScriptedBoxes boxes;
     TDBEditorForm editor;
     editor.SetLines({u"boom"_s, u"roos "_s});
-    lx::test::OnModal<TMakeListForm>([&](TMakeListForm *form) {
+    auto onMakeListForm = lx::test::OnModal<TMakeListForm>([&](TMakeListForm *form) {
         EXPECT_EQ(form->windowTitle(), u"Samenstellen woordenlijst"_s);
         form->SetFolder(dir.path());
         form->edFileName->setText(u"tekst.txt"_s);

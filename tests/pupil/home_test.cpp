@@ -1,4 +1,5 @@
 #include "exercises/support/spelexer.h"
+#include "tests/support/modal.h"
 #include "exercises/support/vserror.h"
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/xdos.h"
@@ -205,10 +206,12 @@ public:
     {
         ASSERT_TRUE(cell->isEnabled()) << cell->objectName().toStdString();
         QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(cell->width() / 2, cell->height() / 2));
+        QCoreApplication::sendPostedEvents(); // its task runs once the click is over
     }
     static void clickSlot(TMainForm &form, int slot)
     {
         QTest::mouseClick(form.Slots[slot], Qt::LeftButton, {}, QPoint(3, 3));
+        QCoreApplication::sendPostedEvents();
     }
     // The word the puzzle of the run shows, as the pupil reads it.
     static QString shownWord(TMainForm &form)
@@ -692,10 +695,7 @@ TEST_F(HomeStick, SettingsWindowShowsTheNormsAndStoresTheFlashTime)
     TMainForm form;
     form.show();
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *settings = qobject_cast<lx::home::TBrPupilForm *>(QApplication::activeModalWidget());
-        if (!settings)
-            return;
+    auto answer = lx::test::OnModal<lx::home::TBrPupilForm>([&](lx::home::TBrPupilForm *settings) {
         seen = true;
         EXPECT_EQ(settings->windowTitle(), u"Leerlinginstellingen"_s);
         EXPECT_EQ(settings->lbName->text(), u"Sanne de Vries"_s);
@@ -709,6 +709,7 @@ TEST_F(HomeStick, SettingsWindowShowsTheNormsAndStoresTheFlashTime)
         settings->OKButton->click();
     });
     click(form.btPupilData);
+    EXPECT_TRUE(answer.Wait());
     EXPECT_TRUE(seen);
     EXPECT_EQ(readFile(u"pupil.dat"_s).mid(111, 6).toHex(), "810000000040");
 }
@@ -756,6 +757,7 @@ TEST(HomeDemoStick, OneRunOnTheDemoSchoolsStick)
         TMainForm form;
         form.show();
         QTest::mouseClick(form.btPractice, Qt::LeftButton, {}, QPoint(10, 10));
+        QCoreApplication::sendPostedEvents();
         ASSERT_TRUE(form.Running) << boxes.texts().join(u" | "_s).toStdString();
         EXPECT_EQ(form.SheetWordCount(), 10);
         int guard = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // Every test binary gets a QApplication on the offscreen platform, so widgets can be built and
@@ -12,5 +13,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The verdict is in: the process ends without the libraries' own teardown. A test that played
+    // sound leaves GStreamer's PulseAudio client behind, and its teardown at exit now and then
+    // aborts on an assertion in libpulse (mainloop.c, io_events_please_scan), failing a test that
+    // passed.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

@@ -1,5 +1,6 @@
 #include "tests/exercises/moduleform.h"
 #include "tests/e2e/exercises/pupildriver.h"
+#include "tests/support/modal.h"
 
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/typelist/typelist.h"
@@ -58,7 +59,7 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        lx::test::ClickAndFinish(form.btOK);
         driver.stop();
         EXPECT_TRUE(driver.exerciseSeen);
         EXPECT_FALSE(driver.gaveUp);

@@ -2,6 +2,7 @@
 
 #include "tests/exercises/moduleform.h"
 #include "tests/e2e/exercises/pupildriver.h"
+#include "tests/support/modal.h"
 
 #include "foundation/cells/wordbankcell.h"
 #include "pupil/launcher/topract.h"
@@ -46,7 +47,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(form.CurrentPupilNo(), pupil);
         driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        lx::test::ClickAndFinish(form.btOK);
         driver.stop();
         EXPECT_TRUE(driver.exerciseSeen);
         EXPECT_FALSE(driver.gaveUp);

@@ -87,8 +87,8 @@ TEST_F(HomeworkRoundTrip, StickFromTheLauncherPractisedAtHomeComesBackIntoTheVie
         launcher.show();
         ASSERT_EQ(launcher.CurrentPupilNo(), sanne);
         ASSERT_TRUE(launcher.btHomeWorkDisk->isEnabled());
-        lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *dialog) { dialog->OpenButton->click(); });
-        QTest::mouseClick(launcher.btHomeWorkDisk, Qt::LeftButton);
+        auto onInsertDiskForm = lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *dialog) { dialog->OpenButton->click(); });
+        lx::test::ClickAndFinish(launcher.btHomeWorkDisk);
         EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.texts().contains(u"De huiswerk usb-stick is klaar"_s); }, 30000))
             << boxes.texts().join(u" / "_s).toStdString();
         launcher.close();
@@ -109,7 +109,7 @@ TEST_F(HomeworkRoundTrip, StickFromTheLauncherPractisedAtHomeComesBackIntoTheVie
         PopupAnswerer popups;
         lx::home::TMainForm home;
         home.show();
-        QTest::mouseClick(home.btPractice, Qt::LeftButton, {}, QPoint(10, 10));
+        lx::test::ClickAndFinish(home.btPractice, QPoint(10, 10));
         ASSERT_TRUE(home.Running) << boxes.texts().join(u" | "_s).toStdString();
         int guard = 0;
         while (home.Running && ++guard <= 40) {
@@ -127,10 +127,10 @@ TEST_F(HomeworkRoundTrip, StickFromTheLauncherPractisedAtHomeComesBackIntoTheVie
     QString progress;
     QStringList lines;
     lx::admin::TMainFormLXNET page;
-    lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *dialog) { dialog->OpenButton->click(); });
-    lx::test::OnModal<lx::admin::THuiswerkVerslagForm>([&](lx::admin::THuiswerkVerslagForm *report) {
+    auto onInsertDisk2Form = lx::test::OnModal<TInsertDisk2Form>([](TInsertDisk2Form *dialog) { dialog->OpenButton->click(); });
+    auto onHuiswerkVerslagForm = lx::test::OnModal<lx::admin::THuiswerkVerslagForm>([&](lx::admin::THuiswerkVerslagForm *report) {
         progress = report->lbVooruitgang->text();
-        lx::test::OnModal<lx::admin::THuiswerkTekstVerslagForm>([&](lx::admin::THuiswerkTekstVerslagForm *list) {
+        auto onHuiswerkTekstVerslagForm = lx::test::OnModal<lx::admin::THuiswerkTekstVerslagForm>([&](lx::admin::THuiswerkTekstVerslagForm *list) {
             for (int i = 0; i < list->lbResults->count(); ++i)
                 lines << list->lbResults->item(i)->text();
             list->btOK->click();

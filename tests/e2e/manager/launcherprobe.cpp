@@ -13,6 +13,7 @@
 #include "pupil/launcher/topract.h"
 #include "foundation/cells/wordbankcell.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&form) || form.CurrentPupilNo() != args.at(4).toInt())
         return 4;
     QTest::mouseClick(form.btOK, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(); // the turn starts once the click is over
     for (const QString &text : boxes.texts())
         std::printf("%s\n", text.toUtf8().constData());
     std::fflush(stdout);

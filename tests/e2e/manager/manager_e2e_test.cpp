@@ -79,8 +79,8 @@ TEST_F(DemoManager, ATeacherImportsAGroupFromTheSchoolAdministrationsFiles)
     files.queue(central + u"/edex/edexgr.txt"_s); // any text file of the folder will do
     boxes.queue(Answer::Yes);
     bool importShown = false;
-    OnModal(u"SelectImportForm"_s, [&](QDialog *choice) {
-        OnModal(u"EdexImportForm"_s, [&](QDialog *edex) {
+    auto choosing = OnModal(u"SelectImportForm"_s, [&](QDialog *choice) {
+        auto importing = OnModal(u"EdexImportForm"_s, [&](QDialog *edex) {
             importShown = true;
             QTest::mouseClick(edex->findChild<QPushButton *>(u"btSearch"_s), Qt::LeftButton);
             auto *groups = edex->findChild<QListWidget *>(u"PupilMapsLB"_s);
@@ -94,11 +94,13 @@ TEST_F(DemoManager, ATeacherImportsAGroupFromTheSchoolAdministrationsFiles)
         });
         auto *links = choice->findChild<lx::ui::THTMLabel *>(u"htmResults"_s);
         QTest::mouseClick(links, Qt::LeftButton, {}, links->anchorRect(u"ImporteerViaEdex"_s).center());
+        EXPECT_TRUE(importing.Wait()); // the import form opens once the link's click is over
         auto *done = choice->findChild<QPushButton *>(u"btOk"_s);
         EXPECT_TRUE(done->isVisible());
         QTest::mouseClick(done, Qt::LeftButton);
     });
     click(u"BitBtn2"_s);
+    EXPECT_TRUE(choosing.Wait());
     ASSERT_TRUE(importShown);
     EXPECT_EQ(QDir(files.lastStartFolder()).canonicalPath(), QDir(central + u"/edex"_s).canonicalPath())
         << "the first import starts in the register's edex folder";

@@ -3,6 +3,7 @@
 // Results row read back from the server.
 
 #include "tests/support/demoschool.h"
+#include "tests/support/modal.h"
 #include "tests/support/schoolsession.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
@@ -134,7 +135,7 @@ TEST_F(RemoteSchoolTurn, AWholeTurnOnTheServerStoresItsResultsThere)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ASSERT_EQ(form.CurrentPupilNo(), sanne);
         driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        lx::test::ClickAndFinish(form.btOK);
         driver.stop();
         balloon = form.InfoCell->CellText();
     }

@@ -1,6 +1,7 @@
 #include "tests/support/demoschool.h"
 #include "tests/support/schoolsession.h"
 #include "tests/support/mailsink.h"
+#include "tests/support/modal.h"
 #include "tests/support/pdftext.h"
 
 #include "foundation/helpers/xdos.h"
@@ -126,7 +127,7 @@ TEST_F(DemoSchoolReports, PupilSeesHowFarHeIsAndTheMistakesOfATurn)
             QTest::mouseClick(view.btOK, Qt::LeftButton);
         },
         seen);
-    QTest::mouseClick(launcher.cellProgress, Qt::LeftButton);
+    lx::test::ClickAndFinish(launcher.cellProgress);
     ASSERT_TRUE(seen) << "the progress view did not open";
     EXPECT_EQ(title, u"Je laatste 4 niveaus."_s);
     EXPECT_EQ(values, (QList<int>{1, 2, 3, 3, 4}));
@@ -206,7 +207,7 @@ TEST_F(DemoSchoolReports, PostOfficeLauncherMailsTheDueReportsWhenItCloses)
         launcher.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
         QTest::qWait(1500);
-        QTest::mouseClick(launcher.cellStop, Qt::LeftButton);
+        lx::test::ClickAndFinish(launcher.cellStop);
         EXPECT_FALSE(launcher.isVisible());
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();

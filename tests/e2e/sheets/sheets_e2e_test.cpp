@@ -49,9 +49,9 @@ const QStringList Instructions = {
 };
 
 // Prints the kind on the next worksheet form to the printers' file and closes the form.
-void PrintKindOnNextSheet(int kind, bool &printed)
+[[nodiscard]] lx::test::ModalGuard PrintKindOnNextSheet(int kind, bool &printed)
 {
-    lx::test::OnModal<TBrSheetsForm>([kind, &printed](TBrSheetsForm *sheets) {
+    return lx::test::OnModal<TBrSheetsForm>([kind, &printed](TBrSheetsForm *sheets) {
         sheets->lbSheets->setCurrentRow(kind);
         sheets->PrintButton->click();
         printed = sheets->Printed;
@@ -109,12 +109,15 @@ TEST_F(SheetsOnTheDemoSchool, TeacherPrintsEveryKindForAPupilAndOneForAChosenLev
     for (int kind = 0; kind < 5; ++kind) {
         m_printers.path = pdf(kind);
         bool printed = false;
-        lx::test::OnModal<lx::admin::TSheetByTeacherForm>([kind, &printed](lx::admin::TSheetByTeacherForm *choice) {
-            PrintKindOnNextSheet(kind, printed);
-            choice->btSheet->click();
-            choice->btExit->click();
+        // The form opens after the link's click is over: the mouse works in it at once.
+        auto onSheetByTeacherForm = lx::test::OnModal<lx::admin::TSheetByTeacherForm>([kind, &printed](lx::admin::TSheetByTeacherForm *choice) {
+            auto sheet = PrintKindOnNextSheet(kind, printed);
+            QTest::mouseClick(choice->btSheet, Qt::LeftButton);
+            sheet.Wait();
+            QTest::mouseClick(choice->btExit, Qt::LeftButton);
         });
         QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(u"WerkbladBijNiveauLeerling"_s).center());
+        ASSERT_TRUE(onSheetByTeacherForm.Wait()) << kind;
         EXPECT_TRUE(printed) << kind;
         expectSheet(kind, u"Julia de Boer - Demoschool De Regenboog"_s);
     }
@@ -122,13 +125,20 @@ TEST_F(SheetsOnTheDemoSchool, TeacherPrintsEveryKindForAPupilAndOneForAChosenLev
     // By level: the first item of the demo folder, without a pupil's name.
     m_printers.path = m_out.filePath(u"niveau.pdf"_s);
     bool printed = false;
-    lx::test::OnModal<lx::admin::TSheetByTeacherOnLevelForm>([&printed](lx::admin::TSheetByTeacherOnLevelForm *choice) {
-        choice->DBGrid2->selectRow(2);
-        PrintKindOnNextSheet(4, printed);
-        choice->btWerkblad->click();
-        choice->CloseButton->click();
+    auto onSheetByTeacherOnLevelForm = lx::test::OnModal<lx::admin::TSheetByTeacherOnLevelForm>([&printed](lx::admin::TSheetByTeacherOnLevelForm *choice) {
+        // The level is picked with the mouse, as a teacher does.
+        int column = 0;
+        while (choice->DBGrid2->isColumnHidden(column))
+            ++column;
+        const QRect row = choice->DBGrid2->visualRect(choice->DBGrid2->model()->index(2, column));
+        QTest::mouseClick(choice->DBGrid2->viewport(), Qt::LeftButton, {}, row.center());
+        auto sheet = PrintKindOnNextSheet(4, printed);
+        QTest::mouseClick(choice->btWerkblad, Qt::LeftButton);
+        sheet.Wait();
+        QTest::mouseClick(choice->CloseButton, Qt::LeftButton);
     });
     QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(u"WerkbladBijNiveauNaarkeuze"_s).center());
+    ASSERT_TRUE(onSheetByTeacherOnLevelForm.Wait());
     EXPECT_TRUE(printed);
     const QString text = lxtest::pdfText(m_out.filePath(u"niveau.pdf"_s)).simplified();
     EXPECT_TRUE(text.contains(u"Breek de code."_s)) << text.toStdString();
@@ -159,16 +169,16 @@ TEST_F(SheetsOnTheDemoSchool, PupilPrintsEveryKindFromTheLauncherAndEachPrintIsL
     for (int kind = 0; kind < 5; ++kind) {
         m_printers.path = pdf(kind);
         bool printed = false;
-        PrintKindOnNextSheet(kind, printed);
-        QTest::mouseClick(launcher.cellSheet, Qt::LeftButton);
+        auto sheet = PrintKindOnNextSheet(kind, printed);
+        lx::test::ClickAndFinish(launcher.cellSheet);
         EXPECT_TRUE(printed) << kind;
         expectSheet(kind, u"Noah Smit - Demoschool De Regenboog"_s);
     }
     // A print the pupil cancels in the file dialog is not logged.
     m_printers.path.clear();
     bool printed = true;
-    PrintKindOnNextSheet(0, printed);
-    QTest::mouseClick(launcher.cellSheet, Qt::LeftButton);
+    auto cancelled = PrintKindOnNextSheet(0, printed);
+    lx::test::ClickAndFinish(launcher.cellSheet);
     EXPECT_FALSE(printed);
 
     EXPECT_EQ(logRows(noah, u"werkblad afgedrukt"_s), loggedBefore + 5);
@@ -193,7 +203,7 @@ TEST_F(SheetsOnTheDemoSchool, LauncherWarnsWhenThePupilsExerciseIsGone)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
         ASSERT_EQ(launcher.CurrentPupilNo(), sem);
         QTest::qWait(1500);  // the launcher's first activation pauses and drops clicks meanwhile
-        QTest::mouseClick(launcher.cellSheet, Qt::LeftButton);
+        lx::test::ClickAndFinish(launcher.cellSheet);
     }
     setSettings(sem, u"ExerciseNo"_s, exercise);
     EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan deze oefening niet vinden."_s});

@@ -73,7 +73,8 @@ protected:
     {
         lx::ui::THTMLabel *html = teacher.HtmlLabel(label);
         ASSERT_TRUE(html);
-        QTest::mouseClick(html, Qt::LeftButton, {}, html->anchorRect(href).center());
+        // The form opens once the click is over; it is answered before this returns.
+        lx::test::ClickAndFinish(html, html->anchorRect(href).center());
     }
     int demoListFolder()
     {
@@ -92,25 +93,25 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
     {
         TMainFormLXNET teacher;
         teacher.show();
-        lx::test::OnModal<TBrExerciseMapsForm>([&](TBrExerciseMapsForm *folders) {
+        auto onBrExerciseMapsForm = lx::test::OnModal<TBrExerciseMapsForm>([&](TBrExerciseMapsForm *folders) {
             folders->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(folders));
             folders->btNew->click();
             typeIntoEditor(folders->grid, folderName);
-            lx::test::OnModal<TBrExercisesForm>([&](TBrExercisesForm *exercises) {
+            auto onBrExercisesForm = lx::test::OnModal<TBrExercisesForm>([&](TBrExercisesForm *exercises) {
                 exercises->activateWindow();
                 EXPECT_TRUE(QTest::qWaitForWindowActive(exercises));
                 EXPECT_EQ(exercises->windowTitle(), u"Oefeningenmap '%1'"_s.arg(folderName));
                 exercises->gridMenu->actions().at(0)->trigger(); // "Invoegen &hoofdkop"
                 exercises->btNew->click();
                 typeIntoEditor(exercises->grid, exerciseName);
-                lx::test::OnModal<TPickListForm>([&](TPickListForm *picker) {
+                auto onPickListForm = lx::test::OnModal<TPickListForm>([&](TPickListForm *picker) {
                     picker->SetWordListMapNo(listFolder);
                     picker->grLists->selectRow(2); // "Eindigt op d of t"
                     picker->findChild<QPushButton *>(u"btOK"_s)->click();
                 });
                 exercises->btWordList->click();
-                lx::test::OnModal<TPickPageForm>([](TPickPageForm *picker) {
+                auto onPickPageForm = lx::test::OnModal<TPickPageForm>([](TPickPageForm *picker) {
                     picker->cbType->setCurrentIndex(2);
                     picker->SelectKind(2); // "Analyseren op letterniveau": the letter grid first
                     picker->findChild<QPushButton *>(u"btOK"_s)->click();
@@ -153,7 +154,7 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
     {
         TMainFormLXNET teacher;
         teacher.show();
-        lx::test::OnModal<TBrExerciseMapsForm>([&](TBrExerciseMapsForm *folders) {
+        auto onBrExerciseMapsForm2 = lx::test::OnModal<TBrExerciseMapsForm>([&](TBrExerciseMapsForm *folders) {
             boxes.queue(lx::ui::Answer::Yes);
             folders->btImport->click();
             EXPECT_EQ(files.lastStartFolder(), otherDir);
@@ -163,7 +164,7 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
         });
         clickAnchor(teacher, u"htmExercises"_s, u"OefeningenSamenstellen"_s);
 
-        lx::test::OnModal<TBrPupilsForm>([&](TBrPupilsForm *pupils) {
+        auto onBrPupilsForm = lx::test::OnModal<TBrPupilsForm>([&](TBrPupilsForm *pupils) {
             for (int row = 0; row < pupils->DBGrid1->model()->rowCount(); ++row) {
                 pupils->DBGrid1->selectRow(row);
                 if (pupils->tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger() == groupOf(mila))
@@ -174,7 +175,7 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
                 if (pupils->PupilNo() == mila)
                     break;
             }
-            lx::test::OnModal<TPickExerciseForm>([&](TPickExerciseForm *picker) {
+            auto onPickExerciseForm = lx::test::OnModal<TPickExerciseForm>([&](TPickExerciseForm *picker) {
                 picker->SetExerciseMapNo(importedFolder);
                 picker->grExercises->selectRow(0); // the heading: its first exercise
                 picker->findChild<QPushButton *>(u"btOK"_s)->click();
@@ -215,7 +216,7 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
     ExerciseDriver driver(words);
     driver.runPlan = ExerciseDriver::Plan::StopAtStart;
     driver.start();
-    QTest::mouseClick(launcher.btOK, Qt::LeftButton);
+    lx::test::ClickAndFinish(launcher.btOK);
     driver.stop();
     EXPECT_TRUE(driver.exerciseSeen);
     EXPECT_FALSE(driver.gaveUp);

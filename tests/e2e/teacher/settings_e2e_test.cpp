@@ -48,7 +48,8 @@ protected:
     static void clickAnchor(lx::ui::THTMLabel *label, const QString &href)
     {
         ASSERT_TRUE(label);
-        QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(href).center());
+        // The form opens once the click is over; it is answered before this returns.
+        lx::test::ClickAndFinish(label, label->anchorRect(href).center());
     }
     QStringList wordsOf(int exerciseNo)
     {
@@ -108,7 +109,7 @@ TEST_F(TeacherSettings, ANormSetInTheTeacherProgramDecidesThePupilsTurn)
         TMainFormLXNET teacher;
         teacher.show();
         bool normsShown = false;
-        lx::test::OnModal<TBrPupilsForm>([&](TBrPupilsForm *pupils) {
+        auto onBrPupilsForm = lx::test::OnModal<TBrPupilsForm>([&](TBrPupilsForm *pupils) {
             for (int row = 0; row < pupils->DBGrid1->model()->rowCount(); ++row) {
                 pupils->DBGrid1->selectRow(row);
                 if (pupils->tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger() == groupOf(sanne))
@@ -121,7 +122,7 @@ TEST_F(TeacherSettings, ANormSetInTheTeacherProgramDecidesThePupilsTurn)
             }
             EXPECT_EQ(pupils->PupilNo(), sanne);
             pupils->PageControl1->setCurrentIndex(1);
-            lx::test::OnModal<lx::admin::TSetUpExercisesForm>([&](lx::admin::TSetUpExercisesForm *norms) {
+            auto onSetUpExercisesForm = lx::test::OnModal<lx::admin::TSetUpExercisesForm>([&](lx::admin::TSetUpExercisesForm *norms) {
                 normsShown = true;
                 QLineEdit *pass = norms->EditOf(u"Ex5PercCorrect"_s);
                 pass->selectAll();
@@ -151,7 +152,7 @@ TEST_F(TeacherSettings, ANormSetInTheTeacherProgramDecidesThePupilsTurn)
     ExerciseDriver driver(words);
     driver.plans = {{0, ExerciseDriver::Plan::SayFor}};
     driver.start();
-    QTest::mouseClick(launcher.btOK, Qt::LeftButton);
+    lx::test::ClickAndFinish(launcher.btOK);
     driver.stop();
     EXPECT_FALSE(driver.gaveUp);
     ASSERT_EQ(driver.wordsSeen.size(), 4);
@@ -176,8 +177,8 @@ TEST_F(TeacherSettings, TheAdministratorSetsTheAccountAndTheTestMailArrives)
     {
         TMainFormLXNET teacher;
         teacher.show();
-        lx::test::OnModal<lx::admin::TSetUpForm>([&](lx::admin::TSetUpForm *hub) {
-            lx::test::OnModal<lx::admin::TSetMailForm>([&](lx::admin::TSetMailForm *mail) {
+        auto onSetUpForm = lx::test::OnModal<lx::admin::TSetUpForm>([&](lx::admin::TSetUpForm *hub) {
+            auto onSetMailForm = lx::test::OnModal<lx::admin::TSetMailForm>([&](lx::admin::TSetMailForm *mail) {
                 mail->edHost->setText(sink.host);
                 mail->edPort->setText(sink.port);
                 mail->edUserName->setText(u"beheer@demoschool.invalid"_s);

@@ -27,7 +27,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -138,19 +140,21 @@ TEST_F(TeacherAndPupil, TheTeacherGateStartsTheTeacherProgram)
     launcher->show();
     ASSERT_TRUE(launcher->btToTeacherApp->isVisible());
     const auto answer = [](const QString &password) {
-        lx::test::OnModal<QInputDialog>([password](QInputDialog *box) {
+        return lx::test::OnModal<QInputDialog>([password](QInputDialog *box) {
             EXPECT_EQ(box->windowTitle(), u"Wachtwoord"_s);
             EXPECT_EQ(box->labelText(), u"Vul het wachtwoord in."_s);
             box->setTextValue(password);
             box->accept();
         });
     };
-    answer(u"Geheim"_s);
-    launcher->btToTeacherAppClick();
+    {
+        auto asked = answer(u"Geheim"_s);
+        launcher->btToTeacherAppClick();
+    }
     EXPECT_EQ(boxes.texts(), QStringList{u"Het wachtwoord is fout."_s});
     EXPECT_TRUE(running(u"lxadmin"_s).isEmpty());
 
-    answer(u"geheim"_s);
+    auto asked = answer(u"geheim"_s);
     launcher->btToTeacherAppClick();
     // Before the teacher program looks, the launcher's title is gone, though it may still close.
     EXPECT_FALSE(lx::desktop::windowExists(lx::admin::kPupilTitle));
@@ -172,7 +176,7 @@ TEST_F(TeacherAndPupil, ATeacherSetsAPupilsLevelsAndTheLauncherRunsTheChosenExer
     {
         TMainFormLXNET teacher;
         teacher.show();
-        lx::test::OnModal<TBrPupilsForm>([&](TBrPupilsForm *pupils) {
+        auto onBrPupilsForm = lx::test::OnModal<TBrPupilsForm>([&](TBrPupilsForm *pupils) {
             // The group and the pupil as a teacher clicks them.
             for (int row = 0; row < pupils->DBGrid1->model()->rowCount(); ++row) {
                 pupils->DBGrid1->selectRow(row);
@@ -185,20 +189,21 @@ TEST_F(TeacherAndPupil, ATeacherSetsAPupilsLevelsAndTheLauncherRunsTheChosenExer
                     break;
             }
             EXPECT_EQ(pupils->PupilNo(), mila);
-            lx::test::OnModal<lx::admin::TPickExerciseForm>([&](lx::admin::TPickExerciseForm *picker) {
+            auto onPickExerciseForm = lx::test::OnModal<lx::admin::TPickExerciseForm>([&](lx::admin::TPickExerciseForm *picker) {
                 picker->grExercises->selectRow(5); // "Het einde van het woord": its first exercise
                 picker->findChild<QPushButton *>(u"btOK"_s)->click();
             });
-            // Still inside the start page label's mouse release: a synthetic press may not reach the
-            // button, so it is clicked directly.
-            pupils->btPickExercise->click();
+            // The form opened after the link's click was over: the mouse reaches its buttons.
+            QTest::mouseClick(pupils->btPickExercise, Qt::LeftButton);
+            ASSERT_TRUE(onPickExerciseForm.Wait());
             chosen = pupils->Levels().ExerciseNo(6);
             later = pupils->Levels().ExerciseNo(10);
-            QTest::mouseClick(pupils->lb->viewport(), Qt::LeftButton, {}, pupils->lb->CheckRect(10).center());
+            lx::test::ClickAndFinish(pupils->lb->viewport(), pupils->lb->CheckRect(10).center());
             QTest::mouseClick(pupils->btClose, Qt::LeftButton);
         });
         lx::ui::THTMLabel *label = teacher.HtmlLabel(u"HTMLabel1"_s);
         QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(u"LeerlingInstellen"_s).center());
+        EXPECT_TRUE(onBrPupilsForm.Wait());
         teacher.close();
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
@@ -223,13 +228,68 @@ TEST_F(TeacherAndPupil, ATeacherSetsAPupilsLevelsAndTheLauncherRunsTheChosenExer
     ExerciseDriver driver({});
     driver.runPlan = ExerciseDriver::Plan::StopAtStart;
     driver.start();
-    QTest::mouseClick(launcher.btOK, Qt::LeftButton);
+    lx::test::ClickAndFinish(launcher.btOK);
     driver.stop();
     EXPECT_TRUE(driver.exerciseSeen);
     auto results = table(Aliases::Product, u"Results"_s);
     ASSERT_TRUE(results->Locate(u"PupilNo"_s, mila));
     EXPECT_EQ(results->FieldByName(u"ExerciseNo"_s).AsInteger(), chosen);
     EXPECT_EQ(results->FieldByName(u"ExerciseName"_s).AsString(), u"3. Vul de letter in: d of t"_s);
+}
+
+// Where the launcher becomes active only with the pupil's first click (no window manager, or one
+// that does not focus new windows), his click on "Oefenen." right after picking his name starts
+// the exercise. The clicks come through the window, as the window system delivers them, on a
+// timeline: the opening pauses swallow clicks, and only a press that arrives inside one shows it.
+TEST_F(TeacherAndPupil, TheFirstClickOnOefenenAfterPickingANameStartsTheExercise)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    const int noah = pupilNo(u"Noah"_s);
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, groupOf(noah));
+        registry->setValue(u"LastPupilWorked"_s, julia);
+    }
+    // A window system that makes the launcher active only with the pupil's first click: the
+    // activation of its appearing is held back and comes with that click.
+    struct HeldActivation : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::WindowActivate; }
+    } held;
+    lx::pupil::TMainFormLXNETPupil launcher;
+    launcher.installEventFilter(&held);
+    launcher.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
+    ASSERT_EQ(launcher.CurrentPupilNo(), julia);
+    QTest::qWait(1500); // the pupil looks before he clicks
+
+    const QAbstractItemModel *model = launcher.DBGrid1->model();
+    QModelIndex noahsName;
+    for (int row = 0; row < model->rowCount() && !noahsName.isValid(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (!launcher.DBGrid1->isColumnHidden(column) && model->index(row, column).data().toString() == u"Noah Smit"_s)
+                noahsName = model->index(row, column);
+        }
+    }
+    ASSERT_TRUE(noahsName.isValid());
+    QWindow *window = launcher.windowHandle();
+    const QPoint name = launcher.DBGrid1->viewport()->mapTo(&launcher, launcher.DBGrid1->visualRect(noahsName).center());
+    const QPoint oefenen = launcher.btOK->mapTo(&launcher, launcher.btOK->rect().center());
+
+    ExerciseDriver driver({});
+    driver.runPlan = ExerciseDriver::Plan::StopAtStart;
+    driver.start();
+    QTimer::singleShot(0, &launcher, [&] {
+        launcher.removeEventFilter(&held);
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&launcher, &activated);
+        QTest::mouseClick(window, Qt::LeftButton, {}, name);
+    });
+    QTimer::singleShot(600, &launcher, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, oefenen); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return driver.exerciseSeen; }, 20000));
+    driver.stop();
+    EXPECT_EQ(launcher.CurrentPupilNo(), noah);
+    EXPECT_EQ(CFG.LastPupilWorked, noah);
 }
 
 TEST_F(TeacherAndPupil, TheLauncherGivesWayToThePupilWizard)
@@ -257,20 +317,22 @@ TEST_F(TeacherAndPupil, TheGroupPickerListsTheChosenGroupsPupilsWithALevel)
     launcher.show();
     ASSERT_EQ(launcher.CurrentPupilNo(), sanne);
     // Cancel keeps the group.
-    lx::test::OnModal<lx::pupil::TPickPupilMapForm>([](lx::pupil::TPickPupilMapForm *picker) {
+    auto onPickPupilMapForm = lx::test::OnModal<lx::pupil::TPickPupilMapForm>([](lx::pupil::TPickPupilMapForm *picker) {
         EXPECT_EQ(picker->windowTitle(), u"Openen leerlingengroep"_s);
         EXPECT_FALSE(picker->DBGrid1->horizontalHeader()->isVisible()) << "no field name above the groups";
         picker->DBGrid1->selectRow(1);
         picker->findChild<QPushButton *>(u"btCancel"_s)->click();
     });
     QTest::mouseClick(launcher.WordBankCell2, Qt::LeftButton);
+    EXPECT_TRUE(onPickPupilMapForm.Wait());
     EXPECT_EQ(launcher.CurrentPupilNo(), sanne);
 
-    lx::test::OnModal<lx::pupil::TPickPupilMapForm>([](lx::pupil::TPickPupilMapForm *picker) {
+    auto onPickPupilMapForm2 = lx::test::OnModal<lx::pupil::TPickPupilMapForm>([](lx::pupil::TPickPupilMapForm *picker) {
         picker->DBGrid1->selectRow(1);
         picker->findChild<QPushButton *>(u"btOK"_s)->click();
     });
     QTest::mouseClick(launcher.WordBankCell2, Qt::LeftButton);
+    EXPECT_TRUE(onPickPupilMapForm2.Wait());
     EXPECT_EQ(CFG.LastPupilMapWorked, groupOf(lotte));
     EXPECT_EQ(CFG.LastPupilWorked, 0);
     QStringList listed;

@@ -59,15 +59,15 @@ TEST_F(TeacherLanguageWork, RecordsASplitComposesAListAndSplitsIt)
     main.show();
 
     // Both through the settings hub of the start page.
-    lx::test::OnModal<lx::admin::TSetUpForm>([this](lx::admin::TSetUpForm *hub) {
-        lx::test::OnModal<TBrSyllablesForm>([this](TBrSyllablesForm *form) {
+    auto onSetUpForm = lx::test::OnModal<lx::admin::TSetUpForm>([this](lx::admin::TSetUpForm *hub) {
+        auto onBrSyllablesForm = lx::test::OnModal<TBrSyllablesForm>([this](TBrSyllablesForm *form) {
             form->btNew->click();
             type(form->edWord, u"overal"_s);
             type(form->edSyllables, u"o-ver-al"_s);
             form->btClose->click();
         });
         hub->OpenSection(u"LetterGrepen"_s);
-        lx::test::OnModal<TBrFonemsForm>([](TBrFonemsForm *form) {
+        auto onBrFonemsForm = lx::test::OnModal<TBrFonemsForm>([](TBrFonemsForm *form) {
             const int row = TBrFonemsForm::GridLines(*form->sgUser).size();
             form->sgUser->setItem(row, 0, new QTableWidgetItem(u"aai"_s));
             form->btOK->click();
@@ -82,10 +82,10 @@ TEST_F(TeacherLanguageWork, RecordsASplitComposesAListAndSplitsIt)
     ASSERT_TRUE(lists->Locate(u"Name"_s, u"Open lettergrepen"_s));
     const int listNo = lists->FieldByName(u"WordListNo"_s).AsInteger();
     QString statistics;
-    lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *editor) {
+    auto onDBEditorForm = lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *editor) {
         editor->actNew->trigger();
         editor->Memo->insertPlainText(u"overal "_s);
-        lx::test::OnModal<TMakeListForm>([](TMakeListForm *composer) {
+        auto onMakeListForm = lx::test::OnModal<TMakeListForm>([](TMakeListForm *composer) {
             composer->SetFolder(ProductDir() + u"/teksten"_s);
             composer->lbFiles->setCurrentRow(0);
             composer->edPattern->setText(u"*en"_s);
@@ -94,7 +94,7 @@ TEST_F(TeacherLanguageWork, RecordsASplitComposesAListAndSplitsIt)
         });
         editor->actCompose->trigger();
         editor->actSplit->trigger();
-        lx::test::OnModal<TStatisticsDocumentForm>([&](TStatisticsDocumentForm *window) {
+        auto onStatisticsDocumentForm = lx::test::OnModal<TStatisticsDocumentForm>([&](TStatisticsDocumentForm *window) {
             statistics = window->lbWords->text() + u'/' + window->lbSentences->text();
             window->findChild<QPushButton *>(u"btOK"_s)->click();
         });

@@ -1,5 +1,6 @@
 #include "tests/support/demoschool.h"
 #include "tests/support/schoolsession.h"
+#include "tests/support/modal.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "exercises/support/spellingerror.h"
@@ -147,7 +148,7 @@ protected:
     static void practise(lx::pupil::TMainFormLXNETPupil &form, ExerciseDriver &driver)
     {
         driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        lx::test::ClickAndFinish(form.btOK);
         driver.stop();
     }
 
@@ -545,7 +546,7 @@ TEST_F(DemoSchoolTurn, InfoBalloonLeavesOefenenFree)
     ExerciseDriver stopper({});
     stopper.runPlan = ExerciseDriver::Plan::StopAtStart;
     stopper.start();
-    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&form, rightEnd));
+    lx::test::ClickAndFinish(hit, hit->mapFrom(&form, rightEnd));
     stopper.stop();
     EXPECT_TRUE(stopper.exerciseSeen);
     EXPECT_EQ(resultsOf(noah).size(), rowsBefore + 1);

@@ -2,7 +2,9 @@
 #include "foundation/cells/wordbankcell.h"
 
 #include "platform/ui/messagebox.h"
+#include "tests/support/modal.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +169,24 @@ TEST_F(PauseTest, LeftClicksDuringThePauseAreDroppedOtherEventsHandled)
 
     QTest::mouseClick(m_button, Qt::LeftButton);
     EXPECT_EQ(m_clicks, 1) << "clicks work again after the pause";
+}
+
+// A form opened by something the pause handled runs its own loop: its clicks are not dropped.
+TEST_F(PauseTest, AFormOpenedDuringThePauseTakesTheMouse)
+{
+    int result = -1;
+    QTimer::singleShot(20, &m_window, [&] {
+        QDialog form(&m_window);
+        auto *ok = new QPushButton(u"OK"_s, &form);
+        QObject::connect(ok, &QPushButton::clicked, &form, &QDialog::accept);
+        result = form.exec();
+    });
+    {
+        auto answer = lx::test::OnModal<QDialog>(
+            [](QDialog *form) { QTest::mouseClick(form->findChild<QPushButton *>(), Qt::LeftButton); });
+        Zibrel::Pause(100);
+    }
+    EXPECT_EQ(result, QDialog::Accepted);
 }
 
 TEST_F(PauseTest, DelayHandlesEventsOnlyWhenAsked)

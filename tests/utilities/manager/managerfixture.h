@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/modal.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,34 +28,6 @@
 namespace lx::test {
 
 using namespace Qt::StringLiterals;
-
-// Runs `act` on the next modal dialog with this object name as soon as it shows. A dialog that
-// does not come within the limit fails the test; nothing waits for ever.
-inline void OnModal(const QString &objectName, std::function<void(QDialog *)> act, int limitMs = 30000)
-{
-    auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (dialog && dialog->objectName() == objectName && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            act(dialog);
-            return;
-        }
-        if (clock->elapsed() > limitMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            ADD_FAILURE() << "no dialog " << objectName.toStdString();
-            if (dialog)
-                dialog->reject();
-        }
-    });
-    timer->start(20);
-}
 
 // An installation root whose cdbzandor/ holds the register's tables and options.ini, with the
 // manager's MainDir pointed there.
