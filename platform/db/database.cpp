@@ -2,25 +2,73 @@
 #include "platform/db/backend.h"
 #include "platform/db/table.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
 namespace {
 std::atomic<int> sessionSerial{0};
+
+// Every live session of this copy of the engine. Qt's database layer is gone once the
+// application object is, while the program's session is a static that outlives it: the
+// connections of every session close as the application object goes, whatever the program does.
+std::mutex sessionsMutex;
+std::set<TSession *> &liveSessions()
+{
+    static std::set<TSession *> sessions;
+    return sessions;
 }
+bool closeRoutineRegistered = false;
+
+void closeEverySession()
+{
+    std::vector<TSession *> sessions;
+    {
+        std::lock_guard lock(sessionsMutex);
+        closeRoutineRegistered = false;
+        sessions.assign(liveSessions().begin(), liveSessions().end());
+    }
+    for (TSession *session : sessions) {
+        try {
+            session->SetActive(false);
+        } catch (...) {
+            // A table that cannot close cleanly still lets go of its connection.
+        }
+    }
+}
+
+// Qt empties its list of closing routines once it ran them: a later application object (a test
+// run) gets it again at the next connection.
+void registerCloseRoutine()
+{
+    std::lock_guard lock(sessionsMutex);
+    if (closeRoutineRegistered)
+        return;
+    closeRoutineRegistered = true;
+    qAddPostRoutine(closeEverySession);
+}
+} // namespace
 
 TSession::TSession(const QString &name)
     : m_name(name.isEmpty() ? u"s%1"_s.arg(++sessionSerial) : name + u'-' + QString::number(++sessionSerial))
 {
+    std::lock_guard lock(sessionsMutex);
+    liveSessions().insert(this);
 }
 
 TSession::~TSession()
 {
+    {
+        std::lock_guard lock(sessionsMutex);
+        liveSessions().erase(this);
+    }
     SetActive(false);
     m_databases.clear();
 }
@@ -140,6 +188,7 @@ Backend &TDatabase::backend()
 {
     if (m_backend)
         return *m_backend;
+    registerCloseRoutine();
     if (m_session.SessionType() == TSessionType::Remote) {
         if (m_remoteDatabase.isEmpty())
             throw EDBEngineError(ErrorCodes::InvalidRequest,
