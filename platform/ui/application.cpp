@@ -67,7 +67,8 @@ Application::Application(int &argc, char **argv)
     connect(notifier, &QSocketNotifier::activated, this, [] {
         char byte = 0;
         (void)!::read(terminateSignalPipe[1], &byte, 1);
-        quit();
+        // Not quit(): that asks the windows first, and a window may say no.
+        exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminateSignal;
