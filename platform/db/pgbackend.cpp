@@ -9,7 +9,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTime>
+
+#include <mutex>
+#include <optional>
 
 
 using namespace Qt::StringLiterals;
@@ -266,26 +270,37 @@ public:
 
     QSqlDatabase connection(const QString &, const QString &) override { return db(); }
 
-    QSqlQuery exec(const QString &sql, const QVariantList &params, const QString &tableName)
+    // The rows of a catalogue or lock statement, read at once so the connection is free again.
+    struct Rows
     {
-        for (int attempt = 0;; ++attempt) {
-            QSqlQuery q(db());
-            q.setForwardOnly(true);
-            q.prepare(sql);
-            for (int i = 0; i < params.size(); ++i)
-                q.bindValue(i, params.at(i));
-            if (q.exec())
-                return q;
-            if (attempt > 0 || !retryAfterFailure(q, sql, true))
-                throw errorFor(q, tableName);
+        std::vector<QVariantList> rows;
+        int at = -1;
+        bool next() { return ++at < int(rows.size()); }
+        QVariant value(int i) const { return rows.at(at).value(i); }
+    };
+
+    // Kept prepared like the tables' statements: one PREPARE per connection, none per call.
+    Rows exec(const QString &sql, const QVariantList &params, const QString &tableName)
+    {
+        QSqlQuery &q = run(u"\x01server"_s, tableName, sql, params);
+        Rows result;
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            result.rows.push_back(std::move(row));
         }
+        q.finish();
+        return result;
     }
 
     bool tableExists(const QString &base) override
     {
-        if (m_definitions.count(base))
+        if (knownDefinition(base))
             return true;
-        QSqlQuery q = exec(u"SELECT 1 FROM pg_class WHERE relname = ? AND relnamespace = 'public'::regnamespace "
+        Rows q = exec(u"SELECT 1 FROM pg_class WHERE relname = ? AND relnamespace = 'public'::regnamespace "
                            "AND relkind IN ('r', 'p')"_s,
                            {base}, base);
         return q.next();
@@ -293,7 +308,7 @@ public:
 
     QStringList tableNames() override
     {
-        QSqlQuery q = exec(u"SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' ORDER BY 1"_s,
+        Rows q = exec(u"SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' ORDER BY 1"_s,
                            {}, QString());
         QStringList names;
         while (q.next())
@@ -301,16 +316,41 @@ public:
         return names;
     }
 
-    // A table's definition is read once per session: every open would otherwise cost two
-    // catalogue queries, which counters under contention feel.
+    // A table's definition is read once per process, for every session on this server database:
+    // every open would otherwise cost two catalogue queries, which counters under contention and
+    // a class starting its turns feel.
     TTableDef describe(const QString &base, const QString &tableName) override
     {
-        auto known = m_definitions.find(base);
-        if (known == m_definitions.end())
-            known = m_definitions.emplace(base, describeTable(base, tableName)).first;
-        TTableDef def = known->second;
-        def.name = tableName;
-        return def;
+        std::optional<TTableDef> known = knownDefinition(base);
+        if (!known) {
+            known = describeTable(base, tableName);
+            std::lock_guard lock(definitionsMutex());
+            definitions()[definitionKey(base)] = *known;
+        }
+        known->name = tableName;
+        return *known;
+    }
+
+    QString definitionKey(const QString &base) const { return location() + u'\x01' + base; }
+
+    std::optional<TTableDef> knownDefinition(const QString &base) const
+    {
+        std::lock_guard lock(definitionsMutex());
+        auto it = definitions().find(definitionKey(base));
+        if (it == definitions().end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    static std::mutex &definitionsMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<QString, TTableDef> &definitions()
+    {
+        static std::map<QString, TTableDef> known;
+        return known;
     }
 
     TTableDef describeTable(const QString &base, const QString &tableName)
@@ -318,7 +358,7 @@ public:
         TTableDef def;
         def.name = tableName;
         // The system catalogue, not information_schema: its views cost a server many times more.
-        QSqlQuery q = exec(
+        Rows q = exec(
             u"SELECT a.attname, t.typname, a.atttypmod, pg_get_expr(d.adbin, d.adrelid), a.attnotnull, "
             "col_description(a.attrelid, a.attnum) "
             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
@@ -369,7 +409,7 @@ public:
         }
         if (def.fields.isEmpty())
             throw tableMissing(tableName);
-        QSqlQuery ix = exec(
+        Rows ix = exec(
             u"SELECT i.relname, x.indisunique, a.attname FROM pg_class t "
             "JOIN pg_index x ON x.indrelid = t.oid JOIN pg_class i ON i.oid = x.indexrelid "
             "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
@@ -407,7 +447,10 @@ public:
         // Rows with equal keys keep the order in which they came.
         for (const TIndexDef &i : def.indexes)
             statements << createIndexStatement(base, i, rowIdColumn());
-        m_definitions.erase(base);
+        {
+            std::lock_guard lock(definitionsMutex());
+            definitions().erase(definitionKey(base));
+        }
         QSqlDatabase conn = db();
         conn.transaction();
         // A table made meanwhile by another installer is left as it is.
@@ -437,7 +480,7 @@ public:
 
     std::set<qint64> rowsLockedByOthers(const QString &base) override
     {
-        QSqlQuery q = exec(u"SELECT objid::bigint FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
+        Rows q = exec(u"SELECT objid::bigint FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
                            "AND objsubid = 2 AND objid <> 0 AND pid <> pg_backend_pid() "
                            "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
                            {qlonglong(lockKey(base))}, base);
@@ -487,7 +530,7 @@ public:
 
     bool tryLock(const QString &function, int key, qint64 sub, const QString &base)
     {
-        QSqlQuery q = exec(u"SELECT %1(?, ?)"_s.arg(function), {key, int(sub)}, base);
+        Rows q = exec(u"SELECT %1(?, ?)"_s.arg(function), {key, int(sub)}, base);
         return q.next() && q.value(0).toBool();
     }
 
@@ -576,7 +619,7 @@ public:
 
     bool rowLockedByOther(const QString &base, qint64 rowId) override
     {
-        QSqlQuery q = exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
+        Rows q = exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
                            "AND objid::bigint = ? AND objsubid = 2 AND pid <> pg_backend_pid() "
                            "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
                            {qlonglong(lockKey(base)), qlonglong(rowId)}, base);
@@ -644,7 +687,6 @@ private:
     bool m_reopened = false;                // opened before: locks to take again on the next
     mutable bool m_transactionLost = false; // a transaction's rows went with the connection
     std::map<QString, Counts> m_locks;
-    std::map<QString, TTableDef> m_definitions;
 };
 
 } // namespace
