@@ -89,6 +89,10 @@ void TSession::SetSessionType(TSessionType type)
 
 void TSession::SetRemoteAccount(const TServerAccount &account)
 {
+    // The connections of another server or login go; the same account keeps them.
+    if (m_type == TSessionType::Remote
+        && (m_host != account.host || m_port != account.port || m_user != account.user || m_password != account.password))
+        SetActive(false);
     SetSessionType(TSessionType::Remote);
     m_host = account.host;
     m_port = account.port;
@@ -96,12 +100,17 @@ void TSession::SetRemoteAccount(const TServerAccount &account)
     m_password = account.password;
 }
 
+void TSession::CloseTables()
+{
+    // Closing a table removes it from the list.
+    while (!m_openTables.empty())
+        m_openTables.back()->Close();
+}
+
 void TSession::SetActive(bool active)
 {
     if (!active) {
-        // Closing a table removes it from the list.
-        while (!m_openTables.empty())
-            m_openTables.back()->Close();
+        CloseTables();
         for (auto &[alias, db] : m_databases)
             db->dropBackend();
     }
@@ -150,12 +159,16 @@ TDatabase::~TDatabase() = default;
 
 void TDatabase::SetDirectory(const QString &folder)
 {
+    if (folder.isEmpty() && m_directory.isEmpty())
+        return; // a database on the server keeps its connection
     SetConnected(false);
     m_directory = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }
 
 void TDatabase::SetRemoteDatabase(const QString &name)
 {
+    if (name == m_remoteDatabase && m_backend)
+        return; // the same database: its connection stays
     SetConnected(false);
     m_remoteDatabase = name;
 }
@@ -193,6 +206,13 @@ Backend &TDatabase::backend()
         if (m_remoteDatabase.isEmpty())
             throw EDBEngineError(ErrorCodes::InvalidRequest,
                                  u"Voor database %1 is geen database op de server ingesteld."_s.arg(m_alias));
+        for (const auto &[alias, other] : m_session.m_databases) {
+            if (other.get() != this && other->m_backend && other->m_remoteDatabase == m_remoteDatabase) {
+                m_backend = other->m_backend;
+                m_connected = true;
+                return *m_backend;
+            }
+        }
         m_backend = makePostgresBackend(m_session.RemoteAddress(), m_session.RemotePort(), m_session.RemoteUser(),
                                         m_session.m_password, m_remoteDatabase, m_session.SessionName());
     } else {
