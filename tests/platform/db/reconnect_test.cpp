@@ -6,6 +6,9 @@
 
 #include "platform/db/transaction.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -180,6 +183,67 @@ TEST_F(ServerRestart, TheTableLockComesBackWithTheConnection)
     } catch (const EDBEngineError &e) {
         EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableInUse) << e.Message().toStdString();
     }
+}
+
+// Connections the server has open on the test's database, by the time each started.
+QStringList connectionsTo(const TServerAccount &account, const QString &database)
+{
+    QStringList started;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lxtest-count"_s);
+        db.setHostName(account.host);
+        db.setPort(account.port);
+        db.setUserName(account.user);
+        db.setPassword(account.password);
+        db.setDatabaseName(u"postgres"_s);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(u"SELECT backend_start::text FROM pg_stat_activity WHERE datname = ? ORDER BY 1"_s);
+            q.addBindValue(database);
+            q.exec();
+            while (q.next())
+                started << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"lxtest-count"_s);
+    return started;
+}
+
+// Two aliases of a session on one server database (the syllable table and the register), and
+// the same account and database set up again (a module's next turn): one connection throughout.
+TEST_F(ServerRestart, OneConnectionPerServerDatabaseOfASessionKeptWhileTheSetUpIsTheSame)
+{
+    const QStringList first = connectionsTo(cluster.account(), u"school"_s);
+    ASSERT_EQ(first.size(), 1);
+    session.Database(u"Second"_s).SetRemoteDatabase(u"school"_s);
+    TTable other(u"Second"_s, u"Groups"_s);
+    other.SetSession(session);
+    other.Open();
+    EXPECT_EQ(connectionsTo(cluster.account(), u"school"_s), first);
+    other.Close();
+
+    session.CloseTables();
+    items.reset();
+    groups.reset();
+    session.SetRemoteAccount(cluster.account());
+    session.Database(u"Test"_s).SetDirectory(QString());
+    session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    auto again = open(u"Items"_s);
+    EXPECT_EQ(again->RecordCount(), 1);
+    EXPECT_EQ(connectionsTo(cluster.account(), u"school"_s), first);
+
+    // Another login is another connection.
+    TServerAccount postgres = cluster.account();
+    postgres.user = u"postgres"_s;
+    postgres.password = u"postgres"_s;
+    session.SetRemoteAccount(postgres);
+    EXPECT_FALSE(again->Active()) << "a table stayed open on the connection of the old login";
+    session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    again = open(u"Items"_s);
+    const QStringList now = connectionsTo(cluster.account(), u"school"_s);
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_NE(now, first);
 }
 
 } // namespace
