@@ -85,6 +85,97 @@ protected:
     }
 };
 
+// Sanne's first exercise: its words (without "plein", which looks like "klein" with its first
+// letter hidden), her number and group, and the Results rows before her turn.
+struct TurnSetUp
+{
+    QStringList words;
+    int pupil = 0;
+    int results = 0;
+};
+
+class ServerAwayTurn : public ServerRestartTurn
+{
+protected:
+    TurnSetUp prepareTurn()
+    {
+        TurnSetUp turn;
+        auto pupils = table(Aliases::Central, u"pupils"_s);
+        EXPECT_TRUE(pupils->Locate(u"FirstName"_s, u"Sanne"_s));
+        turn.pupil = pupils->FieldByName(u"PupilNo"_s).AsInteger();
+        const int group = pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
+        pupils->Close();
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+        for (exer->First(); !exer->Eof() && exer->FieldByName(u"Tag"_s).AsInteger() != 0;)
+            exer->Next();
+        const int wordList = exer->FieldByName(u"WordListNo"_s).AsInteger();
+        exer->Close();
+        auto lists = table(Aliases::Product, u"LISTS"_s);
+        EXPECT_TRUE(lists->Locate(u"WordListNo"_s, wordList));
+        turn.words = lists->FieldByName(u"Lines"_s).AsString().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+        turn.words.removeAll(u"plein"_s);
+        lists->Edit();
+        lists->FieldByName(u"Lines"_s).SetAsString(turn.words.join(u' '));
+        lists->Post();
+        lists->Close();
+        auto results = table(Aliases::Product, u"Results"_s);
+        turn.results = results->RecordCount();
+        results->Close();
+        m_check.SetActive(false);
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, group);
+        registry->setValue(u"LastPupilWorked"_s, turn.pupil);
+        return turn;
+    }
+};
+
+// The server stops after the second word and stays away: the pupil is asked to try again, stops
+// trying, and is told the turn was not saved.
+TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStored)
+{
+    const TurnSetUp turn = prepareTurn();
+    ASSERT_GE(turn.words.size(), 4);
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(turn.words);
+    bool stopped = false;
+    driver.onWord = [&](int index) {
+        if (index == 1)
+            stopped = cluster()->stop();
+    };
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        driver.start();
+        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        driver.stop();
+    }
+    ASSERT_TRUE(stopped) << cluster()->error().toStdString();
+    ASSERT_TRUE(cluster()->start()) << cluster()->error().toStdString();
+    EXPECT_FALSE(driver.gaveUp);
+    ASSERT_GT(driver.wordsSeen.size(), 2);
+    // The module's boxes, answered by the driver as a pupil closes them: the question to try
+    // again is not taken up, and the pupil is told the turn was not saved.
+    const QString shown = driver.boxesShown.join(u" / "_s);
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+                                           u"bereikbaar.\n\nOpnieuw proberen?"_s))
+        << shown.toStdString();
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s))
+        << shown.toStdString();
+    int serverMessages = 0;
+    for (const QString &text : driver.boxesShown + boxes.texts()) {
+        EXPECT_FALSE(text.contains(u"QPSQL"_s) || text.contains(u"server closed"_s)) << text.toStdString();
+        serverMessages += text.startsWith(u"De server van de school"_s) ? 1 : 0;
+    }
+    EXPECT_LE(serverMessages, 1) << shown.toStdString();
+    // The launcher says it in its balloon, not in another box.
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+
+    auto results = table(Aliases::Product, u"Results"_s);
+    EXPECT_EQ(results->RecordCount(), turn.results);
+}
+
 TEST_F(ServerRestartTurn, TheTurnIsStoredOnceWithOneMessageWhenTheServerRestartsDuringIt)
 {
     auto pupils = table(Aliases::Central, u"pupils"_s);
@@ -145,10 +236,12 @@ TEST_F(ServerRestartTurn, TheTurnIsStoredOnceWithOneMessageWhenTheServerRestarts
     EXPECT_FALSE(driver.gaveUp);
     EXPECT_TRUE(driver.exerciseSeen);
     ASSERT_GT(driver.wordsSeen.size(), 5);
-    // At most one message, in Dutch, about the server; never the driver's English.
-    EXPECT_LE(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
-    for (const QString &text : boxes.texts())
+    // At most one message, in Dutch, about the server (the module's boxes, as the driver closed
+    // them); never the driver's English, and none from the launcher.
+    EXPECT_LE(driver.boxesShown.size(), 1) << driver.boxesShown.join(u" / "_s).toStdString();
+    for (const QString &text : driver.boxesShown)
         EXPECT_TRUE(text.startsWith(u"De server van de school"_s)) << text.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
 
     // The turn's row is on the server once.
     results = table(Aliases::Product, u"Results"_s);
