@@ -1,6 +1,10 @@
-// Click on "Oefenen." to the exercise form on the screen, on the demo school grown to 1,000 pupils
-// and 500,000 Results rows: in local folders, and (when LX_PG_HOST names a server, as
-// scripts/test sets it) on the school's server. Baseline in the same run: loading and unloading
+// Click on "Oefenen." to the exercise form on the screen, on the demo school grown to a school's
+// size (by default 1,000 pupils and 500,000 Results rows): in local folders, and (when LX_PG_HOST
+// names a server, as scripts/test sets it) on the school's server.
+//   launcher_bench [--pupils N] [--results N] [--backend local|remote|both]
+// On the server it also counts the statements of one turn start, from the server's log (the
+// bench's databases log every statement; the log is data_directory/server.log, as scripts/test
+// starts the server). Baseline in the same run: loading and unloading
 // the module by hand and showing an empty dialog, the part of a turn that no table work can make
 // faster.
 
@@ -19,6 +23,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
 #include <QSettings>
@@ -37,8 +43,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kPupils = 1000;
-constexpr int kResults = 500000;
+int kPupils = 1000;
+int kResults = 500000;
 constexpr int kTurns = 15;
 
 bool exec(QSqlQuery &query, const QString &sql)
@@ -172,6 +178,62 @@ bool prepareRemote(const QString &root)
     return server.save() && names.save();
 }
 
+// The server's log, where the bench's databases write every statement; empty when it cannot
+// be read.
+QString serverLog(const QString &root)
+{
+    const TServerSettings server = ReadServerSettings(root + u"/lxnet3"_s);
+    QString path;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"bench-log"_s);
+        db.setHostName(server.account.host);
+        db.setPort(server.account.port);
+        db.setUserName(server.account.user);
+        db.setPassword(server.account.password);
+        db.setDatabaseName(u"postgres"_s);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (exec(q, u"SHOW data_directory"_s) && q.next())
+                path = q.value(0).toString() + u"/server.log"_s;
+            for (const TRemoteDatabaseName &name : {RemoteNames::Central, RemoteNames::Product, RemoteNames::Speech})
+                exec(q, u"ALTER DATABASE \"%1\" SET log_statement = 'all'"_s.arg(
+                            RemoteDatabaseName(root + u"/lxnet3"_s, name)));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"bench-log"_s);
+    return QFileInfo(path).isReadable() ? path : QString();
+}
+
+qint64 logSize(const QString &log) { return log.isEmpty() ? -1 : QFileInfo(log).size(); }
+
+// Statements and new connections in the log since `from` (LX_BENCH_SHOW_STATEMENTS=1 lists them).
+struct LogCount
+{
+    int statements = 0;
+    int connections = 0;
+};
+
+LogCount countLog(const QString &log, qint64 from)
+{
+    LogCount count;
+    QFile file(log);
+    if (from < 0 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return count;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (!line.contains("LOG:  statement: ") && !line.contains("LOG:  execute "))
+            continue;
+        ++count.statements;
+        // The first statement the driver sends on every new connection.
+        if (line.contains("SET bytea_output TO escape"))
+            ++count.connections;
+        if (qEnvironmentVariableIsSet("LX_BENCH_SHOW_STATEMENTS"))
+            std::printf("    %s", line.mid(line.indexOf("LOG:  ") + 6, 160).constData());
+    }
+    return count;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -204,6 +266,7 @@ protected:
 // grown school; negative on failure.
 double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &boxes)
 {
+    const QString log = remote ? serverLog(root) : QString();
     const QString product = root + u"/lxnet3"_s;
     XDos::SetMainDir(product);
     Fonems::ReadFonemStrings(product);
@@ -229,11 +292,18 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
         QTest::qWait(1500); // the launcher's first activation pauses
         ShownWatcher watcher;
         qApp->installEventFilter(&watcher);
+        LogCount counted;
         for (int i = 0; i < kTurns; ++i) {
             watcher.shownMs = -1;
             watcher.clock.start();
+            const qint64 from = logSize(log);
             QTest::mouseClick(form.btOK, Qt::LeftButton);
             QCoreApplication::sendPostedEvents(); // the turn starts once the click is over
+            // The second turn: the first one also reads what a process reads once.
+            if (i == 1) {
+                QTest::qWait(200); // the server writes its log lines
+                counted = countLog(log, from);
+            }
             if (watcher.shownMs < 0) {
                 std::fprintf(stderr, "%s: the exercise form did not show: %s\n", remote ? "remote" : "local",
                              qPrintable(boxes.texts().join(u" / "_s)));
@@ -243,6 +313,11 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
             turns.push_back(watcher.shownMs);
         }
         qApp->removeEventFilter(&watcher);
+        if (remote && log.isEmpty())
+            std::printf("remote statements per turn start: not counted (the server's log cannot be read)\n");
+        else if (remote)
+            std::printf("remote statements per turn start (start to stop): %d, new connections %d\n",
+                        counted.statements, counted.connections);
     }
     lx::db::TSession::Default().SetActive(false);
     std::sort(turns.begin(), turns.end());
@@ -271,19 +346,39 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QString backend = u"both"_s;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
+        bool ok = true;
+        if (args.at(i) == u"--pupils"_s)
+            kPupils = value.toInt(&ok);
+        else if (args.at(i) == u"--results"_s)
+            kResults = value.toInt(&ok);
+        else if (args.at(i) == u"--backend"_s)
+            backend = value;
+        else
+            ok = false;
+        if (!ok || kPupils < 10 || kResults < 1 || !QStringList{u"local"_s, u"remote"_s, u"both"_s}.contains(backend)) {
+            std::fprintf(stderr, "usage: launcher_bench [--pupils N>=10] [--results N>=1] [--backend local|remote|both]\n");
+            return 2;
+        }
+        ++i;
+    }
+    const bool runLocal = backend != u"remote"_s;
+    const bool runRemote = backend != u"local"_s;
     QTemporaryDir root;
     QTemporaryDir registry;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, registry.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, registry.path());
     lx::desktop::setRegistryFolder(registry.path());
 
-    if (!install(root.path(), {}))
+    if (runLocal && !install(root.path(), {}))
         return 1;
-    if (!grow(root.path())) {
+    if (runLocal && !grow(root.path())) {
         std::fprintf(stderr, "growing the tables failed\n");
         return 1;
     }
-    const QString product = root.path() + u"/lxnet3"_s;
     lx::ui::ScriptedBoxes boxes;
 
     // Baseline: the module loaded, resolved and unloaded by hand, and an empty dialog shown.
@@ -291,7 +386,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < kTurns; ++i) {
         QElapsedTimer clock;
         clock.start();
-        QLibrary module(product + u"/praxmod_5.so"_s);
+        QLibrary module(QStringLiteral(LX_BIN_DIR "/praxmod_5.so"));
         module.load();
         module.resolve("MakeForm");
         QDialog dialog;
@@ -306,12 +401,16 @@ int main(int argc, char **argv)
     std::printf("pupils %d, Results rows %d, turns %d\n", kPupils, kResults, kTurns);
     std::printf("baseline (load module, show empty dialog): median %.1f ms\n", base);
 
-    const double local = measureTurns(root.path(), false, boxes);
-    if (local < 0)
-        return 1;
-    std::printf("local  without the fixed pause: %.1f ms, ratio to baseline %.1f\n", local - 300.0,
-                (local - 300.0) / base);
-
+    double local = -1;
+    if (runLocal) {
+        local = measureTurns(root.path(), false, boxes);
+        if (local < 0)
+            return 1;
+        std::printf("local  without the fixed pause: %.1f ms, ratio to baseline %.1f\n", local - 300.0,
+                    (local - 300.0) / base);
+    }
+    if (!runRemote)
+        return 0;
     if (qEnvironmentVariableIsEmpty("LX_PG_HOST")) {
         std::printf("remote skipped: LX_PG_HOST is not set\n");
         return 0;
@@ -328,7 +427,10 @@ int main(int argc, char **argv)
         return 1;
     std::printf("remote without the fixed pause: %.1f ms, ratio to baseline %.1f\n", remote - 300.0,
                 (remote - 300.0) / base);
-    std::printf("remote work / local work (without the fixed pause and the baseline): %.2f\n",
-                (remote - 300.0 - base) / (local - 300.0 - base));
+    if (local > 0) {
+        std::printf("remote work / local work (without the fixed pause and the baseline): %.2f\n",
+                    (remote - 300.0 - base) / (local - 300.0 - base));
+        std::printf("remote / local turn start (click to form shown): %.2f\n", remote / local);
+    }
     return 0;
 }

@@ -405,7 +405,18 @@ bool TExerciseForm::Speak(const QString &text)
         return false;
     if (!mp)
         mp = std::make_unique<lx::sound::TMediaWavPlayer>();
-    return lx::speech::PlayVoice(text, *tbVoice, *mp);
+    try {
+        return lx::speech::PlayVoice(text, *tbVoice, *mp);
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable)
+            throw;
+        // The pupil goes on without the spoken word; the next word tries the server again.
+        if (!ServerAwayShown) {
+            ServerAwayShown = true;
+            lx::ui::warning(e.Message(), this);
+        }
+        return false;
+    }
 }
 
 void TExerciseForm::WriteResults()
@@ -421,6 +432,34 @@ void TExerciseForm::WriteResults()
         }
     } markWritten{this};
 
+    // Without the school's server the turn is kept until it answers again, or until the pupil
+    // stops trying: then the pupil is told it was not saved.
+    bool rowStored = false;
+    for (;;) {
+        try {
+            StoreResults(rowStored);
+            return;
+        } catch (const lx::db::EDBEngineError &e) {
+            if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable)
+                throw;
+            if (Results)
+                Results.reset();
+            if (!lx::ui::askYesNo(u"Je beurt is nog niet opgeslagen: de server van de school is niet bereikbaar.\n\n"
+                                  u"Opnieuw proberen?"_s,
+                                  this)) {
+                lx::ui::warning(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s, this);
+                return;
+            }
+        }
+    }
+}
+
+void TExerciseForm::StoreResults(bool &rowStored)
+{
+    if (rowStored) {
+        StorePersonalWords();
+        return;
+    }
     Results = std::make_unique<lx::db::TTable>(Aliases::Product, u"Results"_s);
 
     Results->SetSession(ModuleSession());
@@ -443,11 +482,22 @@ void TExerciseForm::WriteResults()
     Results->FieldByName(u"Report"_s).SetAsString(makeReport ? ReportList.join(u"\r\n"_s) : QString());
     Results->Post();
     Results->FlushBuffers();
+    rowStored = true;
+    StorePersonalWords();
+}
 
+void TExerciseForm::StorePersonalWords()
+{
     if (TypingModule() && !tbPupilSettings->IsEmpty()) {
-        tbPupilSettings->Edit();
-        tbPupilSettings->FieldByName(u"PersonalWords"_s).SetAsString(PList->Text());
-        tbPupilSettings->Post();
+        try {
+            tbPupilSettings->Edit();
+            tbPupilSettings->FieldByName(u"PersonalWords"_s).SetAsString(PList->Text());
+            tbPupilSettings->Post();
+        } catch (...) {
+            if (tbPupilSettings->State() != lx::db::TDataSetState::Browse)
+                tbPupilSettings->Cancel(); // tried again from the start
+            throw;
+        }
         tbPupilSettings->FlushBuffers();
     }
 }

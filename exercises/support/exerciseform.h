@@ -59,6 +59,8 @@ public:
     // Shows the text in the balloon; modal waits for the continue arrow and hides it again.
     void TalkBalloon(const QString &text, bool modal);
     void WriteResults();
+    void StoreResults(bool &rowStored);
+    void StorePersonalWords();
     void ShowRewards();
 
     // Handlers of the shared controls, public so the exercise can be driven as a pupil would.
@@ -71,6 +73,8 @@ public:
     // Working state.
     bool HasStarted = false;
     bool ResultsWritten = false;
+    // The school's server did not answer for a spoken word: said once per turn.
+    bool ServerAwayShown = false;
     int cDone = 0;
     int cCorrect = 0;
     int cHelp = 0;

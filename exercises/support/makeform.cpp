@@ -31,8 +31,9 @@ void RunModule(const std::function<void()> &runForm)
     } catch (...) {
         lx::ui::showException(std::current_exception());
     }
-    // The module stays loaded between turns; its connections close with the turn.
-    ModuleSession().SetActive(false);
+    // The module stays loaded between turns; its tables close with the turn, its server
+    // connections stay for the next one (they close with the program).
+    ModuleSession().CloseTables();
 }
 
 } // namespace lx::exercise

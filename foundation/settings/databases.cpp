@@ -77,7 +77,11 @@ TServerSettings ReadServerSettings(const QString &mainDir)
 void SetUpDatabases(const QString &mainDir, TSession &session, const QString &centralAlias)
 {
     const TServerSettings server = ReadServerSettings(mainDir);
-    session.SetActive(false);
+    // On the server the connections of the same account and databases stay for the next tables.
+    if (server.remote)
+        session.CloseTables();
+    else
+        session.SetActive(false);
     lx::db::TDatabase &central = session.Database(centralAlias);
     lx::db::TDatabase &product = session.Database(Aliases::Product);
     lx::db::TDatabase &speech = session.Database(Aliases::Speech);

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QTime>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -210,31 +211,46 @@ QVariant Backend::fromStorage(const TFieldDef &def, const QVariant &stored) cons
 
 QSqlQuery &Backend::prepared(const QString &base, const QString &tableName, const QString &sql)
 {
-    auto &cache = m_statements[base];
-    auto it = cache.find(sql);
-    if (it != cache.end())
-        return *it->second;
+    beforeStatement(sql);
+    auto cache = m_statements.find(base);
+    if (cache != m_statements.end()) {
+        auto it = cache->second.find(sql);
+        if (it != cache->second.end())
+            return *it->second;
+    }
+    // Opening the connection may drop the statements of one the server dropped.
     auto query = std::make_unique<QSqlQuery>(connection(base, tableName));
     query->setForwardOnly(true);
-    if (!query->prepare(sql))
-        throw errorFor(*query, tableName);
+    if (!query->prepare(sql)) {
+        // Nothing ran: a statement that met a dropped connection is prepared on a new one.
+        if (!retryAfterFailure(*query, sql, false))
+            throw errorFor(*query, tableName);
+        query = std::make_unique<QSqlQuery>(connection(base, tableName));
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            throw errorFor(*query, tableName);
+    }
     QSqlQuery &result = *query;
-    cache.emplace(sql, std::move(query));
+    m_statements[base].emplace(sql, std::move(query));
     return result;
 }
 
 QSqlQuery &Backend::run(const QString &base, const QString &tableName, const QString &sql,
                         const QVariantList &params)
 {
-    QSqlQuery &query = prepared(base, tableName, sql);
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params.at(i));
-    if (!query.exec()) {
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery &query = prepared(base, tableName, sql);
+        for (int i = 0; i < params.size(); ++i)
+            query.bindValue(i, params.at(i));
+        if (query.exec())
+            return query;
+        // The retry drops the statements of the old connection, this one with them.
+        if (attempt == 0 && retryAfterFailure(query, sql, true))
+            continue;
         EDBEngineError error = errorFor(query, tableName);
         query.finish();
         throw error;
     }
-    return query;
 }
 
 void Backend::dropStatements(const QString &base)
@@ -297,6 +313,12 @@ void Backend::beginTransaction(const QString &base, const QString &tableName)
     m_transactions.push_back({db.connectionName(), tableName});
 }
 
+bool Backend::connectionInTransaction(const QString &connectionName) const
+{
+    return std::any_of(m_transactions.begin(), m_transactions.end(),
+                       [&](const OpenTransaction &t) { return t.connectionName == connectionName; });
+}
+
 void Backend::commitTransactions()
 {
     while (!m_transactions.empty()) {
@@ -309,6 +331,7 @@ void Backend::commitTransactions()
         }
         m_transactions.erase(m_transactions.begin());
     }
+    transactionsEnded();
 }
 
 void Backend::rollbackTransactions()
@@ -318,6 +341,7 @@ void Backend::rollbackTransactions()
         q.exec(u"ROLLBACK"_s);
     }
     m_transactions.clear();
+    transactionsEnded();
 }
 
 } // namespace lx::db

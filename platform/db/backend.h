@@ -83,6 +83,8 @@ public:
     void commitTransactions();
     void rollbackTransactions();
     bool inTransaction() const { return !m_transactions.empty(); }
+    // True while this connection's transaction is neither committed nor rolled back.
+    bool connectionInTransaction(const QString &connectionName) const;
 
     // Values to and from the database for a field of this type.
     virtual QVariant toStorage(const TFieldDef &def, const QVariant &value) const = 0;
@@ -92,6 +94,10 @@ public:
     QSqlQuery &prepared(const QString &base, const QString &tableName, const QString &sql);
     // Runs a prepared statement with its values; throws with a Dutch message naming the table.
     QSqlQuery &run(const QString &base, const QString &tableName, const QString &sql, const QVariantList &params);
+
+    // True when a statement that failed so may run once more (on a connection opened again);
+    // `executed` when it failed running rather than being prepared.
+    virtual bool retryAfterFailure(const QSqlQuery &, const QString &, bool /*executed*/) { return false; }
 
     // The error for a failed statement: busy, locked, corrupt or other.
     virtual EDBEngineError errorFor(const QSqlQuery &query, const QString &tableName) const;
@@ -107,6 +113,10 @@ protected:
     // SQLite takes the write lock at the start, so a busy table fails before any row is written.
     virtual QString beginStatement() const { return QStringLiteral("BEGIN"); }
     void dropStatements(const QString &base);
+    // Called before a kept statement runs: a back end whose connection went opens it again.
+    virtual void beforeStatement(const QString & /*sql*/) {}
+    // Called once every transaction has ended: what the tables kept for them may go now.
+    virtual void transactionsEnded() {}
     struct OpenTransaction
     {
         QString connectionName;

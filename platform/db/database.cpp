@@ -2,25 +2,73 @@
 #include "platform/db/backend.h"
 #include "platform/db/table.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
 namespace {
 std::atomic<int> sessionSerial{0};
+
+// Every live session of this copy of the engine. Qt's database layer is gone once the
+// application object is, while the program's session is a static that outlives it: the
+// connections of every session close as the application object goes, whatever the program does.
+std::mutex sessionsMutex;
+std::set<TSession *> &liveSessions()
+{
+    static std::set<TSession *> sessions;
+    return sessions;
 }
+bool closeRoutineRegistered = false;
+
+void closeEverySession()
+{
+    std::vector<TSession *> sessions;
+    {
+        std::lock_guard lock(sessionsMutex);
+        closeRoutineRegistered = false;
+        sessions.assign(liveSessions().begin(), liveSessions().end());
+    }
+    for (TSession *session : sessions) {
+        try {
+            session->SetActive(false);
+        } catch (...) {
+            // A table that cannot close cleanly still lets go of its connection.
+        }
+    }
+}
+
+// Qt empties its list of closing routines once it ran them: a later application object (a test
+// run) gets it again at the next connection.
+void registerCloseRoutine()
+{
+    std::lock_guard lock(sessionsMutex);
+    if (closeRoutineRegistered)
+        return;
+    closeRoutineRegistered = true;
+    qAddPostRoutine(closeEverySession);
+}
+} // namespace
 
 TSession::TSession(const QString &name)
     : m_name(name.isEmpty() ? u"s%1"_s.arg(++sessionSerial) : name + u'-' + QString::number(++sessionSerial))
 {
+    std::lock_guard lock(sessionsMutex);
+    liveSessions().insert(this);
 }
 
 TSession::~TSession()
 {
+    {
+        std::lock_guard lock(sessionsMutex);
+        liveSessions().erase(this);
+    }
     SetActive(false);
     m_databases.clear();
 }
@@ -41,6 +89,10 @@ void TSession::SetSessionType(TSessionType type)
 
 void TSession::SetRemoteAccount(const TServerAccount &account)
 {
+    // The connections of another server or login go; the same account keeps them.
+    if (m_type == TSessionType::Remote
+        && (m_host != account.host || m_port != account.port || m_user != account.user || m_password != account.password))
+        SetActive(false);
     SetSessionType(TSessionType::Remote);
     m_host = account.host;
     m_port = account.port;
@@ -48,12 +100,17 @@ void TSession::SetRemoteAccount(const TServerAccount &account)
     m_password = account.password;
 }
 
+void TSession::CloseTables()
+{
+    // Closing a table removes it from the list.
+    while (!m_openTables.empty())
+        m_openTables.back()->Close();
+}
+
 void TSession::SetActive(bool active)
 {
     if (!active) {
-        // Closing a table removes it from the list.
-        while (!m_openTables.empty())
-            m_openTables.back()->Close();
+        CloseTables();
         for (auto &[alias, db] : m_databases)
             db->dropBackend();
     }
@@ -102,12 +159,16 @@ TDatabase::~TDatabase() = default;
 
 void TDatabase::SetDirectory(const QString &folder)
 {
+    if (folder.isEmpty() && m_directory.isEmpty())
+        return; // a database on the server keeps its connection
     SetConnected(false);
     m_directory = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }
 
 void TDatabase::SetRemoteDatabase(const QString &name)
 {
+    if (name == m_remoteDatabase && m_backend)
+        return; // the same database: its connection stays
     SetConnected(false);
     m_remoteDatabase = name;
 }
@@ -140,10 +201,18 @@ Backend &TDatabase::backend()
 {
     if (m_backend)
         return *m_backend;
+    registerCloseRoutine();
     if (m_session.SessionType() == TSessionType::Remote) {
         if (m_remoteDatabase.isEmpty())
             throw EDBEngineError(ErrorCodes::InvalidRequest,
                                  u"Voor database %1 is geen database op de server ingesteld."_s.arg(m_alias));
+        for (const auto &[alias, other] : m_session.m_databases) {
+            if (other.get() != this && other->m_backend && other->m_remoteDatabase == m_remoteDatabase) {
+                m_backend = other->m_backend;
+                m_connected = true;
+                return *m_backend;
+            }
+        }
         m_backend = makePostgresBackend(m_session.RemoteAddress(), m_session.RemotePort(), m_session.RemoteUser(),
                                         m_session.m_password, m_remoteDatabase, m_session.SessionName());
     } else {

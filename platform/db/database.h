@@ -60,6 +60,8 @@ public:
     // Inactive drops every connection (open tables are closed first). The session becomes
     // active again when the first table opens.
     void SetActive(bool active);
+    // Closes every open table of the session; its server connections stay for the next ones.
+    void CloseTables();
     bool Active() const { return m_active; }
 
     // The database with this alias ("Lexvane", "CDBZANDOR", ...), created on first use;
@@ -141,7 +143,8 @@ private:
     QString m_directory;
     QString m_remoteDatabase;
     bool m_connected = false;
-    std::unique_ptr<Backend> m_backend;
+    // Shared by the aliases of a session that name one server database: one connection.
+    std::shared_ptr<Backend> m_backend;
 };
 
 // Creates a database on the server when it is missing (remote installation, tests).

@@ -7,8 +7,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTime>
+
+#include <mutex>
+#include <optional>
 
 
 using namespace Qt::StringLiterals;
@@ -77,20 +82,35 @@ QSqlDatabase openServerConnection(const QString &connectionName, const TServerAc
     return db;
 }
 
+bool connectionLost(const QSqlError &error)
+{
+    return error.nativeErrorCode().startsWith(u"08"_s) || error.nativeErrorCode().startsWith(u"57P"_s)
+           || error.type() == QSqlError::ConnectionError;
+}
+
 EDBEngineError serverError(const TServerAccount &account, const QString &database, const QSqlError &error)
 {
-    if (error.text().contains(u"does not exist"_s) && error.text().contains(u"database"_s))
+    const QString text = error.text();
+    if (text.contains(u"does not exist"_s) && text.contains(u"database"_s))
         return EDBEngineError(ErrorCodes::TableMissing,
                               u"De database %1 bestaat niet op de databaseserver %2:%3."_s
                                   .arg(database, account.host)
                                   .arg(account.port),
                               database);
+    if (text.contains(u"authentication"_s) || text.contains(u"password"_s) || text.contains(u"role"_s))
+        return EDBEngineError(ErrorCodes::ServerUnreachable,
+                              u"De databaseserver %1:%2 weigert de aanmelding van gebruiker %3. Controleer "
+                              u"\"Server User\" en \"Server Password\" in dbsrvr.ini."_s
+                                  .arg(account.host)
+                                  .arg(account.port)
+                                  .arg(account.user),
+                              database);
+    // The driver's own words mean nothing to a pupil or teacher.
     return EDBEngineError(ErrorCodes::ServerUnreachable,
-                          u"De databaseserver %1:%2 antwoordt niet of weigert de aanmelding (%3)."_s
+                          u"De server van de school (%1:%2) is niet bereikbaar. Probeer het later opnieuw of "
+                          u"waarschuw de beheerder."_s
                               .arg(account.host)
-                              .arg(account.port)
-                              .arg(error.databaseText().trimmed().isEmpty() ? error.driverText()
-                                                                             : error.databaseText().trimmed()),
+                              .arg(account.port),
                           database);
 }
 
@@ -104,17 +124,7 @@ public:
     {
     }
 
-    ~PostgresBackend() override
-    {
-        m_statements.clear();
-        if (m_open) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(m_connectionName);
-        }
-    }
+    ~PostgresBackend() override { closeConnection(); }
 
     bool isRemote() const override { return true; }
     QString location() const override
@@ -123,10 +133,17 @@ public:
     }
     QString rowIdColumn() const override { return u"lx_rowid"_s; }
 
+    // One connection for the life of the backend. One that the server dropped (a restart, a
+    // network fault) is opened again at the next use, with the locks this session held; while
+    // a transaction was on it, its rows are gone and nothing more is stored until the
+    // transaction is rolled back.
     QSqlDatabase db()
     {
-        if (m_open)
+        if (m_open && !m_lost)
             return QSqlDatabase::database(m_connectionName, false);
+        if (m_transactionLost)
+            throw transactionLostError();
+        closeConnection();
         QSqlDatabase db = openServerConnection(m_connectionName, m_account, m_database);
         if (!db.isOpen()) {
             const EDBEngineError error = serverError(m_account, m_database, db.lastError());
@@ -135,28 +152,155 @@ public:
             throw error;
         }
         m_open = true;
+        if (m_reopened) {
+            try {
+                retakeLocks(db);
+            } catch (...) {
+                closeConnection();
+                throw;
+            }
+        }
+        m_reopened = true;
         return db;
+    }
+
+    void closeConnection()
+    {
+        m_statements.clear();
+        if (!m_open)
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_open = false;
+        m_lost = false;
+    }
+
+    // The server dropped every advisory lock with the old connection: they are taken again, and
+    // a table or row that another user took meanwhile is reported as in use.
+    void retakeLocks(QSqlDatabase &conn)
+    {
+        for (const auto &[base, c] : m_locks) {
+            auto take = [&](const QString &function, qint64 sub) {
+                QSqlQuery q(conn);
+                q.prepare(u"SELECT %1(?, ?)"_s.arg(function));
+                q.bindValue(0, lockKey(base));
+                q.bindValue(1, int(sub));
+                if (!q.exec())
+                    throw errorFor(q, base);
+                if (!q.next() || !q.value(0).toBool())
+                    throw EDBEngineError(ErrorCodes::TableInUse,
+                                         u"De verbinding met de databaseserver was verbroken en de tabel %1 is "
+                                         u"intussen in gebruik genomen door een andere gebruiker."_s.arg(base),
+                                         base);
+            };
+            if (c.exclusive > 0)
+                take(u"pg_try_advisory_lock"_s, 0);
+            if (c.shared > 0)
+                take(u"pg_try_advisory_lock_shared"_s, 0);
+            for (const auto &[row, count] : c.rows)
+                take(u"pg_try_advisory_lock"_s, row);
+        }
+    }
+
+    EDBEngineError transactionLostError() const
+    {
+        return EDBEngineError(ErrorCodes::ServerUnreachable,
+                              u"De verbinding met de server van de school (%1:%2) was verbroken: wat sinds het "
+                              u"begin van deze handeling is ingevoerd, is niet opgeslagen."_s
+                                  .arg(m_account.host)
+                                  .arg(m_account.port),
+                              m_database);
+    }
+
+    // The driver does not always name a dropped connection: a failure without the server's
+    // error code is checked with a statement that cannot fail otherwise.
+    bool connectionGone(const QSqlError &error) const
+    {
+        if (connectionLost(error))
+            return true;
+        if (!error.nativeErrorCode().isEmpty() || !m_open)
+            return false;
+        QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
+        if (probe.exec(u"SELECT 1"_s))
+            return false;
+        return probe.lastError().nativeErrorCode().isEmpty() || connectionLost(probe.lastError());
+    }
+
+    // A failure that means the connection is gone marks it for opening again; inside a
+    // transaction the transaction is gone with it.
+    bool noteFailure(const QSqlError &error) const
+    {
+        if (!connectionGone(error))
+            return false;
+        m_lost = true;
+        if (inTransaction())
+            m_transactionLost = true;
+        return true;
+    }
+
+    // A statement that met a dropped connection runs once more on a new one when nothing of
+    // it can have been done: it was not sent yet, or it only reads. A write is not sent twice.
+    bool retryAfterFailure(const QSqlQuery &failed, const QString &sql, bool executed) override
+    {
+        if (!noteFailure(failed.lastError()) || m_transactionLost)
+            return false;
+        return !executed || sql.startsWith(u"SELECT "_s);
+    }
+
+    void transactionsEnded() override { m_transactionLost = false; }
+
+    // A write is never sent twice, so one after a pause (a pupil's answer, a click) first makes
+    // sure the connection still stands: a server restarted meanwhile then costs a new
+    // connection, not the row. Writes in a quick series skip the check.
+    void beforeStatement(const QString &sql) override
+    {
+        if (!m_lost && !m_transactionLost && m_open && !inTransaction() && !sql.startsWith(u"SELECT "_s)
+            && m_sinceUse.isValid() && m_sinceUse.elapsed() > 20) {
+            QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
+            if (!probe.exec(u"SELECT 1"_s))
+                noteFailure(probe.lastError());
+        }
+        m_sinceUse.start();
+        if (m_lost || m_transactionLost)
+            db();
     }
 
     QSqlDatabase connection(const QString &, const QString &) override { return db(); }
 
-    QSqlQuery exec(const QString &sql, const QVariantList &params, const QString &tableName)
+    // The rows of a catalogue or lock statement, read at once so the connection is free again.
+    struct Rows
     {
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params.at(i));
-        if (!q.exec())
-            throw errorFor(q, tableName);
-        return q;
+        std::vector<QVariantList> rows;
+        int at = -1;
+        bool next() { return ++at < int(rows.size()); }
+        QVariant value(int i) const { return rows.at(at).value(i); }
+    };
+
+    // Kept prepared like the tables' statements: one PREPARE per connection, none per call.
+    Rows exec(const QString &sql, const QVariantList &params, const QString &tableName)
+    {
+        QSqlQuery &q = run(u"\x01server"_s, tableName, sql, params);
+        Rows result;
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            result.rows.push_back(std::move(row));
+        }
+        q.finish();
+        return result;
     }
 
     bool tableExists(const QString &base) override
     {
-        if (m_definitions.count(base))
+        if (knownDefinition(base))
             return true;
-        QSqlQuery q = exec(u"SELECT 1 FROM pg_class WHERE relname = ? AND relnamespace = 'public'::regnamespace "
+        Rows q = exec(u"SELECT 1 FROM pg_class WHERE relname = ? AND relnamespace = 'public'::regnamespace "
                            "AND relkind IN ('r', 'p')"_s,
                            {base}, base);
         return q.next();
@@ -164,7 +308,7 @@ public:
 
     QStringList tableNames() override
     {
-        QSqlQuery q = exec(u"SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' ORDER BY 1"_s,
+        Rows q = exec(u"SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' ORDER BY 1"_s,
                            {}, QString());
         QStringList names;
         while (q.next())
@@ -172,16 +316,41 @@ public:
         return names;
     }
 
-    // A table's definition is read once per session: every open would otherwise cost two
-    // catalogue queries, which counters under contention feel.
+    // A table's definition is read once per process, for every session on this server database:
+    // every open would otherwise cost two catalogue queries, which counters under contention and
+    // a class starting its turns feel.
     TTableDef describe(const QString &base, const QString &tableName) override
     {
-        auto known = m_definitions.find(base);
-        if (known == m_definitions.end())
-            known = m_definitions.emplace(base, describeTable(base, tableName)).first;
-        TTableDef def = known->second;
-        def.name = tableName;
-        return def;
+        std::optional<TTableDef> known = knownDefinition(base);
+        if (!known) {
+            known = describeTable(base, tableName);
+            std::lock_guard lock(definitionsMutex());
+            definitions()[definitionKey(base)] = *known;
+        }
+        known->name = tableName;
+        return *known;
+    }
+
+    QString definitionKey(const QString &base) const { return location() + u'\x01' + base; }
+
+    std::optional<TTableDef> knownDefinition(const QString &base) const
+    {
+        std::lock_guard lock(definitionsMutex());
+        auto it = definitions().find(definitionKey(base));
+        if (it == definitions().end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    static std::mutex &definitionsMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<QString, TTableDef> &definitions()
+    {
+        static std::map<QString, TTableDef> known;
+        return known;
     }
 
     TTableDef describeTable(const QString &base, const QString &tableName)
@@ -189,7 +358,7 @@ public:
         TTableDef def;
         def.name = tableName;
         // The system catalogue, not information_schema: its views cost a server many times more.
-        QSqlQuery q = exec(
+        Rows q = exec(
             u"SELECT a.attname, t.typname, a.atttypmod, pg_get_expr(d.adbin, d.adrelid), a.attnotnull, "
             "col_description(a.attrelid, a.attnum) "
             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
@@ -240,7 +409,7 @@ public:
         }
         if (def.fields.isEmpty())
             throw tableMissing(tableName);
-        QSqlQuery ix = exec(
+        Rows ix = exec(
             u"SELECT i.relname, x.indisunique, a.attname FROM pg_class t "
             "JOIN pg_index x ON x.indrelid = t.oid JOIN pg_class i ON i.oid = x.indexrelid "
             "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
@@ -278,7 +447,10 @@ public:
         // Rows with equal keys keep the order in which they came.
         for (const TIndexDef &i : def.indexes)
             statements << createIndexStatement(base, i, rowIdColumn());
-        m_definitions.erase(base);
+        {
+            std::lock_guard lock(definitionsMutex());
+            definitions().erase(definitionKey(base));
+        }
         QSqlDatabase conn = db();
         conn.transaction();
         // A table made meanwhile by another installer is left as it is.
@@ -308,7 +480,7 @@ public:
 
     std::set<qint64> rowsLockedByOthers(const QString &base) override
     {
-        QSqlQuery q = exec(u"SELECT objid::bigint FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
+        Rows q = exec(u"SELECT objid::bigint FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
                            "AND objsubid = 2 AND objid <> 0 AND pid <> pg_backend_pid() "
                            "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
                            {qlonglong(lockKey(base))}, base);
@@ -346,6 +518,8 @@ public:
         exec(u"SELECT set_config('lock_timeout', '0', false)"_s, {}, tableName);
         if (done)
             return;
+        if (noteFailure(error))
+            throw serverError(m_account, m_database, error);
         if (error.nativeErrorCode() == u"55P03"_s)
             throw EDBEngineError(ErrorCodes::TableInUse,
                                  u"De tabel %1 is in gebruik door een andere gebruiker."_s.arg(tableName), tableName);
@@ -356,7 +530,7 @@ public:
 
     bool tryLock(const QString &function, int key, qint64 sub, const QString &base)
     {
-        QSqlQuery q = exec(u"SELECT %1(?, ?)"_s.arg(function), {key, int(sub)}, base);
+        Rows q = exec(u"SELECT %1(?, ?)"_s.arg(function), {key, int(sub)}, base);
         return q.next() && q.value(0).toBool();
     }
 
@@ -392,18 +566,32 @@ public:
         const QSqlError error = q.lastError();
         q = QSqlQuery();
         exec(u"SELECT set_config('lock_timeout', '0', false)"_s, {}, base);
+        if (!locked && noteFailure(error))
+            throw serverError(m_account, m_database, error);
         if (!locked && error.nativeErrorCode() != u"55P03"_s)
             throw Backend::failure(base, QString(), error.text());
         return locked;
     }
 
+    // Letting go never fails: a lock the server cannot be told about went with the connection.
     void unlockTable(const QString &base, bool exclusive) override
     {
         Counts &c = m_locks[base];
         if (exclusive && c.exclusive > 0 && --c.exclusive == 0)
-            tryLock(u"pg_advisory_unlock"_s, lockKey(base), 0, base);
+            release(u"pg_advisory_unlock"_s, base, 0);
         else if (!exclusive && c.shared > 0 && --c.shared == 0)
-            tryLock(u"pg_advisory_unlock_shared"_s, lockKey(base), 0, base);
+            release(u"pg_advisory_unlock_shared"_s, base, 0);
+    }
+
+    void release(const QString &function, const QString &base, qint64 sub)
+    {
+        if (!m_open || m_lost || m_transactionLost)
+            return; // the lock is gone with the connection
+        try {
+            tryLock(function, lockKey(base), sub, base);
+        } catch (const EDBEngineError &) {
+            // The connection went meanwhile, and the lock with it.
+        }
     }
 
     bool lockRow(const QString &base, qint64 rowId) override
@@ -425,13 +613,13 @@ public:
             return;
         if (--it->second == 0) {
             rows.erase(it);
-            tryLock(u"pg_advisory_unlock"_s, lockKey(base), rowId, base);
+            release(u"pg_advisory_unlock"_s, base, rowId);
         }
     }
 
     bool rowLockedByOther(const QString &base, qint64 rowId) override
     {
-        QSqlQuery q = exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
+        Rows q = exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
                            "AND objid::bigint = ? AND objsubid = 2 AND pid <> pg_backend_pid() "
                            "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
                            {qlonglong(lockKey(base)), qlonglong(rowId)}, base);
@@ -467,8 +655,8 @@ public:
             return requiredFieldEmpty(tableName);
         if (state == u"42P01"_s)
             return tableMissing(tableName);
-        if (state.startsWith(u"08"_s) || error.type() == QSqlError::ConnectionError)
-            return serverError(m_account, m_database, error);
+        if (noteFailure(error))
+            return m_transactionLost ? transactionLostError() : serverError(m_account, m_database, error);
         if (state == u"25006"_s)
             return failure(tableName, u"de database is alleen-lezen"_s, error.text());
         if (state == u"42501"_s)
@@ -494,8 +682,11 @@ private:
     QString m_database;
     QString m_connectionName;
     bool m_open = false;
+    QElapsedTimer m_sinceUse;               // since the last statement
+    mutable bool m_lost = false;            // the server dropped the connection
+    bool m_reopened = false;                // opened before: locks to take again on the next
+    mutable bool m_transactionLost = false; // a transaction's rows went with the connection
     std::map<QString, Counts> m_locks;
-    std::map<QString, TTableDef> m_definitions;
 };
 
 } // namespace

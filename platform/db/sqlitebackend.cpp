@@ -365,7 +365,21 @@ public:
         Table &t = it->second;
         if (t.shared > 0 || t.exclusive > 0 || !t.rows.empty())
             return;
+        // Its connection holds rows of a transaction: it stays until Commit or Rollback.
+        if (!t.connectionName.isEmpty() && connectionInTransaction(t.connectionName))
+            return;
         closeTable(base);
+    }
+
+    void transactionsEnded() override
+    {
+        std::vector<QString> idle;
+        for (const auto &[base, t] : m_tables) {
+            if (t.shared == 0 && t.exclusive == 0 && t.rows.empty())
+                idle.push_back(base);
+        }
+        for (const QString &base : idle)
+            closeTable(base);
     }
 
     bool lockTable(const QString &base, bool exclusive, int waitMs) override

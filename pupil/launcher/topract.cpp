@@ -1,5 +1,7 @@
 #include "pupil/launcher/topract.h"
 
+#include "platform/db/dberror.h"
+
 #include "exercises/support/clickimage.h"
 #include "exercises/support/pictures.h"
 #include "foundation/cells/wordbankcell.h"
@@ -514,8 +516,16 @@ void TMainFormLXNETPupil::btOKClick()
     case ModuleTurn::Outcome::Ran:
         break;
     }
-    Q_UNUSED(firstName);
-    JudgeTurn(pupilNo, exercisePageNo, resultNoBefore, exerciseNo);
+    try {
+        JudgeTurn(pupilNo, exercisePageNo, resultNoBefore, exerciseNo);
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable)
+            throw;
+        // The exercise has told the pupil about the turn; the launcher goes on once the server
+        // answers again.
+        ShowInfoBalloon(u"De server van de school is niet bereikbaar, "_s + firstName
+                        + u". Waarschuw de meester of juf."_s);
+    }
 }
 
 void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultNoBefore, int exerciseNo)

@@ -134,6 +134,27 @@ void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringLi
     report << u"instellingen bijgewerkt: %1"_s.arg(QDir::toNativeSeparators(path));
 }
 
+// Sets every key to its value: what is there and differs is replaced.
+void alignIni(const QString &path, const QList<IniDefault> &values, QStringList &report)
+{
+    lx::IniFile ini(path);
+    if (!ini.loadError().isEmpty())
+        fail(ini.loadError());
+    bool changed = !ini.exists();
+    for (const IniDefault &v : values) {
+        if (!ini.hasKey(v.section, v.key) || ini.readString(v.section, v.key, QString()) != v.value) {
+            ini.writeString(v.section, v.key, v.value);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    QString error;
+    if (!ini.save(&error))
+        fail(error);
+    report << u"instellingen bijgewerkt: %1"_s.arg(QDir::toNativeSeparators(path));
+}
+
 void ensureFile(const QString &path, QStringList &report)
 {
     if (QFileInfo::exists(path))
@@ -201,7 +222,12 @@ void writeSettings(const InstallContext &ctx)
                {u"options"_s, u"extragroupoptions"_s, u"false"_s},
                {u"options"_s, u"extrapupiloptions"_s, u"false"_s}},
               r, Readers::OwnerAndGroup);
-    ensureIni(ctx.centralDir + u"/database.ini"_s, remoteNames, r);
+    // The product's names are the installation's: the central register's programs (the
+    // register manager, the care overview) must reach the same server databases.
+    QList<IniDefault> installedNames;
+    for (const TRemoteDatabaseName &name : {RemoteNames::Central, RemoteNames::Product, RemoteNames::Speech})
+        installedNames.append({RemoteNames::Section, name.key, RemoteDatabaseName(ctx.productDir, name)});
+    alignIni(ctx.centralDir + u"/database.ini"_s, installedNames, r);
     ensureIni(ctx.centralDir + u"/mail.ini"_s,
               {{u"SetUp"_s, u"Host"_s, QString()},
                {u"SetUp"_s, u"Port"_s, u"25"_s},

@@ -1,6 +1,5 @@
 #include "utilities/assistant/lxassistem.h"
 
-#include "platform/db/database.h"
 #include "platform/ui/application.h"
 
 // The database assistant: "lxassistent" waits for Start; "lxassistent stil" works at once and ends.
@@ -15,7 +14,5 @@ int main(int argc, char **argv)
         if (form.ExitCode() != 0)
             result = form.ExitCode();
     }
-    // The connections go while Qt's database layer is still there.
-    lx::db::TSession::Default().SetActive(false);
     return result;
 }

@@ -1,6 +1,5 @@
 #include "utilities/care/halvetform.h"
 
-#include "platform/db/database.h"
 #include "platform/ui/application.h"
 
 // The care overview. The teacher program that starts it passes its own path; the overview
@@ -15,7 +14,5 @@ int main(int argc, char **argv)
         form.show();
         result = app.exec();
     }
-    // The connections go while Qt's database layer is still there.
-    lx::db::TSession::Default().SetActive(false);
     return result;
 }

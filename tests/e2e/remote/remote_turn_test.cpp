@@ -23,7 +23,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +172,98 @@ TEST_F(RemoteSchoolTurn, AWholeTurnOnTheServerStoresItsResultsThere)
     ASSERT_TRUE(settings->Locate(u"PupilNo"_s, sanne));
     EXPECT_NE(settings->FieldByName(u"ExerciseNo"_s).AsInteger(), exercise);
     EXPECT_TRUE(balloon.startsWith(u"Je hebt goed gewerkt, Sanne."_s)) << balloon.toStdString();
+}
+
+// Every program of the school, started on the server and closed as the desktop session ends,
+// lets go of its connections in order and exits 0.
+class RemoteSchoolPrograms : public RemoteSchool
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+            GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
+        ASSERT_TRUE(root()) << "the remote installation failed";
+        ASSERT_TRUE(m_desktop.isValid());
+    }
+
+    // Connections the programs have open on this school's databases now.
+    int schoolConnections()
+    {
+        const QString name = u"lxtest-activity"_s;
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+            db.setHostName(qEnvironmentVariable("LX_PG_HOST"));
+            db.setPort(qEnvironmentVariableIntValue("LX_PG_PORT"));
+            db.setUserName(qEnvironmentVariable("LX_PG_USER"));
+            db.setPassword(qEnvironmentVariable("LX_PG_PASSWORD"));
+            db.setDatabaseName(u"postgres"_s);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(u"SELECT count(*) FROM pg_stat_activity WHERE datname LIKE ?"_s);
+                q.bindValue(0, u"% e2e "_s + QString::number(QCoreApplication::applicationPid()));
+                if (q.exec() && q.next())
+                    count = q.value(0).toInt();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return count;
+    }
+
+    QTemporaryDir m_desktop;
+};
+
+TEST_F(RemoteSchoolPrograms, EveryProgramClosesWithoutAFaultOnTheServerSchool)
+{
+    const QString base = QDir::cleanPath(ProductDir() + u"/.."_s);
+    const struct
+    {
+        QString program;
+        QStringList arguments;
+    } programs[] = {
+        {ProductDir() + u"/lxpupil"_s, {}},
+        {ProductDir() + u"/lxadmin"_s, {}},
+        {base + u"/cdbzandor/cdbzandor"_s, {}},
+        {base + u"/halvet/halvet"_s, {}},
+        {ProductDir() + u"/lxassistent"_s, {}},
+    };
+    ASSERT_EQ(schoolConnections(), 0) << "a connection of an earlier test is still open";
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.program.toStdString());
+        ASSERT_TRUE(QFileInfo(p.program).isExecutable());
+        // A desktop of its own: no other test's program on this machine counts as a first copy.
+        const QString desktop = m_desktop.path() + u'/' + QFileInfo(p.program).fileName();
+        QDir().mkpath(desktop + u"/run"_s);
+        QFile::setPermissions(desktop + u"/run"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_s, desktop + u"/run"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, desktop + u"/config"_s);
+        env.insert(u"HOME"_s, desktop);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(QFileInfo(p.program).path());
+        run.start(p.program, p.arguments);
+        ASSERT_TRUE(run.waitForStarted(20000));
+        // Open: it reads the school's tables on the server.
+        const bool connected = QTest::qWaitFor([&] { return schoolConnections() > 0 || run.state() != QProcess::Running; },
+                                               60000);
+        EXPECT_TRUE(connected && run.state() == QProcess::Running)
+            << "the program ended or opened no table: " << run.readAllStandardError().toStdString();
+        run.terminate(); // the desktop session ends
+        if (!run.waitForFinished(30000)) {
+            run.kill();
+            run.waitForFinished(10000);
+            ADD_FAILURE() << "the program did not close";
+            continue;
+        }
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return schoolConnections() == 0; }, 10000))
+            << "the program left a connection open";
+    }
 }
 
 } // namespace

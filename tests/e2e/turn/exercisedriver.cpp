@@ -212,6 +212,8 @@ void ExerciseDriver::play(QWidget *form)
     if (word != m_currentWord) {
         wordsSeen << word;
         m_currentWord = word;
+        if (onWord)
+            onWord(static_cast<int>(wordsSeen.size()) - 1);
     }
     const int index = static_cast<int>(wordsSeen.size()) - 1;
     const Plan plan = plans.count(index) ? plans.at(index) : Plan::Right;

@@ -46,6 +46,8 @@ public:
     // The plan for the n-th word that comes up (0-based); words without a plan are typed right.
     std::map<int, Plan> plans;
     Plan runPlan = Plan::Right;  // StopAtStart: press "Stop" before the first word
+    // Called as the n-th word (0-based) comes up, before it is answered.
+    std::function<void(int)> onWord;
 
     QStringList wordsSeen;       // in the order they came up
     QStringList boxesShown;      // texts of message boxes the module showed

@@ -110,6 +110,47 @@ TEST_P(Transaction, ASecondStartWhileOneRunsIsRefused)
     db.Rollback();
 }
 
+// The last cursor on a table closes before Commit, first on one table, then on the other: the
+// table's connection stays with the transaction, and both rows are stored.
+TEST_P(Transaction, ACursorClosedBeforeCommitKeepsItsRowsInTheTransaction)
+{
+    for (const bool itemsFirst : {true, false}) {
+        SCOPED_TRACE(itemsFirst ? "Items closed first" : "Groups closed first");
+        const int n = itemsFirst ? 1 : 2;
+        if (!items->Active())
+            items->Open();
+        if (!groups->Active())
+            groups->Open();
+        TDatabase &db = session.Database(u"Test"_s);
+        db.StartTransaction({u"Groups"_s, u"Items"_s});
+        addBoth(n);
+        (itemsFirst ? items : groups)->Close();
+        EXPECT_NO_THROW(db.Commit());
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(rowsElsewhere(u"Groups"_s), n);
+        EXPECT_EQ(rowsElsewhere(u"Items"_s), 3 * n);
+    }
+}
+
+// The same, rolled back: neither table keeps a row.
+TEST_P(Transaction, ACursorClosedBeforeRollbackLosesItsRowsWithTheOther)
+{
+    for (const bool itemsFirst : {true, false}) {
+        SCOPED_TRACE(itemsFirst ? "Items closed first" : "Groups closed first");
+        if (!items->Active())
+            items->Open();
+        if (!groups->Active())
+            groups->Open();
+        TDatabase &db = session.Database(u"Test"_s);
+        db.StartTransaction({u"Groups"_s, u"Items"_s});
+        addBoth(itemsFirst ? 1 : 2);
+        (itemsFirst ? items : groups)->Close();
+        EXPECT_NO_THROW(db.Rollback());
+        EXPECT_EQ(rowsElsewhere(u"Groups"_s), 0);
+        EXPECT_EQ(rowsElsewhere(u"Items"_s), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Transaction, BackEndCases, backendCaseName);
 
 } // namespace

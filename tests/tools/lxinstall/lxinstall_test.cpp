@@ -1,6 +1,7 @@
 #include "tools/lxinstall/installer.h"
 
 #include "foundation/schema/lexvaneschema.h"
+#include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 
@@ -287,8 +288,19 @@ TEST(LxInstall, RemoteInstallCreatesTheDatabasesOnTheServer)
     names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane "_s + suffix);
     names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak "_s + suffix);
     ASSERT_TRUE(names.save());
+    // An earlier install left the default name for the register beside the register manager.
+    QDir().mkpath(dir.filePath(u"cdbzandor"_s));
+    lx::IniFile stale(dir.filePath(u"cdbzandor/database.ini"_s));
+    stale.writeString(u"remotedatabase"_s, u"cdbzandor"_s, RemoteNames::Central.defaultName);
+    ASSERT_TRUE(stale.save());
 
     lx::install::Install({dir.path(), true, {}, {}});
+    // Every program of the installation reads the names the tables were made under.
+    for (const TRemoteDatabaseName &name : {RemoteNames::Central, RemoteNames::Product, RemoteNames::Speech})
+        EXPECT_EQ(RemoteDatabaseName(dir.filePath(u"cdbzandor"_s), name),
+                  RemoteDatabaseName(dir.filePath(u"lxnet3"_s), name))
+            << name.key.toStdString();
+    EXPECT_EQ(RemoteDatabaseName(dir.filePath(u"cdbzandor"_s), RemoteNames::Central), u"Centraal "_s + suffix);
     const QStringList again = lx::install::Install({dir.path(), true, {}, {}});
     EXPECT_TRUE(again.isEmpty()) << again.join(u'\n').toStdString();
 
@@ -304,6 +316,11 @@ TEST(LxInstall, RemoteInstallCreatesTheDatabasesOnTheServer)
     // Without a local syllable table the programs read the central register's one on the server.
     session.Database(u"CDBZANDOR"_s).SetRemoteDatabase(u"Centraal "_s + suffix);
     EXPECT_TRUE(session.Database(u"CDBZANDOR"_s).TableExists(u"syllable.dat"_s));
+
+    // The register manager, set up from its own folder, finds the register's tables.
+    lx::db::TSession manager(u"manager"_s);
+    SetUpDatabases(dir.filePath(u"cdbzandor"_s), manager);
+    EXPECT_TRUE(manager.Database(Aliases::Central).TableExists(u"pupils"_s));
 }
 
 } // namespace

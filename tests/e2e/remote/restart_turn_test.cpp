@@ -1,0 +1,267 @@
+// The school's server stops in the middle of a pupil's turn and starts again before its end:
+// the real launcher and praxmod_5 on a demo school installed on a PostgreSQL server of this
+// test's own, which the test stops and starts.
+
+#include "tests/support/demoschool.h"
+#include "tests/support/privatecluster.h"
+#include "tests/support/schoolsession.h"
+#include "tests/e2e/turn/exercisedriver.h"
+
+#include "foundation/cells/wordbankcell.h"
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+#include "platform/desktop/registry.h"
+#include "platform/text/inifile.h"
+#include "platform/ui/messagebox.h"
+#include "pupil/launcher/topract.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+namespace {
+
+class RestartSchool : public ::testing::Test
+{
+public:
+    static QString ProductDir() { return root()->path() + u"/lxnet3"_s; }
+
+protected:
+    static void SetUpTestSuite()
+    {
+        cluster() = std::make_unique<lx::test::PrivateCluster>();
+        if (!cluster()->available())
+            return;
+        ASSERT_TRUE(cluster()->create()) << cluster()->error().toStdString();
+        root() = std::make_unique<QTemporaryDir>();
+        const QString base = root()->path();
+        QDir().mkpath(base + u"/dbsrvr"_s);
+        const lx::db::TServerAccount account = cluster()->account();
+        lx::IniFile server(base + u"/dbsrvr/dbsrvr.ini"_s);
+        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+        server.writeString(u"Server Parameters"_s, u"Server Address"_s, account.host);
+        server.writeString(u"Server Parameters"_s, u"Server Port"_s, QString::number(account.port));
+        server.writeString(u"Server Parameters"_s, u"Server User"_s, account.user);
+        server.writeString(u"Server Parameters"_s, u"Server Password"_s, account.password);
+        ASSERT_TRUE(server.save());
+        ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(base, {u"--remote"_s}));
+    }
+    static void TearDownTestSuite()
+    {
+        root().reset();
+        cluster().reset();
+    }
+
+    static std::unique_ptr<QTemporaryDir> &root()
+    {
+        static std::unique_ptr<QTemporaryDir> dir;
+        return dir;
+    }
+    static std::unique_ptr<lx::test::PrivateCluster> &cluster()
+    {
+        static std::unique_ptr<lx::test::PrivateCluster> server;
+        return server;
+    }
+};
+
+class ServerRestartTurn : public lx::test::SchoolSession<RestartSchool>
+{
+protected:
+    void SetUp() override
+    {
+        if (!cluster() || !cluster()->available())
+            GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
+        ASSERT_TRUE(root()) << "the installation on the test's server failed";
+        SchoolSession::SetUp();
+    }
+};
+
+// Sanne's first exercise: its words (without "plein", which looks like "klein" with its first
+// letter hidden), her number and group, and the Results rows before her turn.
+struct TurnSetUp
+{
+    QStringList words;
+    int pupil = 0;
+    int results = 0;
+};
+
+class ServerAwayTurn : public ServerRestartTurn
+{
+protected:
+    TurnSetUp prepareTurn()
+    {
+        TurnSetUp turn;
+        auto pupils = table(Aliases::Central, u"pupils"_s);
+        EXPECT_TRUE(pupils->Locate(u"FirstName"_s, u"Sanne"_s));
+        turn.pupil = pupils->FieldByName(u"PupilNo"_s).AsInteger();
+        const int group = pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
+        pupils->Close();
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+        for (exer->First(); !exer->Eof() && exer->FieldByName(u"Tag"_s).AsInteger() != 0;)
+            exer->Next();
+        const int wordList = exer->FieldByName(u"WordListNo"_s).AsInteger();
+        exer->Close();
+        auto lists = table(Aliases::Product, u"LISTS"_s);
+        EXPECT_TRUE(lists->Locate(u"WordListNo"_s, wordList));
+        turn.words = lists->FieldByName(u"Lines"_s).AsString().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+        turn.words.removeAll(u"plein"_s);
+        lists->Edit();
+        lists->FieldByName(u"Lines"_s).SetAsString(turn.words.join(u' '));
+        lists->Post();
+        lists->Close();
+        auto results = table(Aliases::Product, u"Results"_s);
+        turn.results = results->RecordCount();
+        results->Close();
+        m_check.SetActive(false);
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, group);
+        registry->setValue(u"LastPupilWorked"_s, turn.pupil);
+        return turn;
+    }
+};
+
+// The server stops after the second word and stays away: the pupil is asked to try again, stops
+// trying, and is told the turn was not saved.
+TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStored)
+{
+    const TurnSetUp turn = prepareTurn();
+    ASSERT_GE(turn.words.size(), 4);
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(turn.words);
+    bool stopped = false;
+    driver.onWord = [&](int index) {
+        if (index == 1)
+            stopped = cluster()->stop();
+    };
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        driver.start();
+        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        driver.stop();
+    }
+    ASSERT_TRUE(stopped) << cluster()->error().toStdString();
+    ASSERT_TRUE(cluster()->start()) << cluster()->error().toStdString();
+    EXPECT_FALSE(driver.gaveUp);
+    ASSERT_GT(driver.wordsSeen.size(), 2);
+    // The module's boxes, answered by the driver as a pupil closes them: the question to try
+    // again is not taken up, and the pupil is told the turn was not saved.
+    const QString shown = driver.boxesShown.join(u" / "_s);
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+                                           u"bereikbaar.\n\nOpnieuw proberen?"_s))
+        << shown.toStdString();
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s))
+        << shown.toStdString();
+    int serverMessages = 0;
+    for (const QString &text : driver.boxesShown + boxes.texts()) {
+        EXPECT_FALSE(text.contains(u"QPSQL"_s) || text.contains(u"server closed"_s)) << text.toStdString();
+        serverMessages += text.startsWith(u"De server van de school"_s) ? 1 : 0;
+    }
+    EXPECT_LE(serverMessages, 1) << shown.toStdString();
+    // The launcher says it in its balloon, not in another box.
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+
+    auto results = table(Aliases::Product, u"Results"_s);
+    EXPECT_EQ(results->RecordCount(), turn.results);
+}
+
+TEST_F(ServerRestartTurn, TheTurnIsStoredOnceWithOneMessageWhenTheServerRestartsDuringIt)
+{
+    auto pupils = table(Aliases::Central, u"pupils"_s);
+    ASSERT_TRUE(pupils->Locate(u"FirstName"_s, u"Sanne"_s));
+    const int sanne = pupils->FieldByName(u"PupilNo"_s).AsInteger();
+    const int group = pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
+    pupils->Close();
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+    for (exer->First(); !exer->Eof() && exer->FieldByName(u"Tag"_s).AsInteger() != 0;)
+        exer->Next();
+    ASSERT_FALSE(exer->Eof());
+    const int wordList = exer->FieldByName(u"WordListNo"_s).AsInteger();
+    exer->Close();
+    auto lists = table(Aliases::Product, u"LISTS"_s);
+    ASSERT_TRUE(lists->Locate(u"WordListNo"_s, wordList));
+    QStringList words = lists->FieldByName(u"Lines"_s).AsString().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+    words.removeAll(u"plein"_s); // looks like "klein" with its first letter hidden
+    lists->Edit();
+    lists->FieldByName(u"Lines"_s).SetAsString(words.join(u' '));
+    lists->Post();
+    lists->Close();
+    ASSERT_GE(words.size(), 4);
+    auto results = table(Aliases::Product, u"Results"_s);
+    const int before = results->RecordCount();
+    results->Close();
+    m_check.SetActive(false);
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, group);
+        registry->setValue(u"LastPupilWorked"_s, sanne);
+    }
+
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(words);
+    bool stopped = false;
+    bool started = false;
+    // Away from the second word to the fifth.
+    driver.onWord = [&](int index) {
+        if (index == 1)
+            stopped = cluster()->stop();
+        if (index == 4 && stopped)
+            started = cluster()->start();
+    };
+    QString balloon;
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_EQ(form.CurrentPupilNo(), sanne);
+        driver.start();
+        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        driver.stop();
+        balloon = form.InfoCell->CellText();
+    }
+    ASSERT_TRUE(stopped) << cluster()->error().toStdString();
+    ASSERT_TRUE(started) << cluster()->error().toStdString();
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_TRUE(driver.exerciseSeen);
+    ASSERT_GT(driver.wordsSeen.size(), 5);
+    // At most one message, in Dutch, about the server (the module's boxes, as the driver closed
+    // them); never the driver's English, and none from the launcher.
+    EXPECT_LE(driver.boxesShown.size(), 1) << driver.boxesShown.join(u" / "_s).toStdString();
+    for (const QString &text : driver.boxesShown)
+        EXPECT_TRUE(text.startsWith(u"De server van de school"_s)) << text.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+
+    // The turn's row is on the server once.
+    results = table(Aliases::Product, u"Results"_s);
+    EXPECT_EQ(results->RecordCount(), before + 1);
+    results->SetIndexFieldNames(u"PupilNo"_s);
+    results->SetRange({sanne}, {sanne});
+    ASSERT_EQ(results->RecordCount(), 1);
+    results->First();
+    EXPECT_EQ(results->FieldByName(u"ItemCount"_s).AsInteger(), int(driver.wordsSeen.size()));
+    EXPECT_TRUE(balloon.startsWith(u"Je hebt goed gewerkt, Sanne."_s)) << balloon.toStdString();
+
+    // The start screen works again without a restart of the launcher.
+    boxes.clear();
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.CurrentPupilNo(), sanne);
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+}
+
+} // namespace

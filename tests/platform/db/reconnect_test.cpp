@@ -1,0 +1,250 @@
+// The school's server restarts while a program has its tables open: what fails meanwhile says
+// so in Dutch, and the program's open cursors work again once the server answers.
+
+#include "tests/platform/db/testbackend.h"
+#include "tests/support/privatecluster.h"
+
+#include "platform/db/transaction.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lxtest {
+namespace {
+
+class ServerRestart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!cluster.available())
+            GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
+        ASSERT_TRUE(cluster.create()) << cluster.error().toStdString();
+        CreateRemoteDatabase(cluster.account(), u"school"_s);
+        session.SetRemoteAccount(cluster.account());
+        session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+        session.Database(u"Test"_s).CreateTable(itemsTable());
+        session.Database(u"Test"_s).CreateTable(groupsTable());
+        items = open(u"Items"_s);
+        groups = open(u"Groups"_s);
+        addItem(1);
+    }
+
+    std::unique_ptr<TTable> open(const QString &name)
+    {
+        auto t = std::make_unique<TTable>(u"Test"_s, name);
+        t->SetSession(session);
+        t->Open();
+        return t;
+    }
+
+    void addItem(int id)
+    {
+        items->Append();
+        items->FieldByName(u"Id"_s).SetAsInteger(id);
+        items->FieldByName(u"Code"_s).SetAsString(u"c"_s);
+        items->Post();
+    }
+
+    void addGroup(int grp)
+    {
+        groups->Append();
+        groups->FieldByName(u"Grp"_s).SetAsInteger(grp);
+        groups->Post();
+    }
+
+    // The text of the error the call throws; empty when it throws none.
+    template<typename F>
+    QString failure(F call)
+    {
+        try {
+            call();
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), ErrorCodes::ServerUnreachable) << e.Message().toStdString();
+            return e.Message();
+        }
+        return {};
+    }
+
+    lx::test::PrivateCluster cluster;
+    TSession session{u"restart"_s};
+    std::unique_ptr<TTable> items;
+    std::unique_ptr<TTable> groups;
+};
+
+TEST_F(ServerRestart, OpenCursorsReadAndWriteAgainOnceTheServerIsBack)
+{
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    // Reads and writes while the server is away fail with one Dutch message, never the
+    // driver's own words, and never with an empty cause.
+    const QString read = failure([&] { items->Refresh(); });
+    EXPECT_TRUE(read.startsWith(u"De server van de school (127.0.0.1:"_s)) << read.toStdString();
+    const QString write = failure([&] { addItem(2); });
+    EXPECT_TRUE(write.startsWith(u"De server van de school (127.0.0.1:"_s)) << write.toStdString();
+    if (items->State() != TDataSetState::Browse)
+        items->Cancel();
+
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    // The same cursors, without opening them again.
+    EXPECT_NO_THROW(items->Refresh());
+    EXPECT_EQ(items->RecordCount(), 1);
+    EXPECT_NO_THROW(addItem(3));
+    EXPECT_EQ(items->RecordCount(), 2);
+    // A table opened now works as well.
+    auto again = open(u"Items"_s);
+    EXPECT_TRUE(again->Locate(u"Id"_s, 3));
+}
+
+TEST_F(ServerRestart, TheFirstReadOrWriteAfterARestartWorksOnANewConnection)
+{
+    // The server went away and came back between two uses: the first statement after it meets
+    // the dropped connection, and is neither lost nor stored twice.
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    EXPECT_NO_THROW(addItem(2));
+    EXPECT_NO_THROW(items->Refresh());
+    EXPECT_EQ(items->RecordCount(), 2);
+    // And a read first.
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    EXPECT_NO_THROW(items->Refresh());
+    EXPECT_NO_THROW(addItem(3));
+    EXPECT_EQ(items->RecordCount(), 3);
+}
+
+TEST_F(ServerRestart, ATransactionCutByTheRestartStoresNothingAndTheNextOneEverything)
+{
+    TDatabase &db = session.Database(u"Test"_s);
+    {
+        lx::db::TTransaction transaction(db, {u"Items"_s, u"Groups"_s});
+        addItem(2);
+        ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+        ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+        // The rows before the restart are gone: what follows must not be stored on its own,
+        // and the commit must not report success.
+        const QString more = failure([&] { addGroup(7); });
+        EXPECT_FALSE(more.isEmpty()) << "a row was written outside its lost transaction";
+        if (groups->State() != TDataSetState::Browse)
+            groups->Cancel();
+        const QString commit = failure([&] { transaction.Commit(); });
+        EXPECT_FALSE(commit.isEmpty()) << "the commit of a lost transaction reported success";
+    }
+    EXPECT_FALSE(db.InTransaction());
+    items->Refresh();
+    groups->Refresh();
+    EXPECT_EQ(items->RecordCount(), 1);
+    EXPECT_EQ(groups->RecordCount(), 0);
+
+    lx::db::TTransaction next(db, {u"Items"_s, u"Groups"_s});
+    addItem(4);
+    addGroup(8);
+    EXPECT_NO_THROW(next.Commit());
+    items->Refresh();
+    groups->Refresh();
+    EXPECT_EQ(items->RecordCount(), 2);
+    EXPECT_EQ(groups->RecordCount(), 1);
+}
+
+TEST_F(ServerRestart, ClosingWhileTheServerIsAwayNeverFails)
+{
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    EXPECT_NO_THROW(items->Close());
+    EXPECT_NO_THROW(groups.reset());
+    EXPECT_NO_THROW(session.SetActive(false));
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    auto again = open(u"Items"_s);
+    EXPECT_EQ(again->RecordCount(), 1);
+}
+
+TEST_F(ServerRestart, TheTableLockComesBackWithTheConnection)
+{
+    items->Close();
+    auto held = std::make_unique<TTable>(u"Test"_s, u"Items"_s);
+    held->SetSession(session);
+    held->SetExclusive(true);
+    held->Open();
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    EXPECT_NO_THROW(held->Refresh());
+
+    // Another user is still kept out.
+    TSession other(u"other"_s);
+    other.SetRemoteAccount(cluster.account());
+    other.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    TTable theirs(u"Test"_s, u"Items"_s);
+    theirs.SetSession(other);
+    try {
+        theirs.Open();
+        ADD_FAILURE() << "the exclusive open was lost with the connection";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableInUse) << e.Message().toStdString();
+    }
+}
+
+// Connections the server has open on the test's database, by the time each started.
+QStringList connectionsTo(const TServerAccount &account, const QString &database)
+{
+    QStringList started;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lxtest-count"_s);
+        db.setHostName(account.host);
+        db.setPort(account.port);
+        db.setUserName(account.user);
+        db.setPassword(account.password);
+        db.setDatabaseName(u"postgres"_s);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(u"SELECT backend_start::text FROM pg_stat_activity WHERE datname = ? ORDER BY 1"_s);
+            q.addBindValue(database);
+            q.exec();
+            while (q.next())
+                started << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"lxtest-count"_s);
+    return started;
+}
+
+// Two aliases of a session on one server database (the syllable table and the register), and
+// the same account and database set up again (a module's next turn): one connection throughout.
+TEST_F(ServerRestart, OneConnectionPerServerDatabaseOfASessionKeptWhileTheSetUpIsTheSame)
+{
+    const QStringList first = connectionsTo(cluster.account(), u"school"_s);
+    ASSERT_EQ(first.size(), 1);
+    session.Database(u"Second"_s).SetRemoteDatabase(u"school"_s);
+    TTable other(u"Second"_s, u"Groups"_s);
+    other.SetSession(session);
+    other.Open();
+    EXPECT_EQ(connectionsTo(cluster.account(), u"school"_s), first);
+    other.Close();
+
+    session.CloseTables();
+    items.reset();
+    groups.reset();
+    session.SetRemoteAccount(cluster.account());
+    session.Database(u"Test"_s).SetDirectory(QString());
+    session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    auto again = open(u"Items"_s);
+    EXPECT_EQ(again->RecordCount(), 1);
+    EXPECT_EQ(connectionsTo(cluster.account(), u"school"_s), first);
+
+    // Another login is another connection.
+    TServerAccount postgres = cluster.account();
+    postgres.user = u"postgres"_s;
+    postgres.password = u"postgres"_s;
+    session.SetRemoteAccount(postgres);
+    EXPECT_FALSE(again->Active()) << "a table stayed open on the connection of the old login";
+    session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    again = open(u"Items"_s);
+    const QStringList now = connectionsTo(cluster.account(), u"school"_s);
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_NE(now, first);
+}
+
+} // namespace
+} // namespace lxtest
