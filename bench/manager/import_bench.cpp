@@ -79,11 +79,13 @@ double importAll(const QString &folder, const QString &dataDir)
     const double ms = timed([&] {
         QStringList errors;
         const auto files = Zandor::Edex::ReadFolder(folder, &errors);
+        const auto byGroup = Zandor::Edex::PupilLinesByGroup(files);
+        Zandor::TGroupImporter importer(session);
         for (const QString &line : files.GroupLines) {
             QString error;
-            const auto pupils = Zandor::Edex::ParsePupilLines(
-                Zandor::Edex::PupilLinesOf(files, Zandor::Edex::GroupCode(line)), QDate::currentDate(), &error);
-            imported += Zandor::ImportEdexGroup(session, Zandor::Edex::GroupName(line), *pupils).PupilCount;
+            const auto pupils = Zandor::Edex::ParsePupilLines(byGroup.value(Zandor::Edex::GroupCode(line)),
+                                                              QDate::currentDate(), &error);
+            imported += importer.Import(Zandor::Edex::GroupName(line), *pupils).PupilCount;
         }
     });
     groups.Close();

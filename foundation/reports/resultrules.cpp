@@ -14,7 +14,8 @@ namespace Reports {
 
 bool IsDictation(const QString &exerciseName)
 {
-    return exerciseName.toLower().contains(u"typ het woord"_s);
+    // Asked for every turn of every pupil of a group: compared in place, without a lowered copy.
+    return exerciseName.contains(u"typ het woord"_s, Qt::CaseInsensitive);
 }
 
 bool CountsAsPassed(const TTurnFacts &turn, int dictationNorm)

@@ -97,6 +97,18 @@ struct TTable::Impl
     QStringList orderFields;
     bool orderUnique = false;
 
+    // SQL pieces of this table's shape and order, built once per open or order change: every
+    // fetch needs them, and rebuilding them cost more than finding the prepared statement.
+    QString rowIdCol;
+    QStringList quoted;     // the stored fields' quoted names
+    QString columnList;     // "rowid, ..."
+    QString selectAll;      // "SELECT rowid, ... FROM table"
+    QString countAll;
+    QStringList orderKey;   // the order's columns, ending with the row id when not unique
+    QList<int> orderIndexes; // the order fields' places among the fields
+    QString orderAsc;
+    QString orderDesc;
+
     bool hasRange = false;
     QVariantList rangeStart;
     QVariantList rangeEnd;
@@ -117,6 +129,9 @@ struct TTable::Impl
     bool bof = true;
     Row current;
     bool hasCurrent = false;
+    // The master moved: the first page of the new rows is read when the position is next
+    // needed, not at once, so a reader of all rows (ReadRows, RecordCount) reads them once.
+    bool pending = false;
     Row saved;
     bool savedHasCurrent = false;
     std::vector<bool> dirty;
@@ -325,42 +340,51 @@ struct TTable::Impl
 
     // --- SQL pieces ----------------------------------------------------------------------
 
-    QString rowId() const { return backend->rowIdColumn(); }
+    const QString &rowId() const { return rowIdCol; }
     QString from() const { return quoteIdent(base); }
 
-    QString selectList() const
+    const QString &selectList() const { return columnList; }
+
+    void buildShapeSql()
     {
-        QStringList columns{rowId()};
+        rowIdCol = backend->rowIdColumn();
+        quoted.clear();
         for (int i = 0; i < storedCount; ++i)
-            columns << quoteIdent(def.fields.at(i).name);
-        return columns.join(u", "_s);
+            quoted << quoteIdent(def.fields.at(i).name);
+        columnList = QStringList(QStringList{rowIdCol} + quoted).join(u", "_s);
+        selectAll = u"SELECT %1 FROM %2"_s.arg(columnList, from());
+        countAll = u"SELECT COUNT(*) FROM %1"_s.arg(from());
     }
 
-    QStringList keyColumns() const
+    void buildOrderSql()
     {
-        QStringList columns;
-        for (const QString &f : orderFields)
-            columns << quoteIdent(f);
+        orderKey.clear();
+        orderIndexes.clear();
+        for (const QString &f : std::as_const(orderFields)) {
+            orderKey << quoteIdent(f);
+            orderIndexes << fieldIndex(f);
+        }
         if (!orderUnique)
-            columns << rowId();
-        return columns;
+            orderKey << rowIdCol;
+        QStringList asc, desc;
+        for (const QString &c : std::as_const(orderKey)) {
+            asc << c + u" ASC"_s;
+            desc << c + u" DESC"_s;
+        }
+        orderAsc = asc.join(u", "_s);
+        orderDesc = desc.join(u", "_s);
     }
 
-    QString orderBy(bool forward) const
-    {
-        QStringList parts;
-        for (const QString &c : keyColumns())
-            parts << c + (forward ? u" ASC"_s : u" DESC"_s);
-        return parts.join(u", "_s);
-    }
+    const QStringList &keyColumns() const { return orderKey; }
+
+    const QString &orderBy(bool forward) const { return forward ? orderAsc : orderDesc; }
 
     QVariantList keyOf(const Row &row) const
     {
         QVariantList key;
-        for (const QString &f : orderFields) {
-            const int i = fieldIndex(f);
+        key.reserve(orderIndexes.size() + 1);
+        for (int i : orderIndexes)
             key << bound(def.fields.at(i), row.values.at(i));
-        }
         if (!orderUnique)
             key << row.rowId;
         return key;
@@ -385,6 +409,8 @@ struct TTable::Impl
     QVariantList masterValues(bool *available) const
     {
         QVariantList values;
+        if (master && master->Active())
+            master->d->settle();
         *available = master && master->Active() && master->d->hasCurrent;
         if (!*available)
             return values;
@@ -398,8 +424,8 @@ struct TTable::Impl
     {
         Cond c;
         for (int i = 0; i < values.size() && i < orderFields.size(); ++i) {
-            const TFieldDef &f = storedDef(orderFields.at(i));
-            c.add(quoteIdent(f.name) + u" = ?"_s, {bound(f, values.at(i))});
+            const int field = orderIndexes.at(i);
+            c.add(orderKey.at(i) + u" = ?"_s, {bound(def.fields.at(field), values.at(i))});
         }
         return c;
     }
@@ -413,9 +439,8 @@ struct TTable::Impl
         QStringList columns;
         QVariantList params;
         for (int i = 0; i < n; ++i) {
-            const TFieldDef &f = storedDef(orderFields.at(i));
-            columns << quoteIdent(f.name);
-            params << bound(f, values.at(i));
+            columns << orderKey.at(i);
+            params << bound(def.fields.at(orderIndexes.at(i)), values.at(i));
         }
         if (n == 1) {
             c.add(columns.first() + u' ' + op + u" ?"_s, params);
@@ -451,33 +476,85 @@ struct TTable::Impl
         return c;
     }
 
+    // A stored value as the field holds it. The common cases take the driver's value as it
+    // is instead of building a second one.
+    QVariant fromStorage(const TFieldDef &f, QVariant &&stored) const
+    {
+        switch (f.type) {
+        case TFieldType::String:
+        case TFieldType::Memo:
+            if (stored.typeId() == QMetaType::QString)
+                return std::move(stored);
+            break;
+        case TFieldType::Smallint:
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            if (stored.typeId() == QMetaType::Int)
+                return std::move(stored);
+            if (stored.typeId() == QMetaType::LongLong)
+                return QVariant(int(stored.toLongLong()));
+            break;
+        default:
+            break;
+        }
+        return backend->fromStorage(f, stored);
+    }
+
     Row readRow(const QSqlQuery &query) const
     {
         Row row;
         row.rowId = query.value(0).toLongLong();
         row.values.reserve(int(fields.size()));
         for (int i = 0; i < storedCount; ++i)
-            row.values << backend->fromStorage(def.fields.at(i), query.value(i + 1));
+            row.values << fromStorage(def.fields.at(i), query.value(i + 1));
         for (int i = 0; i < calcDefs.size(); ++i)
             row.values << QVariant();
         return row;
     }
 
-    std::vector<Row> fetch(const Cond &where, bool forward, int limit, int offset = 0)
+    QString selectSql(const QString &columns, const Cond &where, bool forward, int limit, int offset) const
     {
-        QString sql = u"SELECT %1 FROM %2"_s.arg(selectList(), from());
+        QString sql = columns;
         if (!where.sql.isEmpty())
             sql += u" WHERE "_s + where.sql;
         sql += u" ORDER BY "_s + orderBy(forward) + u" LIMIT "_s + QString::number(limit);
         if (offset > 0)
             sql += u" OFFSET "_s + QString::number(offset);
-        QSqlQuery &query = backend->run(base, tableName, sql, where.params);
+        return sql;
+    }
+
+    std::vector<Row> fetch(const Cond &where, bool forward, int limit, int offset = 0)
+    {
+        QSqlQuery &query = backend->run(base, tableName, selectSql(selectAll, where, forward, limit, offset), where.params);
         // Rows read now may include other users' new rows: the count is read again too.
         countCache = -1;
         std::vector<Row> rows;
+        rows.reserve(size_t(std::min(limit, MaxPageSize)));
         while (query.next())
             rows.push_back(readRow(query));
         query.finish(); // no read transaction stays open between calls
+        return rows;
+    }
+
+    // The values of some stored fields, in the order given, of the rows within the limits.
+    std::vector<QVariantList> fetchColumns(const QList<int> &columns, int limit, int offset)
+    {
+        QStringList names;
+        for (int i : columns)
+            names << quoted.at(i);
+        const QString select = u"SELECT %1 FROM %2"_s.arg(names.join(u", "_s), from());
+        const Cond where = limits();
+        QSqlQuery &query = backend->run(base, tableName, selectSql(select, where, true, limit, offset), where.params);
+        countCache = -1;
+        std::vector<QVariantList> rows;
+        while (query.next()) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int c = 0; c < columns.size(); ++c)
+                values << fromStorage(def.fields.at(columns.at(c)), query.value(c));
+            rows.push_back(std::move(values));
+        }
+        query.finish();
         return rows;
     }
 
@@ -487,8 +564,7 @@ struct TTable::Impl
         c.add(rowId() + u" = ?"_s, {id});
         if (withLimits)
             c.add(limits());
-        QSqlQuery &query = backend->run(base, tableName,
-                                        u"SELECT %1 FROM %2 WHERE %3"_s.arg(selectList(), from(), c.sql), c.params);
+        QSqlQuery &query = backend->run(base, tableName, selectAll + u" WHERE "_s + c.sql, c.params);
         std::optional<Row> row;
         if (query.next())
             row = readRow(query);
@@ -498,7 +574,7 @@ struct TTable::Impl
 
     int count(const Cond &where)
     {
-        QString sql = u"SELECT COUNT(*) FROM %1"_s.arg(from());
+        QString sql = countAll;
         if (!where.sql.isEmpty())
             sql += u" WHERE "_s + where.sql;
         QSqlQuery &query = backend->run(base, tableName, sql, where.params);
@@ -540,8 +616,18 @@ struct TTable::Impl
         computeCalcFields(current);
     }
 
+    // Reads the first page the master's move left unread, before the position is used.
+    void settle()
+    {
+        if (!pending || state == TDataSetState::CalcFields)
+            return;
+        pending = false;
+        first();
+    }
+
     void clearPosition()
     {
+        pending = false;
         freshFirst = false;
         page.clear();
         pos = -1;
@@ -553,6 +639,7 @@ struct TTable::Impl
 
     void positionOn(const Row &row)
     {
+        pending = false;
         freshFirst = false;
         page.clear();
         page.push_back(row);
@@ -565,6 +652,7 @@ struct TTable::Impl
 
     void first()
     {
+        pending = false;
         forwardSize = FirstPageSize;
         const std::vector<Row> rows = fetch(limits(), true, forwardSize);
         page.assign(rows.begin(), rows.end());
@@ -603,6 +691,7 @@ struct TTable::Impl
 
     void last()
     {
+        pending = false;
         freshFirst = false;
         backwardSize = FirstPageSize;
         const std::vector<Row> rows = fetch(limits(), false, backwardSize);
@@ -623,6 +712,7 @@ struct TTable::Impl
 
     bool stepForward()
     {
+        settle();
         if (!hasCurrent)
             return false;
         if (pos + 1 >= int(page.size())) {
@@ -650,6 +740,7 @@ struct TTable::Impl
 
     bool stepBackward()
     {
+        settle();
         if (!hasCurrent)
             return false;
         if (pos <= 0) {
@@ -685,6 +776,12 @@ struct TTable::Impl
     }
 
     void resolveOrder()
+    {
+        resolveOrderFields();
+        buildOrderSql();
+    }
+
+    void resolveOrderFields()
     {
         const TIndexDef *chosen = nullptr;
         if (byFieldNames) {
@@ -857,7 +954,8 @@ TField::TField(TTable &table, int index, const TFieldDef &def, bool calculated)
 
 QVariant TField::Value() const
 {
-    const auto &d = *m_table.d;
+    auto &d = *m_table.d;
+    d.settle();
     if (!d.hasCurrent || m_index >= d.current.values.size())
         return {};
     return d.current.values.at(m_index);
@@ -1056,8 +1154,16 @@ void TTable::SetReadOnly(bool readOnly)
 bool TTable::ReadOnly() const { return d->readOnly; }
 bool TTable::Active() const { return d->state != TDataSetState::Inactive; }
 TDataSetState TTable::State() const { return d->state; }
-bool TTable::Eof() const { return d->eof; }
-bool TTable::Bof() const { return d->bof; }
+bool TTable::Eof() const
+{
+    d->settle();
+    return d->eof;
+}
+bool TTable::Bof() const
+{
+    d->settle();
+    return d->bof;
+}
 QString TTable::Filter() const { return d->filterText; }
 bool TTable::Filtered() const { return d->filtered; }
 TTable *TTable::MasterSource() const { return d->master; }
@@ -1074,6 +1180,7 @@ void TTable::SetIndexName(const QString &name)
     if (!Active())
         return;
     d->checkBrowseMode();
+    d->settle();
     const bool had = d->hasCurrent;
     const qint64 id = d->current.rowId;
     d->resolveOrder();
@@ -1101,6 +1208,7 @@ void TTable::SetIndexFieldNames(const QString &fields)
     if (!Active())
         return;
     d->checkBrowseMode();
+    d->settle();
     const bool had = d->hasCurrent;
     const qint64 id = d->current.rowId;
     d->resolveOrder();
@@ -1167,6 +1275,7 @@ void TTable::Open()
     for (int i = 0; i < d->calcDefs.size(); ++i)
         d->fields.push_back(std::make_unique<TField>(*this, d->storedCount + i, d->calcDefs.at(i), true));
     d->dirty.assign(d->fields.size(), false);
+    d->buildShapeSql();
     d->state = TDataSetState::Browse;
     d->session->tableOpened(this);
     try {
@@ -1288,6 +1397,7 @@ int TTable::MoveBy(int distance)
 bool TTable::IsEmpty()
 {
     d->checkActive();
+    d->settle();
     return !d->hasCurrent;
 }
 
@@ -1302,6 +1412,7 @@ int TTable::RecordCount()
 int TTable::RecNo()
 {
     d->checkActive();
+    d->settle();
     if (!d->hasCurrent)
         return 0;
     if (d->state == TDataSetState::Insert)
@@ -1456,7 +1567,8 @@ void TTable::masterMoved()
     if (!Active() || d->master->ControlsDisabled())
         return;
     d->checkBrowseMode();
-    d->first();
+    d->pending = true;
+    d->freshFirst = false;
     d->notifyRows();
     d->notifyScroll();
 }
@@ -1470,6 +1582,7 @@ void TTable::Insert()
 {
     d->checkWritable();
     d->checkBrowseMode();
+    d->settle();
     d->saved = d->current;
     d->savedHasCurrent = d->hasCurrent;
     Impl::Row row;
@@ -1502,6 +1615,7 @@ void TTable::Edit()
     d->checkWritable();
     if (d->editing())
         return;
+    d->settle();
     if (!d->hasCurrent) {
         Insert();
         return;
@@ -1630,6 +1744,7 @@ void TTable::Delete()
         Cancel();
         return;
     }
+    d->settle();
     if (!d->hasCurrent)
         d->fail(ErrorCodes::InvalidRequest, u"De tabel %1 is leeg; er is niets te verwijderen."_s.arg(d->label()));
     if (BeforeDelete)
@@ -1695,6 +1810,7 @@ void TTable::EmptyTable()
 bool TTable::IsRecordLocked()
 {
     d->checkActive();
+    d->settle();
     if (!d->hasCurrent || d->state == TDataSetState::Insert)
         return false;
     return d->backend->rowLockedByOther(d->base, d->current.rowId);
@@ -1703,6 +1819,7 @@ bool TTable::IsRecordLocked()
 void TTable::Refresh()
 {
     d->checkBrowseMode();
+    d->settle();
     d->countCache = -1;
     if (d->hasCurrent) {
         if (auto row = d->fetchById(d->current.rowId, true)) {
@@ -1752,6 +1869,8 @@ void TTable::AddCalcField(const QString &name, TFieldType type, int size)
 TBookmark TTable::GetBookmark() const
 {
     TBookmark mark;
+    if (Active())
+        d->settle();
     if (!Active() || !d->hasCurrent)
         return mark;
     mark.key = d->keyOf(d->current);
@@ -1806,6 +1925,17 @@ std::vector<QVariantList> TTable::ReadRows(int first, int count)
         result.push_back(row.values);
     }
     return result;
+}
+
+std::vector<QVariantList> TTable::ReadRows(int first, int count, const QStringList &fieldNames)
+{
+    d->checkActive();
+    QList<int> columns;
+    for (const QString &name : fieldNames)
+        columns << d->fieldIndex(d->storedDef(name).name);
+    if (count <= 0)
+        return {};
+    return d->fetchColumns(columns, count, std::max(first, 0));
 }
 
 } // namespace lx::db
