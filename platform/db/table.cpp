@@ -9,12 +9,15 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
 namespace {
 
+// A cursor reads a small first page (most opens and moves look at a row or two); a walk that
+// leaves it reads full pages from then on, so walking a few hundred rows takes two queries.
 constexpr int FirstPageSize = 50;
 constexpr int MaxPageSize = 800;
 constexpr int MaxBufferedRows = 4000;
@@ -103,6 +106,9 @@ struct TTable::Impl
     QStringList quoted;     // the stored fields' quoted names
     QString columnList;     // "rowid, ..."
     QString selectAll;      // "SELECT rowid, ... FROM table"
+    std::vector<bool> keyFields; // per stored field: part of an index
+    std::map<std::vector<bool>, QString> insertSql; // per set of written fields
+    QVariantList newRow; // the defaults a new row starts with
     QString countAll;
     QStringList orderKey;   // the order's columns, ending with the row id when not unique
     QList<int> orderIndexes; // the order fields' places among the fields
@@ -223,7 +229,9 @@ struct TTable::Impl
         if (!value.isValid() || value.isNull())
             return {};
         const bool fromText = value.typeId() == QMetaType::QString;
-        const QString text = value.toString();
+        // A number or date as text only where it is read as text: every posted field passes here.
+        const bool asText = fromText || isText(f.type) || f.type == TFieldType::Blob || f.type == TFieldType::Graphic;
+        const QString text = asText ? value.toString() : QString();
         switch (f.type) {
         case TFieldType::String: {
             if (text.isEmpty())
@@ -240,11 +248,11 @@ struct TTable::Impl
             bool ok = false;
             const qlonglong v = fromText ? text.trimmed().toLongLong(&ok) : value.toLongLong(&ok);
             if (!ok)
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             const qlonglong lo = f.type == TFieldType::Smallint ? -32768 : INT_MIN;
             const qlonglong hi = f.type == TFieldType::Smallint ? 32767 : INT_MAX;
             if (v < lo || v > hi)
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return int(v);
         }
         case TFieldType::Boolean:
@@ -256,7 +264,7 @@ struct TTable::Impl
                     return false;
                 if (t.isEmpty())
                     return {};
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             }
             return value.toBool();
         case TFieldType::Float: {
@@ -265,7 +273,7 @@ struct TTable::Impl
             bool ok = false;
             const double v = fromText ? lx::parseDutchNumber(text.trimmed(), &ok) : value.toDouble(&ok);
             if (!ok)
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return v;
         }
         case TFieldType::Date: {
@@ -280,7 +288,7 @@ struct TTable::Impl
                 d = text.contains(u'-') && text.indexOf(u'-') >= 4 ? QDate::fromString(text.left(10), Qt::ISODate)
                                                                     : lx::parseShortDate(text.trimmed());
             if (!d.isValid())
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return d;
         }
         case TFieldType::Time: {
@@ -294,7 +302,7 @@ struct TTable::Impl
             else if (fromText)
                 t = QTime::fromString(text.trimmed(), Qt::ISODateWithMs);
             if (!t.isValid())
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return t;
         }
         case TFieldType::DateTime: {
@@ -308,7 +316,7 @@ struct TTable::Impl
             else if (fromText)
                 dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
             if (!dt.isValid())
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return dt;
         }
         case TFieldType::Blob:
@@ -327,6 +335,15 @@ struct TTable::Impl
         if (!v.isValid() && isKeyField(f.name))
             v = zeroValue(f.type);
         return backend->toStorage(f, v);
+    }
+
+    // bound() for a value that already went through normalized().
+    QVariant boundReady(int field, const QVariant &value) const
+    {
+        const TFieldDef &f = def.fields.at(field);
+        if (!value.isValid() && keyFields.at(field))
+            return backend->toStorage(f, zeroValue(f.type));
+        return backend->toStorage(f, value);
     }
 
     bool isKeyField(const QString &name) const
@@ -353,6 +370,11 @@ struct TTable::Impl
             quoted << quoteIdent(def.fields.at(i).name);
         columnList = QStringList(QStringList{rowIdCol} + quoted).join(u", "_s);
         selectAll = u"SELECT %1 FROM %2"_s.arg(columnList, from());
+        keyFields.clear();
+        for (int i = 0; i < storedCount; ++i)
+            keyFields.push_back(isKeyField(def.fields.at(i).name));
+        insertSql.clear();
+        newRow.clear();
         countAll = u"SELECT COUNT(*) FROM %1"_s.arg(from());
     }
 
@@ -477,7 +499,7 @@ struct TTable::Impl
     }
 
     // A stored value as the field holds it. The common cases take the driver's value as it
-    // is instead of building a second one.
+    // is, or read it in place, instead of building a second one through the general route.
     QVariant fromStorage(const TFieldDef &f, QVariant &&stored) const
     {
         switch (f.type) {
@@ -492,7 +514,11 @@ struct TTable::Impl
             if (stored.typeId() == QMetaType::Int)
                 return std::move(stored);
             if (stored.typeId() == QMetaType::LongLong)
-                return QVariant(int(stored.toLongLong()));
+                return QVariant(int(*static_cast<const qlonglong *>(stored.constData())));
+            break;
+        case TFieldType::Boolean:
+            if (stored.typeId() == QMetaType::LongLong)
+                return QVariant(*static_cast<const qlonglong *>(stored.constData()) != 0);
             break;
         default:
             break;
@@ -500,15 +526,19 @@ struct TTable::Impl
         return backend->fromStorage(f, stored);
     }
 
+    static qint64 rowIdOf(const QVariant &v)
+    {
+        return v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong *>(v.constData()) : v.toLongLong();
+    }
+
     Row readRow(const QSqlQuery &query) const
     {
         Row row;
-        row.rowId = query.value(0).toLongLong();
-        row.values.reserve(int(fields.size()));
+        row.rowId = rowIdOf(query.value(0));
+        row.values.resize(qsizetype(fields.size()));
+        QVariant *out = row.values.data();
         for (int i = 0; i < storedCount; ++i)
-            row.values << fromStorage(def.fields.at(i), query.value(i + 1));
-        for (int i = 0; i < calcDefs.size(); ++i)
-            row.values << QVariant();
+            out[i] = fromStorage(def.fields.at(i), query.value(i + 1));
         return row;
     }
 
@@ -658,7 +688,7 @@ struct TTable::Impl
         page.assign(rows.begin(), rows.end());
         startKnown = true;
         endKnown = int(rows.size()) < forwardSize;
-        forwardSize = std::min(forwardSize * 4, MaxPageSize);
+        forwardSize = MaxPageSize;
         backwardSize = FirstPageSize;
         if (page.empty()) {
             clearPosition();
@@ -698,7 +728,7 @@ struct TTable::Impl
         page.assign(rows.rbegin(), rows.rend());
         endKnown = true;
         startKnown = int(rows.size()) < backwardSize;
-        backwardSize = std::min(backwardSize * 4, MaxPageSize);
+        backwardSize = MaxPageSize;
         forwardSize = FirstPageSize;
         if (page.empty()) {
             clearPosition();
@@ -722,7 +752,7 @@ struct TTable::Impl
             c.add(keyset(u">"_s, keyOf(page.back())));
             const std::vector<Row> rows = fetch(c, true, forwardSize);
             endKnown = int(rows.size()) < forwardSize;
-            forwardSize = std::min(forwardSize * 4, MaxPageSize);
+            forwardSize = MaxPageSize;
             if (rows.empty())
                 return false;
             page.insert(page.end(), rows.begin(), rows.end());
@@ -750,7 +780,7 @@ struct TTable::Impl
             c.add(keyset(u"<"_s, keyOf(page.front())));
             const std::vector<Row> rows = fetch(c, false, backwardSize);
             startKnown = int(rows.size()) < backwardSize;
-            backwardSize = std::min(backwardSize * 4, MaxPageSize);
+            backwardSize = MaxPageSize;
             if (rows.empty())
                 return false;
             for (const Row &r : rows)
@@ -1585,11 +1615,16 @@ void TTable::Insert()
     d->settle();
     d->saved = d->current;
     d->savedHasCurrent = d->hasCurrent;
+    if (d->newRow.isEmpty()) {
+        QVariantList defaults;
+        for (int i = 0; i < d->storedCount; ++i)
+            defaults << d->normalized(d->def.fields.at(i), d->def.fields.at(i).defaultValue);
+        for (int i = 0; i < d->calcDefs.size(); ++i)
+            defaults << QVariant();
+        d->newRow = defaults;
+    }
     Impl::Row row;
-    for (int i = 0; i < d->storedCount; ++i)
-        row.values << d->normalized(d->def.fields.at(i), d->def.fields.at(i).defaultValue);
-    for (int i = 0; i < d->calcDefs.size(); ++i)
-        row.values << QVariant();
+    row.values = d->newRow;
     d->current = row;
     d->hasCurrent = true;
     d->dirty.assign(d->fields.size(), false);
@@ -1654,8 +1689,9 @@ void TTable::Post()
     if (BeforePost)
         BeforePost(*this);
     const bool inserting = d->state == TDataSetState::Insert;
-    QStringList columns;
+    std::vector<bool> written(d->storedCount, false);
     QVariantList params;
+    params.reserve(d->storedCount + 1);
     for (int i = 0; i < d->storedCount; ++i) {
         const TFieldDef &f = d->def.fields.at(i);
         const QVariant &v = d->current.values.at(i);
@@ -1665,17 +1701,26 @@ void TTable::Post()
             continue;
         if (!inserting && !d->dirty[i])
             continue;
-        columns << quoteIdent(f.name);
-        params << d->bound(f, v);
+        written[i] = true;
+        // The values of a row being edited were made field-ready when they were set.
+        params << d->boundReady(i, v);
+    }
+    QStringList columns;
+    for (int i = 0; i < d->storedCount; ++i) {
+        if (written[i])
+            columns << d->quoted.at(i);
     }
     Impl::Row posted = d->current;
     if (inserting) {
-        QString sql = columns.isEmpty()
-                          ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->from())
-                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->from(), columns.join(u", "_s),
-                                                                    placeholders(int(columns.size())));
+        QString &sql = d->insertSql[written];
+        if (sql.isEmpty()) {
+            sql = columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->from())
+                                    : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->from(), columns.join(u", "_s),
+                                                                              placeholders(int(columns.size())));
+            if (d->backend->isRemote())
+                sql += u" RETURNING "_s + d->selectList();
+        }
         if (d->backend->isRemote()) {
-            sql += u" RETURNING "_s + d->selectList();
             QSqlQuery &query = d->backend->run(d->base, d->tableName, sql, params);
             if (query.next())
                 posted = d->readRow(query);
@@ -1688,7 +1733,7 @@ void TTable::Post()
                 const TFieldDef &f = d->def.fields.at(i);
                 if (f.type == TFieldType::AutoInc && !posted.values.at(i).isValid())
                     posted.values[i] = int(posted.rowId);
-                else if (!posted.values.at(i).isValid() && d->isKeyField(f.name))
+                else if (!posted.values.at(i).isValid() && d->keyFields.at(i))
                     posted.values[i] = zeroValue(f.type);
             }
         }
@@ -1703,7 +1748,7 @@ void TTable::Post()
             d->fail(ErrorCodes::RecordMissing, u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()));
         for (int i = 0; i < d->storedCount; ++i) {
             const TFieldDef &f = d->def.fields.at(i);
-            if (!posted.values.at(i).isValid() && d->isKeyField(f.name))
+            if (!posted.values.at(i).isValid() && d->keyFields.at(i))
                 posted.values[i] = zeroValue(f.type);
         }
     }
