@@ -4,6 +4,7 @@
 #include "platform/text/numbers.h"
 
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,8 +15,10 @@ namespace Reports {
 
 bool IsDictation(const QString &exerciseName)
 {
-    // Asked for every turn of every pupil of a group: compared in place, without a lowered copy.
-    return exerciseName.contains(u"typ het woord"_s, Qt::CaseInsensitive);
+    // Asked twice for every turn of every pupil of a group: one prepared search, without a
+    // lowered copy of the name.
+    static const QStringMatcher dictation(u"typ het woord"_s, Qt::CaseInsensitive);
+    return dictation.indexIn(exerciseName) >= 0;
 }
 
 bool CountsAsPassed(const TTurnFacts &turn, int dictationNorm)

@@ -498,32 +498,41 @@ struct TTable::Impl
         return c;
     }
 
-    // A stored value as the field holds it. The common cases take the driver's value as it
-    // is, or read it in place, instead of building a second one through the general route.
-    QVariant fromStorage(const TFieldDef &f, QVariant &&stored) const
+    // A stored value made what the field holds, in place. The common cases keep the driver's
+    // value as it is, or read it directly, instead of building another through the general route.
+    void fromStorage(const TFieldDef &f, QVariant &v) const
     {
+        if (v.isNull()) {
+            v = QVariant(); // an empty field reads as invalid, whatever type the driver gave it
+            return;
+        }
+        const int type = v.typeId();
         switch (f.type) {
         case TFieldType::String:
         case TFieldType::Memo:
-            if (stored.typeId() == QMetaType::QString)
-                return std::move(stored);
+            if (type == QMetaType::QString)
+                return;
             break;
         case TFieldType::Smallint:
         case TFieldType::Integer:
         case TFieldType::AutoInc:
-            if (stored.typeId() == QMetaType::Int)
-                return std::move(stored);
-            if (stored.typeId() == QMetaType::LongLong)
-                return QVariant(int(*static_cast<const qlonglong *>(stored.constData())));
+            if (type == QMetaType::Int)
+                return;
+            if (type == QMetaType::LongLong) {
+                v = QVariant(int(*static_cast<const qlonglong *>(v.constData())));
+                return;
+            }
             break;
         case TFieldType::Boolean:
-            if (stored.typeId() == QMetaType::LongLong)
-                return QVariant(*static_cast<const qlonglong *>(stored.constData()) != 0);
+            if (type == QMetaType::LongLong) {
+                v = QVariant(*static_cast<const qlonglong *>(v.constData()) != 0);
+                return;
+            }
             break;
         default:
             break;
         }
-        return backend->fromStorage(f, stored);
+        v = backend->fromStorage(f, v);
     }
 
     static qint64 rowIdOf(const QVariant &v)
@@ -537,8 +546,10 @@ struct TTable::Impl
         row.rowId = rowIdOf(query.value(0));
         row.values.resize(qsizetype(fields.size()));
         QVariant *out = row.values.data();
-        for (int i = 0; i < storedCount; ++i)
-            out[i] = fromStorage(def.fields.at(i), query.value(i + 1));
+        for (int i = 0; i < storedCount; ++i) {
+            out[i] = query.value(i + 1);
+            fromStorage(def.fields.at(i), out[i]);
+        }
         return row;
     }
 
@@ -580,8 +591,10 @@ struct TTable::Impl
         while (query.next()) {
             QVariantList values;
             values.reserve(columns.size());
-            for (int c = 0; c < columns.size(); ++c)
-                values << fromStorage(def.fields.at(columns.at(c)), query.value(c));
+            for (int c = 0; c < columns.size(); ++c) {
+                values << query.value(c);
+                fromStorage(def.fields.at(columns.at(c)), values.back());
+            }
             rows.push_back(std::move(values));
         }
         query.finish();
@@ -1700,6 +1713,10 @@ void TTable::Post()
         if (f.type == TFieldType::AutoInc && (inserting ? !v.isValid() : true))
             continue;
         if (!inserting && !d->dirty[i])
+            continue;
+        // A new row's empty field whose column has no default is left to the table, which
+        // stores it empty all the same: fewer values to bind on every insert.
+        if (inserting && !v.isValid() && !d->keyFields.at(i) && !f.defaultValue.isValid())
             continue;
         written[i] = true;
         // The values of a row being edited were made field-ready when they were set.
