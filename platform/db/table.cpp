@@ -547,8 +547,15 @@ struct TTable::Impl
         row.values.resize(qsizetype(fields.size()));
         QVariant *out = row.values.data();
         for (int i = 0; i < storedCount; ++i) {
-            out[i] = query.value(i + 1);
-            fromStorage(def.fields.at(i), out[i]);
+            QVariant v = query.value(i + 1);
+            // Text, the most common column, decided without a call; an empty one stays invalid.
+            if (v.typeId() == QMetaType::QString && isText(def.fields.at(i).type)) {
+                if (!static_cast<const QString *>(v.constData())->isNull())
+                    out[i] = std::move(v);
+                continue;
+            }
+            fromStorage(def.fields.at(i), v);
+            out[i] = std::move(v);
         }
         return row;
     }
