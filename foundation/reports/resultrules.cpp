@@ -64,7 +64,9 @@ bool TypesFewDictationWords(const QList<TTurnFacts> &turns)
 QList<TDifficultWord> CurrentDifficultWords(const QString &personalWords, const QDate &today)
 {
     QList<TDifficultWord> words;
-    const QStringList lines = personalWords.split(QRegularExpression(u"\r\n|\n|\r"_s), Qt::SkipEmptyParts);
+    // One pattern for every pupil of a report, not one compiled per call.
+    static const QRegularExpression lineBreak(u"\r\n|\n|\r"_s);
+    const QStringList lines = personalWords.split(lineBreak, Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QStringList fields = line.split(u'|');
         if (fields.size() < 4)
