@@ -64,8 +64,9 @@ double timed(F &&work)
 
 // The engine and the plain statements take turns, a few rounds each, and the best round of each
 // counts: the first to read a page from disk would otherwise pay for both, and a machine busy
-// with other work now and then would decide the ratio.
-constexpr int Rounds = 3;
+// with other work now and then would decide the ratio. LX_BENCH_ROUNDS sets another number
+// (1 under callgrind, whose instruction counts of the functions below need no rounds).
+const int Rounds = std::max(1, qEnvironmentVariableIntValue("LX_BENCH_ROUNDS") ?: 5);
 
 template <typename E, typename P>
 std::pair<double, double> bestOfRounds(E &&engine, P &&plain)
@@ -158,6 +159,87 @@ double appendPlain(QSqlDatabase &db)
     });
 }
 
+// The measured work of each case, one function per side, so that a profile names them.
+[[gnu::noinline]] long long locateEngine(TTable &t, const std::vector<int> &keys)
+{
+    long long sum = 0;
+    for (int key : keys) {
+        if (t.FindKey({key}))
+            sum += t.FieldByName(u"CorrectCount"_s).AsInteger();
+    }
+    return sum;
+}
+
+[[gnu::noinline]] long long locatePlain(QSqlQuery &q, const std::vector<int> &keys)
+{
+    long long sum = 0;
+    for (int key : keys) {
+        q.bindValue(0, key);
+        q.exec();
+        if (q.next())
+            sum += q.value(6).toInt();
+        q.finish();
+    }
+    return sum;
+}
+
+[[gnu::noinline]] long long walkEngine(TTable &t, const std::vector<int> &pupils)
+{
+    long long rows = 0;
+    for (int p : pupils) {
+        t.SetRange({p}, {p});
+        for (t.First(); !t.Eof(); t.Next()) {
+            rows += t.FieldByName(u"CorrectCount"_s).AsInteger() >= 0;
+            (void)t.FieldByName(u"ExerciseName"_s).AsString();
+        }
+    }
+    return rows;
+}
+
+[[gnu::noinline]] long long walkPlain(QSqlQuery &walk, const std::vector<int> &pupils)
+{
+    long long rows = 0;
+    for (int p : pupils) {
+        walk.bindValue(0, p);
+        walk.exec();
+        while (walk.next()) {
+            rows += walk.value(6).toInt() >= 0;
+            (void)walk.value(3).toString();
+        }
+        walk.finish();
+    }
+    return rows;
+}
+
+[[gnu::noinline]] int countRange(TTable &t)
+{
+    return t.RecordCount();
+}
+
+// The range is set before the clock runs: what is measured is the count alone.
+[[gnu::noinline]] double countEngine(TTable &t, const std::vector<int> &pupils, long long *counted)
+{
+    double ms = 0;
+    for (int p : pupils) {
+        t.SetRange({p}, {p});
+        ms += timed([&] { *counted += countRange(t); });
+    }
+    return ms;
+}
+
+[[gnu::noinline]] long long countPlain(QSqlQuery &count, const std::vector<int> &pupils)
+{
+    long long counted = 0;
+    for (int p : pupils) {
+        count.bindValue(0, p);
+        count.exec();
+        if (count.next())
+            counted += count.value(0).toInt();
+        count.finish();
+    }
+    return counted;
+}
+
 std::vector<int> randomKeys(int count, int max)
 {
     std::vector<int> keys;
@@ -212,28 +294,8 @@ int main(int argc, char **argv)
         q.prepare(u"SELECT rowid, * FROM results WHERE \"ResultNo\" = ? LIMIT 1"_s);
         long long sum = 0;
         long long plainSum = 0;
-        const auto [engineMs, plainMs] = bestOfRounds(
-            [&] {
-                sum = 0;
-                return timed([&] {
-                    for (int key : keys) {
-                        if (t.FindKey({key}))
-                            sum += t.FieldByName(u"CorrectCount"_s).AsInteger();
-                    }
-                });
-            },
-            [&] {
-                plainSum = 0;
-                return timed([&] {
-                    for (int key : keys) {
-                        q.bindValue(0, key);
-                        q.exec();
-                        if (q.next())
-                            plainSum += q.value(6).toInt();
-                        q.finish();
-                    }
-                });
-            });
+        const auto [engineMs, plainMs] = bestOfRounds([&] { return timed([&] { sum = locateEngine(t, keys); }); },
+                                                      [&] { return timed([&] { plainSum = locatePlain(q, keys); }); });
         if (sum != plainSum)
             std::printf("mismatch in lookups: %lld / %lld\n", sum, plainSum);
         figures.push_back({"locate by key (20,000 look-ups)", engineMs, plainMs});
@@ -251,33 +313,9 @@ int main(int argc, char **argv)
         walk.prepare(u"SELECT rowid, * FROM results WHERE \"PupilNo\" = ? ORDER BY \"PupilNo\", rowid"_s);
         long long rows = 0;
         long long plainRows = 0;
-        const auto [engineWalk, plainWalk] = bestOfRounds(
-            [&] {
-                rows = 0;
-                return timed([&] {
-                    for (int p : pupils) {
-                        t.SetRange({p}, {p});
-                        for (t.First(); !t.Eof(); t.Next()) {
-                            rows += t.FieldByName(u"CorrectCount"_s).AsInteger() >= 0;
-                            (void)t.FieldByName(u"ExerciseName"_s).AsString();
-                        }
-                    }
-                });
-            },
-            [&] {
-                plainRows = 0;
-                return timed([&] {
-                    for (int p : pupils) {
-                        walk.bindValue(0, p);
-                        walk.exec();
-                        while (walk.next()) {
-                            plainRows += walk.value(6).toInt() >= 0;
-                            (void)walk.value(3).toString();
-                        }
-                        walk.finish();
-                    }
-                });
-            });
+        const auto [engineWalk, plainWalk] =
+            bestOfRounds([&] { return timed([&] { rows = walkEngine(t, pupils); }); },
+                         [&] { return timed([&] { plainRows = walkPlain(walk, pupils); }); });
         if (rows != plainRows || rows != qint64(WalkedPupils) * RowsPerPupil)
             std::printf("mismatch in walks: %lld / %lld\n", rows, plainRows);
         figures.push_back({"walk one pupil's 500 rows of 1,000,000 (200 pupils)", engineWalk, plainWalk});
@@ -289,25 +327,9 @@ int main(int argc, char **argv)
         const auto [engineCount, plainCount] = bestOfRounds(
             [&] {
                 counted = 0;
-                double ms = 0;
-                for (int p : pupils) {
-                    t.SetRange({p}, {p});
-                    ms += timed([&] { counted += t.RecordCount(); });
-                }
-                return ms;
+                return countEngine(t, pupils, &counted);
             },
-            [&] {
-                plainCounted = 0;
-                return timed([&] {
-                    for (int p : pupils) {
-                        count.bindValue(0, p);
-                        count.exec();
-                        if (count.next())
-                            plainCounted += count.value(0).toInt();
-                        count.finish();
-                    }
-                });
-            });
+            [&] { return timed([&] { plainCounted = countPlain(count, pupils); }); });
         if (counted != plainCounted)
             std::printf("mismatch in counts: %lld / %lld\n", counted, plainCounted);
         figures.push_back({"count one pupil's range (200 pupils)", engineCount, plainCount});

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -64,7 +65,7 @@ double timed(F &&work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double importAll(const QString &folder, const QString &dataDir)
+[[gnu::noinline]] double importAll(const QString &folder, const QString &dataDir)
 {
     lx::db::TSession session(u"bench"_s);
     lx::schema::CreateEmptyDatabase(session, Aliases::Central, dataDir, lx::schema::DatabaseKind::Central);
@@ -79,11 +80,13 @@ double importAll(const QString &folder, const QString &dataDir)
     const double ms = timed([&] {
         QStringList errors;
         const auto files = Zandor::Edex::ReadFolder(folder, &errors);
+        const auto byGroup = Zandor::Edex::PupilLinesByGroup(files);
+        Zandor::TGroupImporter importer(session);
         for (const QString &line : files.GroupLines) {
             QString error;
-            const auto pupils = Zandor::Edex::ParsePupilLines(
-                Zandor::Edex::PupilLinesOf(files, Zandor::Edex::GroupCode(line)), QDate::currentDate(), &error);
-            imported += Zandor::ImportEdexGroup(session, Zandor::Edex::GroupName(line), *pupils).PupilCount;
+            const auto pupils = Zandor::Edex::ParsePupilLines(byGroup.value(Zandor::Edex::GroupCode(line)),
+                                                              QDate::currentDate(), &error);
+            imported += importer.Import(Zandor::Edex::GroupName(line), *pupils).PupilCount;
         }
     });
     groups.Close();
@@ -98,7 +101,7 @@ double importAll(const QString &folder, const QString &dataDir)
 // each its own file with synchronous=FULL): per group one counter update and one transaction per
 // table, as durable as the import. With `oneCommit` one counter update and every row in one
 // transaction instead.
-double plainInserts(const QString &folder, const QString &dataDir, bool oneCommit)
+[[gnu::noinline]] double plainInserts(const QString &folder, const QString &dataDir, bool oneCommit)
 {
     QDir().mkpath(dataDir);
     struct File
@@ -180,7 +183,7 @@ double plainInserts(const QString &folder, const QString &dataDir, bool oneCommi
 }
 
 // All pupils as one group in one import: the engine's cost per row without 300 commits.
-double importAsOneGroup(const QString &folder, const QString &dataDir)
+[[gnu::noinline]] double importAsOneGroup(const QString &folder, const QString &dataDir)
 {
     lx::db::TSession session(u"bench-one"_s);
     lx::schema::CreateEmptyDatabase(session, Aliases::Central, dataDir, lx::schema::DatabaseKind::Central);
@@ -204,12 +207,17 @@ int main(int argc, char **argv)
     const QString root = app.arguments().size() > 1 ? app.arguments().at(1) : temp.path();
     QDir().mkpath(root + u"/edex"_s);
     writeFiles(root + u"/edex"_s);
-    for (const QString &sub : {u"engine"_s, u"plain"_s, u"plain1"_s, u"one"_s})
-        QDir(root + u'/' + sub).removeRecursively();
-    const double engine = importAll(root + u"/edex"_s, root + u"/engine"_s);
-    const double plain = plainInserts(root + u"/edex"_s, root + u"/plain"_s, false);
-    const double one = importAsOneGroup(root + u"/edex"_s, root + u"/one"_s);
-    const double plainOne = plainInserts(root + u"/edex"_s, root + u"/plain1"_s, true);
+    // Engine and plain SQL take turns; the best round of each counts (LX_BENCH_ROUNDS, default 3).
+    const int rounds = qEnvironmentVariableIntValue("LX_BENCH_ROUNDS") ?: 3;
+    double engine = 1e300, plain = 1e300, one = 1e300, plainOne = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString &sub : {u"engine"_s, u"plain"_s, u"plain1"_s, u"one"_s})
+            QDir(root + u'/' + sub).removeRecursively();
+        engine = std::min(engine, importAll(root + u"/edex"_s, root + u"/engine"_s));
+        plain = std::min(plain, plainInserts(root + u"/edex"_s, root + u"/plain"_s, false));
+        one = std::min(one, importAsOneGroup(root + u"/edex"_s, root + u"/one"_s));
+        plainOne = std::min(plainOne, plainInserts(root + u"/edex"_s, root + u"/plain1"_s, true));
+    }
     std::printf("%d pupils in %d groups, one import per group:          %7.0f ms (%.1f ms per group)\n", PupilsTotal,
                 Groups, engine, engine / Groups);
     std::printf("plain SQL, same files and commits per group:            %7.0f ms   ratio %.1f\n", plain, engine / plain);

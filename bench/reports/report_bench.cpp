@@ -113,34 +113,23 @@ bool addResults(const QString &product)
     return ok;
 }
 
-std::vector<double> baseline(const QString &product)
+// The rows the report judges, read with a plain statement per pupil.
+[[gnu::noinline]] long long plainRead(QSqlQuery &q)
 {
-    std::vector<double> times;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"baseline"_s);
-        db.setDatabaseName(product + u"/data/results.dat"_s);
-        db.open();
-        for (int run = 0; run < kRuns; ++run) {
-            QElapsedTimer clock;
-            clock.start();
-            long long sum = 0;
-            QSqlQuery q(db);
-            q.prepare(u"SELECT ExerciseName, ItemCount, CorrectCount, ResultsOK FROM Results "
-                      u"WHERE PupilNo = ? AND ExerciseMapNo = ? ORDER BY PupilNo, ExerciseMapNo, ResultNo"_s);
-            for (int p = 0; p < kPupils; ++p) {
-                q.addBindValue(1000 + p);
-                q.addBindValue(kFolder);
-                q.exec();
-                while (q.next())
-                    sum += q.value(0).toString().size() + q.value(1).toInt() + q.value(2).toInt() + q.value(3).toInt();
-            }
-            times.push_back(clock.nsecsElapsed() / 1e6);
-            if (sum == 0)
-                std::fprintf(stderr, "no rows read\n");
-        }
+    long long sum = 0;
+    for (int p = 0; p < kPupils; ++p) {
+        q.addBindValue(1000 + p);
+        q.addBindValue(kFolder);
+        q.exec();
+        while (q.next())
+            sum += q.value(0).toString().size() + q.value(1).toInt() + q.value(2).toInt() + q.value(3).toInt();
     }
-    QSqlDatabase::removeDatabase(u"baseline"_s);
-    return times;
+    return sum;
+}
+
+[[gnu::noinline]] Reports::TGroupReport engineRead(TMakeReportForm &form)
+{
+    return form.ReadGroup();
 }
 
 } // namespace
@@ -166,40 +155,50 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const std::vector<double> base = baseline(product);
-    std::vector<double> reports, reads, writes;
+    // The plain reads, the whole report and its two halves take turns in every run, so a
+    // moment of load elsewhere on the machine falls on all of them alike.
+    const int runs = qEnvironmentVariableIntValue("LX_BENCH_ROUNDS") ?: kRuns;
+    std::vector<double> base, reports, reads, writes;
     int length = 0;
     {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"baseline"_s);
+        db.setDatabaseName(product + u"/data/results.dat"_s);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(u"SELECT ExerciseName, ItemCount, CorrectCount, ResultsOK FROM Results "
+                  u"WHERE PupilNo = ? AND ExerciseMapNo = ? ORDER BY PupilNo, ExerciseMapNo, ResultNo"_s);
         TMakeReportForm form;
         form.tbPupilMaps->First();
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < runs; ++run) {
             QElapsedTimer clock;
             clock.start();
+            if (plainRead(q) == 0)
+                std::fprintf(stderr, "no rows read\n");
+            base.push_back(clock.nsecsElapsed() / 1e6);
+            clock.restart();
             form.WriteGroupReport();
             reports.push_back(clock.nsecsElapsed() / 1e6);
-        }
-        length = int(form.RichEdit1->toPlainText().size());
-        // Where the time goes: reading the tables, and writing the rich text.
-        for (int run = 0; run < kRuns; ++run) {
-            QElapsedTimer clock;
-            clock.start();
-            const Reports::TGroupReport group = form.ReadGroup();
+            // Where the time goes: reading the tables, and writing the rich text.
+            clock.restart();
+            const Reports::TGroupReport group = engineRead(form);
             reads.push_back(clock.nsecsElapsed() / 1e6);
             clock.restart();
             Reports::WriteGroupReport(*form.MakeRTF, group, QDate(2026, 3, 4), false);
             writes.push_back(clock.nsecsElapsed() / 1e6);
         }
+        length = int(form.RichEdit1->toPlainText().size());
     }
+    QSqlDatabase::removeDatabase(u"baseline"_s);
     lx::db::TSession::Default().SetActive(false);
 
     const double b = median(base);
     const double r = median(reports);
     std::printf("group report: %d pupils, %d Results rows each, %d runs, report %d characters\n", kPupils,
-                kTurnsPerPupil, kRuns, length);
+                kTurnsPerPupil, runs, length);
     std::printf("baseline (plain SQLite reads of the same rows): median %.1f ms\n", b);
     std::printf("WriteGroupReport (read, write rich text, save report.tmp, show): median %.1f ms (%.1fx baseline)\n", r,
                 r / b);
-    std::printf("  of which reading the tables: median %.1f ms, writing the rich text: median %.1f ms\n",
-                median(reads), median(writes));
+    std::printf("  of which reading the tables: median %.1f ms (%.1fx baseline), writing the rich text: median %.1f ms\n",
+                median(reads), median(reads) / b, median(writes));
     return 0;
 }

@@ -224,16 +224,14 @@ Reports::TPupilReport TMakeReportForm::ReadPupil()
     if (tbExerciseMaps->FindKey({folder}))
         pupil.folderName = tbExerciseMaps->FieldByName(u"Name"_s).AsString();
 
-    // All his turns in pages of rows, without walking the cursor row by row.
-    const int name = tbResults->FieldByName(u"ExerciseName"_s).Index();
-    const int items = tbResults->FieldByName(u"ItemCount"_s).Index();
-    const int correct = tbResults->FieldByName(u"CorrectCount"_s).Index();
-    const int ok = tbResults->FieldByName(u"ResultsOK"_s).Index();
+    // All his turns in pages of rows, without walking the cursor row by row, and of each row
+    // only the four fields the report judges.
+    static const QStringList used{u"ExerciseName"_s, u"ItemCount"_s, u"CorrectCount"_s, u"ResultsOK"_s};
     constexpr int page = 4096;
     for (int first = 0;; first += page) {
-        const std::vector<QVariantList> rows = tbResults->ReadRows(first, page);
+        const std::vector<QVariantList> rows = tbResults->ReadRows(first, page, used);
         for (const QVariantList &row : rows)
-            pupil.turns.append({row.at(name).toString(), row.at(items).toInt(), row.at(correct).toInt(), row.at(ok).toBool()});
+            pupil.turns.append({row.at(0).toString(), row.at(1).toInt(), row.at(2).toInt(), row.at(3).toBool()});
         if (int(rows.size()) < page)
             break;
     }

@@ -4,6 +4,7 @@
 #include "platform/text/numbers.h"
 
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,7 +15,10 @@ namespace Reports {
 
 bool IsDictation(const QString &exerciseName)
 {
-    return exerciseName.toLower().contains(u"typ het woord"_s);
+    // Asked twice for every turn of every pupil of a group: one prepared search, without a
+    // lowered copy of the name.
+    static const QStringMatcher dictation(u"typ het woord"_s, Qt::CaseInsensitive);
+    return dictation.indexIn(exerciseName) >= 0;
 }
 
 bool CountsAsPassed(const TTurnFacts &turn, int dictationNorm)
@@ -67,7 +71,9 @@ bool TypesFewDictationWords(const QList<TTurnFacts> &turns)
 QList<TDifficultWord> CurrentDifficultWords(const QString &personalWords, const QDate &today)
 {
     QList<TDifficultWord> words;
-    const QStringList lines = personalWords.split(QRegularExpression(u"\r\n|\n|\r"_s), Qt::SkipEmptyParts);
+    // One pattern for every pupil of a report, not one compiled per call.
+    static const QRegularExpression lineBreak(u"\r\n|\n|\r"_s);
+    const QStringList lines = personalWords.split(lineBreak, Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QStringList fields = line.split(u'|');
         if (fields.size() < 4)

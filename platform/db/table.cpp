@@ -9,12 +9,15 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
 namespace {
 
+// A cursor reads a small first page (most opens and moves look at a row or two); a walk that
+// leaves it reads full pages from then on, so walking a few hundred rows takes two queries.
 constexpr int FirstPageSize = 50;
 constexpr int MaxPageSize = 800;
 constexpr int MaxBufferedRows = 4000;
@@ -97,6 +100,21 @@ struct TTable::Impl
     QStringList orderFields;
     bool orderUnique = false;
 
+    // SQL pieces of this table's shape and order, built once per open or order change: every
+    // fetch needs them, and rebuilding them cost more than finding the prepared statement.
+    QString rowIdCol;
+    QStringList quoted;     // the stored fields' quoted names
+    QString columnList;     // "rowid, ..."
+    QString selectAll;      // "SELECT rowid, ... FROM table"
+    std::vector<bool> keyFields; // per stored field: part of an index
+    std::map<std::vector<bool>, QString> insertSql; // per set of written fields
+    QVariantList newRow; // the defaults a new row starts with
+    QString countAll;
+    QStringList orderKey;   // the order's columns, ending with the row id when not unique
+    QList<int> orderIndexes; // the order fields' places among the fields
+    QString orderAsc;
+    QString orderDesc;
+
     bool hasRange = false;
     QVariantList rangeStart;
     QVariantList rangeEnd;
@@ -117,6 +135,9 @@ struct TTable::Impl
     bool bof = true;
     Row current;
     bool hasCurrent = false;
+    // The master moved: the first page of the new rows is read when the position is next
+    // needed, not at once, so a reader of all rows (ReadRows, RecordCount) reads them once.
+    bool pending = false;
     Row saved;
     bool savedHasCurrent = false;
     std::vector<bool> dirty;
@@ -208,7 +229,9 @@ struct TTable::Impl
         if (!value.isValid() || value.isNull())
             return {};
         const bool fromText = value.typeId() == QMetaType::QString;
-        const QString text = value.toString();
+        // A number or date as text only where it is read as text: every posted field passes here.
+        const bool asText = fromText || isText(f.type) || f.type == TFieldType::Blob || f.type == TFieldType::Graphic;
+        const QString text = asText ? value.toString() : QString();
         switch (f.type) {
         case TFieldType::String: {
             if (text.isEmpty())
@@ -225,11 +248,11 @@ struct TTable::Impl
             bool ok = false;
             const qlonglong v = fromText ? text.trimmed().toLongLong(&ok) : value.toLongLong(&ok);
             if (!ok)
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             const qlonglong lo = f.type == TFieldType::Smallint ? -32768 : INT_MIN;
             const qlonglong hi = f.type == TFieldType::Smallint ? 32767 : INT_MAX;
             if (v < lo || v > hi)
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return int(v);
         }
         case TFieldType::Boolean:
@@ -241,7 +264,7 @@ struct TTable::Impl
                     return false;
                 if (t.isEmpty())
                     return {};
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             }
             return value.toBool();
         case TFieldType::Float: {
@@ -250,7 +273,7 @@ struct TTable::Impl
             bool ok = false;
             const double v = fromText ? lx::parseDutchNumber(text.trimmed(), &ok) : value.toDouble(&ok);
             if (!ok)
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return v;
         }
         case TFieldType::Date: {
@@ -265,7 +288,7 @@ struct TTable::Impl
                 d = text.contains(u'-') && text.indexOf(u'-') >= 4 ? QDate::fromString(text.left(10), Qt::ISODate)
                                                                     : lx::parseShortDate(text.trimmed());
             if (!d.isValid())
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return d;
         }
         case TFieldType::Time: {
@@ -279,7 +302,7 @@ struct TTable::Impl
             else if (fromText)
                 t = QTime::fromString(text.trimmed(), Qt::ISODateWithMs);
             if (!t.isValid())
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return t;
         }
         case TFieldType::DateTime: {
@@ -293,7 +316,7 @@ struct TTable::Impl
             else if (fromText)
                 dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
             if (!dt.isValid())
-                throw conversionError(text, f);
+                throw conversionError(value.toString(), f);
             return dt;
         }
         case TFieldType::Blob:
@@ -314,6 +337,15 @@ struct TTable::Impl
         return backend->toStorage(f, v);
     }
 
+    // bound() for a value that already went through normalized().
+    QVariant boundReady(int field, const QVariant &value) const
+    {
+        const TFieldDef &f = def.fields.at(field);
+        if (!value.isValid() && keyFields.at(field))
+            return backend->toStorage(f, zeroValue(f.type));
+        return backend->toStorage(f, value);
+    }
+
     bool isKeyField(const QString &name) const
     {
         for (const TIndexDef &i : def.indexes) {
@@ -325,42 +357,56 @@ struct TTable::Impl
 
     // --- SQL pieces ----------------------------------------------------------------------
 
-    QString rowId() const { return backend->rowIdColumn(); }
+    const QString &rowId() const { return rowIdCol; }
     QString from() const { return quoteIdent(base); }
 
-    QString selectList() const
+    const QString &selectList() const { return columnList; }
+
+    void buildShapeSql()
     {
-        QStringList columns{rowId()};
+        rowIdCol = backend->rowIdColumn();
+        quoted.clear();
         for (int i = 0; i < storedCount; ++i)
-            columns << quoteIdent(def.fields.at(i).name);
-        return columns.join(u", "_s);
+            quoted << quoteIdent(def.fields.at(i).name);
+        columnList = QStringList(QStringList{rowIdCol} + quoted).join(u", "_s);
+        selectAll = u"SELECT %1 FROM %2"_s.arg(columnList, from());
+        keyFields.clear();
+        for (int i = 0; i < storedCount; ++i)
+            keyFields.push_back(isKeyField(def.fields.at(i).name));
+        insertSql.clear();
+        newRow.clear();
+        countAll = u"SELECT COUNT(*) FROM %1"_s.arg(from());
     }
 
-    QStringList keyColumns() const
+    void buildOrderSql()
     {
-        QStringList columns;
-        for (const QString &f : orderFields)
-            columns << quoteIdent(f);
+        orderKey.clear();
+        orderIndexes.clear();
+        for (const QString &f : std::as_const(orderFields)) {
+            orderKey << quoteIdent(f);
+            orderIndexes << fieldIndex(f);
+        }
         if (!orderUnique)
-            columns << rowId();
-        return columns;
+            orderKey << rowIdCol;
+        QStringList asc, desc;
+        for (const QString &c : std::as_const(orderKey)) {
+            asc << c + u" ASC"_s;
+            desc << c + u" DESC"_s;
+        }
+        orderAsc = asc.join(u", "_s);
+        orderDesc = desc.join(u", "_s);
     }
 
-    QString orderBy(bool forward) const
-    {
-        QStringList parts;
-        for (const QString &c : keyColumns())
-            parts << c + (forward ? u" ASC"_s : u" DESC"_s);
-        return parts.join(u", "_s);
-    }
+    const QStringList &keyColumns() const { return orderKey; }
+
+    const QString &orderBy(bool forward) const { return forward ? orderAsc : orderDesc; }
 
     QVariantList keyOf(const Row &row) const
     {
         QVariantList key;
-        for (const QString &f : orderFields) {
-            const int i = fieldIndex(f);
+        key.reserve(orderIndexes.size() + 1);
+        for (int i : orderIndexes)
             key << bound(def.fields.at(i), row.values.at(i));
-        }
         if (!orderUnique)
             key << row.rowId;
         return key;
@@ -385,6 +431,8 @@ struct TTable::Impl
     QVariantList masterValues(bool *available) const
     {
         QVariantList values;
+        if (master && master->Active())
+            master->d->settle();
         *available = master && master->Active() && master->d->hasCurrent;
         if (!*available)
             return values;
@@ -398,8 +446,8 @@ struct TTable::Impl
     {
         Cond c;
         for (int i = 0; i < values.size() && i < orderFields.size(); ++i) {
-            const TFieldDef &f = storedDef(orderFields.at(i));
-            c.add(quoteIdent(f.name) + u" = ?"_s, {bound(f, values.at(i))});
+            const int field = orderIndexes.at(i);
+            c.add(orderKey.at(i) + u" = ?"_s, {bound(def.fields.at(field), values.at(i))});
         }
         return c;
     }
@@ -413,9 +461,8 @@ struct TTable::Impl
         QStringList columns;
         QVariantList params;
         for (int i = 0; i < n; ++i) {
-            const TFieldDef &f = storedDef(orderFields.at(i));
-            columns << quoteIdent(f.name);
-            params << bound(f, values.at(i));
+            columns << orderKey.at(i);
+            params << bound(def.fields.at(orderIndexes.at(i)), values.at(i));
         }
         if (n == 1) {
             c.add(columns.first() + u' ' + op + u" ?"_s, params);
@@ -451,33 +498,113 @@ struct TTable::Impl
         return c;
     }
 
+    // A stored value made what the field holds, in place. The common cases keep the driver's
+    // value as it is, or read it directly, instead of building another through the general route.
+    void fromStorage(const TFieldDef &f, QVariant &v) const
+    {
+        if (v.isNull()) {
+            v = QVariant(); // an empty field reads as invalid, whatever type the driver gave it
+            return;
+        }
+        const int type = v.typeId();
+        switch (f.type) {
+        case TFieldType::String:
+        case TFieldType::Memo:
+            if (type == QMetaType::QString)
+                return;
+            break;
+        case TFieldType::Smallint:
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            if (type == QMetaType::Int)
+                return;
+            if (type == QMetaType::LongLong) {
+                v = QVariant(int(*static_cast<const qlonglong *>(v.constData())));
+                return;
+            }
+            break;
+        case TFieldType::Boolean:
+            if (type == QMetaType::LongLong) {
+                v = QVariant(*static_cast<const qlonglong *>(v.constData()) != 0);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        v = backend->fromStorage(f, v);
+    }
+
+    static qint64 rowIdOf(const QVariant &v)
+    {
+        return v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong *>(v.constData()) : v.toLongLong();
+    }
+
     Row readRow(const QSqlQuery &query) const
     {
         Row row;
-        row.rowId = query.value(0).toLongLong();
-        row.values.reserve(int(fields.size()));
-        for (int i = 0; i < storedCount; ++i)
-            row.values << backend->fromStorage(def.fields.at(i), query.value(i + 1));
-        for (int i = 0; i < calcDefs.size(); ++i)
-            row.values << QVariant();
+        row.rowId = rowIdOf(query.value(0));
+        row.values.resize(qsizetype(fields.size()));
+        QVariant *out = row.values.data();
+        for (int i = 0; i < storedCount; ++i) {
+            QVariant v = query.value(i + 1);
+            // Text, the most common column, decided without a call; an empty one stays invalid.
+            if (v.typeId() == QMetaType::QString && isText(def.fields.at(i).type)) {
+                if (!static_cast<const QString *>(v.constData())->isNull())
+                    out[i] = std::move(v);
+                continue;
+            }
+            fromStorage(def.fields.at(i), v);
+            out[i] = std::move(v);
+        }
         return row;
     }
 
-    std::vector<Row> fetch(const Cond &where, bool forward, int limit, int offset = 0)
+    QString selectSql(const QString &columns, const Cond &where, bool forward, int limit, int offset) const
     {
-        QString sql = u"SELECT %1 FROM %2"_s.arg(selectList(), from());
+        QString sql = columns;
         if (!where.sql.isEmpty())
             sql += u" WHERE "_s + where.sql;
         sql += u" ORDER BY "_s + orderBy(forward) + u" LIMIT "_s + QString::number(limit);
         if (offset > 0)
             sql += u" OFFSET "_s + QString::number(offset);
-        QSqlQuery &query = backend->run(base, tableName, sql, where.params);
+        return sql;
+    }
+
+    std::vector<Row> fetch(const Cond &where, bool forward, int limit, int offset = 0)
+    {
+        QSqlQuery &query = backend->run(base, tableName, selectSql(selectAll, where, forward, limit, offset), where.params);
         // Rows read now may include other users' new rows: the count is read again too.
         countCache = -1;
         std::vector<Row> rows;
+        rows.reserve(size_t(std::min(limit, MaxPageSize)));
         while (query.next())
             rows.push_back(readRow(query));
         query.finish(); // no read transaction stays open between calls
+        return rows;
+    }
+
+    // The values of some stored fields, in the order given, of the rows within the limits.
+    std::vector<QVariantList> fetchColumns(const QList<int> &columns, int limit, int offset)
+    {
+        QStringList names;
+        for (int i : columns)
+            names << quoted.at(i);
+        const QString select = u"SELECT %1 FROM %2"_s.arg(names.join(u", "_s), from());
+        const Cond where = limits();
+        QSqlQuery &query = backend->run(base, tableName, selectSql(select, where, true, limit, offset), where.params);
+        countCache = -1;
+        std::vector<QVariantList> rows;
+        while (query.next()) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int c = 0; c < columns.size(); ++c) {
+                values << query.value(c);
+                fromStorage(def.fields.at(columns.at(c)), values.back());
+            }
+            rows.push_back(std::move(values));
+        }
+        query.finish();
         return rows;
     }
 
@@ -487,8 +614,7 @@ struct TTable::Impl
         c.add(rowId() + u" = ?"_s, {id});
         if (withLimits)
             c.add(limits());
-        QSqlQuery &query = backend->run(base, tableName,
-                                        u"SELECT %1 FROM %2 WHERE %3"_s.arg(selectList(), from(), c.sql), c.params);
+        QSqlQuery &query = backend->run(base, tableName, selectAll + u" WHERE "_s + c.sql, c.params);
         std::optional<Row> row;
         if (query.next())
             row = readRow(query);
@@ -498,7 +624,7 @@ struct TTable::Impl
 
     int count(const Cond &where)
     {
-        QString sql = u"SELECT COUNT(*) FROM %1"_s.arg(from());
+        QString sql = countAll;
         if (!where.sql.isEmpty())
             sql += u" WHERE "_s + where.sql;
         QSqlQuery &query = backend->run(base, tableName, sql, where.params);
@@ -540,8 +666,18 @@ struct TTable::Impl
         computeCalcFields(current);
     }
 
+    // Reads the first page the master's move left unread, before the position is used.
+    void settle()
+    {
+        if (!pending || state == TDataSetState::CalcFields)
+            return;
+        pending = false;
+        first();
+    }
+
     void clearPosition()
     {
+        pending = false;
         freshFirst = false;
         page.clear();
         pos = -1;
@@ -553,6 +689,7 @@ struct TTable::Impl
 
     void positionOn(const Row &row)
     {
+        pending = false;
         freshFirst = false;
         page.clear();
         page.push_back(row);
@@ -565,12 +702,13 @@ struct TTable::Impl
 
     void first()
     {
+        pending = false;
         forwardSize = FirstPageSize;
         const std::vector<Row> rows = fetch(limits(), true, forwardSize);
         page.assign(rows.begin(), rows.end());
         startKnown = true;
         endKnown = int(rows.size()) < forwardSize;
-        forwardSize = std::min(forwardSize * 4, MaxPageSize);
+        forwardSize = MaxPageSize;
         backwardSize = FirstPageSize;
         if (page.empty()) {
             clearPosition();
@@ -603,13 +741,14 @@ struct TTable::Impl
 
     void last()
     {
+        pending = false;
         freshFirst = false;
         backwardSize = FirstPageSize;
         const std::vector<Row> rows = fetch(limits(), false, backwardSize);
         page.assign(rows.rbegin(), rows.rend());
         endKnown = true;
         startKnown = int(rows.size()) < backwardSize;
-        backwardSize = std::min(backwardSize * 4, MaxPageSize);
+        backwardSize = MaxPageSize;
         forwardSize = FirstPageSize;
         if (page.empty()) {
             clearPosition();
@@ -623,6 +762,7 @@ struct TTable::Impl
 
     bool stepForward()
     {
+        settle();
         if (!hasCurrent)
             return false;
         if (pos + 1 >= int(page.size())) {
@@ -632,7 +772,7 @@ struct TTable::Impl
             c.add(keyset(u">"_s, keyOf(page.back())));
             const std::vector<Row> rows = fetch(c, true, forwardSize);
             endKnown = int(rows.size()) < forwardSize;
-            forwardSize = std::min(forwardSize * 4, MaxPageSize);
+            forwardSize = MaxPageSize;
             if (rows.empty())
                 return false;
             page.insert(page.end(), rows.begin(), rows.end());
@@ -650,6 +790,7 @@ struct TTable::Impl
 
     bool stepBackward()
     {
+        settle();
         if (!hasCurrent)
             return false;
         if (pos <= 0) {
@@ -659,7 +800,7 @@ struct TTable::Impl
             c.add(keyset(u"<"_s, keyOf(page.front())));
             const std::vector<Row> rows = fetch(c, false, backwardSize);
             startKnown = int(rows.size()) < backwardSize;
-            backwardSize = std::min(backwardSize * 4, MaxPageSize);
+            backwardSize = MaxPageSize;
             if (rows.empty())
                 return false;
             for (const Row &r : rows)
@@ -685,6 +826,12 @@ struct TTable::Impl
     }
 
     void resolveOrder()
+    {
+        resolveOrderFields();
+        buildOrderSql();
+    }
+
+    void resolveOrderFields()
     {
         const TIndexDef *chosen = nullptr;
         if (byFieldNames) {
@@ -857,7 +1004,8 @@ TField::TField(TTable &table, int index, const TFieldDef &def, bool calculated)
 
 QVariant TField::Value() const
 {
-    const auto &d = *m_table.d;
+    auto &d = *m_table.d;
+    d.settle();
     if (!d.hasCurrent || m_index >= d.current.values.size())
         return {};
     return d.current.values.at(m_index);
@@ -1059,8 +1207,16 @@ void TTable::SetReadOnly(bool readOnly)
 bool TTable::ReadOnly() const { return d->readOnly; }
 bool TTable::Active() const { return d->state != TDataSetState::Inactive; }
 TDataSetState TTable::State() const { return d->state; }
-bool TTable::Eof() const { return d->eof; }
-bool TTable::Bof() const { return d->bof; }
+bool TTable::Eof() const
+{
+    d->settle();
+    return d->eof;
+}
+bool TTable::Bof() const
+{
+    d->settle();
+    return d->bof;
+}
 QString TTable::Filter() const { return d->filterText; }
 bool TTable::Filtered() const { return d->filtered; }
 TTable *TTable::MasterSource() const { return d->master; }
@@ -1077,6 +1233,7 @@ void TTable::SetIndexName(const QString &name)
     if (!Active())
         return;
     d->checkBrowseMode();
+    d->settle();
     const bool had = d->hasCurrent;
     const qint64 id = d->current.rowId;
     d->resolveOrder();
@@ -1104,6 +1261,7 @@ void TTable::SetIndexFieldNames(const QString &fields)
     if (!Active())
         return;
     d->checkBrowseMode();
+    d->settle();
     const bool had = d->hasCurrent;
     const qint64 id = d->current.rowId;
     d->resolveOrder();
@@ -1170,6 +1328,7 @@ void TTable::Open()
     for (int i = 0; i < d->calcDefs.size(); ++i)
         d->fields.push_back(std::make_unique<TField>(*this, d->storedCount + i, d->calcDefs.at(i), true));
     d->dirty.assign(d->fields.size(), false);
+    d->buildShapeSql();
     d->state = TDataSetState::Browse;
     d->session->tableOpened(this);
     try {
@@ -1291,6 +1450,7 @@ int TTable::MoveBy(int distance)
 bool TTable::IsEmpty()
 {
     d->checkActive();
+    d->settle();
     return !d->hasCurrent;
 }
 
@@ -1305,6 +1465,7 @@ int TTable::RecordCount()
 int TTable::RecNo()
 {
     d->checkActive();
+    d->settle();
     if (!d->hasCurrent)
         return 0;
     if (d->state == TDataSetState::Insert)
@@ -1459,7 +1620,8 @@ void TTable::masterMoved()
     if (!Active() || d->master->ControlsDisabled())
         return;
     d->checkBrowseMode();
-    d->first();
+    d->pending = true;
+    d->freshFirst = false;
     d->notifyRows();
     d->notifyScroll();
 }
@@ -1473,13 +1635,19 @@ void TTable::Insert()
 {
     d->checkWritable();
     d->checkBrowseMode();
+    d->settle();
     d->saved = d->current;
     d->savedHasCurrent = d->hasCurrent;
+    if (d->newRow.isEmpty()) {
+        QVariantList defaults;
+        for (int i = 0; i < d->storedCount; ++i)
+            defaults << d->normalized(d->def.fields.at(i), d->def.fields.at(i).defaultValue);
+        for (int i = 0; i < d->calcDefs.size(); ++i)
+            defaults << QVariant();
+        d->newRow = defaults;
+    }
     Impl::Row row;
-    for (int i = 0; i < d->storedCount; ++i)
-        row.values << d->normalized(d->def.fields.at(i), d->def.fields.at(i).defaultValue);
-    for (int i = 0; i < d->calcDefs.size(); ++i)
-        row.values << QVariant();
+    row.values = d->newRow;
     d->current = row;
     d->hasCurrent = true;
     d->dirty.assign(d->fields.size(), false);
@@ -1505,6 +1673,7 @@ void TTable::Edit()
     d->checkWritable();
     if (d->editing())
         return;
+    d->settle();
     if (!d->hasCurrent) {
         Insert();
         return;
@@ -1543,8 +1712,9 @@ void TTable::Post()
     if (BeforePost)
         BeforePost(*this);
     const bool inserting = d->state == TDataSetState::Insert;
-    QStringList columns;
+    std::vector<bool> written(d->storedCount, false);
     QVariantList params;
+    params.reserve(d->storedCount + 1);
     for (int i = 0; i < d->storedCount; ++i) {
         const TFieldDef &f = d->def.fields.at(i);
         const QVariant &v = d->current.values.at(i);
@@ -1554,17 +1724,30 @@ void TTable::Post()
             continue;
         if (!inserting && !d->dirty[i])
             continue;
-        columns << quoteIdent(f.name);
-        params << d->bound(f, v);
+        // A new row's empty field whose column has no default is left to the table, which
+        // stores it empty all the same: fewer values to bind on every insert.
+        if (inserting && !v.isValid() && !d->keyFields.at(i) && !f.defaultValue.isValid())
+            continue;
+        written[i] = true;
+        // The values of a row being edited were made field-ready when they were set.
+        params << d->boundReady(i, v);
+    }
+    QStringList columns;
+    for (int i = 0; i < d->storedCount; ++i) {
+        if (written[i])
+            columns << d->quoted.at(i);
     }
     Impl::Row posted = d->current;
     if (inserting) {
-        QString sql = columns.isEmpty()
-                          ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->from())
-                          : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->from(), columns.join(u", "_s),
-                                                                    placeholders(int(columns.size())));
+        QString &sql = d->insertSql[written];
+        if (sql.isEmpty()) {
+            sql = columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->from())
+                                    : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->from(), columns.join(u", "_s),
+                                                                              placeholders(int(columns.size())));
+            if (d->backend->isRemote())
+                sql += u" RETURNING "_s + d->selectList();
+        }
         if (d->backend->isRemote()) {
-            sql += u" RETURNING "_s + d->selectList();
             QSqlQuery &query = d->backend->run(d->base, d->tableName, sql, params);
             if (query.next())
                 posted = d->readRow(query);
@@ -1577,7 +1760,7 @@ void TTable::Post()
                 const TFieldDef &f = d->def.fields.at(i);
                 if (f.type == TFieldType::AutoInc && !posted.values.at(i).isValid())
                     posted.values[i] = int(posted.rowId);
-                else if (!posted.values.at(i).isValid() && d->isKeyField(f.name))
+                else if (!posted.values.at(i).isValid() && d->keyFields.at(i))
                     posted.values[i] = zeroValue(f.type);
             }
         }
@@ -1592,7 +1775,7 @@ void TTable::Post()
             d->fail(ErrorCodes::RecordMissing, u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()));
         for (int i = 0; i < d->storedCount; ++i) {
             const TFieldDef &f = d->def.fields.at(i);
-            if (!posted.values.at(i).isValid() && d->isKeyField(f.name))
+            if (!posted.values.at(i).isValid() && d->keyFields.at(i))
                 posted.values[i] = zeroValue(f.type);
         }
     }
@@ -1633,6 +1816,7 @@ void TTable::Delete()
         Cancel();
         return;
     }
+    d->settle();
     if (!d->hasCurrent)
         d->fail(ErrorCodes::InvalidRequest, u"De tabel %1 is leeg; er is niets te verwijderen."_s.arg(d->label()));
     if (BeforeDelete)
@@ -1698,6 +1882,7 @@ void TTable::EmptyTable()
 bool TTable::IsRecordLocked()
 {
     d->checkActive();
+    d->settle();
     if (!d->hasCurrent || d->state == TDataSetState::Insert)
         return false;
     return d->backend->rowLockedByOther(d->base, d->current.rowId);
@@ -1706,6 +1891,7 @@ bool TTable::IsRecordLocked()
 void TTable::Refresh()
 {
     d->checkBrowseMode();
+    d->settle();
     d->countCache = -1;
     if (d->hasCurrent) {
         if (auto row = d->fetchById(d->current.rowId, true)) {
@@ -1755,6 +1941,8 @@ void TTable::AddCalcField(const QString &name, TFieldType type, int size)
 TBookmark TTable::GetBookmark() const
 {
     TBookmark mark;
+    if (Active())
+        d->settle();
     if (!Active() || !d->hasCurrent)
         return mark;
     mark.key = d->keyOf(d->current);
@@ -1809,6 +1997,17 @@ std::vector<QVariantList> TTable::ReadRows(int first, int count)
         result.push_back(row.values);
     }
     return result;
+}
+
+std::vector<QVariantList> TTable::ReadRows(int first, int count, const QStringList &fieldNames)
+{
+    d->checkActive();
+    QList<int> columns;
+    for (const QString &name : fieldNames)
+        columns << d->fieldIndex(d->storedDef(name).name);
+    if (count <= 0)
+        return {};
+    return d->fetchColumns(columns, count, std::max(first, 0));
 }
 
 } // namespace lx::db

@@ -220,6 +220,10 @@ public:
     // Rows by position for grids, without moving the cursor: the values of `count` rows
     // from the 0-based position `first`.
     std::vector<QVariantList> ReadRows(int first, int count);
+    // The same for some stored fields only, their values in the order named: a reader of many
+    // rows reads what it uses and no more. An unknown or calculated field fails with a Dutch
+    // message.
+    std::vector<QVariantList> ReadRows(int first, int count, const QStringList &fieldNames);
 
     // Hooks, as the programs' event handlers. An exception thrown by BeforePost or
     // BeforeDelete stops the post or delete; the row stays in its state.

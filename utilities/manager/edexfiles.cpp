@@ -174,6 +174,14 @@ QStringList PupilLinesOf(const TEdexFiles &files, const QString &code)
     return lines;
 }
 
+QHash<QString, QStringList> PupilLinesByGroup(const TEdexFiles &files)
+{
+    QHash<QString, QStringList> byGroup;
+    for (const QString &line : files.AllPupilLines)
+        byGroup[PupilGroupCode(line)].append(line);
+    return byGroup;
+}
+
 QString EdexDisplayName(const QString &pupilLine)
 {
     QString name;

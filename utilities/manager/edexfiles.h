@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ void SortGroupLines(QStringList &groupLines);
 void BuildGroupsFromPupils(TEdexFiles &files);
 // The raw lines of the pupils whose group code equals the code exactly.
 QStringList PupilLinesOf(const TEdexFiles &files, const QString &code);
+// The same for every group code at once, each code's lines in file order: one pass over the
+// pupils instead of one per group.
+QHash<QString, QStringList> PupilLinesByGroup(const TEdexFiles &files);
 // First name, particle and last name as the list shows them, blanks folded to one.
 QString EdexDisplayName(const QString &pupilLine);
 

@@ -55,21 +55,34 @@ void setPupil(TTable &t, int pupilNo, int pupilMapNo, const Edex::TEdexPupil &p)
 TImportResult ImportEdexGroup(lx::db::TSession &session, const QString &groupName,
                               const QList<Edex::TEdexPupil> &pupils)
 {
-    TTable pmaps(Aliases::Central, u"pmaps"_s);
-    pmaps.SetSession(session);
-    TTable pupilsTable(Aliases::Central, u"pupils"_s);
-    pupilsTable.SetSession(session);
-    pmaps.Open();
-    pupilsTable.Open();
-    pmaps.DisableControls();
-    pupilsTable.DisableControls();
+    return TGroupImporter(session).Import(groupName, pupils);
+}
 
+TGroupImporter::TGroupImporter(lx::db::TSession &session)
+    : m_session(session)
+    , m_groups(std::make_unique<TTable>(Aliases::Central, u"pmaps"_s))
+    , m_pupils(std::make_unique<TTable>(Aliases::Central, u"pupils"_s))
+{
+    m_groups->SetSession(session);
+    m_pupils->SetSession(session);
+    m_groups->Open();
+    m_pupils->Open();
+    m_groups->DisableControls();
+    m_pupils->DisableControls();
+}
+
+TGroupImporter::~TGroupImporter() = default;
+
+TImportResult TGroupImporter::Import(const QString &groupName, const QList<Edex::TEdexPupil> &pupils)
+{
+    TTable &pmaps = *m_groups;
+    TTable &pupilsTable = *m_pupils;
     // Group key, group order and the pupils' keys, consecutive as separate draws would give.
-    const int first = GetNextCentralNos(session, 2 + int(pupils.size()));
+    const int first = GetNextCentralNos(m_session, 2 + int(pupils.size()));
     TImportResult result;
     result.PupilMapNo = first;
-    {
-        TransactionGuard transaction(session.Database(Aliases::Central), {u"pmaps"_s, u"pupils"_s});
+    try {
+        TransactionGuard transaction(m_session.Database(Aliases::Central), {u"pmaps"_s, u"pupils"_s});
         pmaps.Append();
         pmaps.FieldByName(u"PupilMapNo"_s).SetAsInteger(first);
         pmaps.FieldByName(u"OrderNo"_s).SetAsInteger(first + 1);
@@ -82,6 +95,11 @@ TImportResult ImportEdexGroup(lx::db::TSession &session, const QString &groupNam
             pupilsTable.Post();
         }
         transaction.commit();
+    } catch (...) {
+        // A row that failed to post is not posted again with the next group.
+        pmaps.Cancel();
+        pupilsTable.Cancel();
+        throw;
     }
     result.PupilCount = int(pupils.size());
     return result;

@@ -6,6 +6,12 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace lx::db {
+class TTable;
+}
+
 // Writing imported groups and pupils into the central register ("CDBZANDOR" of a session).
 namespace Zandor {
 
@@ -22,5 +28,23 @@ struct TImportResult
 // twice gives two groups.
 TImportResult ImportEdexGroup(lx::db::TSession &session, const QString &groupName,
                               const QList<Edex::TEdexPupil> &pupils);
+
+// Imports groups one after another, each as ImportEdexGroup does, with the group and pupil
+// tables open from the first group to the last instead of opened again for each.
+class TGroupImporter
+{
+public:
+    explicit TGroupImporter(lx::db::TSession &session);
+    ~TGroupImporter();
+    TGroupImporter(const TGroupImporter &) = delete;
+    TGroupImporter &operator=(const TGroupImporter &) = delete;
+
+    TImportResult Import(const QString &groupName, const QList<Edex::TEdexPupil> &pupils);
+
+private:
+    lx::db::TSession &m_session;
+    std::unique_ptr<lx::db::TTable> m_groups;
+    std::unique_ptr<lx::db::TTable> m_pupils;
+};
 
 } // namespace Zandor

@@ -147,3 +147,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WordsRow> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct DictationRow
+{
+    QString exerciseName;
+    bool dictation;
+};
+
+class DictationName : public testing::TestWithParam<DictationRow>
+{
+};
+
+TEST_P(DictationName, IsKnownByItsNameInAnyCase)
+{
+    EXPECT_EQ(Reports::IsDictation(GetParam().exerciseName), GetParam().dictation)
+        << GetParam().exerciseName.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DictationName,
+                         testing::Values(DictationRow{u"8. Typ het woord dat de juffrouw zegt"_s, true},
+                                         DictationRow{u"TYP HET WOORD"_s, true},
+                                         DictationRow{u"typ het woord"_s, true},
+                                         DictationRow{u"Typ het  woord"_s, false},
+                                         DictationRow{u"Typ het woor"_s, false},
+                                         DictationRow{u"3. Vul de letter in"_s, false},
+                                         DictationRow{QString(), false}));
+
+} // namespace

@@ -171,6 +171,86 @@ TEST_P(Engine, DetailFollowsItsMaster)
     EXPECT_EQ(items->RecordCount(), 1);
 }
 
+// A detail reads the rows of its master's current row whenever it is asked, however many moves
+// of the master came before, and a detail of a detail follows both.
+TEST_P(Engine, DetailsShowTheRowsOfTheMastersCurrentRowWhenAsked)
+{
+    auto groups = table(u"Groups"_s);
+    groups->Open();
+    for (int g = 1; g <= 3; ++g) {
+        groups->Append();
+        groups->FieldByName(u"Grp"_s).SetAsInteger(g);
+        groups->Post();
+    }
+    auto items = table();
+    items->Open();
+    addItem(*items, 1, 1, u"a"_s, 10);
+    addItem(*items, 2, 2, u"b"_s, 20);
+    addItem(*items, 3, 2, u"c"_s, 30);
+    addItem(*items, 4, 3, u"d"_s, 40);
+    items->SetIndexFieldNames(u"Grp"_s);
+    items->SetMasterSource(groups.get());
+    items->SetMasterFields(u"Grp"_s);
+    auto same = table();
+    same->SetIndexFieldNames(u"Id"_s);
+    same->SetMasterSource(items.get());
+    same->SetMasterFields(u"Id"_s);
+    same->Open();
+
+    groups->First();
+    groups->Next(); // group 2, its details not looked at
+    groups->Next(); // group 3
+    groups->Prior(); // group 2 again
+    EXPECT_EQ(items->FieldByName(u"Name"_s).AsString(), u"b"_s);
+    EXPECT_EQ(same->FieldByName(u"Score"_s).AsInteger(), 20);
+    items->Next();
+    EXPECT_EQ(same->FieldByName(u"Score"_s).AsInteger(), 30);
+
+    groups->Next();
+    // Read by position before the detail's cursor is used.
+    const std::vector<QVariantList> rows = items->ReadRows(0, 10, {u"Score"_s, u"Name"_s});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front(), (QVariantList{40, u"d"_s}));
+    EXPECT_EQ(same->RecordCount(), 1);
+    EXPECT_EQ(walk(*same, u"Name"_s), QStringList{u"d"_s});
+    EXPECT_FALSE(items->Eof());
+    EXPECT_EQ(items->RecNo(), 1);
+
+    groups->First();
+    items->Edit();
+    items->FieldByName(u"Score"_s).SetAsInteger(11);
+    items->Post();
+    EXPECT_EQ(items->ReadRows(0, 10, {u"Id"_s, u"Score"_s}), (std::vector<QVariantList>{{1, 11}}));
+    EXPECT_THROW(items->ReadRows(0, 10, {u"Missing"_s}), EDBEngineError);
+    // An empty field reads as no value, by position as by the cursor.
+    EXPECT_FALSE(items->ReadRows(0, 1, {u"Notes"_s}).front().front().isValid());
+    EXPECT_FALSE(items->FieldByName(u"Notes"_s).Value().isValid());
+}
+
+// Walking a range of many pages forward and back sees every row once, in order.
+TEST_P(Engine, WalksOverManyPagesSeeEveryRowInOrder)
+{
+    constexpr int Rows = 1700;
+    auto t = table();
+    t->Open();
+    TDatabase &db = session.Database(u"Test"_s);
+    db.StartTransaction({u"Items"_s});
+    for (int i = 1; i <= Rows; ++i)
+        addItem(*t, i, i % 2, u"n%1"_s.arg(i, 4, 10, QChar(u'0')), i);
+    db.Commit();
+    t->SetIndexFieldNames(u"Grp"_s);
+    t->SetRange({1}, {1});
+    int expected = 1;
+    int seen = 0;
+    for (t->First(); !t->Eof(); t->Next(), expected += 2, ++seen)
+        ASSERT_EQ(t->FieldByName(u"Score"_s).AsInteger(), expected);
+    EXPECT_EQ(seen, Rows / 2);
+    expected -= 2;
+    for (t->Last(); !t->Bof(); t->Prior(), expected -= 2)
+        ASSERT_EQ(t->FieldByName(u"Score"_s).AsInteger(), expected);
+    EXPECT_EQ(expected, -1);
+}
+
 struct NearestRow
 {
     QString search;

@@ -120,6 +120,39 @@ TEST_F(Register, AWriteThatFailsHalfwayLeavesTheRegisterAsItWas)
     EXPECT_EQ(table(u"pupils"_s)->RecordCount(), 1);
 }
 
+// One importer for many groups, as a pass over a whole school: a group that fails leaves
+// nothing behind, and the next group is written whole without the failed row.
+TEST_F(Register, OneImporterGoesOnAfterAGroupThatFailed)
+{
+    const int next = Zandor::GetNextCentralNo(session) + 1;
+    auto pupils = table(u"pupils"_s);
+    pupils->Append();
+    pupils->FieldByName(u"PupilNo"_s).SetAsInteger(next + 3);
+    pupils->FieldByName(u"FirstName"_s).SetAsString(u"Al"_s);
+    pupils->Post();
+    pupils->Close();
+    Zandor::TGroupImporter importer(session);
+    EXPECT_THROW(importer.Import(u"Groep 8"_s, group(u"8A"_s)), lx::db::EDBEngineError);
+    const Zandor::TImportResult result = importer.Import(u"Groep 8b"_s, group(u"8B"_s));
+    EXPECT_EQ(table(u"pmaps"_s)->RecordCount(), 1);
+    EXPECT_EQ(pupilsOf(result.PupilMapNo).size(), result.PupilCount);
+    EXPECT_EQ(table(u"pupils"_s)->RecordCount(), 1 + result.PupilCount);
+}
+
+TEST_F(Register, TheLinesByGroupAreTheLinesOfEachGroup)
+{
+    QStringList errors;
+    const auto files = Zandor::Edex::ReadFolder(Data + u"/school"_s, &errors);
+    const auto byGroup = Zandor::Edex::PupilLinesByGroup(files);
+    int lines = 0;
+    for (const QString &code : byGroup.keys()) {
+        EXPECT_EQ(byGroup.value(code), Zandor::Edex::PupilLinesOf(files, code)) << code.toStdString();
+        lines += int(byGroup.value(code).size());
+    }
+    EXPECT_EQ(lines, files.AllPupilLines.size());
+    EXPECT_FALSE(byGroup.value(u"8A"_s).isEmpty());
+}
+
 TEST_F(Register, AnEmptyGroupIsImportedAsAGroupWithoutPupils)
 {
     const auto result = Zandor::ImportEdexGroup(session, u"Leeg"_s, {});
