@@ -240,7 +240,7 @@ TEST_F(PupilNorms, GroupFormMakesAMissingTemplateOrKeepsItsChoice)
         TPickListGroupForm group;
         group.SetPupilMapNo(groupOf(pupilNo(u"Sanne"_s)));
         group.show();
-        pickRow(6);
+        auto picked = pickRow(6);
         group.SpeedButton1->click();
         EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
         EXPECT_TRUE(QFile::exists(path));
@@ -253,7 +253,7 @@ TEST_F(PupilNorms, GroupFormMakesAMissingTemplateOrKeepsItsChoice)
     TPickListGroupForm group;
     group.SetPupilMapNo(groupOf(pupilNo(u"Sanne"_s)));
     group.show();
-    pickRow(6);
+    auto picked = pickRow(6);
     group.SpeedButton1->click();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);

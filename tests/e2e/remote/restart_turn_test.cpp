@@ -4,6 +4,7 @@
 
 #include "tests/support/demoschool.h"
 #include "tests/support/privatecluster.h"
+#include "tests/support/modal.h"
 #include "tests/support/schoolsession.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
@@ -148,7 +149,7 @@ TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStor
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        lx::test::ClickAndFinish(form.btOK);
         driver.stop();
     }
     ASSERT_TRUE(stopped) << cluster()->error().toStdString();
@@ -227,7 +228,7 @@ TEST_F(ServerRestartTurn, TheTurnIsStoredOnceWithOneMessageWhenTheServerRestarts
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ASSERT_EQ(form.CurrentPupilNo(), sanne);
         driver.start();
-        QTest::mouseClick(form.btOK, Qt::LeftButton);
+        lx::test::ClickAndFinish(form.btOK);
         driver.stop();
         balloon = form.InfoCell->CellText();
     }

@@ -76,7 +76,8 @@ protected:
     void stopProgram(qint64 pid)
     {
         ::kill(pid_t(pid), SIGTERM);
-        QTest::qWaitFor([pid] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(pid)); }, 10000);
+        if (!QTest::qWaitFor([pid] { return !QFileInfo::exists(u"/proc/%1/exe"_s.arg(pid)); }, 10000))
+            ADD_FAILURE() << "program " << pid << " did not end";
     }
     void remember(const QList<qint64> &pids) { m_started += pids; }
 
