@@ -53,12 +53,24 @@ class AdminSchool : public DemoSchoolTest
 public:
     static void SetUpTestSuite()
     {
-        static QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        runtime() = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_RUNTIME_DIR", runtime()->path().toLocal8Bit());
         DemoSchoolTest::SetUpTestSuite();
+    }
+    // Removed here, not at exit: the test binaries end without running static destructors.
+    static void TearDownTestSuite()
+    {
+        DemoSchoolTest::TearDownTestSuite();
+        runtime().reset();
     }
 
 protected:
+    static std::unique_ptr<QTemporaryDir> &runtime()
+    {
+        static std::unique_ptr<QTemporaryDir> dir;
+        return dir;
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(m_registry.isValid());
