@@ -133,22 +133,6 @@ int child(const QString &product, int pupil, int seconds, int maxTurns, const QS
     qApp->installEventFilter(&watcher);
     int turns = 0;
     while (clock.elapsed() < seconds * 1000LL && turns < maxTurns) {
-        // The teacher keeps the pupil on the exercise the driver knows.
-        {
-            QSqlDatabase db = openServer(product, u"teacher"_s, RemoteNames::Product);
-            bool reset = false;
-            if (db.isOpen()) {
-                QSqlQuery q(db);
-                reset = q.exec(u"UPDATE psettings SET \"ExerciseNo\" = %1, \"Tag\" = 0 WHERE \"PupilNo\" = %2"_s
-                                   .arg(kExercise)
-                                   .arg(pupil));
-            }
-            db.close();
-            if (!reset) {
-                QTest::qWait(1000);
-                continue;
-            }
-        }
         ExerciseDriver driver(words);
         watcher.shownMs = -1;
         watcher.clock.start();
@@ -368,6 +352,10 @@ int main(int argc, char **argv)
                         u"WHERE \"PupilNo\" = (SELECT MIN(\"PupilNo\") FROM psettings)"_s.arg(columns.join(u", "_s))
                             .arg(kFirstPupil)
                             .arg(pupils))
+             // A pass mark no turn reaches keeps every pupil on the exercise the driver knows.
+             && exec(*q, u"UPDATE psettings SET \"ExerciseNo\" = %1, \"Ex5PercCorrect\" = 101 WHERE \"PupilNo\" >= %2"_s
+                             .arg(kExercise)
+                             .arg(kFirstPupil))
              && exec(*q, u"SELECT l.\"Lines\" FROM lists l JOIN exer e ON e.\"WordListNo\" = l.\"WordListNo\" "
                         u"WHERE e.\"ExerciseNo\" = %1"_s.arg(kExercise))
              && q->next();
