@@ -17,6 +17,7 @@
 #include "foundation/settings/settings.h"
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
+#include "platform/ui/application.h"
 #include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
@@ -280,7 +281,8 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The programs' own application object: an error in an event handler is shown, as in lxpupil.
+    lx::ui::Application app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 7 && args.at(1) == u"--child"_s)
         return child(args.at(2), args.at(3).toInt(), args.at(4).toInt(), args.at(5).toInt(),
