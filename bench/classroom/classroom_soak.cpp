@@ -1,0 +1,483 @@
+// A whole class practising on one server school: launcher processes (offscreen) for different
+// pupils, each playing whole turns of the real exercise for a bounded time, with the school's
+// server stopped and started once in the middle. A server of the soak's own (as the remote
+// end-to-end tests start one); sound needs PulseAudio (PULSE_SERVER), as scripts/test starts it.
+//   classroom_soak [--pupils N] [--seconds S] [--away S]
+// First one pupil plays alone (the baseline for the turn start), then the class. The children
+// are this program with --child; they write one line per turn and per box to their own file.
+
+#include "tests/e2e/turn/exercisedriver.h"
+#include "tests/support/modal.h"
+#include "tests/support/privatecluster.h"
+
+#include "foundation/cells/wordbankcell.h"
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/settings/databases.h"
+#include "foundation/settings/settings.h"
+#include "platform/db/table.h"
+#include "platform/desktop/registry.h"
+#include "platform/ui/application.h"
+#include "platform/text/inifile.h"
+#include "platform/ui/messagebox.h"
+#include "pupil/launcher/topract.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFirstPupil = 60000;
+constexpr int kExercise = 1037;  // the demo's "Vul de letter in: ei en ij", played by the driver
+constexpr int kGraceSeconds = 120; // a turn started just before the end may finish
+constexpr int kAloneTurns = 5;
+constexpr int kAloneSeconds = 300;
+
+QSqlDatabase openServer(const QString &product, const QString &connection, const TRemoteDatabaseName &name)
+{
+    const TServerSettings server = ReadServerSettings(product);
+    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
+                                                         : QSqlDatabase::addDatabase(u"QPSQL"_s, connection);
+    db.setHostName(server.account.host);
+    db.setPort(server.account.port);
+    db.setUserName(server.account.user);
+    db.setPassword(server.account.password);
+    db.setDatabaseName(RemoteDatabaseName(product, name));
+    db.setConnectOptions(u"connect_timeout=5"_s);
+    db.open();
+    return db;
+}
+
+bool exec(QSqlQuery &query, const QString &sql)
+{
+    if (!query.exec(sql)) {
+        std::fprintf(stderr, "%s\n", qPrintable(query.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// Notes when the exercise form shows itself, from the click on "Oefenen.".
+class ShownWatcher : public QObject
+{
+public:
+    QElapsedTimer clock;
+    double shownMs = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && shownMs < 0 && watched->objectName() == u"TExercise_5Form"_s)
+            shownMs = clock.nsecsElapsed() / 1e6;
+        return false;
+    }
+};
+
+QString oneLine(QString text) { return text.replace(u'\n', u' ').simplified(); }
+
+// One pupil at one launcher: turns until the time is up (or maxTurns). Per turn it writes
+// "TURN <played> <stored|none|unknown> <start ms>", per box "BOX <text>", and the balloon
+// after a turn that did not go well "BALLOON <text>".
+int child(const QString &product, int pupil, int seconds, int maxTurns, const QStringList &words)
+{
+    QTemporaryDir registry;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, registry.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, registry.path());
+    lx::desktop::setRegistryFolder(registry.path());
+    XDos::SetMainDir(product);
+    Fonems::ReadFonemStrings(product);
+    {
+        auto section = lx::desktop::openRegistrySection();
+        section->setValue(u"LastPupilWorked"_s, pupil);
+        QSqlDatabase central = openServer(product, u"central"_s, RemoteNames::Central);
+        QSqlQuery q(central);
+        if (!exec(q, u"SELECT \"PupilMapNo\" FROM pupils WHERE \"PupilNo\" = %1"_s.arg(pupil)) || !q.next())
+            return 1;
+        section->setValue(u"LastPupilMapWorked"_s, q.value(0).toInt());
+    }
+    QSqlDatabase::removeDatabase(u"central"_s);
+    const auto say = [](const QString &line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    lx::ui::ScriptedBoxes boxes;
+    lx::pupil::TMainFormLXNETPupil form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    QTest::qWait(1500); // the launcher's first activation pauses
+    ShownWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    int turns = 0;
+    while (clock.elapsed() < seconds * 1000LL && turns < maxTurns) {
+        ExerciseDriver driver(words);
+        watcher.shownMs = -1;
+        watcher.clock.start();
+        driver.start();
+        lx::test::ClickAndFinish(form.btOK);
+        driver.stop();
+        const QString balloon = form.InfoCell->CellText();
+        const bool played = driver.exerciseSeen;
+        turns += played ? 1 : 0;
+        QString stored = u"none"_s;
+        if (balloon.startsWith(u"Je hebt goed gewerkt"_s) || balloon.startsWith(u"Dat ging nog niet helemaal goed"_s)
+            || balloon.startsWith(u"Je bent klaar"_s))
+            stored = u"stored"_s;
+        else if (balloon.startsWith(u"De server van de school"_s))
+            stored = u"unknown"_s; // the row may or may not have reached the server
+        for (const QString &text : driver.boxesShown + boxes.texts())
+            say(u"BOX "_s + oneLine(text));
+        boxes.clear();
+        if (stored != u"stored"_s)
+            say(u"BALLOON "_s + oneLine(balloon));
+        if (driver.gaveUp)
+            say(u"GAVEUP"_s);
+        say(u"TURN %1 %2 %3"_s.arg(played ? 1 : 0).arg(stored).arg(watcher.shownMs, 0, 'f', 1));
+        if (!played)
+            QTest::qWait(1000);
+    }
+    qApp->removeEventFilter(&watcher);
+    lx::db::TSession::Default().SetActive(false);
+    return 0;
+}
+
+struct Outcome
+{
+    int turns = 0;
+    int stored = 0;
+    int unknown = 0;
+    int gaveUp = 0;
+    std::vector<double> starts;
+    std::map<QString, int> messages;
+};
+
+void readChild(const QString &path, int pupil, std::map<int, Outcome> &outcomes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    Outcome &out = outcomes[pupil];
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u"BOX "_s))
+            ++out.messages[u"box: "_s + line.mid(4)];
+        else if (line.startsWith(u"BALLOON "_s))
+            ++out.messages[u"balloon: "_s + line.mid(8).replace(QRegularExpression(u"Leerling\\d+"_s), u"<naam>"_s)];
+        else if (line == u"GAVEUP"_s)
+            ++out.gaveUp;
+        else if (line.startsWith(u"TURN "_s)) {
+            const QStringList parts = line.split(u' ');
+            if (parts.size() < 4)
+                continue;
+            out.turns += parts[1].toInt();
+            out.stored += parts[2] == u"stored"_s ? 1 : 0;
+            out.unknown += parts[2] == u"unknown"_s ? 1 : 0;
+            if (parts[3].toDouble() >= 0)
+                out.starts.push_back(parts[3].toDouble());
+        }
+    }
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5));
+    return values[at];
+}
+
+struct Children
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<QString> outputs;
+    std::vector<int> pupils;
+    std::vector<bool> killed;
+};
+
+void startChild(Children &children, const QString &dir, const QString &product, int pupil, int seconds, int maxTurns,
+                const QStringList &words)
+{
+    auto process = std::make_unique<QProcess>();
+    const QString out = dir + u"/child-%1.out"_s.arg(pupil);
+    process->setStandardOutputFile(out);
+    process->setStandardErrorFile(dir + u"/child-%1.err"_s.arg(pupil));
+    process->start(QCoreApplication::applicationFilePath(),
+                   {u"--child"_s, product, QString::number(pupil), QString::number(seconds), QString::number(maxTurns),
+                    words.join(u' ')});
+    children.processes.push_back(std::move(process));
+    children.outputs.push_back(out);
+    children.pupils.push_back(pupil);
+    children.killed.push_back(false);
+}
+
+// Waits for the children until deadlineMs (since clock), calling atMiddle once at middleMs;
+// kills those still running then. Returns the number killed.
+int waitChildren(Children &children, const QElapsedTimer &clock, qint64 deadlineMs, qint64 middleMs,
+                 const std::function<void()> &atMiddle)
+{
+    bool middleDone = middleMs < 0;
+    for (;;) {
+        if (!middleDone && clock.elapsed() >= middleMs) {
+            middleDone = true;
+            atMiddle();
+        }
+        const bool running = std::any_of(children.processes.begin(), children.processes.end(),
+                                         [](const auto &p) { return p->state() != QProcess::NotRunning; });
+        if (!running && middleDone)
+            return 0;
+        if (clock.elapsed() >= deadlineMs)
+            break;
+        for (auto &p : children.processes)
+            p->waitForFinished(0);
+        QThread::msleep(200);
+    }
+    int killed = 0;
+    for (size_t i = 0; i < children.processes.size(); ++i) {
+        QProcess &p = *children.processes[i];
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+            children.killed[i] = true;
+            ++killed;
+        }
+    }
+    return killed;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The programs' own application object: an error in an event handler is shown, as in lxpupil.
+    lx::ui::Application app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 7 && args.at(1) == u"--child"_s)
+        return child(args.at(2), args.at(3).toInt(), args.at(4).toInt(), args.at(5).toInt(),
+                     args.at(6).split(u' ', Qt::SkipEmptyParts));
+
+    int pupils = 30;
+    int seconds = 300;
+    int away = 5;
+    for (int i = 1; i < args.size(); i += 2) {
+        bool ok = i + 1 < args.size();
+        const int value = ok ? args.at(i + 1).toInt(&ok) : 0;
+        if (args.at(i) == u"--pupils"_s && ok && value >= 1)
+            pupils = value;
+        else if (args.at(i) == u"--seconds"_s && ok && value >= 10)
+            seconds = value;
+        else if (args.at(i) == u"--away"_s && ok && value >= 1)
+            away = value;
+        else
+            return usage();
+    }
+
+    lx::test::PrivateCluster cluster;
+    if (!cluster.create()) {
+        std::fprintf(stderr, "no server of the soak's own: %s\n", qPrintable(cluster.error()));
+        return 1;
+    }
+    QTemporaryDir root;
+    root.setAutoRemove(!qEnvironmentVariableIsSet("LX_SOAK_KEEP"));
+    const QString product = root.path() + u"/lxnet3"_s;
+    QDir().mkpath(root.path() + u"/dbsrvr"_s);
+    {
+        const lx::db::TServerAccount account = cluster.account();
+        lx::IniFile server(root.path() + u"/dbsrvr/dbsrvr.ini"_s);
+        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+        server.writeString(u"Server Parameters"_s, u"Server Address"_s, account.host);
+        server.writeString(u"Server Parameters"_s, u"Server Port"_s, QString::number(account.port));
+        server.writeString(u"Server Parameters"_s, u"Server User"_s, account.user);
+        server.writeString(u"Server Parameters"_s, u"Server Password"_s, account.password);
+        if (!server.save())
+            return 1;
+    }
+    {
+        QProcess install;
+        install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {u"--remote"_s, u"--demo"_s, root.path()});
+        if (!install.waitForFinished(600000) || install.exitCode() != 0) {
+            std::fprintf(stderr, "lxinstall --remote --demo failed: %s\n", install.readAllStandardError().constData());
+            return 1;
+        }
+    }
+
+    // The class: pupils of Sanne's group, with her settings; one more pupil for the baseline.
+    // The exercise's words without "plein" (the driver cannot tell it from "klein").
+    QStringList words;
+    {
+        QSqlDatabase central = openServer(product, u"setup-central"_s, RemoteNames::Central);
+        QSqlDatabase db = openServer(product, u"setup-product"_s, RemoteNames::Product);
+        auto c = std::make_unique<QSqlQuery>(central);
+        auto q = std::make_unique<QSqlQuery>(db);
+        QStringList columns;
+        bool ok = exec(*c, u"INSERT INTO pupils (\"PupilMapNo\", \"FirstName\", \"PupilNo\", \"InBetween\", \"LastName\") "
+                          u"SELECT \"PupilMapNo\", 'Leerling' || g, %1 + g, '', 'Klas' FROM pupils, "
+                          u"generate_series(0, %2) g WHERE \"FirstName\" = 'Sanne'"_s.arg(kFirstPupil).arg(pupils))
+                  && exec(*q, u"SELECT column_name FROM information_schema.columns WHERE table_name = 'psettings' "
+                             u"AND column_name NOT IN ('lx_rowid', 'PupilNo') ORDER BY ordinal_position"_s);
+        while (ok && q->next())
+            columns << u'"' + q->value(0).toString() + u'"';
+        ok = ok && !columns.isEmpty()
+             && exec(*q, u"INSERT INTO psettings (\"PupilNo\", %1) SELECT %2 + g, %1 FROM psettings, generate_series(0, %3) g "
+                        u"WHERE \"PupilNo\" = (SELECT MIN(\"PupilNo\") FROM psettings)"_s.arg(columns.join(u", "_s))
+                            .arg(kFirstPupil)
+                            .arg(pupils))
+             // A pass mark no turn reaches keeps every pupil on the exercise the driver knows.
+             && exec(*q, u"UPDATE psettings SET \"ExerciseNo\" = %1, \"Ex5PercCorrect\" = 101 WHERE \"PupilNo\" >= %2"_s
+                             .arg(kExercise)
+                             .arg(kFirstPupil))
+             && exec(*q, u"SELECT l.\"Lines\" FROM lists l JOIN exer e ON e.\"WordListNo\" = l.\"WordListNo\" "
+                        u"WHERE e.\"ExerciseNo\" = %1"_s.arg(kExercise))
+             && q->next();
+        if (ok) {
+            words = q->value(0).toString().split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+            words.removeAll(u"plein"_s);
+            q->prepare(u"UPDATE lists SET \"Lines\" = ? WHERE \"WordListNo\" = (SELECT \"WordListNo\" FROM exer "
+                      u"WHERE \"ExerciseNo\" = %1)"_s.arg(kExercise));
+            q->addBindValue(words.join(u' '));
+            ok = q->exec();
+        }
+        c.reset();
+        q.reset();
+        central.close();
+        db.close();
+        if (!ok || words.size() < 4) {
+            std::fprintf(stderr, "setting up the class failed\n");
+            return 1;
+        }
+    }
+    QSqlDatabase::removeDatabase(u"setup-central"_s);
+    QSqlDatabase::removeDatabase(u"setup-product"_s);
+
+    std::map<int, Outcome> outcomes;
+    // One pupil alone: the baseline turn start.
+    {
+        Children alone;
+        startChild(alone, root.path(), product, kFirstPupil, kAloneSeconds, kAloneTurns, words);
+        QElapsedTimer clock;
+        clock.start();
+        const int killed = waitChildren(alone, clock, (kAloneSeconds + kGraceSeconds) * 1000LL, -1, [] {});
+        readChild(alone.outputs.front(), kFirstPupil, outcomes);
+        if (killed || outcomes[kFirstPupil].starts.empty()) {
+            std::fprintf(stderr, "the pupil alone played no turn; see %s\n", qPrintable(alone.outputs.front()));
+            return 1;
+        }
+    }
+    const Outcome alone = outcomes[kFirstPupil];
+    const double aloneMedian = percentile(alone.starts, 0.5);
+
+    Children klas;
+    for (int i = 1; i <= pupils; ++i)
+        startChild(klas, root.path(), product, kFirstPupil + i, seconds, 1000000, words);
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    bool started = false;
+    const int killed = waitChildren(klas, clock, (seconds + kGraceSeconds) * 1000LL, seconds * 500LL, [&] {
+        stopped = cluster.stop();
+        QThread::sleep(away);
+        started = cluster.start();
+    });
+    if (!stopped || !started)
+        std::fprintf(stderr, "stopping or starting the server failed: %s\n", qPrintable(cluster.error()));
+    // A child that ended by itself but not well: crashed, or its driver's watchdog ended it.
+    int failed = 0;
+    for (size_t i = 0; i < klas.processes.size(); ++i) {
+        const QProcess &p = *klas.processes[i];
+        if (!klas.killed[i] && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
+            ++failed;
+        readChild(klas.outputs[i], klas.pupils[i], outcomes);
+    }
+
+    // The rows on the server, per pupil.
+    std::map<int, int> rows;
+    {
+        QSqlDatabase db = openServer(product, u"count"_s, RemoteNames::Product);
+        {
+            QSqlQuery q(db);
+            if (!exec(q, u"SELECT \"PupilNo\", count(*) FROM results WHERE \"PupilNo\" >= %1 GROUP BY 1"_s.arg(kFirstPupil)))
+                return 1;
+            while (q.next())
+                rows[q.value(0).toInt()] = q.value(1).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"count"_s);
+
+    int turns = 0, stored = 0, unknown = 0, gaveUp = 0, lost = 0, duplicated = 0, rowCount = 0;
+    std::vector<double> starts;
+    std::map<QString, int> messages;
+    for (int pupil = kFirstPupil; pupil <= kFirstPupil + pupils; ++pupil) {
+        const Outcome &out = outcomes[pupil];
+        const int onServer = rows[pupil];
+        rowCount += onServer;
+        lost += std::max(0, out.stored - onServer);
+        duplicated += std::max(0, onServer - out.stored - out.unknown);
+        if (pupil == kFirstPupil)
+            continue;
+        turns += out.turns;
+        stored += out.stored;
+        unknown += out.unknown;
+        gaveUp += out.gaveUp;
+        starts.insert(starts.end(), out.starts.begin(), out.starts.end());
+        for (const auto &[text, count] : out.messages)
+            messages[text] += count;
+    }
+
+    std::printf("classroom soak: %d pupils, %d s, server stopped for %d s at %d s (%s)\n", pupils, seconds, away,
+                seconds / 2, stopped && started ? "stopped and started" : "FAILED");
+    std::printf("pupil alone: %d turns, turn start median %.1f ms\n", alone.turns, aloneMedian);
+    std::printf("turns played: %d (children reported %d stored, %d unknown after the server was away)\n", turns,
+                stored, unknown);
+    std::printf("Results rows stored (counted on the server, with the pupil alone's %d): %d\n", rows[kFirstPupil],
+                rowCount);
+    std::printf("rows lost: %d, rows duplicated: %d\n", lost, duplicated);
+    std::printf("children killed at the end of their time: %d, ended with an error: %d, turns the driver gave up: %d\n",
+                killed, failed, gaveUp);
+    int shown = 0;
+    for (const auto &[text, count] : messages)
+        shown += count;
+    std::printf("errors shown to pupils: %d\n", shown);
+    for (const auto &[text, count] : messages)
+        std::printf("  %4d  %s\n", count, qPrintable(text));
+    const double p50 = percentile(starts, 0.5);
+    const double p95 = percentile(starts, 0.95);
+    std::printf("turn start (click on Oefenen. to exercise shown), %zu turns: 50th %.1f ms, 95th %.1f ms; "
+                "alone median %.1f ms; 95th / alone median %.2f\n",
+                starts.size(), p50, p95, aloneMedian, aloneMedian > 0 ? p95 / aloneMedian : 0.0);
+    if (!root.autoRemove())
+        std::printf("children's output kept in %s\n", qPrintable(root.path()));
+    return 0;
+}
