@@ -4,6 +4,23 @@
 
 namespace lx::db {
 
+void TTable::Impl::checkKeyCount(const QVariantList &values) const
+{
+    if (values.size() > orderFields.size())
+        fail(ErrorCodes::InvalidRequest, u"Te veel sleutelwaarden voor de index van tabel %1."_s.arg(label()));
+}
+
+void TTable::Impl::reorder()
+{
+    checkBrowseMode();
+    settle();
+    const bool had = hasCurrent;
+    const qint64 id = current.rowId;
+    resolveOrder();
+    positionOnAgain(had, id);
+    notifyRows();
+}
+
 void TTable::Impl::checkBrowseMode()
 {
     checkActive();
@@ -133,20 +150,7 @@ void TTable::SetIndexName(const QString &name)
     d->byFieldNames = false;
     if (!Active())
         return;
-    d->checkBrowseMode();
-    d->settle();
-    const bool had = d->hasCurrent;
-    const qint64 id = d->current.rowId;
-    d->resolveOrder();
-    if (had) {
-        if (auto row = d->fetchById(id, true)) {
-            d->positionOn(*row);
-            d->notifyRows();
-            return;
-        }
-    }
-    d->first();
-    d->notifyRows();
+    d->reorder();
 }
 
 QString TTable::IndexName() const { return d->state == TDataSetState::Inactive ? d->indexName : d->orderIndex; }
@@ -161,20 +165,7 @@ void TTable::SetIndexFieldNames(const QString &fields)
     d->byFieldNames = true;
     if (!Active())
         return;
-    d->checkBrowseMode();
-    d->settle();
-    const bool had = d->hasCurrent;
-    const qint64 id = d->current.rowId;
-    d->resolveOrder();
-    if (had) {
-        if (auto row = d->fetchById(id, true)) {
-            d->positionOn(*row);
-            d->notifyRows();
-            return;
-        }
-    }
-    d->first();
-    d->notifyRows();
+    d->reorder();
 }
 
 QString TTable::IndexFieldNames() const

@@ -155,7 +155,8 @@ struct TTable::Impl
     bool freshFirst = false;
     QElapsedTimer firstRead;
 
-    // --- helpers -------------------------------------------------------------------------
+    // --- state checks (table.cpp) --------------------------------------------------------
+
     QString label() const { return tableName; }
     [[noreturn]] void fail(int code, const QString &message) const { throw EDBEngineError(code, message, tableName); }
     void checkActive() const
@@ -177,25 +178,41 @@ struct TTable::Impl
             fail(ErrorCodes::AccessDenied, u"De tabel %1 kan alleen gelezen worden: u hebt geen schrijfrechten op %2."_s
                                                .arg(label(), backend->tableLocation(base)));
     }
+    // Key values for the first fields of the current order: no more than it has.
+    void checkKeyCount(const QVariantList &values) const;
     bool editing() const { return state == TDataSetState::Edit || state == TDataSetState::Insert; }
     bool modified() const { return std::find(dirty.begin(), dirty.end(), true) != dirty.end(); }
     void checkBrowseMode();
     int fieldIndex(const QString &name) const;
     const TFieldDef &storedDef(const QString &name) const;
     QStringList splitFields(const QString &text) const;
+    // A new order, keeping the current row when it is still within the limits.
+    void reorder();
+
+    // --- values (tablevalues.cpp) --------------------------------------------------------
+
     QVariant normalized(const TFieldDef &f, const QVariant &value) const;
     // The value bound for a field in a condition or a write.
     QVariant bound(const TFieldDef &f, const QVariant &value) const;
     // bound() for a value that already went through normalized().
     QVariant boundReady(int field, const QVariant &value) const;
     bool isKeyField(const QString &name) const;
+    // A stored value made what the field holds, in place. The common cases keep the driver's
+    // value as it is, or read it directly, instead of building another through the general route.
+    void fromStorage(const TFieldDef &f, QVariant &v) const;
+    static qint64 rowIdOf(const QVariant &v);
+
+    // --- SQL pieces (tablesql.cpp) -------------------------------------------------------
+
     const QString &rowId() const { return rowIdCol; }
     QString from() const { return quoteIdent(base); }
     const QString &selectList() const { return columnList; }
-    void buildShapeSql();
-    void buildOrderSql();
     const QStringList &keyColumns() const { return orderKey; }
     const QString &orderBy(bool forward) const { return forward ? orderAsc : orderDesc; }
+    void buildShapeSql();
+    void buildOrderSql();
+    void resolveOrder();
+    void resolveOrderFields();
     QVariantList keyOf(const Row &row) const;
     // (k1, k2, ...) op (v1, v2, ...), with a plain bound on the first column so both engines
     // walk the index.
@@ -205,12 +222,11 @@ struct TTable::Impl
     Cond prefixCompare(const QString &op, const QVariantList &values) const;
     // Range, link and filter: the rows the cursor sees.
     Cond limits() const;
-    // A stored value made what the field holds, in place. The common cases keep the driver's
-    // value as it is, or read it directly, instead of building another through the general route.
-    void fromStorage(const TFieldDef &f, QVariant &v) const;
-    static qint64 rowIdOf(const QVariant &v);
-    Row readRow(const QSqlQuery &query) const;
     QString selectSql(const QString &columns, const Cond &where, bool forward, int limit, int offset) const;
+
+    // --- the page buffer (tablepage.cpp) -------------------------------------------------
+
+    Row readRow(const QSqlQuery &query) const;
     std::vector<Row> fetch(const Cond &where, bool forward, int limit, int offset = 0);
     // The values of some stored fields, in the order given, of the rows within the limits.
     std::vector<QVariantList> fetchColumns(const QList<int> &columns, int limit, int offset);
@@ -222,6 +238,8 @@ struct TTable::Impl
     void settle();
     void clearPosition();
     void positionOn(const Row &row);
+    // The row with this identity again when it is still within the limits, else the first.
+    void positionOnAgain(bool had, qint64 id);
     void first();
     // First without reading again when nothing moved since the last read from the start.
     void firstAgain();
@@ -230,8 +248,6 @@ struct TTable::Impl
     bool stepBackward();
     // After a change, the cursor stands on this row; its neighbours are read again when needed.
     void repositionAfterChange(const Row &row);
-    void resolveOrder();
-    void resolveOrderFields();
     void notifyScroll();
     void notifyRows()
     {
@@ -244,10 +260,23 @@ struct TTable::Impl
         if (disableCount == 0)
             emit q.stateChanged();
     }
-    void releaseRowLock();
-    Cond parseFilter(const QString &text) const;
+
+    // --- navigation and search (tablenavigation.cpp) -------------------------------------
+
     Cond match(const QStringList &names, const QVariantList &values, TLocateOptions options) const;
     bool locateWhere(const Cond &extra);
+
+    // --- ranges, filters, link (tableranges.cpp) -----------------------------------------
+
+    Cond parseFilter(const QString &text) const;
+    // Browse mode, then the change of range, filter or link, then the first row it leaves.
+    void limitsChanged(const std::function<void()> &change = {});
+
+    // --- editing (tableediting.cpp) ------------------------------------------------------
+
+    // The row lock, or a failure telling that another user edits the row.
+    void lockRow(qint64 id);
+    void releaseRowLock();
 };
 
 } // namespace lx::db

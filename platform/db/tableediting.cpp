@@ -4,6 +4,12 @@
 
 namespace lx::db {
 
+void TTable::Impl::lockRow(qint64 id)
+{
+    if (!backend->lockRow(base, id))
+        fail(ErrorCodes::RecordLocked, u"De rij van tabel %1 wordt door een andere gebruiker bewerkt."_s.arg(label()));
+}
+
 void TTable::Impl::releaseRowLock()
 {
     if (lockedRow != 0) {
@@ -67,9 +73,7 @@ void TTable::Edit()
     if (BeforeEdit)
         BeforeEdit(*this);
     const qint64 id = d->current.rowId;
-    if (!d->backend->lockRow(d->base, id))
-        d->fail(ErrorCodes::RecordLocked,
-                u"De rij van tabel %1 wordt door een andere gebruiker bewerkt."_s.arg(d->label()));
+    d->lockRow(id);
     d->lockedRow = id;
     std::optional<Impl::Row> fresh;
     try {
@@ -209,9 +213,8 @@ void TTable::Delete()
         BeforeDelete(*this);
     const qint64 id = d->current.rowId;
     const bool heldByEdit = d->lockedRow == id;
-    if (!heldByEdit && !d->backend->lockRow(d->base, id))
-        d->fail(ErrorCodes::RecordLocked,
-                u"De rij van tabel %1 wordt door een andere gebruiker bewerkt."_s.arg(d->label()));
+    if (!heldByEdit)
+        d->lockRow(id);
     const QVariantList key = d->keyOf(d->state == TDataSetState::Edit ? d->saved : d->current);
     try {
         QSqlQuery &query = d->backend->run(d->base, d->tableName,

@@ -166,8 +166,7 @@ bool TTable::Locate(const QString &field, const QVariant &value, TLocateOptions 
 bool TTable::FindKey(const QVariantList &keyValues)
 {
     d->checkBrowseMode();
-    if (keyValues.size() > d->orderFields.size())
-        d->fail(ErrorCodes::InvalidRequest, u"Te veel sleutelwaarden voor de index van tabel %1."_s.arg(d->label()));
+    d->checkKeyCount(keyValues);
     const bool found = d->locateWhere(d->prefixEquals(keyValues));
     if (found)
         d->notifyScroll();
@@ -177,8 +176,7 @@ bool TTable::FindKey(const QVariantList &keyValues)
 void TTable::FindNearest(const QVariantList &keyValues)
 {
     d->checkBrowseMode();
-    if (keyValues.size() > d->orderFields.size())
-        d->fail(ErrorCodes::InvalidRequest, u"Te veel sleutelwaarden voor de index van tabel %1."_s.arg(d->label()));
+    d->checkKeyCount(keyValues);
     if (!d->locateWhere(d->prefixCompare(u">="_s, keyValues)))
         d->last();
     d->notifyScroll();
@@ -189,15 +187,7 @@ void TTable::Refresh()
     d->checkBrowseMode();
     d->settle();
     d->countCache = -1;
-    if (d->hasCurrent) {
-        if (auto row = d->fetchById(d->current.rowId, true)) {
-            d->positionOn(*row);
-            d->notifyRows();
-            d->notifyScroll();
-            return;
-        }
-    }
-    d->first();
+    d->positionOnAgain(d->hasCurrent, d->current.rowId);
     d->notifyRows();
     d->notifyScroll();
 }

@@ -151,6 +151,17 @@ void TTable::Impl::positionOn(const Row &row)
     setCurrent(row);
 }
 
+void TTable::Impl::positionOnAgain(bool had, qint64 id)
+{
+    if (had) {
+        if (auto row = fetchById(id, true)) {
+            positionOn(*row);
+            return;
+        }
+    }
+    first();
+}
+
 void TTable::Impl::first()
 {
     pending = false;

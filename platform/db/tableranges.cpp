@@ -54,17 +54,25 @@ Cond TTable::Impl::parseFilter(const QString &text) const
     return c;
 }
 
+void TTable::Impl::limitsChanged(const std::function<void()> &change)
+{
+    checkBrowseMode();
+    if (change)
+        change();
+    first();
+    notifyRows();
+    notifyScroll();
+}
+
 void TTable::SetRange(const QVariantList &startValues, const QVariantList &endValues)
 {
-    d->checkBrowseMode();
-    if (startValues.size() > d->orderFields.size() || endValues.size() > d->orderFields.size())
-        d->fail(ErrorCodes::InvalidRequest, u"Te veel sleutelwaarden voor de index van tabel %1."_s.arg(d->label()));
-    d->hasRange = true;
-    d->rangeStart = startValues;
-    d->rangeEnd = endValues;
-    d->first();
-    d->notifyRows();
-    d->notifyScroll();
+    d->limitsChanged([&] {
+        d->checkKeyCount(startValues);
+        d->checkKeyCount(endValues);
+        d->hasRange = true;
+        d->rangeStart = startValues;
+        d->rangeEnd = endValues;
+    });
 }
 
 void TTable::CancelRange()
@@ -72,24 +80,18 @@ void TTable::CancelRange()
     d->hasRange = false;
     d->rangeStart.clear();
     d->rangeEnd.clear();
-    if (!Active())
-        return;
-    d->checkBrowseMode();
-    d->first();
-    d->notifyRows();
-    d->notifyScroll();
+    if (Active())
+        d->limitsChanged();
 }
 
 void TTable::SetFilter(const QString &filter)
 {
     if (Active() && d->filtered) {
-        d->checkBrowseMode();
-        const Cond parsed = filter.trimmed().isEmpty() ? Cond() : d->parseFilter(filter);
-        d->filterText = filter;
-        d->filterCond = parsed;
-        d->first();
-        d->notifyRows();
-        d->notifyScroll();
+        d->limitsChanged([&] {
+            const Cond parsed = filter.trimmed().isEmpty() ? Cond() : d->parseFilter(filter);
+            d->filterText = filter;
+            d->filterCond = parsed;
+        });
         return;
     }
     d->filterText = filter;
@@ -102,13 +104,11 @@ void TTable::SetFiltered(bool filtered)
         d->filtered = filtered;
         return;
     }
-    d->checkBrowseMode();
-    if (filtered)
-        d->filterCond = d->filterText.trimmed().isEmpty() ? Cond() : d->parseFilter(d->filterText);
-    d->filtered = filtered;
-    d->first();
-    d->notifyRows();
-    d->notifyScroll();
+    d->limitsChanged([&] {
+        if (filtered)
+            d->filterCond = d->filterText.trimmed().isEmpty() ? Cond() : d->parseFilter(d->filterText);
+        d->filtered = filtered;
+    });
 }
 
 void TTable::SetMasterSource(TTable *master)
@@ -125,23 +125,15 @@ void TTable::SetMasterSource(TTable *master)
             d->masterLinks.clear();
         });
     }
-    if (Active()) {
-        d->checkBrowseMode();
-        d->first();
-        d->notifyRows();
-        d->notifyScroll();
-    }
+    if (Active())
+        d->limitsChanged();
 }
 
 void TTable::SetMasterFields(const QString &fields)
 {
     d->masterFields = fields;
-    if (Active() && d->master) {
-        d->checkBrowseMode();
-        d->first();
-        d->notifyRows();
-        d->notifyScroll();
-    }
+    if (Active() && d->master)
+        d->limitsChanged();
 }
 
 void TTable::masterMoved()
