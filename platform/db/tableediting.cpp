@@ -1,0 +1,280 @@
+// Editing: inserting, posting and deleting rows, with row locks.
+
+#include "platform/db/table_p.h"
+
+namespace lx::db {
+
+void TTable::Impl::lockRow(qint64 id)
+{
+    if (!backend->lockRow(base, id))
+        fail(ErrorCodes::RecordLocked, u"De rij van tabel %1 wordt door een andere gebruiker bewerkt."_s.arg(label()));
+}
+
+void TTable::Impl::releaseRowLock()
+{
+    if (lockedRow != 0) {
+        backend->unlockRow(base, lockedRow);
+        lockedRow = 0;
+    }
+}
+
+void TTable::Append()
+{
+    Insert();
+}
+
+void TTable::Insert()
+{
+    d->checkWritable();
+    d->checkBrowseMode();
+    d->settle();
+    d->saved = d->current;
+    d->savedHasCurrent = d->hasCurrent;
+    if (d->newRow.isEmpty()) {
+        QVariantList defaults;
+        for (int i = 0; i < d->storedCount; ++i)
+            defaults << d->normalized(d->def.fields.at(i), d->def.fields.at(i).defaultValue);
+        for (int i = 0; i < d->calcDefs.size(); ++i)
+            defaults << QVariant();
+        d->newRow = defaults;
+    }
+    Impl::Row row;
+    row.values = d->newRow;
+    d->current = row;
+    d->hasCurrent = true;
+    d->dirty.assign(d->fields.size(), false);
+    d->state = TDataSetState::Insert;
+    bool available = false;
+    const QVariantList values = d->masterValues(&available);
+    if (available) {
+        for (int i = 0; i < values.size() && i < d->orderFields.size(); ++i)
+            FieldByName(d->orderFields.at(i)).SetValue(values.at(i));
+    }
+    try {
+        if (OnNewRecord)
+            OnNewRecord(*this);
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+    d->notifyState();
+}
+
+void TTable::Edit()
+{
+    d->checkWritable();
+    if (d->editing())
+        return;
+    d->settle();
+    if (!d->hasCurrent) {
+        Insert();
+        return;
+    }
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    const qint64 id = d->current.rowId;
+    d->lockRow(id);
+    d->lockedRow = id;
+    std::optional<Impl::Row> fresh;
+    try {
+        fresh = d->fetchById(id, false);
+    } catch (...) {
+        d->releaseRowLock();
+        throw;
+    }
+    if (!fresh) {
+        d->releaseRowLock();
+        d->fail(ErrorCodes::RecordMissing, u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()));
+    }
+    d->setCurrent(*fresh);
+    d->saved = d->current;
+    d->savedHasCurrent = true;
+    d->dirty.assign(d->fields.size(), false);
+    d->state = TDataSetState::Edit;
+    d->notifyState();
+}
+
+void TTable::Post()
+{
+    d->checkActive();
+    if (!d->editing())
+        d->fail(ErrorCodes::InvalidRequest, u"De tabel %1 is niet in bewerkmodus."_s.arg(d->label()));
+    if (BeforePost)
+        BeforePost(*this);
+    const bool inserting = d->state == TDataSetState::Insert;
+    std::vector<bool> written(d->storedCount, false);
+    QVariantList params;
+    params.reserve(d->storedCount + 1);
+    for (int i = 0; i < d->storedCount; ++i) {
+        const TFieldDef &f = d->def.fields.at(i);
+        const QVariant &v = d->current.values.at(i);
+        if (f.required && (!v.isValid() || v.isNull()))
+            d->fail(ErrorCodes::RequiredField, u"Veld %1 van tabel %2 moet een waarde hebben."_s.arg(f.name, d->label()));
+        if (f.type == TFieldType::AutoInc && (inserting ? !v.isValid() : true))
+            continue;
+        if (!inserting && !d->dirty[i])
+            continue;
+        // A new row's empty field whose column has no default is left to the table, which
+        // stores it empty all the same: fewer values to bind on every insert.
+        if (inserting && !v.isValid() && !d->keyFields.at(i) && !f.defaultValue.isValid())
+            continue;
+        written[i] = true;
+        // The values of a row being edited were made field-ready when they were set.
+        params << d->boundReady(i, v);
+    }
+    QStringList columns;
+    for (int i = 0; i < d->storedCount; ++i) {
+        if (written[i])
+            columns << d->quoted.at(i);
+    }
+    Impl::Row posted = d->current;
+    if (inserting) {
+        QString &sql = d->insertSql[written];
+        if (sql.isEmpty()) {
+            sql = columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->from())
+                                    : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->from(), columns.join(u", "_s),
+                                                                              placeholders(int(columns.size())));
+            if (d->backend->isRemote())
+                sql += u" RETURNING "_s + d->selectList();
+        }
+        if (d->backend->isRemote()) {
+            QSqlQuery &query = d->backend->run(d->base, d->tableName, sql, params);
+            if (query.next())
+                posted = d->readRow(query);
+            query.finish();
+        } else {
+            QSqlQuery &query = d->backend->run(d->base, d->tableName, sql, params);
+            posted.rowId = query.lastInsertId().toLongLong();
+            query.finish();
+            for (int i = 0; i < d->storedCount; ++i) {
+                const TFieldDef &f = d->def.fields.at(i);
+                if (f.type == TFieldType::AutoInc && !posted.values.at(i).isValid())
+                    posted.values[i] = int(posted.rowId);
+                else if (!posted.values.at(i).isValid() && d->keyFields.at(i))
+                    posted.values[i] = zeroValue(f.type);
+            }
+        }
+    } else if (!columns.isEmpty()) {
+        params << d->current.rowId;
+        QSqlQuery &query = d->backend->run(
+            d->base, d->tableName,
+            u"UPDATE %1 SET %2 = ? WHERE %3 = ?"_s.arg(d->from(), columns.join(u" = ?, "_s), d->rowId()), params);
+        const int affected = query.numRowsAffected();
+        query.finish();
+        if (affected == 0)
+            d->fail(ErrorCodes::RecordMissing, u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()));
+        for (int i = 0; i < d->storedCount; ++i) {
+            const TFieldDef &f = d->def.fields.at(i);
+            if (!posted.values.at(i).isValid() && d->keyFields.at(i))
+                posted.values[i] = zeroValue(f.type);
+        }
+    }
+    d->releaseRowLock();
+    d->state = TDataSetState::Browse;
+    d->dirty.assign(d->fields.size(), false);
+    d->repositionAfterChange(posted);
+    if (AfterPost)
+        AfterPost(*this);
+    d->notifyState();
+    d->notifyRows();
+    d->notifyScroll();
+}
+
+void TTable::Cancel()
+{
+    d->checkActive();
+    if (!d->editing())
+        return;
+    const bool inserting = d->state == TDataSetState::Insert;
+    d->releaseRowLock();
+    d->state = TDataSetState::Browse;
+    d->dirty.assign(d->fields.size(), false);
+    if (inserting) {
+        d->current = d->saved;
+        d->hasCurrent = d->savedHasCurrent;
+    } else {
+        d->setCurrent(d->saved);
+    }
+    d->notifyState();
+    d->notifyScroll();
+}
+
+void TTable::Delete()
+{
+    d->checkWritable();
+    if (d->state == TDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    d->settle();
+    if (!d->hasCurrent)
+        d->fail(ErrorCodes::InvalidRequest, u"De tabel %1 is leeg; er is niets te verwijderen."_s.arg(d->label()));
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    const qint64 id = d->current.rowId;
+    const bool heldByEdit = d->lockedRow == id;
+    if (!heldByEdit)
+        d->lockRow(id);
+    const QVariantList key = d->keyOf(d->state == TDataSetState::Edit ? d->saved : d->current);
+    try {
+        QSqlQuery &query = d->backend->run(d->base, d->tableName,
+                                           u"DELETE FROM %1 WHERE %2 = ?"_s.arg(d->from(), d->rowId()), {id});
+        query.finish();
+    } catch (...) {
+        if (!heldByEdit)
+            d->backend->unlockRow(d->base, id);
+        throw;
+    }
+    if (heldByEdit)
+        d->releaseRowLock();
+    else
+        d->backend->unlockRow(d->base, id);
+    d->state = TDataSetState::Browse;
+    d->dirty.assign(d->fields.size(), false);
+    d->countCache = -1;
+    // The row after the deleted one becomes current, or the one before it at the end.
+    Cond after = d->limits();
+    after.add(d->keyset(u">"_s, key));
+    std::vector<Impl::Row> rows = d->fetch(after, true, 1);
+    if (!rows.empty()) {
+        d->positionOn(rows.front());
+    } else {
+        Cond before = d->limits();
+        before.add(d->keyset(u"<"_s, key));
+        rows = d->fetch(before, false, 1);
+        if (rows.empty()) {
+            d->clearPosition();
+        } else {
+            d->positionOn(rows.front());
+            d->endKnown = true;
+        }
+    }
+    if (AfterDelete)
+        AfterDelete(*this);
+    d->notifyState();
+    d->notifyRows();
+    d->notifyScroll();
+}
+
+void TTable::EmptyTable()
+{
+    d->checkWritable();
+    d->checkBrowseMode();
+    QSqlQuery &query = d->backend->run(d->base, d->tableName, u"DELETE FROM %1"_s.arg(d->from()), {});
+    query.finish();
+    d->clearPosition();
+    d->countCache = -1;
+    d->notifyRows();
+    d->notifyScroll();
+}
+
+bool TTable::IsRecordLocked()
+{
+    d->checkActive();
+    d->settle();
+    if (!d->hasCurrent || d->state == TDataSetState::Insert)
+        return false;
+    return d->backend->rowLockedByOther(d->base, d->current.rowId);
+}
+
+} // namespace lx::db
