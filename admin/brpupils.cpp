@@ -3,6 +3,7 @@
 #include "admin/levellistbox.h"
 #include "admin/pickexercise.h"
 #include "admin/picklistgroup.h"
+#include "admin/pupilsettings.h"
 #include "admin/setupexercises.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -62,37 +64,12 @@ void showOnly(QTableView *view, lx::db::TTableModel *model, const QString &field
         view->setColumnHidden(c, c != column);
 }
 
-std::unique_ptr<TTable> pupilRows(const QString &tableName, const QString &index, int pupilNo)
-{
-    auto table = std::make_unique<TTable>(Aliases::Product, tableName);
-    table->SetIndexFieldNames(index);
-    table->Open();
-    table->SetRange({pupilNo}, {pupilNo});
-    return table;
-}
-
 bool isEditing(const TTable &table)
 {
     return table.State() == lx::db::TDataSetState::Edit || table.State() == lx::db::TDataSetState::Insert;
 }
 
 } // namespace
-
-int CountPupilRows(const QString &tableName, const QString &index, int pupilNo)
-{
-    return pupilRows(tableName, index, pupilNo)->RecordCount();
-}
-
-void DeletePupilRows(const QString &tableName, const QString &index, int pupilNo)
-{
-    auto table = pupilRows(tableName, index, pupilNo);
-    table->DisableControls();
-    while (!table->IsEmpty()) {
-        table->First();
-        table->Delete();
-    }
-    table->EnableControls();
-}
 
 TBrPupilsForm::TBrPupilsForm(QWidget *parent)
     : QDialog(parent)
@@ -493,12 +470,7 @@ void TBrPupilsForm::MakeGrey()
 
 void TBrPupilsForm::EditRow()
 {
-    if (isEditing(*tbPupilSettings))
-        return;
-    if (tbPupilSettings->IsEmpty())
-        tbPupilSettings->Append();
-    else
-        tbPupilSettings->Edit();
+    pupilsettings::EditRow(*tbPupilSettings);
 }
 
 void TBrPupilsForm::StoreList()
@@ -509,15 +481,8 @@ void TBrPupilsForm::StoreList()
 void TBrPupilsForm::PostPending()
 {
     if (isEditing(*tbPupilSettings)) {
-        const bool refill = m_refillOff;
-        m_refillOff = true;
-        try {
-            tbPupilSettings->Post();
-        } catch (...) {
-            m_refillOff = refill;
-            throw;
-        }
-        m_refillOff = refill;
+        const QScopedValueRollback refillOff(m_refillOff, true);
+        tbPupilSettings->Post();
     }
 }
 
@@ -534,22 +499,19 @@ void TBrPupilsForm::BeforePostSettings(TTable &settings)
     const int exerciseNo = settings.FieldByName(u"ExerciseNo"_s).AsInteger();
     if (settings.FieldByName(u"ExerciseMapNo"_s).AsInteger() == 0 || exerciseNo == 0)
         throw lx::ui::UserError(kPickExerciseFirst);
-    if (OldExerciseNo != 0 && OldExerciseNo != exerciseNo) {
-        // A new current level: the pupil works again and his typing lists start afresh.
-        settings.FieldByName(u"Tag"_s).SetAsInteger(0);
-        DeletePupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, settings.FieldByName(u"PupilNo"_s).AsInteger());
-    }
+    pupilsettings::NewCurrentLevel(settings, OldExerciseNo);
     OldExerciseNo = exerciseNo;
 }
 
 void TBrPupilsForm::WithoutRefill(const std::function<void()> &handler)
 {
-    m_refillOff = true;
-    lx::ui::runGuarded([&] {
-        handler();
-        return true;
-    });
-    m_refillOff = false;
+    {
+        const QScopedValueRollback refillOff(m_refillOff, true);
+        lx::ui::runGuarded([&] {
+            handler();
+            return true;
+        });
+    }
     lb->SetCurrentExerciseNo(ExerciseNo());
     ShowFinishedNotice();
     MakeGrey();
@@ -577,7 +539,7 @@ void TBrPupilsForm::btPickExerciseClick()
         const QString text = lx::levels::LevelListTemplateForUse(XDos::MainDir(), mapNo);
         const int pupilNo = PupilNo();
         // Another folder means other exercises: his results go, but only when the teacher agrees.
-        const int results = CountPupilRows(u"Results"_s, u"PupilNo"_s, pupilNo);
+        const int results = pupilsettings::CountResults(pupilNo);
         if (results > 0) {
             const QString what = results == 1 ? u"het resultaat"_s : u"de %1 resultaten"_s.arg(results);
             if (!lx::ui::askYesNo(u"Als u deze oefeningenmap kiest, worden %1 van %2 verwijderd. "
@@ -594,7 +556,7 @@ void TBrPupilsForm::btPickExerciseClick()
             lb->SetCurrentExerciseNo(exerciseNo);
             lb->SetLevels(m_levels);
             SelectExerciseInList();
-            DeletePupilRows(u"Results"_s, u"PupilNo"_s, pupilNo);
+            pupilsettings::DeleteResults(pupilNo);
         });
         CFG.LastExerciseMap = mapNo;
         return true;
@@ -750,14 +712,7 @@ void TBrPupilsForm::btDeleteSettingsClick()
                           this))
         return;
     lx::ui::runGuarded([this] {
-        if (tbPupilSettings->State() == lx::db::TDataSetState::Insert) {
-            tbPupilSettings->Cancel();
-        } else {
-            DeletePupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, PupilNo());
-            if (tbPupilSettings->State() == lx::db::TDataSetState::Edit)
-                tbPupilSettings->Cancel();
-            tbPupilSettings->Delete();
-        }
+        pupilsettings::DeleteSettings(*tbPupilSettings, PupilNo());
         return true;
     });
     OldExerciseNo = 0;
@@ -783,46 +738,18 @@ void TBrPupilsForm::btCopyClick()
                               u"groep?"_s,
                               this))
             return false;
-        const bool has = HasSettings();
-        const QList<std::pair<QString, bool>> permissions = {
-            {u"CanPrintpaper"_s, has && tbPupilSettings->FieldByName(u"CanPrintpaper"_s).AsBoolean()},
-            {u"CanSeeProgress"_s, has && tbPupilSettings->FieldByName(u"CanSeeProgress"_s).AsBoolean()},
-            {u"CanCreateDisk"_s, has && tbPupilSettings->FieldByName(u"CanCreateDisk"_s).AsBoolean()}};
-        int notChanged = 0;
-        int pupilCount = 0;
+        pupilsettings::CopyOutcome outcome;
         {
             lx::ui::Hourglass hourglass;
-            const int group = tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger();
-            TTable pupils(Aliases::Central, u"pupils"_s);
-            pupils.SetReadOnly(true);
-            pupils.SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
-            pupils.Open();
-            pupils.SetRange({group}, {group});
-            pupilCount = pupils.RecordCount();
-            if (pupilCount > 1) {
-                // A cursor of its own: only the three permissions change in the other pupils' rows,
-                // their level, finished flag and typing lists stay as they are.
-                TTable settings(Aliases::Product, u"PSettings"_s);
-                settings.SetIndexFieldNames(u"PupilNo"_s);
-                settings.Open();
-                for (pupils.First(); !pupils.Eof(); pupils.Next()) {
-                    if (!settings.FindKey({pupils.FieldByName(u"PupilNo"_s).AsInteger()})) {
-                        ++notChanged;
-                        continue;
-                    }
-                    settings.Edit();
-                    for (const auto &[field, value] : permissions)
-                        settings.FieldByName(field).SetAsBoolean(value);
-                    settings.Post();
-                }
-                settings.FlushBuffers();
+            outcome = pupilsettings::CopyPermissions(*tbPupilSettings, HasSettings(),
+                                                     tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger());
+            if (outcome.pupilCount > 1)
                 tbPupilSettings->Refresh();
-            }
         }
         lx::ui::information(u"De instellingen zijn gekopieerd naar de andere leerlingen van deze groep. \r\r"
                             u"Ik heb %1 van de %2 leerlingen niet aangepast omdat van die leerlingen nog geen niveau "
-                            u"is ingesteld."_s.arg(notChanged)
-                                .arg(pupilCount),
+                            u"is ingesteld."_s.arg(outcome.notChanged)
+                                .arg(outcome.pupilCount),
                             this);
         return true;
     });
@@ -859,16 +786,8 @@ void TBrPupilsForm::btGroupChangeClick()
         if (pupils.isEmpty() || group.Levels().IsEmpty())
             return false;
         WithoutRefill([&] {
-            for (const int pupilNo : pupils) {
-                if (!tbPupils->Locate(u"PupilNo"_s, pupilNo))
-                    continue;
-                EditRow();
-                tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(group.StartExerciseNo);
-                tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(group.ExerciseMapNo);
-                tbPupilSettings->FieldByName(u"ExerciseList"_s).SetAsString(group.Levels().Text());
-                PostPending();
-                DeletePupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, pupilNo);
-            }
+            pupilsettings::ApplyToPupils(*tbPupils, *tbPupilSettings, pupils,
+                                         {group.ExerciseMapNo, group.StartExerciseNo, group.Levels().Text()});
         });
         return true;
     });
@@ -886,12 +805,14 @@ bool TBrPupilsForm::CloseChecks()
                              u"aanvinken. Wilt u toch deze instellingen bewaren?"_s,
                              this))
         return false;
-    m_refillOff = true;
-    const bool posted = lx::ui::runGuarded([this] {
-        PostPending();
-        return true;
-    });
-    m_refillOff = false;
+    bool posted = false;
+    {
+        const QScopedValueRollback refillOff(m_refillOff, true);
+        posted = lx::ui::runGuarded([this] {
+            PostPending();
+            return true;
+        });
+    }
     if (!posted)
         return false;
     CFG.LastPupilMap = tbPupilMaps->IsEmpty() ? 0 : tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger();

@@ -119,18 +119,17 @@ private:
     void PostPending();
     void OnNewSettings(lx::db::TTable &settings);
     void BeforePostSettings(lx::db::TTable &settings);
-    // Runs a handler of the level list with the refill switched off; errors go to the error box.
+    // Runs a handler of the level list with the refill switched off (and back to what it was
+    // after); errors go to the error box.
     void WithoutRefill(const std::function<void()> &handler);
 
     lx::levels::LevelList m_levels;
     lx::db::TTableModel *m_mapModel = nullptr;
     lx::db::TTableModel *m_pupilModel = nullptr;
+    // While set, a change of the settings row does not refill the level list: the handler
+    // that changes it keeps the list on screen itself.
     bool m_refillOff = false;
     bool m_closeChecked = false;
 };
-
-// Rows of a table that belong to one pupil: their count, and deleting them first to last.
-int CountPupilRows(const QString &tableName, const QString &index, int pupilNo);
-void DeletePupilRows(const QString &tableName, const QString &index, int pupilNo);
 
 } // namespace lx::admin
