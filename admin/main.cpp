@@ -1,4 +1,4 @@
-#include "admin/mainformlxnet.h"
+#include "admin/start/mainformlxnet.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/settings.h"

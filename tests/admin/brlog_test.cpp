@@ -1,9 +1,9 @@
 #include "tests/admin/adminschool.h"
 
-#include "admin/brlog.h"
-#include "admin/brplists.h"
-#include "admin/groupgrids.h"
-#include "admin/hhist.h"
+#include "admin/results/brlog.h"
+#include "admin/results/brplists.h"
+#include "admin/results/hhist.h"
+#include "admin/widgets/groupgrids.h"
 #include "foundation/language/plist.h"
 #include "foundation/settings/counters.h"
 #include "platform/base/clock.h"

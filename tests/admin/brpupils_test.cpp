@@ -1,9 +1,9 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
 
-#include "admin/brpupils.h"
-#include "admin/levellistbox.h"
-#include "admin/pickexercise.h"
+#include "admin/compose/pickexercise.h"
+#include "admin/pupils/brpupils.h"
+#include "admin/pupils/levellistbox.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/levellistfile.h"
 #include "platform/ui/htmllabel.h"

@@ -2,9 +2,9 @@
 #include "tests/support/modal.h"
 #include "tests/support/pdftext.h"
 
-#include "admin/brtypelists.h"
-#include "admin/mainformlxnet.h"
-#include "admin/results.h"
+#include "admin/results/brtypelists.h"
+#include "admin/results/results.h"
+#include "admin/start/mainformlxnet.h"
 #include "foundation/settings/counters.h"
 #include "foundation/typelist/typelist.h"
 #include "platform/base/clock.h"

@@ -1,12 +1,12 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
 
-#include "admin/brpupils.h"
-#include "admin/chartscale.h"
-#include "admin/groupgrids.h"
-#include "admin/hhist.h"
-#include "admin/ldiag.h"
-#include "admin/results.h"
+#include "admin/pupils/brpupils.h"
+#include "admin/results/chartscale.h"
+#include "admin/results/hhist.h"
+#include "admin/results/ldiag.h"
+#include "admin/results/results.h"
+#include "admin/widgets/groupgrids.h"
 #include "platform/ui/messagebox.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "admin/contenttables.h"
-#include "admin/headingdelegate.h"
+#include "admin/compose/contenttables.h"
+#include "admin/widgets/headingdelegate.h"
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"

@@ -1,5 +1,5 @@
-#include "admin/editortext.h"
-#include "admin/textstatistics.h"
+#include "admin/compose/editor/editortext.h"
+#include "admin/compose/editor/textstatistics.h"
 
 #include <gtest/gtest.h>
 

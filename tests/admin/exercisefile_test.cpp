@@ -1,6 +1,6 @@
 #include "tests/admin/adminschool.h"
 
-#include "admin/exercisefile.h"
+#include "admin/compose/exercisefile.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/levellistfile.h"
 #include "foundation/settings/counters.h"

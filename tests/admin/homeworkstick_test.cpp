@@ -1,9 +1,9 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
 
-#include "admin/homediskbyteacher.h"
-#include "admin/huiswerkverslag.h"
-#include "admin/groupgrids.h"
+#include "admin/homework/homediskbyteacher.h"
+#include "admin/homework/huiswerkverslag.h"
+#include "admin/widgets/groupgrids.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/homework/insertdisk.h"
 #include "foundation/homework/pupildat.h"

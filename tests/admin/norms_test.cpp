@@ -1,6 +1,6 @@
-#include "admin/edfeedback.h"
-#include "admin/edstations.h"
-#include "admin/setupexercises.h"
+#include "admin/pupils/setupexercises.h"
+#include "admin/settings/edfeedback.h"
+#include "admin/settings/edstations.h"
 #include "foundation/schema/lexvaneschema.h"
 
 #include <QSet>

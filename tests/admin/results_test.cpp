@@ -1,7 +1,7 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/pdftext.h"
 
-#include "admin/results.h"
+#include "admin/results/results.h"
 #include "foundation/settings/counters.h"
 #include "platform/base/clock.h"
 #include "platform/print/printers.h"

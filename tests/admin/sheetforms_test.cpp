@@ -1,8 +1,8 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
 
-#include "admin/sheetbyteacher.h"
-#include "admin/sheetbyteacheronlevel.h"
+#include "admin/sheets/sheetbyteacher.h"
+#include "admin/sheets/sheetbyteacheronlevel.h"
 #include "foundation/language/syllables.h"
 #include "foundation/sheets/brsheets.h"
 #include "platform/db/tablemodel.h"

@@ -1,11 +1,11 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
 
-#include "admin/brlog.h"
-#include "admin/brplists.h"
-#include "admin/hhist.h"
-#include "admin/homediskbyteacher.h"
-#include "admin/mainformlxnet.h"
+#include "admin/homework/homediskbyteacher.h"
+#include "admin/results/brlog.h"
+#include "admin/results/brplists.h"
+#include "admin/results/hhist.h"
+#include "admin/start/mainformlxnet.h"
 #include "platform/ui/htmllabel.h"
 
 #include <QPushButton>

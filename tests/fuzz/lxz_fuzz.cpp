@@ -1,6 +1,6 @@
 #include "tests/fuzz/fuzzsupport.h"
 
-#include "admin/exercisefile.h"
+#include "admin/compose/exercisefile.h"
 #include "foundation/levels/levellist.h"
 #include "platform/ui/application.h"
 

@@ -2,9 +2,9 @@
 #include "tests/support/modal.h"
 #include "tests/support/pdftext.h"
 
-#include "admin/mainformlxnet.h"
-#include "admin/sheetbyteacher.h"
-#include "admin/sheetbyteacheronlevel.h"
+#include "admin/sheets/sheetbyteacher.h"
+#include "admin/sheets/sheetbyteacheronlevel.h"
+#include "admin/start/mainformlxnet.h"
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/sheets/brsheets.h"
 #include "platform/desktop/registry.h"

@@ -1,0 +1,204 @@
+#include "admin/compose/brwordlists.h"
+
+#include "admin/compose/brexercisemaps.h"
+#include "admin/compose/contenttables.h"
+#include "admin/compose/editor/dbeditor.h"
+#include "admin/widgets/headingdelegate.h"
+#include "foundation/levels/levellist.h"
+#include "foundation/settings/databases.h"
+#include "foundation/settings/settings.h"
+#include "platform/db/table.h"
+#include "platform/db/tablemodel.h"
+#include "platform/ui/application.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/messagebox.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+namespace lx::admin {
+
+TBrWordListsForm::TBrWordListsForm(int wordListMapNo, const QString &mapName, QWidget *parent)
+    : TContentForm(parent)
+    , m_wordListMapNo(wordListMapNo)
+{
+    setObjectName(u"BrWordListsForm"_s);
+    setWindowTitle(u"Woordenlijstmap '"_s + mapName + u"'"_s);
+    {
+        lx::ui::Hourglass hourglass;
+        tbRows = std::make_unique<TTable>(Aliases::Product, u"LISTS"_s);
+        tbRows->SetIndexFieldNames(u"WordListMapNo;OrderNo"_s);
+        tbRows->OnNewRecord = [this](TTable &t) {
+            content::NumberNewRow(t, u"WordListNo"_s);
+            t.FieldByName(u"WordListMapNo"_s).SetAsInteger(m_wordListMapNo);
+            t.FieldByName(u"Tag"_s).SetAsInteger(lx::levels::ltItem);
+        };
+        tbRows->BeforePost = [](TTable &t) { CheckName(t); };
+        tbRows->Open();
+        tbRows->SetRange({wordListMapNo}, {wordListMapNo});
+    }
+    auto *layout = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *gridLabel = new QLabel(u"W&oordenlijsten:"_s, this);
+    auto *model = new lx::db::TTableModel(tbRows.get(), this);
+    m_model = model;
+    grid = ContentGrid(u"DBGrid1"_s, this);
+    grid->setModel(model);
+    auto *delegate = new THeadingDelegate(THeadingDelegate::Kind::WordLists, model->columnOfField(u"Tag"_s), -1, this);
+    delegate->setEditableColumn(model->columnOfField(u"Name"_s));
+    grid->setItemDelegate(delegate);
+    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                          | QAbstractItemView::DoubleClicked);
+    ShowColumns(grid, model, {u"Name"_s});
+    grid->horizontalHeader()->hide();
+    FollowCursor(grid, model);
+    gridLabel->setBuddy(grid);
+    left->addWidget(gridLabel);
+    left->addWidget(grid);
+    body->addLayout(left, 2);
+
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(u"gridMenu"_s);
+    gridMenu->addAction(u"Invoegen &hoofdkop"_s, this, [this] { InsertRow(int(content::InsertKind::MainHeading)); });
+    gridMenu->addAction(u"Invoegen &subkop"_s, this, [this] { InsertRow(int(content::InsertKind::SubHeading)); });
+    gridMenu->addAction(u"Invoegen &woordenlijst"_s, this, [this] { InsertRow(int(content::InsertKind::Item)); });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { gridMenu->popup(grid->viewport()->mapToGlobal(at)); });
+
+    auto *right = new QVBoxLayout;
+    auto *memoLabel = new QLabel(u"&Woordenlijst:"_s, this);
+    memoLines = new QPlainTextEdit(this);
+    memoLines->setObjectName(u"memoLines"_s);
+    memoLabel->setBuddy(memoLines);
+    right->addWidget(memoLabel);
+    right->addWidget(memoLines);
+    body->addLayout(right, 3);
+    layout->addLayout(body);
+    btEditList = new QPushButton(u"&Wijzig..."_s, this);
+    btEditList->setObjectName(u"btEditList"_s);
+    btEditList->setAutoDefault(false);
+    connect(btEditList, &QPushButton::clicked, this, &TBrWordListsForm::EditClick);
+    memoLines->viewport()->installEventFilter(this);
+    layout->addLayout(BuildButtons({btEditList}));
+
+    connect(memoLines, &QPlainTextEdit::textChanged, this, &TBrWordListsForm::LinesEdited);
+    connect(tbRows.get(), &TTable::scrolled, this, &TBrWordListsForm::RowChanged);
+    connect(tbRows.get(), &TTable::rowsChanged, this, &TBrWordListsForm::RowChanged);
+    connect(tbRows.get(), &TTable::stateChanged, this, &TBrWordListsForm::RowChanged);
+    resize(720, 480);
+    if (parent)
+        move(parent->pos() + QPoint(10, 24));
+    RowChanged();
+}
+
+TBrWordListsForm::~TBrWordListsForm() = default;
+
+void TBrWordListsForm::showEvent(QShowEvent *event)
+{
+    TContentForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (CFG.LastWordList != 0 && !tbRows->Locate(u"WordListNo"_s, CFG.LastWordList))
+        tbRows->First();
+}
+
+bool TBrWordListsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == memoLines->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // The editor opens once the double click is over.
+        QMetaObject::invokeMethod(this, &TBrWordListsForm::EditClick, Qt::QueuedConnection);
+        return true;
+    }
+    return TContentForm::eventFilter(watched, event);
+}
+
+void TBrWordListsForm::EditClick()
+{
+    lx::ui::runGuarded([this] {
+        PostRows();
+        if (tbRows->IsEmpty())
+            return false;
+        EditWordListRow(*tbRows, this);
+        grid->setFocus();
+        return true;
+    });
+    RowChanged();
+}
+
+void TBrWordListsForm::RowChanged()
+{
+    if (tbRows->State() == lx::db::TDataSetState::Edit)
+        return; // the memo may be the one editing this row
+    m_showingLines = true;
+    const bool any = IsEditing(*tbRows) || !tbRows->IsEmpty();
+    const QString lines = any ? tbRows->FieldByName(u"Lines"_s).AsString() : QString();
+    if (memoLines->toPlainText() != QString(lines).replace(u"\r\n"_s, u"\n"_s))
+        memoLines->setPlainText(lines);
+    memoLines->setEnabled(any);
+    m_showingLines = false;
+}
+
+void TBrWordListsForm::LinesEdited()
+{
+    if (m_showingLines)
+        return;
+    lx::ui::runGuarded([this] {
+        if (!IsEditing(*tbRows)) {
+            if (tbRows->IsEmpty())
+                return false;
+            tbRows->Edit();
+        }
+        // Word lists keep Windows line ends, as every list file and export writes them.
+        QString text = memoLines->toPlainText();
+        text.replace(QRegularExpression(u"\r\n|\r|\n"_s), u"\r\n"_s);
+        tbRows->FieldByName(u"Lines"_s).SetAsString(text);
+        return true;
+    });
+}
+
+void TBrWordListsForm::DeleteRow()
+{
+    const bool item = tbRows->FieldByName(u"Tag"_s).AsInteger() == lx::levels::ltItem;
+    QString question = item ? u"Deze woordenlijst verwijderen?"_s : u"Deze kop verwijderen?"_s;
+    const int exercises = item ? CountUsers(u"Exer"_s, u"WordListNo"_s, tbRows->FieldByName(u"WordListNo"_s).AsInteger())
+                               : 0;
+    // An exercise whose list is gone runs without words.
+    if (exercises > 0)
+        question = u"Deze woordenlijst wordt nog gebruikt door %1 oefening(en). "_s.arg(exercises) + question;
+    if (lx::ui::askYesNo(question, this))
+        tbRows->Delete();
+}
+
+void TBrWordListsForm::InsertRow(int kind)
+{
+    lx::ui::runGuarded([&] {
+        PostRows();
+        content::InsertAtPosition(*tbRows, content::InsertKind(kind), u"Nieuwe woordenlijst"_s);
+        grid->setFocus();
+        return true;
+    });
+}
+
+void TBrWordListsForm::done(int result)
+{
+    if (!StoreForClosing())
+        return;
+    if (!tbRows->IsEmpty())
+        CFG.LastWordList = tbRows->FieldByName(u"WordListNo"_s).AsInteger();
+    TContentForm::done(result);
+}
+
+} // namespace lx::admin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "admin/widgets/contentgrid.h"
+
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace lx::admin {
+
+// "Woordenlijstmap '<name>'": the word lists and headings of one folder, their text edited in
+// place.
+class TBrWordListsForm : public TContentForm
+{
+    Q_OBJECT
+public:
+    TBrWordListsForm(int wordListMapNo, const QString &mapName, QWidget *parent = nullptr);
+    ~TBrWordListsForm() override;
+
+    void InsertRow(int kind); // a content::InsertKind
+
+    // Edits the current list in the word-list editor; OK stores it, any other close discards.
+    void EditClick();
+
+    QPlainTextEdit *memoLines = nullptr;
+    QPushButton *btEditList = nullptr;  // "&Wijzig..."
+    QMenu *gridMenu = nullptr;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void DeleteRow() override;
+
+private:
+    void RowChanged();
+    void LinesEdited();
+
+    int m_wordListMapNo;
+    bool m_showingLines = false;
+    bool m_shown = false;
+};
+
+} // namespace lx::admin

@@ -1,0 +1,137 @@
+#include "admin/pupils/pupilsettings.h"
+
+#include "foundation/settings/databases.h"
+#include "platform/db/table.h"
+
+#include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+using lx::db::TTable;
+
+namespace lx::admin::pupilsettings {
+
+namespace {
+
+std::unique_ptr<TTable> pupilRows(const QString &tableName, const QString &index, int pupilNo)
+{
+    auto table = std::make_unique<TTable>(Aliases::Product, tableName);
+    table->SetIndexFieldNames(index);
+    table->Open();
+    table->SetRange({pupilNo}, {pupilNo});
+    return table;
+}
+
+void deletePupilRows(const QString &tableName, const QString &index, int pupilNo)
+{
+    auto table = pupilRows(tableName, index, pupilNo);
+    table->DisableControls();
+    while (!table->IsEmpty()) {
+        table->First();
+        table->Delete();
+    }
+    table->EnableControls();
+}
+
+bool isEditing(const TTable &table)
+{
+    return table.State() == lx::db::TDataSetState::Edit || table.State() == lx::db::TDataSetState::Insert;
+}
+
+} // namespace
+
+int CountResults(int pupilNo)
+{
+    return pupilRows(u"Results"_s, u"PupilNo"_s, pupilNo)->RecordCount();
+}
+
+void DeleteResults(int pupilNo)
+{
+    deletePupilRows(u"Results"_s, u"PupilNo"_s, pupilNo);
+}
+
+void DeleteTypingLists(int pupilNo)
+{
+    deletePupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, pupilNo);
+}
+
+void EditRow(TTable &settings)
+{
+    if (isEditing(settings))
+        return;
+    if (settings.IsEmpty())
+        settings.Append();
+    else
+        settings.Edit();
+}
+
+void NewCurrentLevel(TTable &settings, int oldExerciseNo)
+{
+    if (oldExerciseNo == 0 || oldExerciseNo == settings.FieldByName(u"ExerciseNo"_s).AsInteger())
+        return;
+    settings.FieldByName(u"Tag"_s).SetAsInteger(0);
+    DeleteTypingLists(settings.FieldByName(u"PupilNo"_s).AsInteger());
+}
+
+void DeleteSettings(TTable &settings, int pupilNo)
+{
+    if (settings.State() == lx::db::TDataSetState::Insert) {
+        settings.Cancel();
+        return;
+    }
+    DeleteTypingLists(pupilNo);
+    if (settings.State() == lx::db::TDataSetState::Edit)
+        settings.Cancel();
+    settings.Delete();
+}
+
+CopyOutcome CopyPermissions(const TTable &source, bool hasSettings, int pupilMapNo)
+{
+    const QList<std::pair<QString, bool>> permissions = {
+        {u"CanPrintpaper"_s, hasSettings && source.FieldByName(u"CanPrintpaper"_s).AsBoolean()},
+        {u"CanSeeProgress"_s, hasSettings && source.FieldByName(u"CanSeeProgress"_s).AsBoolean()},
+        {u"CanCreateDisk"_s, hasSettings && source.FieldByName(u"CanCreateDisk"_s).AsBoolean()}};
+    CopyOutcome outcome;
+    TTable pupils(Aliases::Central, u"pupils"_s);
+    pupils.SetReadOnly(true);
+    pupils.SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
+    pupils.Open();
+    pupils.SetRange({pupilMapNo}, {pupilMapNo});
+    outcome.pupilCount = pupils.RecordCount();
+    if (outcome.pupilCount <= 1)
+        return outcome;
+    // A cursor of its own: only the three permissions change in the other pupils' rows, their
+    // level, finished flag and typing lists stay as they are.
+    TTable settings(Aliases::Product, u"PSettings"_s);
+    settings.SetIndexFieldNames(u"PupilNo"_s);
+    settings.Open();
+    for (pupils.First(); !pupils.Eof(); pupils.Next()) {
+        if (!settings.FindKey({pupils.FieldByName(u"PupilNo"_s).AsInteger()})) {
+            ++outcome.notChanged;
+            continue;
+        }
+        settings.Edit();
+        for (const auto &[field, value] : permissions)
+            settings.FieldByName(field).SetAsBoolean(value);
+        settings.Post();
+    }
+    settings.FlushBuffers();
+    return outcome;
+}
+
+void ApplyToPupils(TTable &pupils, TTable &settings, const QList<int> &pupilNos, const GroupLevels &levels)
+{
+    for (const int pupilNo : pupilNos) {
+        if (!pupils.Locate(u"PupilNo"_s, pupilNo))
+            continue;
+        EditRow(settings);
+        settings.FieldByName(u"ExerciseNo"_s).SetAsInteger(levels.startExerciseNo);
+        settings.FieldByName(u"ExerciseMapNo"_s).SetAsInteger(levels.exerciseMapNo);
+        settings.FieldByName(u"ExerciseList"_s).SetAsString(levels.levelList);
+        if (isEditing(settings))
+            settings.Post();
+        DeleteTypingLists(pupilNo);
+    }
+}
+
+} // namespace lx::admin::pupilsettings

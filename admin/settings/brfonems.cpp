@@ -1,0 +1,152 @@
+#include "admin/settings/brfonems.h"
+
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/fonemparser.h"
+#include "platform/desktop/launch.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/messagebox.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::admin {
+
+namespace {
+
+struct ListFile
+{
+    const char16_t *fileName;
+    QTableWidget *TBrFonemsForm::*grid;
+};
+
+// The order in which OK writes them.
+constexpr ListFile kLists[] = {{u"vowels.fon", &TBrFonemsForm::sgVowels},
+                               {u"consonan.fon", &TBrFonemsForm::sgConsonants},
+                               {u"userdef.fon", &TBrFonemsForm::sgUser}};
+
+// The length of the list as the program reads it: a blank, then every group and a blank.
+int readLength(const QStringList &groups)
+{
+    int length = 1;
+    for (const QString &group : groups)
+        length += int(group.size()) + 1;
+    return length;
+}
+
+QString listPath(const char16_t *fileName)
+{
+    return XDos::MainDir() + u'/' + QString::fromUtf16(fileName);
+}
+
+} // namespace
+
+TBrFonemsForm::TBrFonemsForm(QWidget *parent)
+    : QDialog(parent)
+{
+    lx::ui::Hourglass hourglass;
+    setObjectName(u"BrFonemsForm"_s);
+    setWindowTitle(u"Letters"_s);
+    auto *layout = new QVBoxLayout(this);
+    pcLists = new QTabWidget(this);
+    pcLists->setObjectName(u"pcLists"_s);
+    pcLists->setStyleSheet(u"QTabBar::tab { padding-left: 14px; padding-top: 6px; padding-right: 14px; }"_s);
+    layout->addWidget(pcLists);
+    sgVowels = AddList(u"sgVowels"_s, u"Klinkers"_s, u"vowels.fon"_s);
+    sgConsonants = AddList(u"sgConsonants"_s, u"Medeklinkers"_s, u"consonan.fon"_s);
+    sgUser = AddList(u"sgUser"_s, u"Gebruiker"_s, u"userdef.fon"_s);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btOK = new QPushButton(u"OK"_s, this);
+    btOK->setObjectName(u"btOK"_s);
+    btOK->setDefault(true);
+    btHelp = new QPushButton(u"&Help"_s, this);
+    btHelp->setObjectName(u"btHelp"_s);
+    btHelp->setAutoDefault(false);
+    btCancel = new QPushButton(u"Annuleren"_s, this);
+    btCancel->setObjectName(u"btCancel"_s);
+    btCancel->setAutoDefault(false);
+    buttons->addWidget(btOK);
+    buttons->addWidget(btHelp);
+    buttons->addWidget(btCancel);
+    layout->addLayout(buttons);
+    connect(btOK, &QPushButton::clicked, this, &TBrFonemsForm::OkClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btHelp, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
+    resize(320, 520);
+}
+
+QTableWidget *TBrFonemsForm::AddList(const QString &name, const QString &caption, const QString &fileName)
+{
+    QStringList lines;
+    const QString path = XDos::MainDir() + u'/' + fileName;
+    if (XDos::IsFile(path))
+        lx::cp1252::readLines(path, lines);
+    auto *grid = new QTableWidget(int(qMax<qsizetype>(GridRows, lines.size())), 1, this);
+    grid->setObjectName(name);
+    grid->horizontalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    for (int row = 0; row < lines.size(); ++row)
+        grid->setItem(row, 0, new QTableWidgetItem(lines[row]));
+    pcLists->addTab(grid, caption);
+    return grid;
+}
+
+QStringList TBrFonemsForm::GridLines(const QTableWidget &grid)
+{
+    QStringList lines;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const QTableWidgetItem *cell = grid.item(row, 0);
+        if (cell && !cell->text().isEmpty())
+            lines << cell->text();
+    }
+    return lines;
+}
+
+void TBrFonemsForm::OkClick()
+{
+    lx::ui::Hourglass hourglass;
+    // A group the file cannot hold would come back as "?": refuse before anything is written.
+    for (int i = 0; i < 3; ++i) {
+        const QStringList groups = GridLines(*(this->*kLists[i].grid));
+        // The program reads only the start of a longer list: refuse rather than lose groups.
+        if (readLength(groups) > Fonems::MaxListLength) {
+            lx::ui::error(u"De lijst %1 is te lang: samen met een spatie tussen de lettergroepen mag hij hoogstens "
+                          "%2 tekens hebben en nu zijn het er %3. Haal lettergroepen weg; er is niets opgeslagen."_s
+                              .arg(pcLists->tabText(i))
+                              .arg(Fonems::MaxListLength)
+                              .arg(readLength(groups)),
+                          this);
+            return;
+        }
+    }
+    for (const ListFile &list : kLists) {
+        for (const QString &line : GridLines(*(this->*list.grid))) {
+            if (!lx::cp1252::canEncode(line)) {
+                lx::ui::error(u"De lettergroep \"%1\" bevat een teken dat ik niet in %2 kan opslaan. "
+                              "Er is niets opgeslagen."_s.arg(line, QString::fromUtf16(list.fileName)),
+                              this);
+                return;
+            }
+        }
+    }
+    for (const ListFile &list : kLists) {
+        QString problem;
+        if (!lx::cp1252::writeLines(listPath(list.fileName), GridLines(*(this->*list.grid)), &problem)) {
+            lx::ui::error(u"Ik kan %1 niet schrijven: %2"_s.arg(listPath(list.fileName), problem), this);
+            return;
+        }
+    }
+    Fonems::ReadFonemStrings(XDos::MainDir());
+    accept();
+}
+
+} // namespace lx::admin

@@ -1,0 +1,94 @@
+#include "admin/settings/edstations.h"
+
+#include "foundation/helpers/xdos.h"
+#include "platform/text/cp1252.h"
+#include "platform/ui/application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::admin {
+
+QString StationsFilePath()
+{
+    return QDir(XDos::MainDir()).filePath(u"stations.txt"_s);
+}
+
+QStringList MemoLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString StationsHelpText()
+{
+#ifdef Q_OS_WIN
+    const QString example = u"geschreven als stationsletter zoals E:"_s;
+#else
+    // Off Windows a stick has no drive letter: it is the folder where it is mounted.
+    const QString example = u"geschreven als de map van de usb-stick, zoals /media/leerkracht/STICK"_s;
+#endif
+    return u"Vul hieronder één station per regel in, %1. "
+           u"Deze stations gebruikt het programma naast de stations die het zelf ziet."_s.arg(example);
+}
+
+TedStationsForm::TedStationsForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"edStationsForm"_s);
+    setWindowTitle(u"Instellingen Lexvane 3"_s);
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(u"Huiswerk stations"_s, this);
+    title->setObjectName(u"cellTitle"_s);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
+    layout->addWidget(title);
+    auto *help = new QLabel(StationsHelpText(), this);
+    help->setObjectName(u"lbHelp"_s);
+    help->setWordWrap(true);
+    layout->addWidget(help);
+    mmStations = new QPlainTextEdit(this);
+    mmStations->setObjectName(u"mmStations"_s);
+    layout->addWidget(mmStations, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    OpenButton = new QPushButton(u"OK"_s, this);
+    OpenButton->setObjectName(u"OpenButton"_s);
+    CloseButton = new QPushButton(u"Annuleren"_s, this);
+    CloseButton->setObjectName(u"CloseButton"_s);
+    buttons->addWidget(OpenButton);
+    buttons->addWidget(CloseButton);
+    layout->addLayout(buttons);
+    connect(OpenButton, &QPushButton::clicked, this, &TedStationsForm::OpenButtonClick);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    QStringList lines;
+    if (QFile::exists(StationsFilePath()) && lx::cp1252::readLines(StationsFilePath(), lines))
+        mmStations->setPlainText(lines.join(u'\n'));
+    resize(420, 360);
+}
+
+void TedStationsForm::OpenButtonClick()
+{
+    const bool saved = lx::ui::runGuarded([this] {
+        QString error;
+        if (!lx::cp1252::writeLines(StationsFilePath(), MemoLines(mmStations->toPlainText()), &error))
+            throw lx::ui::UserError(error);
+        return true;
+    });
+    if (saved)
+        accept();
+}
+
+} // namespace lx::admin

@@ -1,0 +1,73 @@
+#include "admin/widgets/datagrid.h"
+
+#include "platform/db/table.h"
+#include "platform/db/tablemodel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace lx::admin {
+
+QTableView *DataGrid(const QString &name, QWidget *parent)
+{
+    QTableView *view = ContentGrid(name, parent);
+    view->horizontalHeader()->hide();
+    return view;
+}
+
+void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &field)
+{
+    ShowColumns(view, model, {field});
+}
+
+TPupilsWithSettings::TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TTable &settings, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_pupils(pupils)
+    , m_settings(settings)
+{
+    setSourceModel(pupils);
+}
+
+bool TPupilsWithSettings::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    const int column = m_pupils->columnOfField(u"PupilNo"_s);
+    const QVariant pupilNo = m_pupils->data(m_pupils->index(sourceRow, column), Qt::EditRole);
+    return m_settings.Active() && m_settings.FindKey({pupilNo.toInt()});
+}
+
+void TPupilsWithSettings::FollowIn(QTableView *view)
+{
+    view->setModel(this);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!current.isValid())
+                    return;
+                const int row = mapToSource(current).row();
+                if (m_pupils->currentRow() != row)
+                    m_pupils->setCurrentRow(row);
+            });
+    connect(m_pupils, &QAbstractItemModel::modelReset, view, [this, view] { SelectCurrent(view); });
+    connect(m_pupils, &lx::db::TTableModel::currentRowChanged, view, [this, view] { SelectCurrent(view); });
+    SelectCurrent(view);
+}
+
+void TPupilsWithSettings::SelectCurrent(QTableView *view)
+{
+    if (rowCount() == 0)
+        return;
+    const QModelIndex current = mapFromSource(m_pupils->index(m_pupils->currentRow(), 0));
+    if (!current.isValid()) {
+        m_pupils->setCurrentRow(mapToSource(index(0, 0)).row());
+        return;
+    }
+    if (view->currentIndex().row() != current.row()) {
+        QSignalBlocker block(view->selectionModel());
+        view->selectRow(current.row());
+    }
+}
+
+} // namespace lx::admin
