@@ -3,6 +3,7 @@
 #include "foundation/central/centralregister.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -10,31 +11,6 @@ using lx::db::TTable;
 namespace Zandor {
 
 namespace {
-
-// Rolls the transaction back unless it was committed.
-class TransactionGuard
-{
-public:
-    TransactionGuard(lx::db::TDatabase &db, const QStringList &tables)
-        : m_db(db)
-    {
-        m_db.StartTransaction(tables);
-    }
-    ~TransactionGuard()
-    {
-        if (!m_done)
-            m_db.Rollback();
-    }
-    void commit()
-    {
-        m_db.Commit();
-        m_done = true;
-    }
-
-private:
-    lx::db::TDatabase &m_db;
-    bool m_done = false;
-};
 
 void setPupil(TTable &t, int pupilNo, int pupilMapNo, const Edex::TEdexPupil &p)
 {
@@ -82,7 +58,7 @@ TImportResult TGroupImporter::Import(const QString &groupName, const QList<Edex:
     TImportResult result;
     result.PupilMapNo = first;
     try {
-        TransactionGuard transaction(m_session.Database(Aliases::Central), {u"pmaps"_s, u"pupils"_s});
+        lx::db::TTransaction transaction(m_session.Database(Aliases::Central), {u"pmaps"_s, u"pupils"_s});
         pmaps.Append();
         pmaps.FieldByName(u"PupilMapNo"_s).SetAsInteger(first);
         pmaps.FieldByName(u"OrderNo"_s).SetAsInteger(first + 1);
@@ -94,7 +70,7 @@ TImportResult TGroupImporter::Import(const QString &groupName, const QList<Edex:
             setPupil(pupilsTable, pupilNo++, first, p);
             pupilsTable.Post();
         }
-        transaction.commit();
+        transaction.Commit();
     } catch (...) {
         // A row that failed to post is not posted again with the next group.
         pmaps.Cancel();

@@ -3,9 +3,12 @@
 #include "foundation/central/centralregister.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -30,14 +33,14 @@ std::unique_ptr<TTable> openTable(lx::db::TSession &session, const QString &alia
     return t;
 }
 
-// Rolls back what was not committed, in every database begun.
+// Rolls back what was not committed, in every database begun; a rollback that fails (the server
+// dropped the transaction with the connection) does not end the program from a destructor.
 class Transactions
 {
 public:
     void start(lx::db::TDatabase &db, const QStringList &tables)
     {
-        db.StartTransaction(tables);
-        m_open.push_back(&db);
+        m_open.push_back(std::make_unique<lx::db::TTransaction>(db, tables));
     }
     void commit()
     {
@@ -46,14 +49,9 @@ public:
             m_open.erase(m_open.begin());
         }
     }
-    ~Transactions()
-    {
-        for (lx::db::TDatabase *db : m_open)
-            db->Rollback();
-    }
 
 private:
-    std::vector<lx::db::TDatabase *> m_open;
+    std::vector<std::unique_ptr<lx::db::TTransaction>> m_open;
 };
 
 void carryLevel(TTable &oldPupil, TTable &oldExer, TTable &newExer, TTable &settings, int pupilNo)

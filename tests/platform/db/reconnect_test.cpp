@@ -116,6 +116,22 @@ TEST_F(ServerRestart, TheFirstReadOrWriteAfterARestartWorksOnANewConnection)
     EXPECT_EQ(items->RecordCount(), 3);
 }
 
+// The pupil import and the take-over leave their transaction through this guard when the server
+// goes away: its rollback fails, and that must not end the program from a destructor.
+TEST_F(ServerRestart, ATransactionLeftWhileTheServerIsAwayIsRolledBackWithoutEndingTheProgram)
+{
+    TDatabase &db = session.Database(u"Test"_s);
+    {
+        lx::db::TTransaction transaction(db, {u"Items"_s, u"Groups"_s});
+        addItem(2);
+        ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    }
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_NO_THROW(items->Refresh());
+    EXPECT_EQ(items->RecordCount(), 1);
+}
+
 TEST_F(ServerRestart, ATransactionCutByTheRestartStoresNothingAndTheNextOneEverything)
 {
     TDatabase &db = session.Database(u"Test"_s);
