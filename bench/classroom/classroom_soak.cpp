@@ -9,6 +9,7 @@
 #include "tests/e2e/turn/exercisedriver.h"
 #include "tests/support/modal.h"
 #include "tests/support/privatecluster.h"
+#include "tests/support/serversettings.h"
 
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/xdos.h"
@@ -312,18 +313,8 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     root.setAutoRemove(!qEnvironmentVariableIsSet("LX_SOAK_KEEP"));
     const QString product = root.path() + u"/lxnet3"_s;
-    QDir().mkpath(root.path() + u"/dbsrvr"_s);
-    {
-        const lx::db::TServerAccount account = cluster.account();
-        lx::IniFile server(root.path() + u"/dbsrvr/dbsrvr.ini"_s);
-        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
-        server.writeString(u"Server Parameters"_s, u"Server Address"_s, account.host);
-        server.writeString(u"Server Parameters"_s, u"Server Port"_s, QString::number(account.port));
-        server.writeString(u"Server Parameters"_s, u"Server User"_s, account.user);
-        server.writeString(u"Server Parameters"_s, u"Server Password"_s, account.password);
-        if (!server.save())
-            return 1;
-    }
+    if (!lx::test::WriteServerSettings(root.path(), cluster.account()))
+        return 1;
     {
         QProcess install;
         install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {u"--remote"_s, u"--demo"_s, root.path()});

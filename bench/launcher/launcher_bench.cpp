@@ -8,6 +8,8 @@
 // the module by hand and showing an empty dialog, the part of a turn that no table work can make
 // faster.
 
+#include "tests/support/serversettings.h"
+
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/databases.h"
@@ -162,20 +164,15 @@ bool growRemote(const QString &root)
 // A school on the server: its settings name the server and databases of this run.
 bool prepareRemote(const QString &root)
 {
-    QDir().mkpath(root + u"/dbsrvr"_s);
     QDir().mkpath(root + u"/lxnet3"_s);
-    lx::IniFile server(root + u"/dbsrvr/dbsrvr.ini"_s);
-    server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
-    server.writeString(u"Server Parameters"_s, u"Server Address"_s, qEnvironmentVariable("LX_PG_HOST"));
-    server.writeString(u"Server Parameters"_s, u"Server Port"_s, qEnvironmentVariable("LX_PG_PORT"));
-    server.writeString(u"Server Parameters"_s, u"Server User"_s, qEnvironmentVariable("LX_PG_USER"));
-    server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
+    if (!lx::test::WriteServerSettings(root, lx::test::RunServerAccount()))
+        return false;
     const QString suffix = QString::number(QCoreApplication::applicationPid());
     lx::IniFile names(root + u"/lxnet3/database.ini"_s);
     names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal bench "_s + suffix);
     names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane bench "_s + suffix);
     names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak bench "_s + suffix);
-    return server.save() && names.save();
+    return names.save();
 }
 
 // The server's log, where the bench's databases write every statement; empty when it cannot

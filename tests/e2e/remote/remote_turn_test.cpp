@@ -5,6 +5,7 @@
 #include "tests/support/demoschool.h"
 #include "tests/support/modal.h"
 #include "tests/support/schoolsession.h"
+#include "tests/support/serversettings.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "foundation/helpers/xdos.h"
@@ -53,15 +54,8 @@ protected:
             return;
         root() = std::make_unique<QTemporaryDir>();
         const QString base = root()->path();
-        QDir().mkpath(base + u"/dbsrvr"_s);
         QDir().mkpath(base + u"/lxnet3"_s);
-        lx::IniFile server(base + u"/dbsrvr/dbsrvr.ini"_s);
-        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
-        server.writeString(u"Server Parameters"_s, u"Server Address"_s, qEnvironmentVariable("LX_PG_HOST"));
-        server.writeString(u"Server Parameters"_s, u"Server Port"_s, qEnvironmentVariable("LX_PG_PORT"));
-        server.writeString(u"Server Parameters"_s, u"Server User"_s, qEnvironmentVariable("LX_PG_USER"));
-        server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
-        ASSERT_TRUE(server.save());
+        ASSERT_TRUE(lx::test::WriteServerSettings(base, lx::test::RunServerAccount()));
         const QString suffix = QString::number(QCoreApplication::applicationPid());
         lx::IniFile names(base + u"/lxnet3/database.ini"_s);
         names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal e2e "_s + suffix);

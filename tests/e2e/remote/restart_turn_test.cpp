@@ -6,6 +6,7 @@
 #include "tests/support/privatecluster.h"
 #include "tests/support/modal.h"
 #include "tests/support/schoolsession.h"
+#include "tests/support/serversettings.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "foundation/cells/wordbankcell.h"
@@ -45,15 +46,7 @@ protected:
         ASSERT_TRUE(cluster()->create()) << cluster()->error().toStdString();
         root() = std::make_unique<QTemporaryDir>();
         const QString base = root()->path();
-        QDir().mkpath(base + u"/dbsrvr"_s);
-        const lx::db::TServerAccount account = cluster()->account();
-        lx::IniFile server(base + u"/dbsrvr/dbsrvr.ini"_s);
-        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
-        server.writeString(u"Server Parameters"_s, u"Server Address"_s, account.host);
-        server.writeString(u"Server Parameters"_s, u"Server Port"_s, QString::number(account.port));
-        server.writeString(u"Server Parameters"_s, u"Server User"_s, account.user);
-        server.writeString(u"Server Parameters"_s, u"Server Password"_s, account.password);
-        ASSERT_TRUE(server.save());
+        ASSERT_TRUE(lx::test::WriteServerSettings(base, cluster()->account()));
         ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(base, {u"--remote"_s}));
     }
     static void TearDownTestSuite()

@@ -1,0 +1,33 @@
+#pragma once
+
+// Points an installation folder at a PostgreSQL server through its dbsrvr.ini, as a school does.
+
+#include "platform/db/database.h"
+#include "platform/text/inifile.h"
+
+#include <QDir>
+#include <QString>
+
+namespace lx::test {
+
+inline bool WriteServerSettings(const QString &base, const lx::db::TServerAccount &account)
+{
+    using namespace Qt::StringLiterals;
+    QDir().mkpath(base + u"/dbsrvr"_s);
+    lx::IniFile server(base + u"/dbsrvr/dbsrvr.ini"_s);
+    server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
+    server.writeString(u"Server Parameters"_s, u"Server Address"_s, account.host);
+    server.writeString(u"Server Parameters"_s, u"Server Port"_s, QString::number(account.port));
+    server.writeString(u"Server Parameters"_s, u"Server User"_s, account.user);
+    server.writeString(u"Server Parameters"_s, u"Server Password"_s, account.password);
+    return server.save();
+}
+
+// The server that scripts/test starts for the run (LX_PG_*).
+inline lx::db::TServerAccount RunServerAccount()
+{
+    return {qEnvironmentVariable("LX_PG_HOST"), qEnvironmentVariableIntValue("LX_PG_PORT"),
+            qEnvironmentVariable("LX_PG_USER"), qEnvironmentVariable("LX_PG_PASSWORD")};
+}
+
+} // namespace lx::test
