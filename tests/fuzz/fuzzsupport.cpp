@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace lx::fuzz {
@@ -85,6 +87,26 @@ QStringList pieces(const std::uint8_t *data, std::size_t size, int count)
         from = end + 1;
     }
     return result;
+}
+
+namespace {
+std::unique_ptr<QTemporaryDir> &scratch()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+QString scratchFolder()
+{
+    if (!scratch())
+        scratch() = std::make_unique<QTemporaryDir>();
+    return scratch()->path();
+}
+
+void removeScratchFolder()
+{
+    scratch().reset();
 }
 
 QString letterListFolder()

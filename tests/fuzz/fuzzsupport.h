@@ -35,6 +35,12 @@ QByteArray bytes(const std::uint8_t *data, std::size_t size);
 // missing pieces are empty.
 QStringList pieces(const std::uint8_t *data, std::size_t size, int count);
 
+// A folder the targets that read files write their input into. It lives until
+// removeScratchFolder(), which the replay test calls when it ends: the test binaries end without
+// static destructors, so a static folder would be left behind by every run.
+QString scratchFolder();
+void removeScratchFolder();
+
 // The product's letter lists, for the pattern and letter-unit targets.
 QString letterListFolder();
 

@@ -4,14 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 // A stick's "results.txt" as the teacher's viewer and lxhome read it: every line is one tag and
 // its text, written back as the same line; a run appended by lxhome is read after what was there.
 LX_FUZZ_TARGET(results)
 {
-    static QTemporaryDir stick;
-    const QString path = QDir(stick.path()).filePath(QStringLiteral("results.txt"));
+    const QString stick = lx::fuzz::scratchFolder();
+    const QString path = QDir(stick).filePath(QStringLiteral("results.txt"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -20,7 +19,7 @@ LX_FUZZ_TARGET(results)
     }
     QStringList lines;
     QString error;
-    if (!StickFiles::ReadResults(stick.path(), lines, &error)) {
+    if (!StickFiles::ReadResults(stick, lines, &error)) {
         lx::fuzz::check(!error.isEmpty(), "results: an unread log without a reason");
         return 0;
     }
@@ -31,9 +30,9 @@ LX_FUZZ_TARGET(results)
     const QStringList run{StickFiles::ResultLine(StickFiles::TResultTag::Heading, QStringLiteral("Op en neer")),
                           StickFiles::ResultLine(StickFiles::TResultTag::Wrong, QStringLiteral("olifant")),
                           QStringLiteral(" ")};
-    StickFiles::AppendResults(stick.path(), run);
+    StickFiles::AppendResults(stick, run);
     QStringList after;
-    lx::fuzz::check(StickFiles::ReadResults(stick.path(), after), "results: the log cannot be read after a run");
+    lx::fuzz::check(StickFiles::ReadResults(stick, after), "results: the log cannot be read after a run");
     lx::fuzz::check(after.size() >= run.size() && after.mid(after.size() - run.size()) == run,
                     "results: the appended run does not end the log");
     lx::fuzz::check(after.size() == lines.size() + run.size() && after.mid(0, lines.size()) == lines,

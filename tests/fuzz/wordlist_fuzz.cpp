@@ -6,15 +6,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 // A stick's "0.txt" as lxhome reads it: what is read is written back to the same lines with the
 // same checksum, every home kind's sheet is taken from the list, and a word's syllable pattern
 // hides exactly one of its syllables.
 LX_FUZZ_TARGET(wordlist)
 {
-    static QTemporaryDir stick;
-    const QString path = QDir(stick.path()).filePath(QStringLiteral("0.txt"));
+    const QString stick = lx::fuzz::scratchFolder();
+    const QString path = QDir(stick).filePath(QStringLiteral("0.txt"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -23,14 +22,14 @@ LX_FUZZ_TARGET(wordlist)
     }
     QStringList lines;
     QString error;
-    if (!StickFiles::ReadWordList(stick.path(), lines, &error)) {
+    if (!StickFiles::ReadWordList(stick, lines, &error)) {
         lx::fuzz::check(!error.isEmpty(), "wordlist: an unread list without a reason");
         return 0;
     }
-    const std::uint8_t checksum = StickFiles::WriteWordList(stick.path(), lines);
+    const std::uint8_t checksum = StickFiles::WriteWordList(stick, lines);
     lx::fuzz::check(checksum == XDos::WordListChecksum(lines), "wordlist: the checksum differs from the lines'");
     QStringList again;
-    lx::fuzz::check(StickFiles::ReadWordList(stick.path(), again) && again == lines, "wordlist: lines do not read back");
+    lx::fuzz::check(StickFiles::ReadWordList(stick, again) && again == lines, "wordlist: lines do not read back");
 
     for (const int kind : {7, 9, 12, 14, 15}) {
         const QStringList sheet = lx::home::PlayableWords(lines, kind);
