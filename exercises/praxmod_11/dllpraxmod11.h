@@ -52,7 +52,6 @@ private:
     void StopCursor();
     void CursorTick();
 
-    bool FBusy = false;
 };
 
 } // namespace lx::exercise

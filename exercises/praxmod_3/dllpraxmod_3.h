@@ -79,7 +79,6 @@ private:
     void CursorTick();
     void ResetRewards();
 
-    bool FBusy = false;
 };
 
 } // namespace lx::exercise
