@@ -35,10 +35,7 @@ TWordBankCell *makeCaption(QWidget *parent, const QString &name, int tag, const 
 } // namespace
 
 TExercise_1Form::TExercise_1Form(QWidget *parent)
-    : TSortingForm(1, kCells, 2,
-                   TModuleTraits{.typing = false, .rewardCount = kCells, .rewardFirst = {12, 629},
-                                 .rewardSize = {78, 65}, .rewardStep = 80},
-                   parent)
+    : TSortingForm(1, kCells, 2, parent)
 {
     TextBalloon->setGeometry(553, 104, 311, 153);
 

@@ -48,10 +48,8 @@ const CardPlace kPlaces[TExercise_10Form::kCards] = {
 
 TExercise_10Form::TExercise_10Form(QWidget *parent)
     : TSyllableClickForm(10,
-                         TCardTraits{.cards = kCards, .shuffle = &Parser::ShuffleList, .pauseBeforeScoring = 400,
-                                     .rewardsAfterEveryClick = true},
-                         TModuleTraits{.typing = false, .rewardCount = 9, .rewardFirst = {12, 629},
-                                       .rewardSize = {78, 65}, .rewardStep = 80},
+                         TCardTraits{.cards = kCards, .rewards = 9, .shuffle = &Parser::ShuffleList,
+                                     .pauseBeforeScoring = 400, .rewardsAfterEveryClick = true},
                          parent)
 {
     TextBalloon->setGeometry(544, 91, 311, 153);

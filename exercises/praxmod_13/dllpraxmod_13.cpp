@@ -24,10 +24,7 @@ const QRect kHoleBounds[TExercise_13Form::kHoles] = {{525, 143, 129, 113}, {219,
 } // namespace
 
 TExercise_13Form::TExercise_13Form(QWidget *parent)
-    : TSortingForm(13, kBoxes, kHoles,
-                   TModuleTraits{.typing = false, .rewardCount = kBoxes, .rewardFirst = {12, 629},
-                                 .rewardSize = {78, 65}, .rewardStep = 80},
-                   parent)
+    : TSortingForm(13, kBoxes, kHoles, parent)
 {
     TextBalloon->setGeometry(537, 83, 311, 153);
     TransparentBitMap1->installEventFilter(this);

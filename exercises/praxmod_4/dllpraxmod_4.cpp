@@ -39,10 +39,7 @@ void setCardFont(TWordBankCell *card, int points, bool bold, lx::ui::TColor colo
 } // namespace
 
 TExercise_4Form::TExercise_4Form(QWidget *parent)
-    : TSyllableClickForm(4, TCardTraits{.cards = kCards, .shuffle = &Misc::RandomizeList},
-                         TModuleTraits{.typing = false, .rewardCount = 9, .rewardFirst = {12, 629},
-                                       .rewardSize = {78, 65}, .rewardStep = 80},
-                         parent)
+    : TSyllableClickForm(4, TCardTraits{.cards = kCards, .rewards = 9, .shuffle = &Misc::RandomizeList}, parent)
 {
     TextBalloon->setGeometry(496, 48, 311, 153);
 

@@ -45,6 +45,13 @@ struct TModuleTraits
     int rewardStep = 46;
 };
 
+// The clicking modules: nothing typed, a row of large reward pictures along the bottom edge.
+inline TModuleTraits ClickingModuleTraits(int rewardCount)
+{
+    return TModuleTraits{.typing = false, .rewardCount = rewardCount, .rewardFirst = {12, 629},
+                         .rewardSize = {78, 65}, .rewardStep = 80};
+}
+
 class TExerciseForm : public QDialog
 {
     Q_OBJECT

@@ -21,8 +21,8 @@ constexpr lx::ui::TColor kLime = 0x0000FF00;
 
 } // namespace
 
-TSortingForm::TSortingForm(int moduleNo, int cells, int chests, const TModuleTraits &traits, QWidget *parent)
-    : TExerciseForm(moduleNo, traits, parent)
+TSortingForm::TSortingForm(int moduleNo, int cells, int chests, QWidget *parent)
+    : TExerciseForm(moduleNo, ClickingModuleTraits(cells), parent)
     , Sorting(chests)
     , FCells(cells)
 {

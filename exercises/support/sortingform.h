@@ -29,8 +29,8 @@ public:
     int SelectedCell = -1;  // the cell picked up (index), or -1
 
 protected:
-    // `cells` word cells (their count is also the reward row) and `chests` sections.
-    TSortingForm(int moduleNo, int cells, int chests, const TModuleTraits &traits, QWidget *parent);
+    // `cells` word cells, as many as there are rewards in the row, and `chests` sections.
+    TSortingForm(int moduleNo, int cells, int chests, QWidget *parent);
 
     enum class CellState {
         Offered,   // on its place, waiting

@@ -11,9 +11,8 @@ using lx::cells::TWordBankCell;
 
 namespace lx::exercise {
 
-TSyllableClickForm::TSyllableClickForm(int moduleNo, const TCardTraits &cards, const TModuleTraits &traits,
-                                       QWidget *parent)
-    : TExerciseForm(moduleNo, traits, parent)
+TSyllableClickForm::TSyllableClickForm(int moduleNo, const TCardTraits &cards, QWidget *parent)
+    : TExerciseForm(moduleNo, ClickingModuleTraits(cards.rewards), parent)
     , FCards(cards)
 {
     PutButtonsInBottomRow();

@@ -30,12 +30,13 @@ protected:
     struct TCardTraits
     {
         int cards = 10;
+        int rewards = 9;
         void (*shuffle)(QStringList &) = nullptr;  // how a card set is shuffled
         int pauseBeforeScoring = 0;                 // ms a completed word stays before it is scored
         // The reward row is shown again after every click; otherwise only after a rewarded word.
         bool rewardsAfterEveryClick = false;
     };
-    TSyllableClickForm(int moduleNo, const TCardTraits &cards, const TModuleTraits &traits, QWidget *parent);
+    TSyllableClickForm(int moduleNo, const TCardTraits &cards, QWidget *parent);
 
     enum class CardLook {
         Plain,
