@@ -66,9 +66,8 @@ QString TExercise_1Form::OpeningText() const
     return u"Dag "_s + FirstName + u".\n"_s + InstructionText();
 }
 
-QString TExercise_1Form::WrongLine(const QString &word, int chest) const
+QString TExercise_1Form::WrongLine(const QString & /*word*/, int chest) const
 {
-    Q_UNUSED(word)
     return report::Wrong(Sorting.Heading(chest));
 }
 

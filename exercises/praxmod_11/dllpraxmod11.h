@@ -51,7 +51,6 @@ private:
     void ShowUserStr();
     void StopCursor();
     void CursorTick();
-
 };
 
 } // namespace lx::exercise

@@ -53,9 +53,8 @@ QString TExercise_13Form::InstructionText() const
     return u"Klik op vakje onderaan. Klik dan het goede gat."_s;
 }
 
-QString TExercise_13Form::WrongLine(const QString &word, int chest) const
+QString TExercise_13Form::WrongLine(const QString &word, int /*chest*/) const
 {
-    Q_UNUSED(chest)
     return report::Wrong(word);
 }
 

@@ -78,7 +78,6 @@ private:
     void StopCursor();
     void CursorTick();
     void ResetRewards();
-
 };
 
 } // namespace lx::exercise

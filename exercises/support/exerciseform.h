@@ -138,7 +138,7 @@ protected:
     // Reward for an item done right: the next cell turns coloured.
     void RewardRightItem();
     int RewardCount() const { return FTraits.rewardCount; }
-    // Every reward cell of the row has been earned once more: time to grey them again.
+    // The right items have filled the reward row once more (or none yet): the row starts again.
     bool RewardRowFull() const;
     // Points at a cell by lighting it three times; clicks wait meanwhile.
     void Blink(lx::cells::TWordBankCell *cell, const std::function<void(bool lit)> &light, int litMs, int darkMs);

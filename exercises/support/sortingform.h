@@ -41,7 +41,7 @@ protected:
     virtual lx::cells::TWordBankCell *WordCell(int index) const = 0;
     virtual lx::cells::TWordBankCell *Chest(int chest) const = 0;
     // What the module shows beyond the shared look of a cell in this state.
-    virtual void ShowCellState(lx::cells::TWordBankCell *cell, CellState state) { Q_UNUSED(cell) Q_UNUSED(state) }
+    virtual void ShowCellState(lx::cells::TWordBankCell * /*cell*/, CellState /*state*/) {}
     virtual void ShowHeadings() = 0;
     virtual QString OpeningText() const = 0;
     // The report line of a word put in the wrong chest.

@@ -46,7 +46,7 @@ protected:
     virtual lx::cells::TWordBankCell *Card(int index) const = 0;
     virtual void ShowCard(lx::cells::TWordBankCell *card, CardLook look) = 0;
     // A card clicked right before, which no longer reacts.
-    virtual bool ClickedRight(lx::cells::TWordBankCell *card) const { Q_UNUSED(card) return false; }
+    virtual bool ClickedRight(lx::cells::TWordBankCell * /*card*/) const { return false; }
     // "Zeg voor" points at the card.
     virtual void PointAt(lx::cells::TWordBankCell *card) = 0;
     // WordToWrite has moved on: the next word comes on.
