@@ -1,7 +1,6 @@
 #pragma once
 
-#include "exercises/support/exerciseform.h"
-#include "exercises/support/sorting.h"
+#include "exercises/support/sortingform.h"
 
 #include <array>
 
@@ -9,7 +8,7 @@ namespace lx::exercise {
 
 // Two-chest sorting: the word list is divided into two sections by bracketed headings; the pupil
 // clicks a word, then the squirrel (chest) whose heading it belongs to.
-class TExercise_1Form : public TExerciseForm
+class TExercise_1Form : public TSortingForm
 {
     Q_OBJECT
 public:
@@ -17,20 +16,12 @@ public:
 
     explicit TExercise_1Form(QWidget *parent = nullptr);
 
-    int GetItemCount() const override;
-    void PanelClick(lx::cells::TWordBankCell *cell);
+    void PanelClick(lx::cells::TWordBankCell *cell) { PickUp(cell); }
     // chest 1 or 2: a click on a squirrel or on its caption
-    void KistClick(int chest);
-    void btHelpExerciseClick();
-    // The word of the cell (index = Tag - 1) was placed in its chest.
-    bool Placed(int index) const;
+    void KistClick(int chest) { PutInChest(chest); }
 
     QString InstructionText() const override;
-    QString CurrentItem() const override;
 
-    TSorting Sorting{2};
-    QStringList CellWords;      // the word on each cell, index = Tag - 1
-    int SelectedCell = -1;      // the cell picked up (index), or -1
     std::array<lx::cells::TWordBankCell *, kCells> WordCells{};
     lx::cells::TWordBankCell *Kist1 = nullptr;
     lx::cells::TWordBankCell *Kist2 = nullptr;
@@ -38,16 +29,15 @@ public:
     lx::cells::TWordBankCell *Panel11 = nullptr;
 
 protected:
-    void PrepareFirstItem() override;
-    void HelpExerciseClick() override { btHelpExerciseClick(); }
+    lx::cells::TWordBankCell *WordCell(int index) const override { return WordCells[index]; }
+    lx::cells::TWordBankCell *Chest(int chest) const override { return chest == 1 ? Kist1 : Kist2; }
+    void ShowCellState(lx::cells::TWordBankCell *cell, CellState state) override;
+    void ShowHeadings() override;
+    QString OpeningText() const override;
+    QString WrongLine(const QString &word, int chest) const override;
+    QString ClosingText() const override;
+    QString PickUpFirstText() const override;
     QImage RewardPicture(bool coloured) const override;
-    void FirstActivation() override;
-
-private:
-    void FillWordCells();
-
-    QList<bool> FPlaced;
-    bool FBusy = false;  // a reward or a hint runs: clicks wait
 };
 
 } // namespace lx::exercise

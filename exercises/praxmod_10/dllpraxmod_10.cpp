@@ -4,7 +4,6 @@
 #include "exercises/support/rewardpictures.h"
 #include "exercises/support/turnrules.h"
 #include "foundation/cells/wordbankcell.h"
-#include "foundation/language/syllables.h"
 #include "foundation/language/textparser.h"
 
 #include <QLabel>
@@ -48,17 +47,12 @@ const CardPlace kPlaces[TExercise_10Form::kCards] = {
 } // namespace
 
 TExercise_10Form::TExercise_10Form(QWidget *parent)
-    : TExerciseForm(10,
-                    TModuleTraits{.typing = false, .rewardCount = 9, .rewardFirst = {12, 629},
-                                  .rewardSize = {78, 65}, .rewardStep = 80},
-                    parent)
+    : TSyllableClickForm(10,
+                         TCardTraits{.cards = kCards, .rewards = 9, .shuffle = &Parser::ShuffleList,
+                                     .pauseBeforeScoring = 400, .rewardsAfterEveryClick = true},
+                         parent)
 {
-    WordBankCell2->setGeometry(9, 709, 100, 49);
-    btHelpExercise->setGeometry(114, 709, 100, 49);
-    btHelp->setGeometry(219, 709, 100, 49);
-    btRepeat->setGeometry(324, 709, 100, 49);
     TextBalloon->setGeometry(544, 91, 311, 153);
-    TransparentBitMap1->setGeometry(840, 440, 160, 260);
 
     QFont cardFont(u"Arial"_s);
     cardFont.setPixelSize(19);
@@ -85,27 +79,8 @@ TExercise_10Form::TExercise_10Form(QWidget *parent)
         card->OnClick = [this](TWordBankCell *sender) { CardClick(sender); };
         Cards[i] = card;
     }
-
-    SelectedWordPanel = new QLabel(this);
-    SelectedWordPanel->setObjectName(u"SelectedWordPanel"_s);
-    SelectedWordPanel->setGeometry(264, 552, 377, 57);
-    SelectedWordPanel->setAlignment(Qt::AlignCenter);
-    SelectedWordPanel->setStyleSheet(u"background: white; color: black; border: 1px solid #808080;"_s);
-    QFont panelFont(u"Arial"_s);
-    panelFont.setPixelSize(29);
-    SelectedWordPanel->setFont(panelFont);
-
+    SelectedWordPanel = MakeWordPanel(QRect(264, 552, 377, 57));
     TextBalloon->raise();
-}
-
-QString TExercise_10Form::InstructionText() const
-{
-    return u"Wijs de lettergrepen van het woord aan."_s;
-}
-
-QString TExercise_10Form::CurrentItem() const
-{
-    return Word.Word;
 }
 
 QImage TExercise_10Form::RewardPicture(bool coloured) const
@@ -113,28 +88,14 @@ QImage TExercise_10Form::RewardPicture(bool coloured) const
     return pictures::Pot(coloured);
 }
 
-QString TExercise_10Form::SplitOf(const QString &word) const
-{
-    return Syllables().Split(word);
-}
-
 void TExercise_10Form::PrepareFirstItem()
 {
-    // A word with more syllables than there are cards could never be completed: it is not offered.
-    WordList.removeIf([this](const QString &word) {
-        return word.trimmed().isEmpty() || SyllablesOf(word, SplitOf(word)).size() > kCards;
-    });
-    AllSyllables.clear();
-    for (const QString &word : std::as_const(WordList))
-        AllSyllables.append(SyllablesOf(word, SplitOf(word)));
+    KeepClickableWords();
     TextBalloon->SetCellText(u"Luister goed naar het woord. Klik dan op de lettergrepen.\n\nKlik hier om te beginnen."_s);
     SelectedWordPanel->setVisible(!UseVoice);
     if (GetItemCount() == 0)
         return;  // the start click tells the pupil
-    FDice.SetRange(0, static_cast<int>(AllSyllables.size()) - 1);
-    WordToWrite = 0;
-    Word.SetWord(WordList.at(0), SplitOf(WordList.at(0)));
-    NewCardSet();
+    StartFirstWord();
     FillCards();
     SelectedWordPanel->setText(Word.Word);
     ReportList.append(report::Item(Word.Word));
@@ -145,13 +106,6 @@ void TExercise_10Form::PrepareFirstItem()
 void TExercise_10Form::StartRun()
 {
     Speak(Word.Word);
-}
-
-void TExercise_10Form::NewCardSet()
-{
-    CardSyllables = BuildCardSet(
-        SyllablesOf(Word.Word, Word.SplitWord), AllSyllables, kCards,
-        [this](int) { return static_cast<int>(FDice.GetRandom()); }, &Parser::ShuffleList);
 }
 
 void TExercise_10Form::FillCards()
@@ -168,81 +122,35 @@ void TExercise_10Form::PictureClick(int tag)
         CardClick(Cards[tag - 1]);
 }
 
-void TExercise_10Form::CardClick(TWordBankCell *card)
+// A green card is judged like any other: unless its syllable is due again it is a wrong click.
+void TExercise_10Form::ShowCard(TWordBankCell *card, CardLook look)
 {
-    TextBalloon->hide();
-    if (!HasStarted || FBusy || ResultsWritten || card->CellText().isEmpty())
-        return;
-    // A green card is judged like any other: unless its syllable is due again it is a wrong click.
-    if (Word.Judge(card->CellText()) == TSyllableClick::Click::Right) {
-        card->SetBackColor(kGreen);
-    } else {
-        FBusy = true;
-        card->SetBackColor(kRed);
-        card->repaint();
-        Pause(300);
+    switch (look) {
+    case CardLook::Plain:
         card->SetBackColor(kWhite);
-        FBusy = false;
+        break;
+    case CardLook::Right:
+        card->SetBackColor(kGreen);
+        break;
+    case CardLook::Wrong:
+        card->SetBackColor(kRed);
+        break;
     }
-    if (Word.Complete())
-        FinishWord();
-    if (!ResultsWritten && cCorrect % 9 == 0)
-        ShowRewards();
 }
 
-void TExercise_10Form::FinishWord()
+void TExercise_10Form::PointAt(TWordBankCell *card)
 {
-    FBusy = true;
-    Pause(400);
-    if (Word.CountsAsRight()) {
-        ++cCorrect;
-        RewardRightItem();
-    }
-    ReportList.append(Word.FinishedReport(FirstName));
-    ++cDone;
-    WordToWrite = (WordToWrite + 1) % static_cast<int>(WordList.size());
-    if (cDone < GetItemCount()) {
-        NextWord();
-        FBusy = false;
-        return;
-    }
-    FBusy = false;
-    EndRun(u"Je bent klaar met deze oefening."_s);
+    Blink(card, [this, card](bool lit) { ShowCard(card, lit ? CardLook::Right : CardLook::Plain); }, 400, 300);
 }
 
 void TExercise_10Form::NextWord()
 {
     const QString word = WordList.at(WordToWrite);
-    Word.SetWord(word, SplitOf(word));
-    NewCardSet();
+    TakeWord(word);
     FillCards();
     SelectedWordPanel->setText(word);  // hidden when the word is heard
     Speak(word);
     ReportList.append(report::Item(word));
-}
-
-void TExercise_10Form::btHelpExerciseClick()
-{
-    if (FBusy || ResultsWritten)
-        return;
-    QStringList texts;
-    for (TWordBankCell *card : Cards)
-        texts.append(card->CellText());
-    const int hint = HintCard(Word, texts, {});
-    if (hint < 0)
-        return;
-    ++Word.cHelp;
-    TWordBankCell *card = Cards[hint];
-    FBusy = true;
-    for (int i = 0; i < 3; ++i) {
-        card->SetBackColor(kGreen);
-        card->repaint();
-        Pause(400);
-        card->SetBackColor(kWhite);
-        card->repaint();
-        Pause(300);
-    }
-    FBusy = false;
 }
 
 } // namespace lx::exercise

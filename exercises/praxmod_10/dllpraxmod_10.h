@@ -1,8 +1,6 @@
 #pragma once
 
-#include "exercises/support/exerciseform.h"
-#include "exercises/support/syllableclick.h"
-#include "foundation/language/dice.h"
+#include "exercises/support/syllableclickform.h"
 
 #include <array>
 
@@ -13,7 +11,7 @@ class TClickImage;
 // Listening syllable cards: the pupil hears a word and clicks its syllables, in order, among
 // twelve cards, each a small label under a picture; a click on the picture counts as one on its
 // label. The run starts with a click on the balloon.
-class TExercise_10Form : public TExerciseForm
+class TExercise_10Form : public TSyllableClickForm
 {
     Q_OBJECT
 public:
@@ -22,37 +20,23 @@ public:
     explicit TExercise_10Form(QWidget *parent = nullptr);
 
     // A click on a label cell or, through its Tag, on the picture above it.
-    void CardClick(lx::cells::TWordBankCell *card);
+    void CardClick(lx::cells::TWordBankCell *card) { ClickCard(card); }
     void PictureClick(int tag);
-    void btHelpExerciseClick();
 
-    QString InstructionText() const override;
-    QString CurrentItem() const override;
-
-    int WordToWrite = 0;
-    TSyllableClick Word;        // the current word: its split, the clicks, the trace
-    QStringList AllSyllables;   // the syllables of every word of the list, duplicates kept
-    QStringList CardSyllables;  // the syllables of the current card set
     std::array<lx::cells::TWordBankCell *, kCards> Cards{};  // label cells, CellID "1" … "12"
     std::array<TClickImage *, kCards> Pictures{};            // Tag = the card's number
-    QLabel *SelectedWordPanel = nullptr;
 
 protected:
+    lx::cells::TWordBankCell *Card(int index) const override { return Cards[index]; }
+    void ShowCard(lx::cells::TWordBankCell *card, CardLook look) override;
+    void PointAt(lx::cells::TWordBankCell *card) override;
+    void NextWord() override;
     void PrepareFirstItem() override;
     void StartRun() override;
-    void HelpExerciseClick() override { btHelpExerciseClick(); }
-    int ResultItemCount() const override { return cDone; }
     QImage RewardPicture(bool coloured) const override;
 
 private:
-    QString SplitOf(const QString &word) const;
-    void NewCardSet();
     void FillCards();
-    void FinishWord();
-    void NextWord();
-
-    TDice FDice;
-    bool FBusy = false;  // a card flashes or a word is finished: clicks wait
 };
 
 } // namespace lx::exercise

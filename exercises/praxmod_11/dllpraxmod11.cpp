@@ -202,7 +202,7 @@ void TExercise_11Form::FormKeyPress(QChar key)
     }
     if (Wiped)
         ShowUserStr();
-    if (!ResultsWritten && cCorrect % 8 == 0)
+    if (!ResultsWritten && RewardRowFull())
         ShowRewards();
 }
 

@@ -51,8 +51,6 @@ private:
     void ShowUserStr();
     void StopCursor();
     void CursorTick();
-
-    bool FBusy = false;
 };
 
 } // namespace lx::exercise

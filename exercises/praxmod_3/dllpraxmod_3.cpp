@@ -169,7 +169,7 @@ void TExercise_3Form::ClickLabel(TSentenceLabel *sender)
                 next = sender;
             FBusy = false;
             Panel1->show();
-            if (cCorrect % 7 == 0)
+            if (RewardRowFull())
                 ResetRewards();
         }
     }

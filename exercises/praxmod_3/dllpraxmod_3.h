@@ -78,8 +78,6 @@ private:
     void StopCursor();
     void CursorTick();
     void ResetRewards();
-
-    bool FBusy = false;
 };
 
 } // namespace lx::exercise

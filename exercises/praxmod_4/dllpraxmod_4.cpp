@@ -5,7 +5,6 @@
 #include "exercises/support/turnrules.h"
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/misc.h"
-#include "foundation/language/syllables.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,17 +39,9 @@ void setCardFont(TWordBankCell *card, int points, bool bold, lx::ui::TColor colo
 } // namespace
 
 TExercise_4Form::TExercise_4Form(QWidget *parent)
-    : TExerciseForm(4,
-                    TModuleTraits{.typing = false, .rewardCount = 9, .rewardFirst = {12, 629},
-                                  .rewardSize = {78, 65}, .rewardStep = 80},
-                    parent)
+    : TSyllableClickForm(4, TCardTraits{.cards = kCards, .rewards = 9, .shuffle = &Misc::RandomizeList}, parent)
 {
-    WordBankCell2->setGeometry(9, 709, 100, 49);
-    btHelpExercise->setGeometry(114, 709, 100, 49);
-    btHelp->setGeometry(219, 709, 100, 49);
-    btRepeat->setGeometry(324, 709, 100, 49);
     TextBalloon->setGeometry(496, 48, 311, 153);
-    TransparentBitMap1->setGeometry(840, 440, 160, 260);
 
     for (int i = 0; i < kCards; ++i) {
         auto *card = new TWordBankCell(this);
@@ -69,27 +60,8 @@ TExercise_4Form::TExercise_4Form(QWidget *parent)
         Cards[i] = card;
     }
     ClearCards();
-
-    SelectedWordPanel = new QLabel(this);
-    SelectedWordPanel->setObjectName(u"SelectedWordPanel"_s);
-    SelectedWordPanel->setGeometry(175, 565, 576, 48);
-    SelectedWordPanel->setAlignment(Qt::AlignCenter);
-    SelectedWordPanel->setStyleSheet(u"background: white; color: black; border: 1px solid #808080;"_s);
-    QFont panelFont(u"Arial"_s);
-    panelFont.setPixelSize(29);
-    SelectedWordPanel->setFont(panelFont);
-
+    SelectedWordPanel = MakeWordPanel(QRect(175, 565, 576, 48));
     TextBalloon->raise();
-}
-
-QString TExercise_4Form::InstructionText() const
-{
-    return u"Wijs de lettergrepen van het woord aan."_s;
-}
-
-QString TExercise_4Form::CurrentItem() const
-{
-    return Word.Word;
 }
 
 QImage TExercise_4Form::RewardPicture(bool coloured) const
@@ -97,32 +69,18 @@ QImage TExercise_4Form::RewardPicture(bool coloured) const
     return pictures::Flag(coloured);
 }
 
-QString TExercise_4Form::SplitOf(const QString &word) const
-{
-    return Syllables().Split(word);
-}
-
 void TExercise_4Form::PrepareFirstItem()
 {
-    // A word with more syllables than there are cards could never be completed: it is not offered.
-    WordList.removeIf([this](const QString &word) {
-        return word.trimmed().isEmpty() || SyllablesOf(word, SplitOf(word)).size() > kCards;
-    });
-    AllSyllables.clear();
-    for (const QString &word : std::as_const(WordList))
-        AllSyllables.append(SyllablesOf(word, SplitOf(word)));
+    KeepClickableWords();
     // No start click: the balloon shows the instruction until it or a card is clicked.
     TextBalloon->SetCellText(InstructionText());
     if (GetItemCount() == 0)
         return;  // the first activation tells the pupil
-    FDice.SetRange(0, static_cast<int>(AllSyllables.size()) - 1);
     HasStarted = true;
     for (auto *button : {btHelpExercise, btHelp, btRepeat})
         button->setEnabled(true);
     SelectedWordPanel->setVisible(!UseVoice);
-    WordToWrite = 0;
-    Word.SetWord(WordList.at(0), SplitOf(WordList.at(0)));
-    NewCardSet();
+    StartFirstWord();
     ClearCards();
     FillCards();
     if (!UseVoice)
@@ -134,20 +92,13 @@ void TExercise_4Form::PrepareFirstItem()
 // popup activates the form again and must not say the word once more.
 void TExercise_4Form::FirstActivation()
 {
-    TExerciseForm::FirstActivation();
+    TSyllableClickForm::FirstActivation();
     if (GetItemCount() == 0) {
         NoItemsToPractise();
         return;
     }
     repaint();
     Speak(Word.Word);
-}
-
-void TExercise_4Form::NewCardSet()
-{
-    CardSyllables = BuildCardSet(
-        SyllablesOf(Word.Word, Word.SplitWord), AllSyllables, kCards,
-        [this](int) { return static_cast<int>(FDice.GetRandom()); }, &Misc::RandomizeList);
 }
 
 void TExercise_4Form::ClearCards()
@@ -171,57 +122,40 @@ void TExercise_4Form::FillCards()
     }
 }
 
-void TExercise_4Form::HotspotClick(TWordBankCell *card)
+// A card clicked right keeps its tick and its green letters; its Tag remembers it.
+void TExercise_4Form::ShowCard(TWordBankCell *card, CardLook look)
 {
-    TextBalloon->hide();
-    if (!HasStarted || FBusy || ResultsWritten || card->CellText().isEmpty())
-        return;
-    switch (Word.Judge(card->CellText(), card->Tag() == 1)) {
-    case TSyllableClick::Click::Ignored:
-        return;
-    case TSyllableClick::Click::Right:
+    switch (look) {
+    case CardLook::Plain:
+        card->SetFontColor(kBlack);
+        break;
+    case CardLook::Right:
         card->SetTag(1);
         card->SetImageVisible(true);
         setCardFont(card, 26, true, kGreen);
         break;
-    case TSyllableClick::Click::Wrong:
-        FBusy = true;
+    case CardLook::Wrong:
         card->SetFontColor(kRed);
-        card->repaint();
-        Pause(300);
-        card->SetFontColor(kBlack);
-        FBusy = false;
         break;
     }
-    if (Word.Complete())
-        FinishWord();
 }
 
-void TExercise_4Form::FinishWord()
+bool TExercise_4Form::ClickedRight(TWordBankCell *card) const
 {
-    FBusy = true;
-    if (Word.CountsAsRight()) {
-        ++cCorrect;
-        RewardRightItem();
-        if (cCorrect % 9 == 0)
-            ShowRewards();
-    }
-    ReportList.append(Word.FinishedReport(FirstName));
-    ++cDone;
-    WordToWrite = (WordToWrite + 1) % static_cast<int>(WordList.size());
-    if (cDone < GetItemCount())
-        NextWord();
-    else
-        EndRun(u"Je bent klaar met deze oefening."_s);
-    FBusy = false;
+    return card->Tag() == 1;
+}
+
+void TExercise_4Form::PointAt(TWordBankCell *card)
+{
+    card->SetImageVisible(true);
+    BlinkFrame(card);
 }
 
 void TExercise_4Form::NextWord()
 {
     Pause(700);
     const QString word = WordList.at(WordToWrite);
-    Word.SetWord(word, SplitOf(word));
-    NewCardSet();
+    TakeWord(word);
     ClearCards();
     Pause(300);
     QCoreApplication::processEvents();
@@ -236,34 +170,6 @@ void TExercise_4Form::NextWord()
     if (UseVoice && shown.elapsed() < 1000)
         Pause(static_cast<int>(1000 - shown.elapsed()));
     ReportList.append(report::Item(word));
-}
-
-void TExercise_4Form::btHelpExerciseClick()
-{
-    if (FBusy || ResultsWritten)
-        return;
-    QStringList texts;
-    QList<bool> clicked;
-    for (TWordBankCell *card : Cards) {
-        texts.append(card->isHidden() ? QString() : card->CellText());
-        clicked.append(card->Tag() == 1);
-    }
-    const int hint = HintCard(Word, texts, clicked);
-    if (hint < 0)
-        return;
-    ++Word.cHelp;
-    TWordBankCell *card = Cards[hint];
-    card->SetImageVisible(true);
-    FBusy = true;
-    for (int i = 0; i < 3; ++i) {
-        card->SetLineStyle(lx::cells::psSolid);
-        card->repaint();
-        Pause(350);
-        card->SetLineStyle(lx::cells::psClear);
-        card->repaint();
-        Pause(300);
-    }
-    FBusy = false;
 }
 
 } // namespace lx::exercise

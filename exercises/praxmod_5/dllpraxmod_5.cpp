@@ -294,7 +294,7 @@ void TExercise_5Form::FinishWord()
         ++cCorrect;
         RewardRightItem();
         ShowMark(index, true);
-        if (cCorrect % 9 == 0)
+        if (RewardRowFull())
             ShowRewards();
     }
     Labels[index]->setEnabled(false);

@@ -304,7 +304,7 @@ void TExercise_6Form::Right()
         ++cCorrect;
         PList->DeleteWord(word);
         RewardRightItem();
-        if (cCorrect % 8 == 0)
+        if (RewardRowFull())
             ShowRewards();
     }
     if (cHelp > 0)

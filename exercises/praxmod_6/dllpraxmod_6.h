@@ -74,7 +74,6 @@ private:
     void HoldFlash(const std::function<void()> &modal);
 
     bool FFlashing = false;
-    bool FBusy = false;
 };
 
 } // namespace lx::exercise

@@ -447,7 +447,7 @@ void TExercise_7Form::RightAnswer(TAnswerLine *line, const QString &word, const 
     }
     if (puzzle::CountsAsCorrect(Page, Mistakes[index], Helps[index])) {
         ++cCorrect;
-        if (iReward > 7) {
+        if (iReward >= RewardCount()) {
             ShowRewards();
             iReward = 0;
         }

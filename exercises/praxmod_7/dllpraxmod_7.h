@@ -103,7 +103,6 @@ private:
     void Talk(const QString &text, bool modal);
 
     std::array<int, kLines> FItemLine{};  // report index of each line's "{b}" line
-    bool FBusy = false;
     bool FCursorWasRunning = false;
 };
 

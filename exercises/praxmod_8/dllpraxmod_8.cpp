@@ -470,19 +470,19 @@ void TExercise_8Form::FormKeyPress(QChar key)
             return;
         TextBalloon->hide();
         Judge();
-        HideRewardsAtEight();
+        HideFullRewardRow();
         return;
     } else {
         return;
     }
     TextBalloon->hide();
     ShowUserStr();
-    HideRewardsAtEight();
+    HideFullRewardRow();
 }
 
-void TExercise_8Form::HideRewardsAtEight()
+void TExercise_8Form::HideFullRewardRow()
 {
-    if (cCorrect % 8 != 0)
+    if (!RewardRowFull())
         return;
     for (TWordBankCell *cell : RewardCells)
         cell->hide();

@@ -96,12 +96,11 @@ private:
     void WrongAnswer(const QString &typed);
     void RightAnswer();
     void FinishRun();
-    void HideRewardsAtEight();
+    void HideFullRewardRow();
     double SettingFloat(const QString &field) const;
 
     bool FStarted = false;      // the first click on the balloon or the girl has started the run
     bool FPresenting = false;   // a word is being shown syllable by syllable
-    bool FBusy = false;         // "Nog eens" is at work
     bool FNothingToDo = false;  // the run list was empty at start
 };
 

@@ -532,6 +532,38 @@ void TExerciseForm::RewardRightItem()
     ++iReward;
 }
 
+bool TExerciseForm::RewardRowFull() const
+{
+    return FTraits.rewardCount > 0 && cCorrect % FTraits.rewardCount == 0;
+}
+
+void TExerciseForm::Blink(TWordBankCell *cell, const std::function<void(bool lit)> &light, int litMs, int darkMs)
+{
+    FBusy = true;
+    for (int i = 0; i < 3; ++i) {
+        light(true);
+        cell->repaint();
+        Pause(litMs);
+        light(false);
+        cell->repaint();
+        Pause(darkMs);
+    }
+    FBusy = false;
+}
+
+void TExerciseForm::BlinkFrame(TWordBankCell *cell)
+{
+    Blink(cell, [cell](bool lit) { cell->SetLineStyle(lit ? lx::cells::psSolid : lx::cells::psClear); }, 350, 300);
+}
+
+void TExerciseForm::PutButtonsInBottomRow()
+{
+    WordBankCell2->setGeometry(9, 709, 100, 49);
+    btHelpExercise->setGeometry(114, 709, 100, 49);
+    btHelp->setGeometry(219, 709, 100, 49);
+    btRepeat->setGeometry(324, 709, 100, 49);
+}
+
 void TExerciseForm::EndRun(const QString &closingText)
 {
     FBalloonStarts = false;

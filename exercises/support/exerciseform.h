@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -43,6 +44,13 @@ struct TModuleTraits
     QSize rewardSize{40, 40};
     int rewardStep = 46;
 };
+
+// The clicking modules: nothing typed, a row of large reward pictures along the bottom edge.
+inline TModuleTraits ClickingModuleTraits(int rewardCount)
+{
+    return TModuleTraits{.typing = false, .rewardCount = rewardCount, .rewardFirst = {12, 629},
+                         .rewardSize = {78, 65}, .rewardStep = 80};
+}
 
 class TExerciseForm : public QDialog
 {
@@ -129,6 +137,15 @@ protected:
 
     // Reward for an item done right: the next cell turns coloured.
     void RewardRightItem();
+    int RewardCount() const { return FTraits.rewardCount; }
+    // The right items have filled the reward row once more (or none yet): the row starts again.
+    bool RewardRowFull() const;
+    // Points at a cell by lighting it three times; clicks wait meanwhile.
+    void Blink(lx::cells::TWordBankCell *cell, const std::function<void(bool lit)> &light, int litMs, int darkMs);
+    // The same with the cell's frame, as the hints of the clicking modules do.
+    void BlinkFrame(lx::cells::TWordBankCell *cell);
+    // "Stop", "Zeg voor", "Help" and "Nog eens" in one row along the bottom edge.
+    void PutButtonsInBottomRow();
     // The run is complete: write, say the closing text and close.
     void EndRun(const QString &closingText);
     // Speaks a word from the speech table when the exercise uses speech.
@@ -146,6 +163,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     virtual void FirstActivation();
+
+    // A reward, a hint or a finished item is being shown: clicks wait.
+    bool FBusy = false;
 
 private:
     void BuildControls();
