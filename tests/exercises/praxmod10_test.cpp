@@ -3,6 +3,7 @@
 #include "exercises/support/clickimage.h"
 #include "foundation/cells/wordbankcell.h"
 #include "platform/sound/wavplayer.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 #include <QTest>
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OneWordOnCards, ::testing::Values(
             {u"{w}be-[be]-lo-[lo]-ven"_s}},
     CardRow{"HelpAndWrongClick", {u"?"_s, u"be"_s, u"ven"_s, u"lo"_s, u"ven"_s}, 0,
             {u"{w}be-[ven]-lo-ven"_s, u"{i}Bij het woord \"beloven\" vraagt Sanne 1 keer om hulp."_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(SyllableCards, CardsWaitForTheStartClickAndTurnColour)
 {

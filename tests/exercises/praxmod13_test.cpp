@@ -1,6 +1,7 @@
 #include "tests/exercises/moduleform.h"
 #include "exercises/praxmod_13/dllpraxmod_13.h"
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/rowname.h"
 
 #include <QTest>
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Sections, ::testing::Values(
                {{u"raam"_s, 0}, {u"maan"_s, 1}}},
     SectionRow{"CaseIsIgnored", "[aa] Maan [ee] been", {u"aa"_s, u"ee"_s, QString()},
                {{u"maan"_s, 1}, {u"BEEN"_s, 2}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(MouseHoles, TwelveRightWordsFillEveryCupAndTheRowStartsAgain)
 {

@@ -4,6 +4,7 @@
 #include "tests/platform/db/backendcase.h"
 
 #include "platform/db/maintenance.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -276,7 +277,7 @@ TEST_P(DamagedTable, CompactionRefusesItAndLeavesTheFileAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, ::testing::ValuesIn(damages),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {

@@ -12,6 +12,7 @@
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -188,7 +189,7 @@ TEST_P(AssistantSchool, RefusesWhileATeacherProgramHoldsGp)
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, AssistantSchool,
                          ::testing::Values(BackEnd{"SQLite", false}, BackEnd{"PostgreSQL", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 // --- local only --------------------------------------------------------------------------
 
@@ -407,7 +408,7 @@ TEST_P(LocalAssistant, SilentRunTellsWhichTableLostRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalAssistant, ::testing::Values(BackEnd{"SQLite", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST(AssistantWork, OnlyTableFilesOtherThanGpAreTreated)
 {
