@@ -10,6 +10,7 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
 #include "tests/support/rowname.h"
@@ -287,10 +288,10 @@ int damageResults(const QString &productDir, int bram)
     {
         lx::test::SchoolRows rows(productDir);
         const auto held = rows.table(Aliases::Product, u"Results"_s); // keeps the transaction's table open
-        lx::db::TSession::Default().Database(Aliases::Product).StartTransaction({u"Results"_s});
+        lx::db::TTransaction transaction(lx::db::TSession::Default().Database(Aliases::Product), {u"Results"_s});
         for (int turn = 0; turn < 600; ++turn)
             rows.AddResult(bram, 0, 0, QString(60, u'x'), 10, 9, true, QString(300, u'r'));
-        lx::db::TSession::Default().Database(Aliases::Product).Commit();
+        transaction.Commit();
         lx::db::TSession::Default().SetActive(false);
     }
     QFile file(productDir + u"/data/results.dat"_s);
