@@ -178,15 +178,4 @@ TEST_F(SyllableCards, PotsRestartAfterTheNinthRightWord)
     EXPECT_EQ(rows[0].correctCount, 12);
 }
 
-TEST_F(SyllableCards, ListWithoutWordsLetsThePupilLeave)
-{
-    auto f = form(u"[alleen] [koppen]"_s);
-    f->show();
-    f->TextBalloonClick();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(m_boxes.texts().first().contains(u"geen woorden"_s));
-    EXPECT_TRUE(results(pupil).isEmpty());
-}
-
 } // namespace

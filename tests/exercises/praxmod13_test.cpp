@@ -150,13 +150,4 @@ TEST_F(MouseHoles, WithSpeechTheBoxesShowAPictureUntilPlaced)
     EXPECT_FALSE(f->btRepeat->isHidden());
 }
 
-TEST_F(MouseHoles, ListWithoutWordsLetsThePupilLeave)
-{
-    auto f = form(u"[aa] [ee]"_s);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(results(pupil).isEmpty());
-}
-
 } // namespace

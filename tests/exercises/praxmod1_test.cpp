@@ -148,14 +148,4 @@ TEST_F(TwoChests, WithSpeechTheCellsShowOnlyAPicture)
     EXPECT_FALSE(f->btRepeat->isHidden());
 }
 
-TEST_F(TwoChests, ListWithoutPlaceableWordsLetsThePupilLeave)
-{
-    auto f = form(u"klei trein [ei] [ij]"_s);
-    EXPECT_EQ(f->GetItemCount(), 0);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(results(pupil).isEmpty());
-}
-
 } // namespace

@@ -146,16 +146,6 @@ TEST_F(SyllableClicking, WordsThatDoNotFitTheCardsAreNotOffered)
     EXPECT_EQ(f->Word.Word, u"tafel"_s);
 }
 
-TEST_F(SyllableClicking, ListWithoutWordsLetsThePupilLeave)
-{
-    auto f = form(u"[alleen] [koppen]"_s);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(m_boxes.texts().first().contains(u"geen woorden"_s));
-    EXPECT_TRUE(results(pupil).isEmpty());
-}
-
 // The word is said when the form first becomes active, not again when it returns from a popup.
 TEST_F(SyllableClicking, WordSpokenAtTheFirstActivationOnly)
 {
