@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
 
@@ -186,6 +188,22 @@ TEST_P(AssistantSchool, RefusesWhileATeacherProgramHoldsGp)
     EXPECT_FALSE(form.btStart->isEnabled());
     QTest::mouseClick(form.btStart, Qt::LeftButton);
     EXPECT_EQ(turnsOf(anna), annaTurns);
+}
+
+// A trim that fails before its first commit leaves every turn and every difficult word.
+TEST_P(AssistantSchool, ATrimThatFailsBeforeItsFirstCommitChangesNothing)
+{
+    {
+        lx::db::TSession session(u"trim"_s);
+        SetUpDatabases(productDir(), session);
+        Assistant::TProgress progress{[](const QString &) {}, [](int) {},
+                                      [] { throw std::runtime_error("de schijf is vol"); }, [] {}};
+        EXPECT_THROW(Assistant::TrimResults(session, 1, progress), std::runtime_error);
+    }
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+    EXPECT_EQ(turnsOf(bram), bramTurns);
+    EXPECT_EQ(personalWordsOf(anna), u"1|fiets|1-1-2026|fiest|1|\r\n"_s);
+    EXPECT_EQ(personalWordsOf(bram), u"2|boom|1-1-2026|bom|2|\r\n"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, AssistantSchool,
