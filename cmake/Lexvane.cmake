@@ -18,19 +18,34 @@ if(LX_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Adds every listed folder (or, without arguments, every direct sub-folder) that has a CMakeLists.txt.
+# Adds the listed folders, in that order, or without arguments every direct sub-folder that has
+# a CMakeLists.txt. A listed folder without one is a mistake in the list, not a folder to skip.
 function(lx_add_subdirs)
     set(dirs ${ARGN})
     if(NOT dirs)
         file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
         list(SORT children)
-        set(dirs ${children})
+        foreach(dir IN LISTS children)
+            if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+                list(APPEND dirs ${dir})
+            endif()
+        endforeach()
     endif()
     foreach(dir IN LISTS dirs)
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            message(FATAL_ERROR "lx_add_subdirs: ${CMAKE_CURRENT_SOURCE_DIR}/${dir} has no CMakeLists.txt")
         endif()
+        add_subdirectory(${dir})
     endforeach()
+endfunction()
+
+# lx_exercise_modules(var): the exercise modules' targets, as exercises/CMakeLists.txt lists them.
+function(lx_exercise_modules var)
+    get_property(modules GLOBAL PROPERTY LX_EXERCISE_MODULES)
+    if(NOT modules)
+        message(FATAL_ERROR "lx_exercise_modules: exercises/ is not configured yet")
+    endif()
+    set(${var} ${modules} PARENT_SCOPE)
 endfunction()
 
 function(_lx_common target)

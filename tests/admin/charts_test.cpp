@@ -8,6 +8,7 @@
 #include "admin/results/results.h"
 #include "admin/widgets/groupgrids.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleRow{"line69", 69, 7, 324, 20, 80, 4, 71},
                       ScaleRow{"line134", 134, 7, 324, 20, 160, 8, 36}, // 35.5 rounds to the even 36
                       ScaleRow{"line80", 80, 7, 324, 20, 120, 6, 47}),  // top lies above the value itself
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(ScaleRuleMap, MapsValuesOnTheAxisAndNothingWithoutTop)
 {

@@ -4,6 +4,7 @@
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
+#include "tests/support/rowname.h"
 
 #include <QTemporaryDir>
 
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, InsertAt, ::testing::Values(
     InsertRow{"into an empty list", "", 0, content::InsertKind::Item, "N"},
     InsertRow{"before the first row", "MII", 1, content::InsertKind::MainHeading, "KMII"},
     InsertRow{"in the middle", "MII", 2, content::InsertKind::SubHeading, "MSII"},
-    InsertRow{"at the last row", "MII", 3, content::InsertKind::Item, "MINI"}));
+    InsertRow{"at the last row", "MII", 3, content::InsertKind::Item, "MINI"}),
+    lx::test::RowName());
 
 // Rows that share an OrderNo or carry another school's numbers: every step ends and moves.
 struct NumberedRow
@@ -198,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, OddNumbers, ::testing::Values(
     NumberedRow{"all numbers equal, middle row", "7,7,7,7", 3},
     NumberedRow{"numbers above the counter, first row", "50010,50011,50012,50013", 1},
     NumberedRow{"numbers above the counter, last row", "50010,50011,50012,50013", 4},
-    NumberedRow{"rows without a number", ",,3,", 2}));
+    NumberedRow{"rows without a number", ",,3,", 2}),
+    lx::test::RowName());
 
 TEST_F(ContentTables, InsertedRowsCarryTheirTagAndFreshNumbers)
 {

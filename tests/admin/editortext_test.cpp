@@ -1,5 +1,6 @@
 #include "admin/compose/editor/editortext.h"
 #include "admin/compose/editor/textstatistics.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindRow{"across_line_end", u"de\nkat"_s, u"kat"_s, 0, 0, Down, 3},
         FindRow{"empty_search_finds_nothing", u"kat"_s, QString(), 0, 0, Down, -1},
         FindRow{"longer_than_text", u"ka"_s, u"kat"_s, 0, 0, Down, -1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 // ---- replace -------------------------------------------------------------------------------
 
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceRow{"all_match_case", u"Kat kat"_s, 0, 0, u"kat"_s, u"hond"_s, DownCase, true, u"Kat hond"_s, 1,
                    -1},
         ReplaceRow{"empty_search_changes_nothing", u"kat"_s, 0, 0, QString(), u"x"_s, Down, true, u"kat"_s, 0, -1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(Editor, NotFoundMessageQuotesTheText)
 {
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"126"_s, u"1"_s},
         StatsRow{"diaeresis_ends_a_sentence", {u"Kom\u00A8 ga"_s}, 6, 1, 2, 2, u"2,0"_s, u"1,0"_s, u"124"_s,
                  u"1"_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(Statistics, AveragesRoundToOneDecimal)
 {

@@ -6,6 +6,7 @@
 #include "foundation/settings/counters.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/application.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ExportFileName,
                                            NameCase{u"C:geheim", u"C-geheim.lxz"},
                                            NameCase{u"a\tb\nc", u"a-b-c.lxz"},
                                            NameCase{u"mail@school é", u"mail@school é.lxz"},
-                                           NameCase{u"..", u"-.lxz"}));
+                                           NameCase{u"..", u"-.lxz"}),
+    lx::test::NamedBy([](const NameCase &c) { return QString::fromUtf16(c.folder).replace(u".."_s, u" up "_s); }));
 
 struct LineEnds
 {
@@ -225,7 +227,7 @@ TEST_P(ExerciseFileLineEnds, ImportGivesTheFolderBackAsExported)
 
 INSTANTIATE_TEST_SUITE_P(Files, ExerciseFileLineEnds,
                          ::testing::Values(LineEnds{"crlf", "\r\n"}, LineEnds{"lf", "\n"}, LineEnds{"cr", "\r"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST_F(ExerciseFile, ImportingTwiceGivesTwoIndependentFolders)
 {
@@ -378,6 +380,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"ScreenTwo", u"Naam|@2@|2|11|1|0|0|@False@|", u"het oefenscherm 2, dat niet bestaat"},
                       Damage{"ItemWithoutScreen", u"Naam|@2@||11|1|0|0|@False@|", u"geen oefenscherm"},
                       Damage{"HeadingOnAScreenThatIsNot", u"Kop|@2@|15|11|1|1|0|@False@|", u"het oefenscherm 15"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "foundation/language/syllables.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/homeworkstick.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."},
                       RefusalRow{"pageThree", 3, 0, true,
                                  "Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(HomeworkStick, TeacherLeavesAStickOfAnotherProductUntouchedWithoutAWord)
 {
@@ -412,6 +413,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ProgressTexts,
                                            ProgressRow{12, 0, " heeft 2 oefeningen afgemaakt"},
                                            ProgressRow{14, 0, " heeft 3 oefeningen afgemaakt"},
                                            ProgressRow{15, 0, " heeft 4 oefeningen afgemaakt"},
-                                           ProgressRow{15, 1, " is klaar met alle oefeningen"}));
+                                           ProgressRow{15, 1, " is klaar met alle oefeningen"}),
+    lx::test::NamedBy([](const ProgressRow &r) {
+        return u"kind %1%2"_s.arg(r.kind).arg(r.allDone ? u" all done"_s : QString());
+    }));
 
 } // namespace

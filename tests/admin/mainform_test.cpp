@@ -10,6 +10,7 @@
 #include "platform/desktop/registry.h"
 #include "platform/ui/htmllabel.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, WindowTitles, ::testing::Values(
     TitleRow{"the database assistant runs", {u"Lexvane onderhoud"_s}, {kMaintenanceFirst}},
     TitleRow{"the pupil launcher runs", {u"Lexvane leerling"_s}, {kPupilFirst}},
     TitleRow{"both run", {u"Lexvane leerling"_s, u"Lexvane onderhoud"_s}, {kMaintenanceFirst, kPupilFirst}},
-    TitleRow{"another title", {u"Lexvane leerling wizard"_s}, {}}));
+    TitleRow{"another title", {u"Lexvane leerling wizard"_s}, {}}),
+    lx::test::RowName());
 
 TEST_F(TeacherProgram, AClickBesideTheLinkOpensThePupilsFormAndTheWindowStays)
 {

@@ -2,6 +2,7 @@
 #include "admin/settings/edfeedback.h"
 #include "admin/settings/edstations.h"
 #include "foundation/schema/lexvaneschema.h"
+#include "tests/support/rowname.h"
 
 #include <QSet>
 
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Values, NormParsing, ::testing::Values(
     NormRow{"Ex8PauseTime", "0", false, 0, "Vul bij \"Pauzeduur\" een tijd van meer dan 0 seconden in."},
     NormRow{"Ex6FlashTime", "-2", false, 0, "Vul bij \"Pauzeduur\" een tijd van meer dan 0 seconden in."},
     NormRow{"Ex6FlashTime", "nan", false, 0, "'nan' is geen geldig getal."},
-    NormRow{"Ex6FlashTime", "twee", false, 0, "'twee' is geen geldig getal."}));
+    NormRow{"Ex6FlashTime", "twee", false, 0, "'twee' is geen geldig getal."}),
+    lx::test::NamedBy([](const NormRow &r) { return QString::fromUtf8(r.field) + u' ' + QString::fromUtf8(r.text); }));
 
 TEST(NormText, TimesShowADutchComma)
 {

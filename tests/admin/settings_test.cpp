@@ -12,6 +12,7 @@
 #include "platform/text/inifile.h"
 #include "platform/ui/htmllabel.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -188,7 +189,8 @@ TEST_P(MailPasswords, APasswordSurvivesSaveAndReloadInTheForm)
 
 INSTANTIATE_TEST_SUITE_P(Passwords, MailPasswords, ::testing::Values(
     "", "Geheim123", "eindigt op een blanco ", " begint met een blanco", "twee  blanco's  ", "{accolade}",
-    "eindigt op {", "crème brûlée", "€ ~|} é", "a=b;c[d]", "abcdefghijklmnopqrstuvwxyz0123456789"));
+    "eindigt op {", "crème brûlée", "€ ~|} é", "a=b;c[d]", "abcdefghijklmnopqrstuvwxyz0123456789"),
+    lx::test::ValueName());
 
 TEST_F(SettingsForms, TheTestMailReachesTheSinkAndCancelKeepsWhatTheTestSaved)
 {

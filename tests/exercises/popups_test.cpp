@@ -5,6 +5,7 @@
 #include "exercises/support/vserror.h"
 #include "foundation/schema/lexvaneschema.h"
 #include "platform/db/table.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, DifficultWord, ::testing::Values(
     TopRow{"bracketed part ignored", u"1|kok|1-3-2026|kook|1|\r\n"_s, {u"trein"_s, u"ko[e]k"_s}, 14, 1},
     TopRow{"highest count wins",
            u"1|trein|1-3-2026|trijn|1|\r\n5|geit|1-3-2026|gijt|5|\r\n3|klein|1-3-2026|klijn|3|\r\n"_s,
-           {u"trein"_s, u"klein"_s, u"geit"_s}, 14, 2}));
+           {u"trein"_s, u"klein"_s, u"geit"_s}, 14, 2}),
+    lx::test::RowName());
 
 TEST(DifficultWord, OkClosesTheNotice)
 {
@@ -295,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HomePopup, ::testing::Values(
     HomeRemarkRow{u"appell"_s, u"appel"_s, u"Je hebt een letter teveel getypt"_s},
     HomeRemarkRow{u"apepl"_s, u"appel"_s, u"Je hebt twee letters omgedraaid"_s},
     HomeRemarkRow{u"appal"_s, u"appel"_s, u"Je hebt een letter verkeerd getypt"_s},
-    HomeRemarkRow{u"apol"_s, u"appel"_s, u"Je hebt een fout gemaakt"_s}));
+    HomeRemarkRow{u"apol"_s, u"appel"_s, u"Je hebt een fout gemaakt"_s}),
+    lx::test::NamedBy(&HomeRemarkRow::typed));
 
 TEST(HomeMessageWindow, TextAtTheTopNoWordNoMark)
 {

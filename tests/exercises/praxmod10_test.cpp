@@ -3,6 +3,7 @@
 #include "exercises/support/clickimage.h"
 #include "foundation/cells/wordbankcell.h"
 #include "platform/sound/wavplayer.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 #include <QTest>
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OneWordOnCards, ::testing::Values(
             {u"{w}be-[be]-lo-[lo]-ven"_s}},
     CardRow{"HelpAndWrongClick", {u"?"_s, u"be"_s, u"ven"_s, u"lo"_s, u"ven"_s}, 0,
             {u"{w}be-[ven]-lo-ven"_s, u"{i}Bij het woord \"beloven\" vraagt Sanne 1 keer om hulp."_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(SyllableCards, CardsWaitForTheStartClickAndTurnColour)
 {
@@ -175,17 +176,6 @@ TEST_F(SyllableCards, PotsRestartAfterTheNinthRightWord)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].itemCount, 12);
     EXPECT_EQ(rows[0].correctCount, 12);
-}
-
-TEST_F(SyllableCards, ListWithoutWordsLetsThePupilLeave)
-{
-    auto f = form(u"[alleen] [koppen]"_s);
-    f->show();
-    f->TextBalloonClick();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(m_boxes.texts().first().contains(u"geen woorden"_s));
-    EXPECT_TRUE(results(pupil).isEmpty());
 }
 
 } // namespace

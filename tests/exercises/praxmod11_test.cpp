@@ -2,6 +2,7 @@
 #include "exercises/praxmod_11/dllpraxmod11.h"
 #include "exercises/praxmod_11/lookerase.h"
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LookErasePrompt, ::testing::Values(
     // An answer running on past the word is cut back to it; nothing past the word is read.
     PromptRow{"PastTheWordCutBack", u"bloemen"_s, u"bloem"_s, u"bloem"_s, true},
     PromptRow{"CaseCounts", u"Bl"_s, u"bloem"_s, u"b"_s, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(LookEraseBoard, RetryShowsSyllablesAndNeverABlankBoard)
 {
@@ -171,7 +172,7 @@ TEST_P(LookEraseHelp, PromptsAndTheRightCount)
 
 INSTANTIATE_TEST_SUITE_P(Rows, LookEraseHelp, ::testing::Values(HelpRow{"NoHelp", 0, 1}, HelpRow{"OnePrompt", 1, 1},
                                                                  HelpRow{"TwoPrompts", 2, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST_F(LookErase, SunsCountTheRightWordsAndTheRunEndsAtTheItemCount)
 {

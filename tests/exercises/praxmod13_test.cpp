@@ -1,6 +1,7 @@
 #include "tests/exercises/moduleform.h"
 #include "exercises/praxmod_13/dllpraxmod_13.h"
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/rowname.h"
 
 #include <QTest>
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Sections, ::testing::Values(
                {{u"raam"_s, 0}, {u"maan"_s, 1}}},
     SectionRow{"CaseIsIgnored", "[aa] Maan [ee] been", {u"aa"_s, u"ee"_s, QString()},
                {{u"maan"_s, 1}, {u"BEEN"_s, 2}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(MouseHoles, TwelveRightWordsFillEveryCupAndTheRowStartsAgain)
 {
@@ -147,15 +148,6 @@ TEST_F(MouseHoles, WithSpeechTheBoxesShowAPictureUntilPlaced)
     sort(*f, u"maan"_s, {1});
     EXPECT_TRUE(box->TextVisible());
     EXPECT_FALSE(f->btRepeat->isHidden());
-}
-
-TEST_F(MouseHoles, ListWithoutWordsLetsThePupilLeave)
-{
-    auto f = form(u"[aa] [ee]"_s);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(results(pupil).isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/exercises/moduleform.h"
 #include "exercises/praxmod_1/dllpraxmod_1.h"
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/rowname.h"
 
 #include <QTest>
 
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SortingLists, ::testing::Values(
     ListRow{"MoreThanTenWords", u"[aa] kaas maan raam taak haan baan [oo] boom boot rook kool roos hoop"_s, 10,
             {{u"kaas"_s, 1}, {u"maan"_s, 1}, {u"raam"_s, 1}, {u"taak"_s, 1}, {u"haan"_s, 1}, {u"baan"_s, 1},
              {u"boom"_s, 2}, {u"boot"_s, 2}, {u"rook"_s, 2}, {u"kool"_s, 2}, {u"roos"_s, 2}, {u"hoop"_s, 2}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(TwoChests, WithSpeechTheCellsShowOnlyAPicture)
 {
@@ -145,16 +146,6 @@ TEST_F(TwoChests, WithSpeechTheCellsShowOnlyAPicture)
     EXPECT_FALSE(f->WordCells[0]->TextVisible());
     EXPECT_TRUE(f->WordCells[0]->ImageVisible());
     EXPECT_FALSE(f->btRepeat->isHidden());
-}
-
-TEST_F(TwoChests, ListWithoutPlaceableWordsLetsThePupilLeave)
-{
-    auto f = form(u"klei trein [ei] [ij]"_s);
-    EXPECT_EQ(f->GetItemCount(), 0);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(results(pupil).isEmpty());
 }
 
 } // namespace

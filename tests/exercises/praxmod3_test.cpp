@@ -2,6 +2,7 @@
 #include "exercises/praxmod_3/dllpraxmod_3.h"
 #include "exercises/praxmod_3/sentencegap.h"
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SentenceGaps, ::testing::Values(
     GapRow{"GapSpansABlank", u"Wij_[gaan_zwemmen]_vandaag."_s, u"gaan zwemmen"_s, u"gaan zwemmen"_s,
            u"Wij ............ vandaag."_s, u"gaan zwemmen"_s, u"Wij gaan zwemmen vandaag."_s, u"gaan zwemmen"_s},
     GapRow{"NoGap", u"Ik_loop."_s, QString(), QString(), u"Ik loop."_s, QString(), u"Ik loop."_s, QString()}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 struct PromptRow
 {
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GapPrompt, ::testing::Values(
     // A character the keys cannot type is given all the same: one press, one character.
     PromptRow{"CharacterNoKeyTypes", u"3e"_s, QString(), true, 0, u"3"_s},
     PromptRow{"BlankInsideTheGap", u"is gaan"_s, u"is"_s, true, 0, u"is "_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 // The sentence-gap form driven key by key on the demo school.
 class SentenceGap : public lx::test::ModuleFormTest

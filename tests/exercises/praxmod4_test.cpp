@@ -4,6 +4,7 @@
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/settings/settings.h"
 #include "platform/sound/wavplayer.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 #include <QTest>
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, OneWord, ::testing::Values(
             {u"{w}be-[ven]-[ven]-lo-ven"_s}},
     WordRow{"HelpAndWrongClick", {u"?"_s, u"be"_s, u"ven"_s, u"lo"_s, u"ven"_s}, 0,
             {u"{w}be-[ven]-lo-ven"_s, u"{i}Bij het woord \"beloven\" vraagt Sanne 1 keer om hulp."_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(SyllableClicking, OneWordListFillsAllTenCards)
 {
@@ -143,16 +144,6 @@ TEST_F(SyllableClicking, WordsThatDoNotFitTheCardsAreNotOffered)
     auto f = form(u"[kop] onafhankelijkheidsverklaringsvoorwaardenbundeling tafel"_s);
     EXPECT_EQ(f->GetItemCount(), 1);
     EXPECT_EQ(f->Word.Word, u"tafel"_s);
-}
-
-TEST_F(SyllableClicking, ListWithoutWordsLetsThePupilLeave)
-{
-    auto f = form(u"[alleen] [koppen]"_s);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(m_boxes.texts().first().contains(u"geen woorden"_s));
-    EXPECT_TRUE(results(pupil).isEmpty());
 }
 
 // The word is said when the form first becomes active, not again when it returns from a popup.

@@ -10,6 +10,7 @@
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -224,7 +225,8 @@ TEST_P(SkipAfter, WordSkipped)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SkipAfter, ::testing::Values(
     SkipRow{u"kat bed"_s, 0, 1}, SkipRow{u"kat bed"_s, 1, 3},
-    SkipRow{u"kat bed pen"_s, 0, 1}, SkipRow{u"kat bed pen"_s, 1, 3}));
+    SkipRow{u"kat bed pen"_s, 0, 1}, SkipRow{u"kat bed pen"_s, 1, 3}),
+    lx::test::NamedBy([](const SkipRow &r) { return r.words + u" skip "_s + QString::number(r.skipWordCount); }));
 
 // Postponed words come round again until every word is done: the board never goes blank.
 TEST_F(PhonemeGrid, PostponedWordComesRoundAgain)
@@ -282,7 +284,8 @@ TEST_P(SignsInWords, EveryHiddenUnitCanBeFilled)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SignsInWords, ::testing::Values(
     SignRow{u"enz."_s, false}, SignRow{u"enz."_s, true}, SignRow{u"3D"_s, false}, SignRow{u"appel,"_s, false},
-    SignRow{u"appel,"_s, true}, SignRow{u"(zo!)"_s, false}, SignRow{u"2024"_s, false}, SignRow{u"2024"_s, true}));
+    SignRow{u"appel,"_s, true}, SignRow{u"(zo!)"_s, false}, SignRow{u"2024"_s, false}, SignRow{u"2024"_s, true}),
+    lx::test::NamedBy([](const SignRow &r) { return r.word + (r.sayFor ? u" with Zeg voor"_s : QString()); }));
 
 TEST_F(PhonemeGrid, SayForFillsTheUnitAndTheWordDoesNotCount)
 {

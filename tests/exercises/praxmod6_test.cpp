@@ -4,6 +4,7 @@
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/settings/settings.h"
 #include "platform/sound/wavplayer.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 #include <QTest>
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FlashParts, ::testing::Values(
              {u"on-"_s, u"af-"_s, u"han-"_s, u"ke-"_s, u"lijk"_s},
              {u"[on]afhankelijk"_s, u"on[af]hankelijk"_s, u"onaf[han]kelijk"_s, u"onafhan[ke]lijk"_s,
               u"onafhanke[lijk]"_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(FlashRules, BalloonsHelpAndJudging)
 {

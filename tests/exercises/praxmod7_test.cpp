@@ -2,6 +2,7 @@
 #include "exercises/praxmod_7/dllpraxmod_7.h"
 #include "exercises/support/spelexer.h"
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/rowname.h"
 
 #include <QLabel>
 
@@ -156,7 +157,8 @@ TEST_P(WordOnTwoLines, IsRightOnBothInAnyOrder)
     EXPECT_FALSE(personalWords().contains(u"||"_s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, WordOnTwoLines, ::testing::Values(12, 14));
+INSTANTIATE_TEST_SUITE_P(Pages, WordOnTwoLines, ::testing::Values(12, 14),
+    lx::test::NamedBy([](int page) { return u"page %1"_s.arg(page); }));
 
 struct SkipRow
 {
@@ -193,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, WrongAnswers, ::testing::Values(
     SkipRow{"SkipCountZero", 0, {u"fits"_s}, 0, {u"{w}fiets (overgeslagen)"_s}},
     SkipRow{"SkipCountOne", 1, {u"fits"_s}, 0, {u"{w}fiets (overgeslagen)"_s}},
     SkipRow{"RightAtTheSecondTry", 2, {u"fits"_s, u"fiets"_s}, 0, {u"{w}fits"_s, u"{b}fiets"_s, u"fiets"_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(WordPuzzle, LinePickingAndTyping)
 {

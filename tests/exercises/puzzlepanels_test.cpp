@@ -2,6 +2,7 @@
 #include "exercises/support/spelexer.h"
 #include "foundation/language/fonemparser.h"
 #include "platform/base/random.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QLabel>
@@ -132,7 +133,8 @@ TEST_P(FindTheWordLayout, EveryPieceOnceAndItsTagIsItsPlaceInTheWord)
 INSTANTIATE_TEST_SUITE_P(Words, FindTheWordLayout, ::testing::Values(
     ShuffleRow{u"boek"_s, {u"b"_s, u"oe"_s, u"k"_s}, 40, 45, u"boek"_s},
     ShuffleRow{u"tak-ken"_s, {u"tak"_s, u"ken"_s}, 70, 75, u"takken"_s},
-    ShuffleRow{u"kin-de-ren"_s, {u"kin"_s, u"de"_s, u"ren"_s}, 70, 75, u"kinderen"_s}));
+    ShuffleRow{u"kin-de-ren"_s, {u"kin"_s, u"de"_s, u"ren"_s}, 70, 75, u"kinderen"_s}),
+    lx::test::NamedBy(&ShuffleRow::word));
 
 TEST_F(FindTheWordLayout, ShufflesDependOnTheSeedOnly)
 {
@@ -180,7 +182,8 @@ TEST_P(FindThisSyllableLayout, BlankNeverTheLastOfALongerWord)
 
 INSTANTIATE_TEST_SUITE_P(Words, FindThisSyllableLayout, ::testing::Values(
     SyllableRow{u"boek"_s, {1}}, SyllableRow{u"tak-ken"_s, {1}},
-    SyllableRow{u"kin-de-ren"_s, {1, 2}}));
+    SyllableRow{u"kin-de-ren"_s, {1, 2}}),
+    lx::test::NamedBy(&SyllableRow::word));
 
 struct VowelRow
 {
@@ -221,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Words, FindTheVowelsLayout, ::testing::Values(
     VowelRow{u"Oma"_s, {u"O"_s, u"m"_s, u"."_s}, {3}, {u"a"_s}},
     VowelRow{u"pop-pen"_s, {u"p"_s, u"."_s, u"p"_s, u"-"_s, u"p"_s, u"."_s, u"n"_s}, {2, 6},
              {u"o"_s, u"e"_s}},
-    VowelRow{QString(), {}, {}, {}}));
+    VowelRow{QString(), {}, {}, {}}),
+    lx::test::NamedBy(&VowelRow::word));
 
 TEST_F(FindTheVowelsLayout, IjWidthAndGlyphFromTheSettingsAndTheWordCentred)
 {
@@ -248,7 +252,8 @@ TEST_P(HelpSteps, ThreePixelsTowardsTheRowOfCardOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HelpSteps, ::testing::Values(
-    StepRow{10, 49, 13}, StepRow{82, 49, 79}, StepRow{49, 49, 49}, StepRow{50, 49, 50}));
+    StepRow{10, 49, 13}, StepRow{82, 49, 79}, StepRow{49, 49, 49}, StepRow{50, 49, 50}),
+    lx::test::NamedBy([](const StepRow &r) { return u"from %1 to %2"_s.arg(r.top).arg(r.target); }));
 
 TEST(PartlyRevealedSyllable, LettersThenDots)
 {

@@ -1,4 +1,5 @@
 #include "exercises/praxmod_7/puzzlerules.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, NextLines, ::testing::Values(
     NextRow{"SkipsFinishedLines", 1, {true, false, true}, 3},
     NextRow{"OnlyTheActiveLineLeft", 2, {false, true, false}, 2},
     NextRow{"NoneOpen", 1, {false, false}, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 struct PuzzleRow
 {
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, Puzzles, ::testing::Values(
     PuzzleRow{"IjIsOneLetterOfSeveralGlyphs", VowelPuzzle(u"wijn"_s, u'.', 2), u"w..n"_s},
     PuzzleRow{"IjWidthThree", VowelPuzzle(u"ijs"_s, u'*', 3), u"***s"_s},
     PuzzleRow{"CapitalsAndYStay", VowelPuzzle(u"Eva y"_s, u'.', 2), u"Ev. y"_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(PuzzleRules, AcceptedWords)
 {
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TakingWords, ::testing::Values(
     TakeRow{"TypedWordOnTwoOtherLines", {u"lopen"_s, u"kopen"_s, u"kopen"_s}, 0, u"kopen"_s,
             {QString(), u"lopen"_s, u"kopen"_s}},
     TakeRow{"LineOutsideTheList", {u"kat"_s}, 3, u"kat"_s, {u"kat"_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(PuzzleRules, CorrectByPage)
 {

@@ -1,4 +1,5 @@
 #include "exercises/support/sorting.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SortingSections, ::testing::Values(
                {u"ei"_s, u"ij"_s}, {{u"KLEI"_s, 1}, {u"de wijn"_s, 2}},
                {u"Klei"_s, u"klei"_s, u"de wijn"_s}},
     SectionRow{"NoHeadings", 2, {u"klei"_s, u"wijn"_s}, {QString(), QString()}, {{u"klei"_s, 0}}, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 struct PlacingRow
 {
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SortingPlacing, ::testing::Values(
     PlacingRow{"RightAtOnce", {2}, true, {P::Right}},
     PlacingRow{"WrongChestFirst", {1, 2}, false, {P::Wrong, P::Right}},
     PlacingRow{"HelpFirst", {0, 2}, false, {P::Right}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(SortingReport, PlacedLinesCarryTheHelpLineWithoutTag)
 {

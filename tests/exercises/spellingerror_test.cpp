@@ -1,4 +1,5 @@
 #include "exercises/support/spellingerror.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Examples, Classify, ::testing::Values(
     ClassifyRow{QString(), u"u"_s, TSpellingError::seLetterTooFew, u"*  *"_s},
     ClassifyRow{u"e"_s, u"u"_s, TSpellingError::seLetterWrong, u"*e*"_s},
     ClassifyRow{u"apl"_s, u"appel"_s, TSpellingError::seUnrecognizedMistake, u"ap*l*"_s},
-    ClassifyRow{u"apil"_s, u"appel"_s, TSpellingError::seUnrecognizedMistake, u"ap*il*"_s}));
+    ClassifyRow{u"apil"_s, u"appel"_s, TSpellingError::seUnrecognizedMistake, u"ap*il*"_s}),
+    lx::test::NamedBy([](const ClassifyRow &r) {
+        return (r.typed.isEmpty() ? u"nothing"_s : r.typed) + u" for "_s + r.expected;
+    }));
 
 TEST(Classify, LetterGroupsAreOneUnit)
 {
@@ -119,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Remarks, ::testing::Values(
     RemarkRow{"own remark row missing", {{u"trein=trijn"_s, 1017}}, {{4, u"fout"_s}}, u"fout"_s},
     RemarkRow{"no spelling row", {}, {{4, u"fout"_s}}, u"fout"_s},
     RemarkRow{"key is case-sensitive", {{u"Trein=trijn"_s, 1017}}, {{1017, u"ei"_s}, {4, u"fout"_s}}, u"fout"_s},
-    RemarkRow{"nothing at all", {}, {}, std::nullopt}));
+    RemarkRow{"nothing at all", {}, {}, std::nullopt}),
+    lx::test::RowName());
 
 TEST(MarkedAnswer, Parts)
 {

@@ -1,4 +1,5 @@
 #include "exercises/support/syllableclick.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SyllableClicks, ::testing::Values(
              u"aaaaaaaaaa-bbbbbbbbbb-cccccccccc-dddddddddd"_s,
              {u"aaaaaaaaaa"_s, u"bbbbbbbbbb"_s, u"cccccccccc"_s, u"dddddddddd"_s}, true,
              {u"aaaaaaaaaabbbbbbbbbbccccccccccdddddddddd"_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(SyllableClick, ClickedCardIsIgnoredAndTheHintPointsAtItsTwin)
 {
@@ -113,6 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, CardSets, ::testing::Values(
              u"fant"_s},
             10, 10},
     CardRow{"EmptyListKeepsTheWord", {u"kip"_s}, {}, 10, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 } // namespace

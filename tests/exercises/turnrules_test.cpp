@@ -1,4 +1,5 @@
 #include "exercises/support/turnrules.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Score, ::testing::Values(
     ScoreRow{0, 0, 0, 0, true},       // no items: 0 %, a norm of 0 still passes
     ScoreRow{0, 0, 1, 0, false},
     ScoreRow{14, 14, 100, 100, true},
-    ScoreRow{0, 14, 0, 0, true}));
+    ScoreRow{0, 14, 0, 0, true}),
+    lx::test::NamedBy([](const ScoreRow &r) { return u"%1 of %2 norm %3"_s.arg(r.correct).arg(r.items).arg(r.norm); }));
 
 struct StopRow
 {
@@ -57,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, Stop, ::testing::Values(
     StopRow{3, 14, true, StopAction::Abort},
     StopRow{14, 14, false, StopAction::Nothing},
     StopRow{14, 14, true, StopAction::Nothing},
-    StopRow{0, 0, true, StopAction::Nothing}));
+    StopRow{0, 0, true, StopAction::Nothing}),
+    lx::test::NamedBy([](const StopRow &r) {
+        return u"%1 of %2 done%3"_s.arg(r.done).arg(r.items).arg(r.canAbort ? u" may abort"_s : QString());
+    }));
 
 struct AdviceRow
 {
@@ -89,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, Advice, ::testing::Values(
     AdviceRow{13, 14, 9, u"Nog 1 opdracht en dan ben je klaar, Sanne! "_s},           // 93 %
     AdviceRow{39, 40, 9, u"Nog 1 opdracht en dan ben je klaar, Sanne! "_s},
     AdviceRow{0, 14, 0, QString()},
-    AdviceRow{5, 0, 0, QString()}));
+    AdviceRow{5, 0, 0, QString()}),
+    lx::test::NamedBy([](const AdviceRow &r) {
+        return u"%1 of %2 done %3 right"_s.arg(r.done).arg(r.items).arg(r.right);
+    }));
 
 TEST(Advice, SixtyTwoPointFiveRoundsToEvenBand)
 {
@@ -119,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, Rewards, ::testing::Values(
     RewardRow{9, 9, 14, 5},    // the second row holds what is left
     RewardRow{9, 9, 18, 9},
     RewardRow{9, 12, 14, 2},
-    RewardRow{9, 0, 0, 0}));
+    RewardRow{9, 0, 0, 0}),
+    lx::test::NamedBy([](const RewardRow &r) {
+        return u"%1 cells %2 of %3 done"_s.arg(r.m).arg(r.done).arg(r.items);
+    }));
 
 TEST(Report, Lines)
 {

@@ -1,6 +1,7 @@
 #include "exercises/support/spellingerror.h"
 #include "exercises/support/wordlistrules.h"
 #include "foundation/language/fonemparser.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, WordListRead, ::testing::Values(
     ListRow{7, 9, u"paddestoel"_s, {u"paddenstoel"_s}},
     ListRow{1, 1, u"[kist] hond [doos] kat paddestoel"_s, {u"[kist]"_s, u"hond"_s, u"[doos]"_s, u"kat"_s}},
     ListRow{3, 3, u"De [hond] blaft."_s, {u"De"_s, u"[hond]"_s, u"blaft."_s}},
-    ListRow{5, 5, QString(), {}}));
+    ListRow{5, 5, QString(), {}}),
+    lx::test::NamedBy([](const ListRow &r) {
+        const QString firstWord = r.lines.isEmpty() ? u"no words"_s : r.lines.section(u' ', 0, 0);
+        return u"praxmod %1 page %2 %3"_s.arg(r.module).arg(r.page).arg(firstWord);
+    }));
 
 TEST(WordListRead, Page7DropsLongWords)
 {
@@ -72,7 +77,10 @@ TEST_P(ItemCount, PerModule)
 INSTANTIATE_TEST_SUITE_P(Rows, ItemCount, ::testing::Values(
     CountRow{5, 20, 0, 14}, CountRow{5, 6, 0, 6}, CountRow{5, 0, 0, 0}, CountRow{1, 20, 0, 10},
     CountRow{3, 20, 0, 10}, CountRow{13, 20, 0, 12}, CountRow{7, 20, 0, 16}, CountRow{6, 20, 8, 8},
-    CountRow{11, 5, 8, 5}, CountRow{4, 20, 0, 0}));
+    CountRow{11, 5, 8, 5}, CountRow{4, 20, 0, 0}),
+    lx::test::NamedBy([](const CountRow &r) {
+        return u"praxmod %1 %2 words max %3"_s.arg(r.module).arg(r.words).arg(r.maxItems);
+    }));
 
 // The classifier on the letter units of real letter lists.
 class LetterListUnits : public ::testing::Test
@@ -121,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, LetterListClassify, ::testing::Values(
     UnitRow{u"bken"_s, u"boeken"_s, TSpellingError::seLetterTooFew, u"b*  *ken"_s},
     UnitRow{u"sgip"_s, u"schip"_s, TSpellingError::seUnrecognizedMistake, u"*sgip*"_s},
     UnitRow{u"draien"_s, u"draaien"_s, TSpellingError::seUnrecognizedMistake, u"dr*aien*"_s},
-    UnitRow{u"kaud"_s, u"koud"_s, TSpellingError::seLetterWrong, u"k*au*d"_s}));
+    UnitRow{u"kaud"_s, u"koud"_s, TSpellingError::seLetterWrong, u"k*au*d"_s}),
+    lx::test::NamedBy([](const UnitRow &r) { return r.typed + u" for "_s + r.expected; }));
 
 TEST_F(LetterListUnits, JoinedUnitsGiveTheWordBack)
 {

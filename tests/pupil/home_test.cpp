@@ -15,6 +15,7 @@
 #include "pupil/home/homework.h"
 #include "pupil/home/mainform.h"
 #include "tests/support/demoschool.h"
+#include "tests/support/rowname.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +58,8 @@ TEST_P(RunScores, HalvesGoToTheEvenNeighbour)
 
 INSTANTIATE_TEST_SUITE_P(Rows, RunScores, ::testing::Values(
     ScoreRow{5, 8, 62}, ScoreRow{7, 8, 88}, ScoreRow{3, 8, 38}, ScoreRow{0, 8, 0}, ScoreRow{10, 10, 100},
-    ScoreRow{1, 3, 33}, ScoreRow{0, 0, 0}));
+    ScoreRow{1, 3, 33}, ScoreRow{0, 0, 0}),
+    lx::test::NamedBy([](const ScoreRow &r) { return u"%1 of %2"_s.arg(r.right).arg(r.sheet); }));
 
 TEST(HomeKinds, OrderNamesAndSettingsOfTheRecord)
 {
@@ -425,7 +427,8 @@ TEST_P(HomeNorm, FiveOfEightScoresSixtyTwo)
     EXPECT_EQ(record().HomeKind, GetParam().passes ? 12 : 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Norms, HomeNorm, ::testing::Values(NormRow{62, true}, NormRow{63, false}));
+INSTANTIATE_TEST_SUITE_P(Norms, HomeNorm, ::testing::Values(NormRow{62, true}, NormRow{63, false}),
+    lx::test::NamedBy([](const NormRow &r) { return u"norm %1"_s.arg(r.norm); }));
 
 TEST_F(HomeStick, StoppenHalfwayJudgesTheSlotsDoneOverTheWholeSheet)
 {
@@ -527,7 +530,8 @@ TEST_P(HomeWordOnTwoSlots, IsRightOnBothInAnyOrder)
     EXPECT_FALSE(m_popups.texts.contains(u"Je hebt een fout gemaakt"_s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HomeWordOnTwoSlots, ::testing::Values(12, 14));
+INSTANTIATE_TEST_SUITE_P(Kinds, HomeWordOnTwoSlots, ::testing::Values(12, 14),
+    lx::test::NamedBy([](int kind) { return u"kind %1"_s.arg(kind); }));
 
 struct HelpRow
 {
@@ -550,7 +554,8 @@ TEST_P(HomeHelp, OneHelpPress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HomeHelp, ::testing::Values(HelpRow{7, true}, HelpRow{9, true},
-                                                            HelpRow{12, false}, HelpRow{14, false}));
+                                                            HelpRow{12, false}, HelpRow{14, false}),
+    lx::test::NamedBy([](const HelpRow &r) { return u"kind %1"_s.arg(r.kind); }));
 
 TEST_F(HomeStick, HelpOfKinds7And12StepByStep)
 {
@@ -661,7 +666,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, HomeBadStick, ::testing::Values(
                     PupilDat::WritePupilDat(s.m_dir.path(), r);
                 },
                 u"Ik kan de woordenlijst niet vinden."_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(HomeStick, Kind7DropsWordsOfMoreThanFifteenUnits)
 {

@@ -1,4 +1,5 @@
 #include "pupil/launcher/levels.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, NextLevel, ::testing::Values(
     LevelRow{"current not in the list", kList, 999, -1},
     LevelRow{"current is a heading", kList, 100, 102},
     LevelRow{"empty list", QString(), 102, -1},
-    LevelRow{"no wrap to the start", u"1|a|0|1|1|\r\n2|b|0|2|1|\r\n"_s, 2, -1}));
+    LevelRow{"no wrap to the start", u"1|a|0|1|1|\r\n2|b|0|2|1|\r\n"_s, 2, -1}),
+    lx::test::RowName());
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "pupil/launcher/moduleloader.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,7 +27,8 @@ TEST_P(ModulePathRule, PageToModule)
 INSTANTIATE_TEST_SUITE_P(Rows, ModulePathRule, ::testing::Values(
     PathRow{5, u"praxmod_5.so"_s}, PathRow{7, u"praxmod_7.so"_s}, PathRow{9, u"praxmod_7.so"_s},
     PathRow{12, u"praxmod_7.so"_s}, PathRow{14, u"praxmod_7.so"_s}, PathRow{13, u"praxmod_13.so"_s},
-    PathRow{2, u"praxmod_2.so"_s}));
+    PathRow{2, u"praxmod_2.so"_s}),
+    lx::test::NamedBy([](const PathRow &r) { return u"page %1"_s.arg(r.page); }));
 
 TEST(ModuleTurn, MissingModuleIsALoadError)
 {

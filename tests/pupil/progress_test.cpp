@@ -6,6 +6,7 @@
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/errorform.h"
 #include "pupil/launcher/pupilprogress.h"
+#include "tests/support/rowname.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountRow{"Nine", 9, "Je laatste 9 niveaus.", 10},
                       CountRow{"Ten", 10, "Je laatste 10 niveaus.", 10},
                       CountRow{"Twelve", 12, "Je laatste 10 niveaus.", 10}),
-    [](const ::testing::TestParamInfo<CountRow> &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(ProgressView, ScaleAndPointsFollowTheValues)
 {
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgressDictation, ::testing::Values(
     DictationRow{"AllRightNormZero", 10, 10, 0, 8},
     DictationRow{"NineOfTenNormNinety", 10, 9, 90, 8},
     DictationRow{"EightOfTenNormNinety", 10, 8, 90, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(ProgressView, OneTurnAndALockedPupil)
 {

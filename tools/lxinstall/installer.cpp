@@ -190,8 +190,8 @@ void copyPrograms(const InstallContext &ctx)
     if (bin.isEmpty())
         return;
     QStringList product{u"lxadmin"_s, u"lxpupil"_s, u"lxassistent"_s, u"lxhome"_s, u"sendora.so"_s};
-    for (int n = 1; n <= 13; ++n)
-        product << u"praxmod_%1.so"_s.arg(n);
+    for (const QString &module : QStringLiteral(LX_EXERCISE_MODULES).split(u','))
+        product << module + u".so"_s;
     for (const QString &name : std::as_const(product))
         copyProgram(bin + u'/' + name, ctx.productDir + u'/' + name, *ctx.report);
     copyProgram(bin + u"/cdbzandor"_s, ctx.centralDir + u"/cdbzandor"_s, *ctx.report);

@@ -5,6 +5,7 @@
 #include "foundation/settings/databases.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/application.h"
 
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -113,32 +116,28 @@ void TrimResults(lx::db::TSession &session, int keep, const TProgress &progress)
     results.Open();
     progress.start(pupils.RecordCount());
     const QStringList changed{u"Results"_s, u"PSettings"_s};
-    product.StartTransaction(changed);
+    // An error rolls back the slice since the last commit.
+    std::optional<lx::db::TTransaction> transaction(std::in_place, product, changed);
     QElapsedTimer sinceCommit;
     sinceCommit.start();
-    try {
-        for (pupils.First(); !pupils.Eof(); pupils.Next()) {
-            if (!settings.IsEmpty()) {
-                settings.Edit();
-                settings.FieldByName(u"PersonalWords"_s).Clear();
-                settings.Post();
-            }
-            progress.processMessages();
-            // The newest turns are those with the highest ResultNo.
-            lx::db::KeepLastRows(product, u"Results"_s, u"PupilNo"_s, pupils.FieldByName(u"PupilNo"_s).AsInteger(),
-                                 u"ResultNo"_s, keep);
-            progress.step();
-            if (sinceCommit.elapsed() >= CommitEveryMs) {
-                product.Commit();
-                product.StartTransaction(changed);
-                sinceCommit.restart();
-            }
+    for (pupils.First(); !pupils.Eof(); pupils.Next()) {
+        if (!settings.IsEmpty()) {
+            settings.Edit();
+            settings.FieldByName(u"PersonalWords"_s).Clear();
+            settings.Post();
         }
-        product.Commit();
-    } catch (...) {
-        product.Rollback();
-        throw;
+        progress.processMessages();
+        // The newest turns are those with the highest ResultNo.
+        lx::db::KeepLastRows(product, u"Results"_s, u"PupilNo"_s, pupils.FieldByName(u"PupilNo"_s).AsInteger(),
+                             u"ResultNo"_s, keep);
+        progress.step();
+        if (sinceCommit.elapsed() >= CommitEveryMs) {
+            transaction->Commit();
+            transaction.emplace(product, changed);
+            sinceCommit.restart();
+        }
     }
+    transaction->Commit();
 }
 
 QStringList TablesToTreat(lx::db::TSession &session, const QString &mainDir)

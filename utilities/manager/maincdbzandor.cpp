@@ -10,6 +10,7 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/teachergate.h"
+#include "platform/db/transaction.h"
 #include "platform/desktop/launch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
@@ -661,12 +662,12 @@ void TMainCDBZANDOR::btDeleteClick()
     // All or nothing: the group and its pupils go in one transaction.
     const lx::ui::Hourglass hourglass;
     lx::db::TDatabase &db = tbPupils->Session().Database(Aliases::Central);
-    db.StartTransaction({u"pupils"_s, u"pmaps"_s});
     try {
+        lx::db::TTransaction transaction(db, {u"pupils"_s, u"pmaps"_s});
         tbPupilMaps->Delete(); // tbPupilMapsBeforeDelete removes the pupils first
-        db.Commit();
+        transaction.Commit();
     } catch (...) {
-        db.Rollback();
+        // Rolled back by now: show the rows as they are stored.
         tbPupils->EnableControls();
         tbPupilMaps->Refresh();
         tbPupils->Refresh();
@@ -764,8 +765,8 @@ void TMainCDBZANDOR::MoveGroup(bool down)
     const int b = tbPupilMaps->FieldByName(u"OrderNo"_s).AsInteger();
     // Both rows change together, so no crash leaves two groups on one place.
     lx::db::TDatabase &db = tbPupilMaps->Session().Database(Aliases::Central);
-    db.StartTransaction({u"pmaps"_s});
     try {
+        lx::db::TTransaction transaction(db, {u"pmaps"_s});
         tbPupilMaps->Locate(u"PupilMapNo"_s, aKey);
         tbPupilMaps->Edit();
         tbPupilMaps->FieldByName(u"OrderNo"_s).SetAsInteger(b);
@@ -774,9 +775,8 @@ void TMainCDBZANDOR::MoveGroup(bool down)
         tbPupilMaps->Edit();
         tbPupilMaps->FieldByName(u"OrderNo"_s).SetAsInteger(a);
         tbPupilMaps->Post();
-        db.Commit();
+        transaction.Commit();
     } catch (...) {
-        db.Rollback();
         tbPupilMaps->Refresh();
         throw;
     }

@@ -3,6 +3,7 @@
 #include "foundation/cells/cellmovement.h"
 #include "foundation/cells/wordbankcell.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QTest>
 
@@ -15,6 +16,11 @@ using namespace lx::cells;
 using namespace lx::cells::test;
 
 // ---------------------------------------------------------------- the arithmetic
+
+static QString rectText(const QRect &r)
+{
+    return u"%1 %2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 struct SnapRow
 {
@@ -32,7 +38,8 @@ TEST_P(DragGrid, SnapsToMultiplesOfEight)
 
 INSTANTIATE_TEST_SUITE_P(Rows, DragGrid, ::testing::Values(
     SnapRow{0, 0}, SnapRow{3, 0}, SnapRow{4, 8}, SnapRow{11, 8}, SnapRow{12, 16}, SnapRow{48, 48},
-    SnapRow{-3, 0}, SnapRow{-5, 0}, SnapRow{-12, -8}, SnapRow{-13, -8}));
+    SnapRow{-3, 0}, SnapRow{-5, 0}, SnapRow{-12, -8}, SnapRow{-13, -8}),
+    lx::test::NamedBy([](const SnapRow &r) { return u"at %1"_s.arg(r.value); }));
 
 struct OverlapRow
 {
@@ -56,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CellOverlap, ::testing::Values(
     OverlapRow{{0, 0, 50, 50}, {49, 49, 5, 5}, {49, 49, 1, 1}},
     OverlapRow{{0, 0, 100, 100}, {10, 10, 20, 20}, {10, 10, 20, 20}},
     OverlapRow{{0, 0, 100, 10}, {40, -20, 10, 100}, {40, 0, 10, 10}},
-    OverlapRow{{0, 0, 10, 10}, {20, 0, 10, 10}, {}}));
+    OverlapRow{{0, 0, 10, 10}, {20, 0, 10, 10}, {}}),
+    lx::test::NamedBy([](const OverlapRow &r) { return rectText(r.a) + u" and "_s + rectText(r.b); }));
 
 TEST(GlideAxis, AdvancesOrLandsOnTheTarget)
 {
@@ -283,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CollisionSize, ::testing::Values(
     MinSizeRow{{47, 0, 50, 10}, 3, false},  // 3 x 10
     MinSizeRow{{46, 0, 50, 10}, 3, true},   // 4 x 10
     MinSizeRow{{0, 40, 10, 50}, 10, false}, // 10 x 10
-    MinSizeRow{{0, 49, 1, 50}, 0, true}));  // 1 x 1
+    MinSizeRow{{0, 49, 1, 50}, 0, true}),   // 1 x 1
+    lx::test::NamedBy([](const MinSizeRow &r) { return rectText(r.other) + u" min "_s + QString::number(r.minSize); }));
 
 TEST_F(Collisions, CollisionScriptsAndEventRunOnlyWhenTheEventIsAssigned)
 {

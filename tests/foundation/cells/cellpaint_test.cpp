@@ -1,6 +1,7 @@
 #include "celltestsupport.h"
 
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/rowname.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -36,6 +37,10 @@ TWordBankCell *plainCell(QWidget &form, int w, int h)
 } // namespace
 
 // ---------------------------------------------------------------- text placement
+
+// The alignments' names in the order of TTextAlign and TImageAlign, for the rows' names.
+constexpr const char *kPlaces[] = {"TopLeft",    "TopCenter",    "TopRight",    "CenterLeft", "CenterCenter",
+                                   "CenterRight", "BottomLeft", "BottomCenter", "BottomRight"};
 
 struct TextRow
 {
@@ -94,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextPlacement, ::testing::Values(
     TextRow{taBottomCenter, -6, 0, [](int w, int tw, int hm) { return w / 2 - tw / 2 + hm; },
             [](int h, int th, int vm) { return h - th - 1 - vm; }},
     TextRow{taBottomRight, 0, 0, [](int w, int tw, int hm) { return w - tw - 1 - hm; },
-            [](int h, int th, int vm) { return h - th - 1 - vm; }}));
+            [](int h, int th, int vm) { return h - th - 1 - vm; }}),
+    lx::test::NamedBy([](const TextRow &r) {
+        return u"%1 margins %2 %3"_s.arg(QString::fromUtf8(kPlaces[r.align])).arg(r.hm).arg(r.vm);
+    }));
 
 TEST(TextPlacement, TopLeftWrapsInsideTheCell)
 {
@@ -169,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PicturePlacement, ::testing::Values(
     PictureRow{iaCenterRight, 1, 0, -2, {79, 13}},
     PictureRow{iaBottomLeft, 1, 0, 0, {1, 29}},
     PictureRow{iaBottomCenter, 1, 0, 5, {40, 24}},
-    PictureRow{iaBottomRight, 2, 1, 1, {77, 27}}));
+    PictureRow{iaBottomRight, 2, 1, 1, {77, 27}}),
+    lx::test::NamedBy([](const PictureRow &r) { return kPlaces[r.align]; }));
 
 TEST(PicturePlacement, StretchedPictureFillsTheInsideOfTheFrame)
 {
@@ -357,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgressStrip, ::testing::Values(
     ProgressRow{0, 10, -1, false},
     ProgressRow{-3, 10, -1, false},
     ProgressRow{1, 0, 99, true},    // a maximum of 0 draws no ticks and does not fail
-    ProgressRow{0, 0, -1, false}));
+    ProgressRow{0, 0, -1, false}),
+    lx::test::NamedBy([](const ProgressRow &r) { return u"%1 of %2"_s.arg(r.position).arg(r.max); }));
 
 TEST(ProgressStrip, GreyTicksMarkEveryInterval)
 {

@@ -4,6 +4,7 @@
 #include "foundation/cells/wordbankcell.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,6 +29,17 @@ TEST(CellScriptText, ExpressionsAndCommands)
     EXPECT_EQ(script::ArgumentText(u"MoveTo(100, 200)"_s), u"100, 200"_s);
     EXPECT_EQ(script::ArgumentText(u"Validate(CellByID(3))"_s), u"CellByID(3"_s);
     EXPECT_EQ(script::ArgumentText(u"NextItem"_s), QString());
+}
+
+// A script text with its operators in words, for the rows' names: "#n>=2" is "n ge 2".
+static QString spelled(QString text)
+{
+    const std::pair<const char16_t *, const char16_t *> words[] = {
+        {u">=", u" ge "}, {u"<=", u" le "}, {u"<>", u" ne "}, {u">", u" gt "}, {u"<", u" lt "},
+        {u"=", u" is "},  {u"+", u" plus "}, {u"*", u" times "}, {u"/", u" by "}};
+    for (const auto &[op, word] : words)
+        text.replace(QString::fromUtf16(op), QString::fromUtf16(word));
+    return text;
 }
 
 struct BlockRow
@@ -57,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScriptBlocks, ::testing::Values(
     BlockRow{{u"onmousedown;"_s, u"  x:=1;;"_s, QString(), u"end;"_s}, u"ONMOUSEDOWN", {u"  x:=1"_s, QString()}},
     BlockRow{{u"// İstanbul"_s, u"onMouseUp;"_s, u"a;"_s, u"end;"_s}, u"onmouseup", {u"a"_s}},
     BlockRow{{u"onput;"_s, u"a;"_s, u"end;"_s, u"ondrop;"_s, u"b;"_s, u"c;"_s, u"end;"_s}, u"ondrop",
-             {u"b"_s, u"c"_s}}));
+             {u"b"_s, u"c"_s}}),
+    lx::test::NamedBy([](const BlockRow &r) { return QString::fromUtf16(r.event) + u" in "_s + r.script.join(u' '); }));
 
 TEST(CellScriptText, BlockWithoutEndWithinItsWindowRunsNothing)
 {
@@ -280,7 +293,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScriptOperands, ::testing::Values(
     OperandRow{{}, u"5*0.5", u"2,5"},
     OperandRow{{u"#a=2,5"_s}, u"#a*2", u"5"},
     OperandRow{{u"#a=2,5"_s}, u"#a+1", u"3,5"},
-    OperandRow{{}, u"1,5*1.5", u"2,25"}));
+    OperandRow{{}, u"1,5*1.5", u"2,25"}),
+    lx::test::NamedBy([](const OperandRow &r) {
+        return spelled(r.vars.join(u' ') + u' ' + QString::fromUtf16(r.operand));
+    }));
 
 TEST_F(CellScript, ShowStrShowsTheEvaluatedText)
 {
@@ -320,7 +336,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScriptIf, ::testing::Values(
     IfRow{u"#s=ABC", u"if (#s=ABC) then ThisCell.CellColor:=clRed else ThisCell.CellColor:=clWhite", 0x0000FF},
     IfRow{u"#s=ABC", u"if (#s<>abc) then ThisCell.CellColor:=clRed", 0x0000FF},
     IfRow{u"#n=3", u"if (#n+1=4) then ThisCell.CellColor:=clRed", 0x0000FF},
-    IfRow{u"#n=3", u"if (#n) then ThisCell.CellColor:=clRed else ThisCell.CellColor:=clWhite", 0x123456}));
+    IfRow{u"#n=3", u"if (#n) then ThisCell.CellColor:=clRed else ThisCell.CellColor:=clWhite", 0x123456}),
+    lx::test::NamedBy([](const IfRow &r) {
+        const QString condition = QString::fromUtf16(r.line).section(u'(', 1).section(u')', 0, 0);
+        return spelled(QString::fromUtf16(r.var) + u' ' + condition);
+    }));
 
 TEST_F(CellScript, TextComparisonCountsLetterCase)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/cells/wordbankcell.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QTest>
 
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CellTextSetter, ::testing::Values(
     CellTextRow{u"open [zonder slot", u"open [zonder slot"},
     CellTextRow{u"eerst ] dan [", u"eerst ] dan ["},
     CellTextRow{u"a [b] c [d] e", u"a  c [d] e"},
-    CellTextRow{u"één [twee] drie", u"één  drie"}));
+    CellTextRow{u"één [twee] drie", u"één  drie"}),
+    lx::test::NamedBy(&CellTextRow::value));
 
 TEST(WordBankCell, FirstTextEverSetStaysTheOriginal)
 {

@@ -4,6 +4,7 @@
 #include "foundation/settings/databases.h"
 
 #include "platform/text/inifile.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FullNameRow{"NothingIsTrimmed", u"Jan "_s, {}, u"Smit"_s, u"Jan  Smit"_s},
                       FullNameRow{"CutToSixty", QString(40, u'a'), {}, QString(40, u'b'),
                                   QString(40, u'a') + u' ' + QString(19, u'b')}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 class Options : public ::testing::Test
 {
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsRow{"AllSet", u"[options]\r\nedexpath=/school/export/\r\nextragroupoptions=true\r\nextrapupiloptions=TRUE\r\ncanabort=1\r\n"_s,
                    u"/school/export/"_s, true, true, true},
         OptionsRow{"OneReadsAsFalse", u"[Options]\r\nExtraGroupOptions=1\r\ncanabort=true\r\n"_s, {}, false, false, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(Options, WritingBackKeepsTheOtherKeysAndWritesCanAbortAsOneOrZero)
 {

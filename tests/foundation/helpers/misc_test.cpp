@@ -1,6 +1,7 @@
 #include "foundation/helpers/misc.h"
 
 #include "platform/base/random.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,11 @@ TEST_P(TrimSpaces, RemovesOuterBlanks)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrimSpaces, ::testing::Values(
     TextRow{"  kat  ", "kat"}, TextRow{"de kat", "de kat"}, TextRow{"   ", ""}, TextRow{"", ""},
-    TextRow{" één ", "één"}));
+    TextRow{" één ", "één"}),
+    lx::test::NamedBy([](const TextRow &r) {
+        const QString in = QString::fromUtf8(r.in);
+        return in.isEmpty() ? u"nothing"_s : in.trimmed().isEmpty() ? u"only blanks"_s : in;
+    }));
 
 TEST(TrimSpacesLong, LongAnswerWithLeadingBlanksKeepsEveryCharacter)
 {
@@ -40,7 +45,8 @@ TEST_P(CorrectWordSpelling, KnownWordsOnly)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CorrectWordSpelling, ::testing::Values(
     TextRow{"paddestoel", "paddenstoel"}, TextRow{"PaddeStoel", "paddenstoel"}, TextRow{"Drente", "Drenthe"},
-    TextRow{"drente", "Drenthe"}, TextRow{"paddestoelen", "paddestoelen"}, TextRow{"Twente", "Twente"}));
+    TextRow{"drente", "Drenthe"}, TextRow{"paddestoelen", "paddestoelen"}, TextRow{"Twente", "Twente"}),
+    lx::test::NamedBy(&TextRow::in));
 
 TEST(Brackets, BracketTextAndReplacement)
 {
@@ -62,7 +68,8 @@ TEST_P(MarkedWord, FirstWordWithABracket)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkedWord, ::testing::Values(
     TextRow{"de [boom] is groen", "[boom]"}, TextRow{"ik eet een ko[e]k.", "ko[e]k"},
-    TextRow{"geen haak", ""}, TextRow{"", ""}, TextRow{"[a] en [b]", "[a]"}));
+    TextRow{"geen haak", ""}, TextRow{"", ""}, TextRow{"[a] en [b]", "[a]"}),
+    lx::test::NamedBy(&TextRow::in));
 
 TEST(RandomizeList, OneItemStaysAndEveryItemIsKept)
 {

@@ -1,6 +1,7 @@
 #include "foundation/helpers/xdos.h"
 
 #include "platform/ui/application.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,8 @@ TEST_P(CopyWithBuffer, CopiesContentDateAndPermissions)
 }
 
 // Exact multiples of the buffer end with an empty block and still get the date.
-INSTANTIATE_TEST_SUITE_P(Sizes, CopyWithBuffer, ::testing::Values(0, 1, 4095, 4096, 8192, 10000));
+INSTANTIATE_TEST_SUITE_P(Sizes, CopyWithBuffer, ::testing::Values(0, 1, 4095, 4096, 8192, 10000),
+    lx::test::NamedBy([](int size) { return u"%1 bytes"_s.arg(size); }));
 
 TEST(CopyWithBufferFailures, NothingIsLeftBehind)
 {

@@ -5,6 +5,7 @@
 #include "platform/text/inifile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,10 @@ TEST_P(WordListChecksum, SumOfCodesModulo256)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WordListChecksum, ::testing::Values(
     ChecksumRow{{}, 0}, ChecksumRow{{u"abc"_s}, 38}, ChecksumRow{{u"a"_s, u"b"_s}, 195},
-    ChecksumRow{{u"é"_s}, 233}, ChecksumRow{{u"€"_s}, 0x80}, ChecksumRow{{u""_s, u""_s}, 0}));
+    ChecksumRow{{u"é"_s}, 233}, ChecksumRow{{u"€"_s}, 0x80}, ChecksumRow{{u""_s, u""_s}, 0}),
+    lx::test::NamedBy([](const ChecksumRow &r) {
+        return u"%1 lines %2"_s.arg(r.lines.size()).arg(r.lines.join(u' ').replace(u'€', u"euro"_s));
+    }));
 
 struct YearRow
 {
@@ -85,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixTwoDigitYear, ::testing::Values(
     YearRow{QDate(85, 3, 12), QDate(1985, 3, 12)}, YearRow{QDate(2049, 1, 1), QDate(2049, 1, 1)},
     YearRow{QDate(2051, 1, 1), QDate(1951, 1, 1)}, YearRow{QDate(2000, 1, 1), QDate(2000, 1, 1)},
     YearRow{QDate(2050, 6, 30), QDate(1950, 6, 30)}, YearRow{QDate(12, 2, 29), QDate(1912, 2, 29)},
-    YearRow{QDate(1999, 12, 31), QDate(1999, 12, 31)}));
+    YearRow{QDate(1999, 12, 31), QDate(1999, 12, 31)}),
+    lx::test::NamedBy([](const YearRow &r) { return r.in.toString(Qt::ISODate); }));
 
 TEST(ExtractDate, Parts)
 {

@@ -3,6 +3,7 @@
 
 #include "platform/ui/messagebox.h"
 #include "tests/support/modal.h"
+#include "tests/support/rowname.h"
 
 #include <QDialog>
 #include <QImage>
@@ -36,7 +37,8 @@ TEST_P(InRange, Bounds)
 
 INSTANTIATE_TEST_SUITE_P(Cases, InRange, ::testing::Values(
     RangeRow{5, 5, 5, true}, RangeRow{6, 1, 5, false}, RangeRow{1, 1, 5, true}, RangeRow{0, 1, 5, false},
-    RangeRow{-3, -5, -1, true}));
+    RangeRow{-3, -5, -1, true}),
+    lx::test::NamedBy([](const RangeRow &r) { return u"%1 in %2 to %3"_s.arg(r.value).arg(r.min).arg(r.max); }));
 
 TEST(MinMax, PickTheRightOne)
 {
@@ -66,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectsIntersect, ::testing::Values(
     RectRow{QRect(0, 0, 10, 10), QRect(10, 0, 10, 10), 0},   // edges touch: no overlap
     RectRow{QRect(0, 0, 10, 10), QRect(2, 3, 4, 5), 20},     // inside
     RectRow{QRect(0, 0, 10, 10), QRect(20, 20, 5, 5), 0},
-    RectRow{QRect(0, 0, 10, 10), QRect(5, -5, 10, 8), 15}));
+    RectRow{QRect(0, 0, 10, 10), QRect(5, -5, 10, 8), 15}),
+    lx::test::NamedBy([](const RectRow &r) {
+        return u"%1 %2 %3x%4"_s.arg(r.b.x()).arg(r.b.y()).arg(r.b.width()).arg(r.b.height());
+    }));
 
 TEST(DayDifference, CountsCalendarDaysNotSpans)
 {

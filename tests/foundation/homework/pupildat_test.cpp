@@ -1,4 +1,5 @@
 #include "foundation/homework/pupildat.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Values, Real48, ::testing::Values(
     Real48Row{0.5, QByteArray::fromHex("800000000000")},
     Real48Row{-1.5, QByteArray::fromHex("8100000000c0")},
     Real48Row{0.1, QByteArray::fromHex("7dcdcccccc4c")},
-    Real48Row{2.7, QByteArray::fromHex("82cdcccccc2c")}));
+    Real48Row{2.7, QByteArray::fromHex("82cdcccccc2c")}),
+    lx::test::NamedBy([](const Real48Row &r) { return u"value %1"_s.arg(r.value); }));
 
 TEST(Real48Range, ValuesBeyondItsRangeAreRefused)
 {
@@ -183,11 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedRecord, ::testing::Values(
     DamageRow{"norm below 0", [](QByteArray b) { return b.replace(98, 4, QByteArray::fromHex("ffffffff")); }},
     DamageRow{"skip count 32768", [](QByteArray b) { return b.replace(73, 4, QByteArray::fromHex("00800000")); }},
     DamageRow{"maximum below 0", [](QByteArray b) { return b.replace(85, 4, QByteArray::fromHex("00000080")); }}),
-    [](const auto &info) {
-        QString name = QString::fromLatin1(info.param.what);
-        name.replace(u' ', u'_');
-        return name.toStdString();
-    });
+    lx::test::NamedBy(&DamageRow::what));
 
 TEST_F(PupilRecordFile, TheLimitsOfTheTeachersSettingsAreRead)
 {
@@ -231,6 +229,7 @@ TEST_P(StickFolders, DriveLettersAndMountedRoots)
 INSTANTIATE_TEST_SUITE_P(Drives, StickFolders, ::testing::Values(
     FolderRow{u"e"_s, u"e:/lexvane"_s}, FolderRow{u"E:"_s, u"E:/lexvane"_s},
     FolderRow{u"/media/pupil/STICK"_s, u"/media/pupil/STICK/lexvane"_s},
-    FolderRow{u"/media/pupil/STICK/"_s, u"/media/pupil/STICK/lexvane"_s}));
+    FolderRow{u"/media/pupil/STICK/"_s, u"/media/pupil/STICK/lexvane"_s}),
+    lx::test::NamedBy([](const FolderRow &r) { return r.drive + (r.drive.endsWith(u'/') ? u" slash"_s : QString()); }));
 
 } // namespace

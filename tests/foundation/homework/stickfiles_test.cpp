@@ -2,6 +2,7 @@
 #include "foundation/homework/stickfiles.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/syllables.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ResultTags, ::testing::Values(
     TagRow{u"{i}noot"_s, TResultTag::Note, u"noot"_s},
     TagRow{u"boek"_s, TResultTag::Plain, u"boek"_s},
     TagRow{u" "_s, TResultTag::Plain, u" "_s},
-    TagRow{u"{x}anders"_s, TResultTag::Plain, u"{x}anders"_s}));
+    TagRow{u"{x}anders"_s, TResultTag::Plain, u"{x}anders"_s}),
+    lx::test::NamedBy([](const TagRow &r) { return r.line.trimmed().isEmpty() ? u"blank"_s : r.line; }));
 
 TEST_F(StickFolder, IdentityFromInfoIni)
 {

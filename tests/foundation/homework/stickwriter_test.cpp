@@ -3,6 +3,7 @@
 #include "foundation/homework/stickfiles.h"
 #include "foundation/homework/stickwriter.h"
 #include "foundation/language/syllables.h"
+#include "tests/support/rowname.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OverwriteRow{"resultsWithoutRecord", false, 0, true, "Op de usb-stick staan nog resultaten"},
                       OverwriteRow{"otherPupil", true, 9, false, "Deze usb-stick is van Daan. Wilt u er het huiswerk van Sanne"},
                       OverwriteRow{"otherPupilWithResults", true, 9, true, "Deze usb-stick is van Daan en er staan nog resultaten"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(StickDrive, InspectReadsIdentityOwnerAndResultsAndTakesADamagedRecordAsNone)
 {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "tests/foundation/language/printers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, FonemUnitsTest,
         UnitRow{u"dutch"_s, u"bank"_s, {u"b"_s, u"a"_s, u"nk"_s}},
         UnitRow{u"dutch"_s, u"vijf"_s, {u"v"_s, u"ij"_s, u"f"_s}},
         UnitRow{u"dutch"_s, u"café"_s, {u"c"_s, u"a"_s, u"f"_s, u"é"_s}},
-        UnitRow{u"dutch"_s, u"de kat"_s, {u"d"_s, u"e"_s, u" "_s, u"k"_s, u"a"_s, u"t"_s}}));
+        UnitRow{u"dutch"_s, u"de kat"_s, {u"d"_s, u"e"_s, u" "_s, u"k"_s, u"a"_s, u"t"_s}}),
+    lx::test::NamedBy([](const UnitRow &r) { return r.lists + u' ' + r.word; }));
 
 TEST(FonemParserTest, SplitRemovesHyphensFirst)
 {

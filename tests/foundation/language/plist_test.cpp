@@ -3,6 +3,7 @@
 #include "platform/base/clock.h"
 
 #include "tests/foundation/language/printers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ TEST_P(PListRecordedWordTest, BracketsAndDoubleBlanks)
 INSTANTIATE_TEST_SUITE_P(Rows, PListRecordedWordTest,
     ::testing::Values(RecordedRow{u"ko[e]k"_s, u"kok"_s}, RecordedRow{u"de [hond]  blaft"_s, u"de blaft"_s},
                       RecordedRow{u"[a] en [b]"_s, u" en [b]"_s}, RecordedRow{u"koe]k"_s, u"koe]k"_s},
-                      RecordedRow{u"ko[ek"_s, u"ko[ek"_s}, RecordedRow{u"een  twee"_s, u"een twee"_s}));
+                      RecordedRow{u"ko[ek"_s, u"ko[ek"_s}, RecordedRow{u"een  twee"_s, u"een twee"_s}),
+    lx::test::NamedBy(&RecordedRow::item));
 
 TEST_F(PListTest, BracketedPartIsDropped)
 {
@@ -105,7 +107,8 @@ TEST_P(PListAgeTest, OldWordsDropAtTheNextWrongAnswer)
 
 INSTANTIATE_TEST_SUITE_P(Rows, PListAgeTest,
     ::testing::Values(AgeRow{0, true}, AgeRow{27, true}, AgeRow{28, true}, AgeRow{29, false},
-                      AgeRow{400, false}, AgeRow{-3, true}));
+                      AgeRow{400, false}, AgeRow{-3, true}),
+    lx::test::NamedBy([](const AgeRow &r) { return u"%1 days ago"_s.arg(r.daysAgo); }));
 
 TEST_F(PListTest, RecordingOffStillAges)
 {

@@ -2,6 +2,7 @@
 #include "foundation/language/syllables.h"
 
 #include "tests/foundation/language/printers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SyllableRuleTest,
                       SplitRow{u"k"_s, u"k"_s}, SplitRow{QString(), QString()},
                       SplitRow{u"tischen"_s, u"ti-schen"_s}, SplitRow{u"KINDEREN"_s, u"KIN-DE-REN"_s},
                       SplitRow{u"ernstig"_s, u"ern-stig"_s}, SplitRow{u"herfststorm"_s, u"herfststorm"_s},
-                      SplitRow{u"café"_s, u"ca-fé"_s}, SplitRow{u"zee-egel"_s, u"zeee-gel"_s}));
+                      SplitRow{u"café"_s, u"ca-fé"_s}, SplitRow{u"zee-egel"_s, u"zeee-gel"_s}),
+    lx::test::NamedBy(&SplitRow::word));
 
 TEST(SyllablesTest, UpperCaseSchIsNotOneSymbolButChIs)
 {

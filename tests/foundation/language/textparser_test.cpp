@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "tests/foundation/language/printers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, TextParserWordsTest,
         TextRow{u"a"_s, {u"a"_s}},
         TextRow{u" ... "_s, {}},
         TextRow{QString(), {}},
-        TextRow{u"één café"_s, {u"één"_s, u"café"_s}}));
+        TextRow{u"één café"_s, {u"één"_s, u"café"_s}}),
+    lx::test::NamedBy([](const TextRow &r) {
+        return r.text.isEmpty() ? u"nothing"_s : QString(r.text).replace(u'.', u" dot "_s);
+    }));
 
 TEST(TextParserTest, PositionsOfTheLastWord)
 {

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "tests/foundation/language/printers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, WordPatternTest,
         PatternRow{u"ba"_s, u"bK"_s, true}, PatternRow{u"boe"_s, u"bKK"_s, false},
         // Runs of stars keep their answers, the odd ones included.
         PatternRow{u"boterham"_s, u"b***m"_s, true}, PatternRow{u"boterham"_s, u"***x"_s, false},
-        PatternRow{u"a"_s, u"a**"_s, false}, PatternRow{QString(), u"**"_s, false}));
+        PatternRow{u"a"_s, u"a**"_s, false}, PatternRow{QString(), u"**"_s, false}),
+    lx::test::NamedBy([](const PatternRow &r) {
+        QString pattern = QString(r.pattern).replace(u'*', u" star "_s).replace(u'?', u" any "_s);
+        return r.word + u' ' + pattern.replace(u'-', u" dash "_s);
+    }));
 
 TEST_F(WordPatternTest, SyllableCounts)
 {

@@ -3,6 +3,7 @@
 #include "platform/base/random.h"
 
 #include "tests/foundation/language/printers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,10 @@ TEST_P(CountCharTest, CountsNonOverlapping)
 INSTANTIATE_TEST_SUITE_P(Rows, CountCharTest,
     ::testing::Values(CountRow{u"aa"_s, u"aaaa"_s, 2}, CountRow{u"aa"_s, u"aaa"_s, 1},
                       CountRow{u"-"_s, u""_s, 0}, CountRow{u""_s, u"abc"_s, 0},
-                      CountRow{u"abc"_s, u"ab"_s, 0}, CountRow{u"-"_s, u"kin-de-ren"_s, 2}));
+                      CountRow{u"abc"_s, u"ab"_s, 0}, CountRow{u"-"_s, u"kin-de-ren"_s, 2}),
+    lx::test::NamedBy([](const CountRow &r) {
+        return QString(r.sub).replace(u'-', u" dash "_s) + u" in "_s + r.text;
+    }));
 
 TEST(XStrTest, PosFromSearchesFromThePositionOn)
 {
@@ -102,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, GetStrPartAtTest,
                       PartRow{u"3|huis|1-2-2008|"_s, 4, QString()},
                       PartRow{u"3|huis|1-2-2008|"_s, -1, QString()},
                       PartRow{u"a|b"_s, 1, u"b"_s}, PartRow{QString(), 0, QString()},
-                      PartRow{u"\"a|b\"|c|"_s, 0, u"a|b"_s}, PartRow{u"\"a|b\"|c|"_s, 1, u"c"_s}));
+                      PartRow{u"\"a|b\"|c|"_s, 0, u"a|b"_s}, PartRow{u"\"a|b\"|c|"_s, 1, u"c"_s}),
+    lx::test::NamedBy([](const PartRow &r) { return u"part %1 of %2"_s.arg(r.index).arg(r.text); }));
 
 TEST(XStrTest, SplitStrAtCharKeepsQuotedSeparators)
 {

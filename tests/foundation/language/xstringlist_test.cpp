@@ -2,6 +2,7 @@
 #include "platform/base/random.h"
 
 #include "tests/foundation/language/printers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,8 @@ TEST_P(XStringListErrorTest, FieldAccessFailsWithTheDutchMessage)
 INSTANTIATE_TEST_SUITE_P(Rows, XStringListErrorTest,
     ::testing::Values(ErrorRow{u"a|"_s, {}, u"a"_s, u"Recordindex buiten bereik"_s},
                       ErrorRow{QString(), {u"1|"_s}, u"a"_s, u"Schema is onbekend"_s},
-                      ErrorRow{u"a|"_s, {u"1|"_s}, u"Naam"_s, u"Veld Naam niet gevonden"_s}));
+                      ErrorRow{u"a|"_s, {u"1|"_s}, u"Naam"_s, u"Veld Naam niet gevonden"_s}),
+    lx::test::NamedBy(&ErrorRow::message));
 
 TEST(XStringListTest, AddRecordAndLocateErrors)
 {

@@ -1,4 +1,5 @@
 #include "foundation/levels/levellist.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, HeadingClick, ::testing::Values(
     HeadingRow{"sub heading passes over a main heading", "00000000", 1, 0, "01111100"},
     HeadingRow{"last main heading reaches the end", "00000000", 4, 0, "00001111"},
     HeadingRow{"the current level keeps its tick", "11111111", 0, 102, "00101111"},
-    HeadingRow{"the current level keeps no tick it did not have", "00000000", 0, 103, "11100000"}));
+    HeadingRow{"the current level keeps no tick it did not have", "00000000", 0, 103, "11100000"}),
+    lx::test::RowName());
 
 struct ItemRow
 {
@@ -85,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ItemClick, ::testing::Values(
     ItemRow{"tick an item", "00000000", 3, true, 102, true, "00010000"},
     ItemRow{"untick an item", "00110000", 3, false, 102, true, "00100000"},
     ItemRow{"the current level cannot be unticked", "00110000", 2, false, 102, false, "00110000"},
-    ItemRow{"an unticked current level can be ticked", "00000000", 2, true, 102, true, "00100000"}));
+    ItemRow{"an unticked current level can be ticked", "00000000", 2, true, 102, true, "00100000"}),
+    lx::test::RowName());
 
 TEST(LevelListRules, AllOnAndAllOffKeepTheCurrentLevel)
 {
@@ -124,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, Search, ::testing::Values(
     SearchRow{"current level not ticked", "00100000", 105, 1, -1, 2},
     SearchRow{"headings count as selected but are no first item", "11010000", 999, 3, -1, 3},
     SearchRow{"only headings ticked: no item to start with", "11001010", 102, 4, -1, -1},
-    SearchRow{"nothing ticked", "00000000", 102, 0, -1, -1}));
+    SearchRow{"nothing ticked", "00000000", 102, 0, -1, -1}),
+    lx::test::RowName());
 
 TEST(LevelListText, RoundTripsLinesAndKeepsEmptyFields)
 {

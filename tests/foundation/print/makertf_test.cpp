@@ -5,6 +5,7 @@
 
 #include "platform/print/printers.h"
 #include "platform/ui/application.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,13 @@ TEST_P(SetTabsCases, AllButTheLastPositionBecomeStops)
 INSTANTIATE_TEST_SUITE_P(Cases, SetTabsCases,
                          ::testing::Values(TabCase{{160, 230}, {160}},
                                            TabCase{{110, 230, 360}, {110, 230}},
-                                           TabCase{{100}, {}}, TabCase{{}, {}}));
+                                           TabCase{{100}, {}}, TabCase{{}, {}}),
+    lx::test::NamedBy([](const TabCase &c) {
+        QStringList tabs;
+        for (const int t : c.given)
+            tabs << QString::number(t);
+        return tabs.isEmpty() ? u"no tabs"_s : u"tabs "_s + tabs.join(u' ');
+    }));
 
 TEST(MakeRtf, TabsHoldForTheParagraphsThatFollow)
 {
@@ -267,7 +274,7 @@ TEST_P(GoldenReports, RtfAndHtmlAsKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenReports, ::testing::ValuesIn(goldenCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST(MakeRtf, SaveToTempFileOverwritesTheSameFile)
 {

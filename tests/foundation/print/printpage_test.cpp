@@ -4,6 +4,7 @@
 #include "platform/print/printers.h"
 #include "platform/ui/bevel.h"
 #include "platform/ui/stringgrid.h"
+#include "tests/support/rowname.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -98,7 +99,10 @@ TEST_P(PrintPageFilter, TagAndVisibilityDecide)
 INSTANTIATE_TEST_SUITE_P(Cases, PrintPageFilter,
                          ::testing::Values(FilterCase{0, 0, false, true}, FilterCase{0, -1, false, false},
                                            FilterCase{6, 7, false, true}, FilterCase{6, 2, false, false},
-                                           FilterCase{6, 6, false, true}, FilterCase{0, 5, true, false}));
+                                           FilterCase{6, 6, false, true}, FilterCase{0, 5, true, false}),
+    lx::test::NamedBy([](const FilterCase &c) {
+        return u"tags %1 tag %2%3"_s.arg(c.printTags).arg(c.tag).arg(c.hidden ? u" hidden"_s : QString());
+    }));
 
 TEST_F(PrintPageTest, ScalesWidthAndHeightApart)
 {
@@ -202,6 +206,9 @@ TEST_F(PrintPageTest, PictureInANestedPanelIsPlacedInThePanelsParent)
     EXPECT_EQ(darkPixels(image, QRect(40, 50, 40, 50)), 0);
 }
 
+// The shapes' names in the order of TBevelShape, for the rows' names.
+constexpr const char *kShapes[] = {"Box", "Frame", "TopLine", "BottomLine", "LeftLine", "RightLine", "Spacer"};
+
 struct BevelCase
 {
     lx::ui::TBevel::TBevelShape shape;
@@ -231,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BevelCase{lx::ui::TBevel::bsLeftLine, QRect(38, 150, 4, 100), QRect(50, 0, 350, 1000)},
                       BevelCase{lx::ui::TBevel::bsRightLine, QRect(358, 150, 4, 100), QRect(0, 0, 350, 1000)},
                       BevelCase{lx::ui::TBevel::bsBox, QRect(100, 98, 200, 4), QRect(50, 110, 300, 180)},
-                      BevelCase{lx::ui::TBevel::bsSpacer, QRect(), QRect(0, 0, 400, 1000)}));
+                      BevelCase{lx::ui::TBevel::bsSpacer, QRect(), QRect(0, 0, 400, 1000)}),
+    lx::test::NamedBy([](const BevelCase &c) { return kShapes[c.shape]; }));
 
 TEST_F(PrintPageTest, FixedGridCellsGetTheFixedColour)
 {

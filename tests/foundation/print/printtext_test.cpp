@@ -1,6 +1,7 @@
 #include "foundation/print/printtext.h"
 
 #include "tests/foundation/print/fakecanvas.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ const TagCase tagCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagLanguage, ::testing::ValuesIn(tagCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST(PrintText, EmptyListStartsNoJob)
 {

@@ -1,5 +1,6 @@
 #include "foundation/print/rtftohtml.h"
 #include "foundation/print/rtfwriter.h"
+#include "tests/support/rowname.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -75,7 +76,7 @@ const RtfCase rtfCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfToHtmlCases, ::testing::ValuesIn(rtfCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST(RtfToHtml, ReturnsTheLinesAsText)
 {

@@ -1,5 +1,6 @@
 #include "foundation/reports/duereports.h"
 #include "foundation/reports/resultrules.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         DueRow{"NoAddressNever", 1, 1, 0, 4, true, false, ""},
         DueRow{"UnsetPeriodAfterAWeek", 1, 0, 1, 9, true, true},
         DueRow{"LastSentInTheFutureCountsItsDistance", 1, 1, 9, 4, true, true}),
-    [](const ::testing::TestParamInfo<DueRow> &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 struct MailTextRow
 {
@@ -173,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Names, DictationName,
                                          DictationRow{u"Typ het  woord"_s, false},
                                          DictationRow{u"Typ het woor"_s, false},
                                          DictationRow{u"3. Vul de letter in"_s, false},
-                                         DictationRow{QString(), false}));
+                                         DictationRow{QString(), false}),
+    lx::test::NamedBy([](const DictationRow &r) {
+        return QString(r.exerciseName).replace(u"  "_s, u" two blanks "_s);
+    }));
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/stringgrid.h"
 #include "tests/support/pdftext.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QFrame>
@@ -194,6 +195,10 @@ TEST_F(SheetsForm, PrintedSheetFillsThePageWithItsLinesAtTopAndBottom)
     EXPECT_EQ(darkPixels(page, QRect(100, 830, 400, 7)), 0);
 }
 
+// The kinds of sheet in the order of the form's list, for the rows' names.
+constexpr const char *kKinds[] = {"LettersDoorElkaar", "LettergrepenDoorElkaar", "LettersAanElkaarVast",
+                                  "WoordzoekerEnRoosters", "WoordsommenEnCoderoosters"};
+
 class SheetsToPdf : public SheetsForm, public ::testing::WithParamInterface<int>
 {};
 
@@ -220,6 +225,7 @@ TEST_P(SheetsToPdf, EachKindPrintsItsTextsAndWords)
     EXPECT_TRUE(text.contains(u"vlinder"_s)) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SheetsToPdf, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(Kinds, SheetsToPdf, ::testing::Range(0, 5),
+    lx::test::NamedBy([](int kind) { return kKinds[kind]; }));
 
 } // namespace

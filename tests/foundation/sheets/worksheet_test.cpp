@@ -4,6 +4,7 @@
 #include "foundation/language/syllableparser.h"
 #include "foundation/language/syllables.h"
 #include "platform/base/random.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QPoint>
@@ -140,7 +141,8 @@ TEST_P(SheetSizes, WordGridAndRowsFollowTheListSize)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SheetSizes,
                          ::testing::Values(SizeCase{0, 1}, SizeCase{3, 2}, SizeCase{12, 3}, SizeCase{20, 4},
-                                           SizeCase{20, 5}));
+                                           SizeCase{20, 5}),
+    lx::test::NamedBy([](const SizeCase &c) { return u"%1 words seed %2"_s.arg(c.words).arg(c.seed); }));
 
 class SheetSeeds : public SheetFixture, public ::testing::WithParamInterface<std::uint32_t>
 {
@@ -350,7 +352,8 @@ TEST_P(SheetSeeds, CodesReadBackThroughTheCodeTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SheetSeeds, ::testing::Values(1u, 2u, 3u, 42u, 2024u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SheetSeeds, ::testing::Values(1u, 2u, 3u, 42u, 2024u),
+    lx::test::NamedBy([](unsigned seed) { return u"seed %1"_s.arg(seed); }));
 
 TEST_F(SheetFixture, WordSearchTakesTenLettersButNeverEleven)
 {

@@ -3,6 +3,7 @@
 #include "tests/platform/db/backendcase.h"
 
 #include "platform/db/tablemodel.h"
+#include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -233,11 +234,10 @@ TEST_P(Engine, WalksOverManyPagesSeeEveryRowInOrder)
     constexpr int Rows = 1700;
     auto t = table();
     t->Open();
-    TDatabase &db = session.Database(u"Test"_s);
-    db.StartTransaction({u"Items"_s});
+    TTransaction transaction(session.Database(u"Test"_s), {u"Items"_s});
     for (int i = 1; i <= Rows; ++i)
         addItem(*t, i, i % 2, u"n%1"_s.arg(i, 4, 10, QChar(u'0')), i);
-    db.Commit();
+    transaction.Commit();
     t->SetIndexFieldNames(u"Grp"_s);
     t->SetRange({1}, {1});
     int expected = 1;

@@ -4,6 +4,8 @@
 #include "tests/platform/db/backendcase.h"
 
 #include "platform/db/maintenance.h"
+#include "platform/db/transaction.h"
+#include "tests/support/rowname.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,7 @@ void fillItems(TSession &session, int rows, int groups = 1)
     TTable items(u"Test"_s, u"Items"_s);
     items.SetSession(session);
     items.Open();
-    session.Database(u"Test"_s).StartTransaction({u"Items"_s});
+    TTransaction transaction(session.Database(u"Test"_s), {u"Items"_s});
     for (int id = 1; id <= rows; ++id) {
         items.Append();
         items.FieldByName(u"Id"_s).SetAsInteger(id);
@@ -34,7 +36,7 @@ void fillItems(TSession &session, int rows, int groups = 1)
         items.FieldByName(u"Code"_s).SetAsString(u"c"_s);
         items.Post();
     }
-    session.Database(u"Test"_s).Commit();
+    transaction.Commit();
 }
 
 QList<int> idsInOrder(TSession &session, const QString &index = {})
@@ -276,7 +278,7 @@ TEST_P(DamagedTable, CompactionRefusesItAndLeavesTheFileAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, ::testing::ValuesIn(damages),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {

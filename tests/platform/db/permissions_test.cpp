@@ -3,6 +3,7 @@
 // The second account is a helper process that becomes another user, so these cases need root.
 
 #include "tests/platform/db/testbackend.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,7 @@ const PermissionRow PermissionRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Accounts, Permissions, ::testing::ValuesIn(PermissionRows),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 // A table and its lock file hold pupils' data: readable by the owner and the folder's group
 // only, whatever the umask lets through.

@@ -1,5 +1,6 @@
 #include "platform/desktop/launch.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -102,7 +103,8 @@ TEST_P(FailingStart, GivesADutchErrorBox)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingStart, ::testing::Values(
     FailingStartRow{"lx_Help.exe", false, false, "Het programma \"%1\" is niet gevonden."},
-    FailingStartRow{"leesmij.txt", true, false, "Het programma \"%1\" kan niet worden gestart."}));
+    FailingStartRow{"leesmij.txt", true, false, "Het programma \"%1\" kan niet worden gestart."}),
+    lx::test::RowName());
 
 TEST(OpenDocument, ExistingDocumentGoesToTheDesktop)
 {

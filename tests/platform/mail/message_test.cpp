@@ -1,6 +1,7 @@
 #include "platform/mail/mailmessage.h"
 
 #include "platform/text/cp1252.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Addresses, ::testing::Values(
     AddressRow{"juf\tx@school.nl", {}},
     AddressRow{"jos\xc3\xa9@school.nl", {}},
     AddressRow{"\xe5\xad\xa6@school.nl", {}},
-    AddressRow{"juf@school.nl; \x01@a", {}}));
+    AddressRow{"juf@school.nl; \x01@a", {}}),
+    lx::test::NamedBy(&AddressRow::text));
 
 // The check itself holds, whether or not its caller trims: a line break before or after the
 // address would end a header line or an SMTP command early.
@@ -96,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuotedPrintable, ::testing::Values(
     QpRow{"\xc3\xa9\xc3\xa9n", "=C3=A9=C3=A9n"},
     QpRow{"regel \r\nvolgende\nlaatste", "regel=20\r\nvolgende\r\nlaatste"},
     QpRow{".\r\n.punt", "=2E\r\n=2Epunt"},
-    QpRow{"tab\tin", "tab\tin"}));
+    QpRow{"tab\tin", "tab\tin"}),
+    lx::test::NamedBy(&QpRow::in));
 
 TEST(QuotedPrintableLines, NoLineStartsWithADotAfterASoftBreak)
 {

@@ -1,6 +1,7 @@
 #include "platform/mail/mailaccount.h"
 
 #include "platform/text/inifile.h"
+#include "tests/support/rowname.h"
 
 #include <QTemporaryDir>
 
@@ -29,7 +30,8 @@ TEST_P(ScrambleRoundTrip, PasswordSurvivesSaveAndReload)
 INSTANTIATE_TEST_SUITE_P(Passwords, ScrambleRoundTrip, ::testing::Values(
     "", "geheim", "Juf Anneke 2024", "{accolade}", "één twee", "a=b;c", "  met blanco's  ",
     "eindigt op blanco ", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ", "€uro~|}",
-    "harde\u00a0spatie\u00a0"));
+    "harde\u00a0spatie\u00a0"),
+    lx::test::ValueName());
 
 TEST(Scramble, CharactersFromZeroToZAreShiftedOthersMarked)
 {
@@ -85,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Values, MailAccountReading, ::testing::Values(
     AccountRow{"587", 587, "1", true},
     AccountRow{"vijfentwintig", 25, "0", false},
     AccountRow{"", 25, "ja", false},
-    AccountRow{"70000", 25, "1", true}));
+    AccountRow{"70000", 25, "1", true}),
+    lx::test::NamedBy([](const AccountRow &r) {
+        return u"port %1 verificatie %2"_s.arg(QString::fromUtf8(r.port), QString::fromUtf8(r.verificatie));
+    }));
 
 TEST(MailAccount, MissingFileIsNoAccount)
 {

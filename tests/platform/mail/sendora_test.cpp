@@ -3,6 +3,7 @@
 
 #include "platform/text/cp1252.h"
 #include "platform/text/inifile.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -192,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MailRefusedBeforeSending, ::testing::Values(
     RefusedRow{"empty host", true, "", "juf@school.nl", lx::mail::MailNoAccount},
     RefusedRow{"host with a path", true, "evil.example/x?", "juf@school.nl", lx::mail::MailNoAccount},
     RefusedRow{"empty recipient", true, "127.0.0.1", "", lx::mail::MailBadAddress},
-    RefusedRow{"header in the recipient", true, "127.0.0.1", "juf@school.nl\r\nBcc: a@b.nl", lx::mail::MailBadAddress}));
+    RefusedRow{"header in the recipient", true, "127.0.0.1", "juf@school.nl\r\nBcc: a@b.nl", lx::mail::MailBadAddress}),
+    lx::test::NamedBy(&RefusedRow::what));
 
 // A server that demands a login. The account's password goes over TLS only: a server that offers
 // none gets no login at all, whether the password is right or wrong.

@@ -1,4 +1,5 @@
 #include "platform/text/cp1252.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Cp1252Chars, ::testing::Values(
     CharRow{0x41, u'A'}, CharRow{0x80, u'\u20AC'}, CharRow{0x85, u'\u2026'},
     CharRow{0x8A, u'\u0160'}, CharRow{0x81, u'\u0081'}, CharRow{0x93, u'\u201C'},
     CharRow{0x9F, u'\u0178'}, CharRow{0xE9, u'\u00E9'}, CharRow{0xEB, u'\u00EB'},
-    CharRow{0xEF, u'\u00EF'}, CharRow{0xFF, u'\u00FF'}));
+    CharRow{0xEF, u'\u00EF'}, CharRow{0xFF, u'\u00FF'}),
+    lx::test::NamedBy([](const CharRow &r) { return u"0x%1"_s.arg(r.byte, 2, 16, u'0'); }));
 
 TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {

@@ -1,4 +1,5 @@
 #include "platform/text/inifile.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IniRead, ::testing::Values(
     ReadRow{"Setup", "; instellingen", "<geen>"},
     ReadRow{"server parameters", "server port", "12005"},
     ReadRow{"Server Parameters", "Naam", "Joëlle  de Vries"},      // Windows-1252, inner blanks kept
-    ReadRow{"Onbekend", "Database", "<geen>"}));
+    ReadRow{"Onbekend", "Database", "<geen>"}),
+    lx::test::NamedBy([](const ReadRow &r) { return QString::fromUtf8(r.section) + u' ' + QString::fromUtf8(r.key); }));
 
 // Windows trims blanks and tabs only: a no-break space at either end is part of the value.
 TEST(IniFile, OnlyBlanksAndTabsAreTrimmed)

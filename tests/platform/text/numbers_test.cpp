@@ -1,4 +1,5 @@
 #include "platform/text/numbers.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ TEST_P(RoundHalfEven, TakesHalvesToTheEvenNeighbour)
 
 INSTANTIATE_TEST_SUITE_P(Table, RoundHalfEven, ::testing::Values(
     RoundRow{62.5, 62}, RoundRow{63.5, 64}, RoundRow{0.5, 0}, RoundRow{1.5, 2},
-    RoundRow{2.4999, 2}, RoundRow{2.5001, 3}, RoundRow{-0.5, 0}, RoundRow{-1.5, -2}, RoundRow{7.0, 7}));
+    RoundRow{2.4999, 2}, RoundRow{2.5001, 3}, RoundRow{-0.5, 0}, RoundRow{-1.5, -2}, RoundRow{7.0, 7}),
+    lx::test::NamedBy(&RoundRow::value));
 
 struct PercentRow
 {
@@ -52,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Percentage, ::testing::Values(
     PercentRow{3, 8, 38},    // 37.5
     PercentRow{5, 8, 62},    // 62.5
     PercentRow{1, 3, 33}, PercentRow{2, 3, 67}, PercentRow{0, 0, 0}, PercentRow{0, 12, 0},
-    PercentRow{40, 40, 100}, PercentRow{29, 200, 14}  /* 14.5 */));
+    PercentRow{40, 40, 100}, PercentRow{29, 200, 14}  /* 14.5 */),
+    lx::test::NamedBy([](const PercentRow &r) { return u"%1 of %2"_s.arg(r.part).arg(r.total); }));
 
 TEST(DutchTexts, ShortDate)
 {

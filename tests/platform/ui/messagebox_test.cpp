@@ -1,4 +1,5 @@
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -106,7 +107,8 @@ TEST_P(RealBoxes, ShowsDutchButtonsAndReturnsTheClickedOne)
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RealBoxes,
     ::testing::Values(RealBoxRow{"Ja", Answer::Yes, true}, RealBoxRow{"Nee", Answer::No, true},
-                      RealBoxRow{"OK", Answer::Ok, false}));
+                      RealBoxRow{"OK", Answer::Ok, false}),
+    lx::test::NamedBy(&RealBoxRow::button));
 
 TEST(RealBoxesEscape, EscapeOnAQuestionAnswersNo)
 {

@@ -1,4 +1,5 @@
 #include "platform/ui/tcolor.h"
+#include "tests/support/rowname.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Names, TColorConversion, ::testing::Values(
     ColorRow{"$FF000005", true, 255, 255, 255},      // clWindow
     ColorRow{"16711680", true, 0, 0, 255},           // decimal clBlue
     ColorRow{"clNone", false, 0, 0, 0},
-    ColorRow{"clDefault", false, 0, 0, 0}));
+    ColorRow{"clDefault", false, 0, 0, 0}),
+    lx::test::NamedBy(&ColorRow::text));
 
 TEST(TColor, UnknownTextsGiveNothing)
 {

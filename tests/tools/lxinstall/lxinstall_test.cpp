@@ -4,6 +4,7 @@
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
+#include "tests/support/rowname.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, InstallRights,
                          ::testing::Values(ShareRow{"OfOneAccount", 0755, false},
                                            ShareRow{"SharedByAGroup", 02775, true},
                                            ShareRow{"GroupWritableWithoutSetgid", 0775, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 // A counter that is made again on a database that holds keys starts above all of them, so it
 // never hands out a number that is already in use.

@@ -10,8 +10,10 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -25,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -186,9 +190,25 @@ TEST_P(AssistantSchool, RefusesWhileATeacherProgramHoldsGp)
     EXPECT_EQ(turnsOf(anna), annaTurns);
 }
 
+// A trim that fails before its first commit leaves every turn and every difficult word.
+TEST_P(AssistantSchool, ATrimThatFailsBeforeItsFirstCommitChangesNothing)
+{
+    {
+        lx::db::TSession session(u"trim"_s);
+        SetUpDatabases(productDir(), session);
+        Assistant::TProgress progress{[](const QString &) {}, [](int) {},
+                                      [] { throw std::runtime_error("de schijf is vol"); }, [] {}};
+        EXPECT_THROW(Assistant::TrimResults(session, 1, progress), std::runtime_error);
+    }
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+    EXPECT_EQ(turnsOf(bram), bramTurns);
+    EXPECT_EQ(personalWordsOf(anna), u"1|fiets|1-1-2026|fiest|1|\r\n"_s);
+    EXPECT_EQ(personalWordsOf(bram), u"2|boom|1-1-2026|bom|2|\r\n"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, AssistantSchool,
                          ::testing::Values(BackEnd{"SQLite", false}, BackEnd{"PostgreSQL", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 // --- local only --------------------------------------------------------------------------
 
@@ -286,10 +306,10 @@ int damageResults(const QString &productDir, int bram)
     {
         lx::test::SchoolRows rows(productDir);
         const auto held = rows.table(Aliases::Product, u"Results"_s); // keeps the transaction's table open
-        lx::db::TSession::Default().Database(Aliases::Product).StartTransaction({u"Results"_s});
+        lx::db::TTransaction transaction(lx::db::TSession::Default().Database(Aliases::Product), {u"Results"_s});
         for (int turn = 0; turn < 600; ++turn)
             rows.AddResult(bram, 0, 0, QString(60, u'x'), 10, 9, true, QString(300, u'r'));
-        lx::db::TSession::Default().Database(Aliases::Product).Commit();
+        transaction.Commit();
         lx::db::TSession::Default().SetActive(false);
     }
     QFile file(productDir + u"/data/results.dat"_s);
@@ -407,7 +427,7 @@ TEST_P(LocalAssistant, SilentRunTellsWhichTableLostRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalAssistant, ::testing::Values(BackEnd{"SQLite", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 TEST(AssistantWork, OnlyTableFilesOtherThanGpAreTreated)
 {

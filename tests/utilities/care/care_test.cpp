@@ -11,6 +11,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/messagebox.h"
+#include "tests/support/rowname.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         LexvaneCase{"NoneOfEight", 8, 0,
                     {u"Sanne heeft de laatste 8 beurten geen niveaus voldoende gemaakt. "_s,
                      u"De oefeningen of instellingen zijn te moeilijk voor Sanne. "_s}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(CareOverview, TypingTurnsCountByTheDictationNormAndFewWordsGiveTheTypingNote)
 {

@@ -1,6 +1,7 @@
 #include "utilities/manager/edexfiles.h"
 
 #include "platform/text/cp1252.h"
+#include "tests/support/rowname.h"
 
 #include <QDate>
 #include <QFile>
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateRow{"NoSuchDay", u"31022016"_s, false, QDate()},
                       DateRow{"Letters", u"12mrt16"_s, false, QDate()},
                       DateRow{"TwoParts", u"12-2016"_s, false, QDate()}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 struct LineRow
 {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"CutInsideTheFirstName", u"Dijk"_s.leftJustified(40, u' ') + u"van       Lo"_s, u"Lo van Dijk "_s, u"Lo"_s,
                 u"van"_s, u"Dijk"_s, {}, QDate()},
         LineRow{"OnlyALastName", u"Visser"_s, u"Visser"_s, {}, {}, u"Visser"_s, {}, QDate()}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(EdexLines, AWrongDateAnywhereStopsTheWholeGroupAndNamesThePupil)
 {
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingRow{"Utf16LEWithMark", "\xFF\xFE", "UTF-16LE"},
                       EncodingRow{"Utf16BEWithMark", "\xFE\xFF", "UTF-16BE"},
                       EncodingRow{"Utf16LE", {}, "UTF-16LE"}, EncodingRow{"Utf16BE", {}, "UTF-16BE"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 struct DamagedTextRow
 {
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedTextRow{"BrokenUtf8AfterItsMark", QByteArray("\xEF\xBB\xBFM\xC3\x28ller\r\n")},
                       DamagedTextRow{"Binary", QByteArray("PK\x03\x04\0\0\x14\0", 8)},
                       DamagedTextRow{"ControlCharacters", QByteArray("Smit\x01\x02\x03\r\n")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST(EdexFolder, MissingFilesAreNamedInTheMessages)
 {

@@ -6,6 +6,7 @@
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
+#include "tests/support/rowname.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SplitName,
                                            SplitRow{"Particle", u"Jan van der Berg"_s, u"Jan"_s, u"van der"_s, u"Berg"_s},
                                            SplitRow{"TrailingBlank", u"Jan "_s, u"Jan"_s, {}, {}},
                                            SplitRow{"Padded", u" Jan"_s, {}, {}, u"Jan"_s}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         lx::test::RowName());
 
 // An old version's tables and Tormina's current ones, beside the register.
 class TakeOver : public Register

@@ -2,6 +2,7 @@
 
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/settings/teachergate.h"
+#include "tests/support/rowname.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordRow{"HashLeftAloneStays", TeacherGate::Hash(u"meester"_s), QString(), u"meester"_s},
                       PasswordRow{"ChangedReplacesTheOld", u"meester"_s, u"juf"_s, u"juf"_s},
                       PasswordRow{"EmptiedRemovesTheWayBack", u"meester"_s, u""_s, QString()}),
-    [](const auto &info) { return std::string(info.param.name); });
+    lx::test::RowName());
 
 TEST_F(Manager, AStartThatCannotOpenTheTablesLeavesTheOptionsAlone)
 {
