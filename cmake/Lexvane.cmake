@@ -115,7 +115,9 @@ function(lx_add_test name)
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    # Rows carry their own readable names, so the names stay as the tests give them.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES ${props})
 endfunction()
 
 # lx_add_bench(name SOURCES ... [LIBS ...])

@@ -20,7 +20,6 @@ struct Module;
 template <>
 struct Module<TExercise_1Form>
 {
-    static constexpr const char *name = "praxmod_1";
     static constexpr int page = 1;
     static QVariantMap settings() { return {{u"Ex1PercCorrect"_s, 50}}; }
     static QString words() { return u"klei trein [ei] [ij]"_s; } // no word sits under a chest
@@ -30,7 +29,6 @@ struct Module<TExercise_1Form>
 template <>
 struct Module<TExercise_4Form>
 {
-    static constexpr const char *name = "praxmod_4";
     static constexpr int page = 4;
     static QVariantMap settings() { return {{u"Ex4MaxItems"_s, 20}, {u"Ex4PercCorrect"_s, 50}}; }
     static QString words() { return u"[alleen] [koppen]"_s; }
@@ -40,7 +38,6 @@ struct Module<TExercise_4Form>
 template <>
 struct Module<TExercise_10Form>
 {
-    static constexpr const char *name = "praxmod_10";
     static constexpr int page = 10;
     static QVariantMap settings() { return {{u"Ex10MaxItems"_s, 20}, {u"Ex10PercCorrect"_s, 50}}; }
     static QString words() { return u"[alleen] [koppen]"_s; }
@@ -50,7 +47,6 @@ struct Module<TExercise_10Form>
 template <>
 struct Module<TExercise_13Form>
 {
-    static constexpr const char *name = "praxmod_13";
     static constexpr int page = 13;
     static QVariantMap settings() { return {{u"Ex13PercCorrect"_s, 50}}; }
     static QString words() { return u"[aa] [ee]"_s; } // headings without words
@@ -62,14 +58,9 @@ class EmptyWordList : public lx::test::ModuleFormTest
 {
 };
 
-struct ModuleName
-{
-    template <class Form>
-    static std::string GetName(int) { return Module<Form>::name; }
-};
-
 using ClickingModules = ::testing::Types<TExercise_1Form, TExercise_4Form, TExercise_10Form, TExercise_13Form>;
-TYPED_TEST_SUITE(EmptyWordList, ClickingModules, ModuleName);
+// Unnamed, so that ctest names each case by its form: EmptyWordList.LetsThePupilLeave<...TExercise_1Form>.
+TYPED_TEST_SUITE(EmptyWordList, ClickingModules);
 
 TYPED_TEST(EmptyWordList, LetsThePupilLeave)
 {
