@@ -5,6 +5,7 @@
 #include "admin/pupils/picklistgroup.h"
 #include "admin/pupils/pupilsettings.h"
 #include "admin/pupils/setupexercises.h"
+#include "admin/widgets/datagrid.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
@@ -42,27 +43,6 @@ namespace lx::admin {
 namespace {
 
 const QString kPickExerciseFirst = u"Kies een oefening. Klik op de zaklantaarn om een oefening te kiezen"_s;
-
-QTableView *grid(const QString &name, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-void showOnly(QTableView *view, lx::db::TTableModel *model, const QString &field)
-{
-    const int column = model->columnOfField(field);
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, c != column);
-}
 
 bool isEditing(const TTable &table)
 {
@@ -150,17 +130,17 @@ void TBrPupilsForm::BuildForm()
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(u"Groepen:"_s, this));
-    DBGrid1 = grid(u"DBGrid1"_s, this);
+    DBGrid1 = DataGrid(u"DBGrid1"_s, this);
     m_mapModel = new lx::db::TTableModel(tbPupilMaps.get(), this);
     DBGrid1->setModel(m_mapModel);
-    showOnly(DBGrid1, m_mapModel, u"Name"_s);
+    ShowOnlyField(DBGrid1, m_mapModel, u"Name"_s);
     FollowGrid(DBGrid1, m_mapModel);
     left->addWidget(DBGrid1, 1);
     left->addWidget(new QLabel(u"Leerlingen:"_s, this));
-    DBGrid2 = grid(u"DBGrid2"_s, this);
+    DBGrid2 = DataGrid(u"DBGrid2"_s, this);
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
     DBGrid2->setModel(m_pupilModel);
-    showOnly(DBGrid2, m_pupilModel, u"FullName"_s);
+    ShowOnlyField(DBGrid2, m_pupilModel, u"FullName"_s);
     FollowGrid(DBGrid2, m_pupilModel);
     left->addWidget(DBGrid2, 2);
     body->addLayout(left, 2);
@@ -317,31 +297,13 @@ QWidget *TBrPupilsForm::BuildOwnWorkPage()
 
 void TBrPupilsForm::FollowGrid(QTableView *view, lx::db::TTableModel *model)
 {
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, view, model](const QModelIndex &current, const QModelIndex &previous) {
-                if (!current.isValid() || model->currentRow() == current.row())
-                    return;
-                // Changes of the pupil are stored before another one is selected.
-                const bool posted = lx::ui::runGuarded([this] {
-                    PostPending();
-                    return true;
-                });
-                if (!posted) {
-                    QSignalBlocker block(view->selectionModel());
-                    view->selectRow(previous.isValid() ? previous.row() : model->currentRow());
-                    return;
-                }
-                model->setCurrentRow(current.row());
-            });
-    const auto sync = [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0 && view->currentIndex().row() != row) {
-            QSignalBlocker block(view->selectionModel());
-            view->selectRow(row);
-        }
-    };
-    connect(model, &lx::db::TTableModel::currentRowChanged, view, sync);
-    connect(model, &QAbstractItemModel::modelReset, view, sync);
+    // Changes of the pupil are stored before another one is selected.
+    FollowRows(view, model, [this] {
+        return lx::ui::runGuarded([this] {
+            PostPending();
+            return true;
+        });
+    });
 }
 
 bool TBrPupilsForm::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #include "admin/results/brlog.h"
 
+#include "admin/widgets/datagrid.h"
 #include "admin/widgets/groupgrids.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
@@ -97,7 +98,7 @@ TBrLogForm::TBrLogForm(QWidget *parent)
     tbLog->FieldByName(u"Datum"_s).SetDisplayLabel(u"Datum"_s);
     tbLog->FieldByName(u"Action"_s).SetDisplayLabel(u"Action"_s);
 
-    DBGrid3 = MakeListGrid(u"DBGrid3"_s, this);
+    DBGrid3 = DataGrid(u"DBGrid3"_s, this);
     DBGrid3->horizontalHeader()->show();
     m_logModel = new lx::db::TTableModel(tbLog.get(), this);
     m_logRows = new ProductLogRows(m_logModel, Grids, this);

@@ -1,5 +1,7 @@
 #include "admin/results/brtypelists.h"
 
+#include "admin/widgets/datagrid.h"
+
 #include "foundation/helpers/xdos.h"
 #include "foundation/print/dbprinttable.h"
 #include "foundation/settings/counters.h"
@@ -35,27 +37,6 @@ namespace {
 
 // A norm for pupils without a settings row: typed right more than once.
 constexpr int NormWithoutSettings = 2;
-
-QTableView *grid(const QString &name, QWidget *parent, bool header)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->setVisible(header);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-void showOnly(QTableView *view, lx::db::TTableModel *model, const QString &field)
-{
-    const int column = model->columnOfField(field);
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, c != column);
-}
 
 // The check mark of a mastered word: green on white, white drawn transparent.
 void drawCheck(QPainter &painter, QPoint corner)
@@ -156,24 +137,6 @@ void TBrTypeListsForm::OpenTables()
     connect(tbTypeList.get(), &TTable::rowsChanged, this, &TBrTypeListsForm::PupilChanged);
 }
 
-void TBrTypeListsForm::Follow(QTableView *view, lx::db::TTableModel *model)
-{
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [model](const QModelIndex &current) {
-                if (current.isValid() && model->currentRow() != current.row())
-                    model->setCurrentRow(current.row());
-            });
-    const auto sync = [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0 && view->currentIndex().row() != row) {
-            QSignalBlocker block(view->selectionModel());
-            view->selectRow(row);
-        }
-    };
-    connect(model, &lx::db::TTableModel::currentRowChanged, view, sync);
-    connect(model, &QAbstractItemModel::modelReset, view, sync);
-}
-
 void TBrTypeListsForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
@@ -181,21 +144,21 @@ void TBrTypeListsForm::BuildForm()
     auto *left = new QVBoxLayout;
 
     auto *groupsLabel = new QLabel(u"&Groepen:"_s, this);
-    DBGrid1 = grid(u"DBGrid1"_s, this, false);
+    DBGrid1 = DataGrid(u"DBGrid1"_s, this);
     m_mapModel = new lx::db::TTableModel(tbPupilMaps.get(), this);
     DBGrid1->setModel(m_mapModel);
-    showOnly(DBGrid1, m_mapModel, u"Name"_s);
-    Follow(DBGrid1, m_mapModel);
+    ShowOnlyField(DBGrid1, m_mapModel, u"Name"_s);
+    FollowRows(DBGrid1, m_mapModel);
     groupsLabel->setBuddy(DBGrid1);
     left->addWidget(groupsLabel);
     left->addWidget(DBGrid1, 1);
 
     auto *pupilsLabel = new QLabel(u"&Leerlingen:"_s, this);
-    DBGrid2 = grid(u"DBGrid2"_s, this, false);
+    DBGrid2 = DataGrid(u"DBGrid2"_s, this);
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
     DBGrid2->setModel(m_pupilModel);
-    showOnly(DBGrid2, m_pupilModel, u"FullName"_s);
-    Follow(DBGrid2, m_pupilModel);
+    ShowOnlyField(DBGrid2, m_pupilModel, u"FullName"_s);
+    FollowRows(DBGrid2, m_pupilModel);
     pupilsLabel->setBuddy(DBGrid2);
     left->addWidget(pupilsLabel);
     left->addWidget(DBGrid2, 2);
@@ -203,7 +166,7 @@ void TBrTypeListsForm::BuildForm()
 
     auto *right = new QVBoxLayout;
     auto *listLabel = new QLabel(u"&Typlijst:"_s, this);
-    DBGrid3 = grid(u"DBGrid3"_s, this, true);
+    DBGrid3 = ContentGrid(u"DBGrid3"_s, this);
     m_listModel = new lx::db::TTableModel(tbTypeList.get(), this);
     DBGrid3->setModel(m_listModel);
     DBGrid3->setItemDelegateForColumn(m_listModel->columnOfField(u"WordStr"_s),

@@ -24,6 +24,31 @@ void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &
     ShowColumns(view, model, {field});
 }
 
+void FollowRows(QTableView *view, lx::db::TTableModel *model, std::function<bool()> canLeave)
+{
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                     [view, model, canLeave = std::move(canLeave)](const QModelIndex &current,
+                                                                   const QModelIndex &previous) {
+                         if (!current.isValid() || model->currentRow() == current.row())
+                             return;
+                         if (canLeave && !canLeave()) {
+                             QSignalBlocker block(view->selectionModel());
+                             view->selectRow(previous.isValid() ? previous.row() : model->currentRow());
+                             return;
+                         }
+                         model->setCurrentRow(current.row());
+                     });
+    const auto sync = [view, model] {
+        const int row = model->currentRow();
+        if (row >= 0 && view->currentIndex().row() != row) {
+            QSignalBlocker block(view->selectionModel());
+            view->selectRow(row);
+        }
+    };
+    QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, sync);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, sync);
+}
+
 TPupilsWithSettings::TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TTable &settings, QObject *parent)
     : QSortFilterProxyModel(parent)
     , m_pupils(pupils)

@@ -5,6 +5,8 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <functional>
+
 class QTableView;
 
 namespace lx::db {
@@ -18,6 +20,9 @@ namespace lx::admin {
 QTableView *DataGrid(const QString &name, QWidget *parent);
 // Hides every column but the field's.
 void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &field);
+// Keeps a read-only grid and its cursor's current row together. canLeave, when given, runs before
+// a click moves the cursor; when it refuses, the grid goes back to the row it came from.
+void FollowRows(QTableView *view, lx::db::TTableModel *model, std::function<bool()> canLeave = {});
 
 // Lists only the pupils that have a settings row: settings is a PSettings table opened on its
 // "PupilNo" index.
@@ -29,6 +34,8 @@ public:
     // Its grid follows the pupils' cursor through the filter: a click moves the cursor, and a
     // cursor on a pupil who is not listed moves to the first listed one.
     void FollowIn(QTableView *view);
+    // Lists the pupils again, after their settings rows changed.
+    void Refresh() { invalidateFilter(); }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

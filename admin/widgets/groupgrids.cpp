@@ -1,5 +1,7 @@
 #include "admin/widgets/groupgrids.h"
 
+#include "admin/widgets/datagrid.h"
+
 #include "foundation/central/centralregister.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -13,56 +15,6 @@ using namespace Qt::StringLiterals;
 using lx::db::TTable;
 
 namespace lx::admin {
-
-namespace {
-
-// The pupils of the group, or only those with a settings row.
-class PupilFilter : public QSortFilterProxyModel
-{
-public:
-    PupilFilter(lx::db::TTableModel *source, TTable *settings, QObject *parent)
-        : QSortFilterProxyModel(parent), m_source(source), m_settings(settings)
-    {
-        setSourceModel(source);
-    }
-    void refresh() { invalidateFilter(); }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
-    {
-        if (!m_settings)
-            return true;
-        const int column = m_source->columnOfField(u"PupilNo"_s);
-        const QVariant pupilNo = m_source->data(m_source->index(sourceRow, column), Qt::EditRole);
-        return m_settings->Active() && m_settings->FindKey({pupilNo.toInt()});
-    }
-
-private:
-    lx::db::TTableModel *m_source;
-    TTable *m_settings;
-};
-
-void showOnly(QTableView *view, QAbstractItemModel *model, int column)
-{
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, c != column);
-}
-
-} // namespace
-
-QTableView *MakeListGrid(const QString &name, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
 
 TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const QString &groupOrder,
                                    const QString &pupilOrder)
@@ -89,30 +41,23 @@ TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const
         m_settingsProbe->Open();
     }
 
-    m_groupGrid = MakeListGrid(u"GroupGrid"_s, parent);
+    m_groupGrid = DataGrid(u"GroupGrid"_s, parent);
     m_groupModel = new lx::db::TTableModel(m_groups.get(), this);
     m_groupGrid->setModel(m_groupModel);
-    showOnly(m_groupGrid, m_groupModel, m_groupModel->columnOfField(u"Name"_s));
-    connect(m_groupGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_syncing && current.isValid() && current.row() != m_groupModel->currentRow())
-                    m_groupModel->setCurrentRow(current.row());
-            });
-    const auto syncGroup = [this] {
-        const int row = m_groupModel->currentRow();
-        if (row >= 0 && m_groupGrid->currentIndex().row() != row) {
-            QSignalBlocker block(m_groupGrid->selectionModel());
-            m_groupGrid->selectRow(row);
-        }
-    };
-    connect(m_groupModel, &lx::db::TTableModel::currentRowChanged, this, syncGroup);
-    connect(m_groupModel, &QAbstractItemModel::modelReset, this, syncGroup);
+    ShowOnlyField(m_groupGrid, m_groupModel, u"Name"_s);
+    FollowRows(m_groupGrid, m_groupModel);
 
-    m_pupilGrid = MakeListGrid(u"PupilGrid"_s, parent);
+    m_pupilGrid = DataGrid(u"PupilGrid"_s, parent);
     m_pupilModel = new lx::db::TTableModel(m_pupils.get(), this);
-    m_pupilProxy = new PupilFilter(m_pupilModel, m_settingsProbe.get(), this);
+    if (m_settingsProbe) {
+        m_settingsFilter = new TPupilsWithSettings(m_pupilModel, *m_settingsProbe, this);
+        m_pupilProxy = m_settingsFilter;
+    } else {
+        m_pupilProxy = new QSortFilterProxyModel(this);
+        m_pupilProxy->setSourceModel(m_pupilModel);
+    }
     m_pupilGrid->setModel(m_pupilProxy);
-    showOnly(m_pupilGrid, m_pupilProxy, m_pupilModel->columnOfField(u"FullName"_s));
+    ShowOnlyField(m_pupilGrid, m_pupilModel, u"FullName"_s);
     connect(m_pupilGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_syncing || !current.isValid())
@@ -145,7 +90,8 @@ TGroupPupilGrids::~TGroupPupilGrids()
 
 void TGroupPupilGrids::Refresh()
 {
-    static_cast<PupilFilter *>(m_pupilProxy)->refresh();
+    if (m_settingsFilter)
+        m_settingsFilter->Refresh();
     SelectListedPupil();
 }
 

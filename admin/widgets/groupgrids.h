@@ -18,6 +18,8 @@ class TTableModel;
 
 namespace lx::admin {
 
+class TPupilsWithSettings;
+
 // The groups grid and the pupils grid that several teacher forms share: the groups of the central
 // register in list order, the pupils of the chosen group by first name with their full name shown,
 // optionally only those that have a settings row in the product database. The grids follow the
@@ -58,13 +60,12 @@ private:
     lx::db::TTableModel *m_groupModel = nullptr;
     lx::db::TTableModel *m_pupilModel = nullptr;
     QSortFilterProxyModel *m_pupilProxy = nullptr;
+    // The proxy itself when only pupils with a settings row are listed.
+    TPupilsWithSettings *m_settingsFilter = nullptr;
     // The grids live in the form's layout and may go before this does.
     QPointer<QTableView> m_groupGrid;
     QPointer<QTableView> m_pupilGrid;
     bool m_syncing = false;
 };
-
-// A read-only grid of whole rows without headers, as the teacher forms list their rows.
-QTableView *MakeListGrid(const QString &name, QWidget *parent);
 
 } // namespace lx::admin
