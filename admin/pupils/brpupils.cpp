@@ -6,6 +6,7 @@
 #include "admin/pupils/pupilsettings.h"
 #include "admin/pupils/setupexercises.h"
 #include "admin/widgets/datagrid.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
@@ -121,11 +122,7 @@ void TBrPupilsForm::OpenTables()
 void TBrPupilsForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(u"Instellingen niveau Lexvane 3"_s, this);
-    title->setObjectName(u"cellTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    layout->addWidget(title);
+    layout->addWidget(TitleCell(u"Instellingen niveau Lexvane 3"_s, this));
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
