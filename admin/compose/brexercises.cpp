@@ -92,7 +92,7 @@ void TBrExercisesForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;
-    BuildItemsGrid(THeadingDelegate::Kind::Exercises, {u"Page"_s, u"Name"_s}, u"Invoegen &oefening"_s);
+    BuildItemsGrid(THeadingDelegate::Kind::Exercises, u"Invoegen &oefening"_s);
     gridMenu->addAction(u"Zoek oefenpagina..."_s, this, &TBrExercisesForm::AskPage);
     body->addWidget(grid, 3);
 

@@ -38,7 +38,7 @@ TBrWordListsForm::TBrWordListsForm(int wordListMapNo, const QString &mapName, QW
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     auto *gridLabel = new QLabel(u"W&oordenlijsten:"_s, this);
-    BuildItemsGrid(THeadingDelegate::Kind::WordLists, {u"Name"_s}, u"Invoegen &woordenlijst"_s);
+    BuildItemsGrid(THeadingDelegate::Kind::WordLists, u"Invoegen &woordenlijst"_s);
     gridLabel->setBuddy(grid);
     left->addWidget(gridLabel);
     left->addWidget(grid);

@@ -1,6 +1,7 @@
 #include "admin/compose/pickexercise.h"
 
 #include "admin/widgets/contentgrid.h"
+#include "admin/widgets/datagrid.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/ui/hourglass.h"
@@ -19,18 +20,6 @@ namespace lx::admin {
 
 const QString kNewExercise = u"Nieuwe oefening"_s;
 
-namespace {
-
-std::unique_ptr<TTable> readOnly(const QString &name, const QString &index)
-{
-    auto table = std::make_unique<TTable>(Aliases::Product, name);
-    table->SetReadOnly(true);
-    table->SetIndexFieldNames(index);
-    return table;
-}
-
-} // namespace
-
 TPickExerciseForm::TPickExerciseForm(QWidget *parent)
     : TFolderPickerForm(parent, u"ExerciseMapNo"_s, u"ExerciseNo"_s, u"U heeft geen geldige oefening gekozen."_s)
 {
@@ -38,17 +27,17 @@ TPickExerciseForm::TPickExerciseForm(QWidget *parent)
     setWindowTitle(u"Kiezen oefeningenmap"_s);
     {
         lx::ui::Hourglass hourglass;
-        tbMaps = readOnly(u"EMAPS"_s, u"OrderNo"_s);
+        tbMaps = ReadOnlyTable(Aliases::Product, u"EMAPS"_s, u"OrderNo"_s);
         tbMaps->Open();
-        tbItems = readOnly(u"Exer"_s, u"ExerciseMapNo;OrderNo"_s);
+        tbItems = ReadOnlyTable(Aliases::Product, u"Exer"_s, u"ExerciseMapNo;OrderNo"_s);
         tbItems->SetMasterSource(tbMaps.get());
         tbItems->SetMasterFields(u"ExerciseMapNo"_s);
         tbItems->Open();
         tbItems->FieldByName(u"Page"_s).SetDisplayLabel(u"Pag."_s);
         tbItems->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
-        tbLists = readOnly(u"LISTS"_s, u"WordListNo"_s);
+        tbLists = ReadOnlyTable(Aliases::Product, u"LISTS"_s, u"WordListNo"_s);
         tbLists->Open();
-        tbPages = readOnly(u"EXERPAGE"_s, u"ExercisePageNo"_s);
+        tbPages = ReadOnlyTable(Aliases::Product, u"EXERPAGE"_s, u"ExercisePageNo"_s);
         tbPages->Open();
     }
 
@@ -56,8 +45,7 @@ TPickExerciseForm::TPickExerciseForm(QWidget *parent)
     auto *mapsLabel = new QLabel(u"&Oefeningmappen:"_s, this);
     BuildMapsGrid(mapsLabel);
     auto *exercisesLabel = new QLabel(u"O&efeningen:"_s, this);
-    grExercises = BuildItemsGrid(u"grExercises"_s, exercisesLabel, {u"Page"_s, u"Name"_s},
-                                 THeadingDelegate::Kind::Exercises);
+    grExercises = BuildItemsGrid(u"grExercises"_s, exercisesLabel, THeadingDelegate::Kind::Exercises);
 
     memoWordList = new QPlainTextEdit(this);
     memoWordList->setObjectName(u"memoWordList"_s);

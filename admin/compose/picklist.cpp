@@ -1,6 +1,7 @@
 #include "admin/compose/picklist.h"
 
 #include "admin/widgets/contentgrid.h"
+#include "admin/widgets/datagrid.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/ui/hourglass.h"
@@ -26,9 +27,7 @@ TPickListForm::TPickListForm(QWidget *parent)
         tbMaps->SetReadOnly(true);
         tbMaps->SetIndexName(u"ind_OrderNo"_s);
         tbMaps->Open();
-        tbItems = std::make_unique<TTable>(Aliases::Product, u"LISTS"_s);
-        tbItems->SetReadOnly(true);
-        tbItems->SetIndexFieldNames(u"WordListMapNo;OrderNo"_s);
+        tbItems = ReadOnlyTable(Aliases::Product, u"LISTS"_s, u"WordListMapNo;OrderNo"_s);
         tbItems->SetMasterSource(tbMaps.get());
         tbItems->SetMasterFields(u"WordListMapNo"_s);
         tbItems->Open();
@@ -37,7 +36,7 @@ TPickListForm::TPickListForm(QWidget *parent)
     auto *mapsLabel = new QLabel(u"&Woordenlijstmappen:"_s, this);
     BuildMapsGrid(mapsLabel);
     auto *listsLabel = new QLabel(u"Woorden&lijsten:"_s, this);
-    grLists = BuildItemsGrid(u"grLists"_s, listsLabel, {u"Name"_s}, THeadingDelegate::Kind::WordLists);
+    grLists = BuildItemsGrid(u"grLists"_s, listsLabel, THeadingDelegate::Kind::WordLists);
 
     memoLines = new QPlainTextEdit(this);
     memoLines->setObjectName(u"memoLines"_s);

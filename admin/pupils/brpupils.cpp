@@ -96,9 +96,7 @@ void TBrPupilsForm::OpenTables()
     tbPupilMaps->SetReadOnly(true);
     tbPupilMaps->Open();
 
-    tbPupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    tbPupils->SetReadOnly(true);
-    tbPupils->SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
+    tbPupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, u"PupilMapNo;FirstName;PupilNo"_s);
     tbPupils->SetMasterSource(tbPupilMaps.get());
     tbPupils->SetMasterFields(u"PupilMapNo"_s);
     Zandor::AddFullNameField(*tbPupils);

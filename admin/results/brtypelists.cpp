@@ -1,6 +1,7 @@
 #include "admin/results/brtypelists.h"
 
 #include "admin/widgets/datagrid.h"
+#include "admin/widgets/groupgrids.h"
 
 #include "foundation/helpers/xdos.h"
 #include "foundation/print/dbprinttable.h"
@@ -95,14 +96,10 @@ TBrTypeListsForm::~TBrTypeListsForm()
 
 void TBrTypeListsForm::OpenTables()
 {
-    tbPupilMaps = std::make_unique<TTable>(Aliases::Central, u"pmaps"_s);
-    tbPupilMaps->SetReadOnly(true);
-    tbPupilMaps->SetIndexFieldNames(u"PupilMapNo"_s);
+    tbPupilMaps = ReadOnlyTable(Aliases::Central, u"pmaps"_s, u"PupilMapNo"_s);
     tbPupilMaps->Open();
 
-    tbPupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    tbPupils->SetReadOnly(true);
-    tbPupils->SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
+    tbPupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, u"PupilMapNo;FirstName;PupilNo"_s);
     tbPupils->SetMasterSource(tbPupilMaps.get());
     tbPupils->SetMasterFields(u"PupilMapNo"_s);
     tbPupils->AddCalcField(u"FullName"_s, lx::db::TFieldType::String, 50);
@@ -115,9 +112,7 @@ void TBrTypeListsForm::OpenTables()
     };
     tbPupils->Open();
 
-    tbPupilSettings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
-    tbPupilSettings->SetReadOnly(true);
-    tbPupilSettings->SetIndexFieldNames(u"PupilNo"_s);
+    tbPupilSettings = ReadOnlyTable(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
     tbPupilSettings->SetMasterSource(tbPupils.get());
     tbPupilSettings->SetMasterFields(u"PupilNo"_s);
     tbPupilSettings->Open();
@@ -143,25 +138,18 @@ void TBrTypeListsForm::BuildForm()
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
 
-    auto *groupsLabel = new QLabel(u"&Groepen:"_s, this);
     DBGrid1 = DataGrid(u"DBGrid1"_s, this);
     m_mapModel = new lx::db::TTableModel(tbPupilMaps.get(), this);
     DBGrid1->setModel(m_mapModel);
     ShowOnlyField(DBGrid1, m_mapModel, u"Name"_s);
     FollowRows(DBGrid1, m_mapModel);
-    groupsLabel->setBuddy(DBGrid1);
-    left->addWidget(groupsLabel);
-    left->addWidget(DBGrid1, 1);
 
-    auto *pupilsLabel = new QLabel(u"&Leerlingen:"_s, this);
     DBGrid2 = DataGrid(u"DBGrid2"_s, this);
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
     DBGrid2->setModel(m_pupilModel);
     ShowOnlyField(DBGrid2, m_pupilModel, u"FullName"_s);
     FollowRows(DBGrid2, m_pupilModel);
-    pupilsLabel->setBuddy(DBGrid2);
-    left->addWidget(pupilsLabel);
-    left->addWidget(DBGrid2, 2);
+    AddGroupPupilColumn(left, DBGrid1, 1, DBGrid2, 2);
     body->addLayout(left, 2);
 
     auto *right = new QVBoxLayout;

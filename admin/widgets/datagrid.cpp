@@ -12,6 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace lx::admin {
 
+std::unique_ptr<lx::db::TTable> ReadOnlyTable(const QString &alias, const QString &name, const QString &indexFields)
+{
+    auto table = std::make_unique<lx::db::TTable>(alias, name);
+    table->SetReadOnly(true);
+    table->SetIndexFieldNames(indexFields);
+    return table;
+}
+
 QTableView *DataGrid(const QString &name, QWidget *parent)
 {
     QTableView *view = ContentGrid(name, parent);

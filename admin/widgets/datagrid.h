@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QTableView;
 
@@ -15,6 +16,9 @@ class TTableModel;
 }
 
 namespace lx::admin {
+
+// A table opened only for reading, in the order of these index fields (not opened yet).
+std::unique_ptr<lx::db::TTable> ReadOnlyTable(const QString &alias, const QString &name, const QString &indexFields);
 
 // A content grid (FollowCursor keeps it with its cursor) without column headers.
 QTableView *DataGrid(const QString &name, QWidget *parent);

@@ -40,22 +40,16 @@ void TFolderItemsForm::OpenItems(const QString &tableName, const QString &folder
     tbRows->SetRange({m_folderNo}, {m_folderNo});
 }
 
-void TFolderItemsForm::BuildItemsGrid(THeadingDelegate::Kind kind, const QStringList &fields, const QString &itemText)
+void TFolderItemsForm::BuildItemsGrid(THeadingDelegate::Kind kind, const QString &itemText)
 {
     m_model = new lx::db::TTableModel(tbRows.get(), this);
-    const int page = kind == THeadingDelegate::Kind::Exercises ? m_model->columnOfField(u"Page"_s) : -1;
-    auto *delegate = new THeadingDelegate(kind, m_model->columnOfField(u"Tag"_s), page, this);
     grid = ContentGrid(u"DBGrid1"_s, this);
     grid->setModel(m_model);
-    delegate->setEditableColumn(m_model->columnOfField(u"Name"_s));
-    grid->setItemDelegate(delegate);
+    ShowHeadedItems(grid, m_model, kind)->setEditableColumn(m_model->columnOfField(u"Name"_s));
     grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                           | QAbstractItemView::DoubleClicked);
-    ShowColumns(grid, m_model, fields);
-    // A word list shows its name alone; an exercise its page too, under the column's caption.
-    if (page >= 0)
-        grid->setColumnWidth(page, 44);
-    else
+    // A word list shows its name alone; an exercise its page too, under the columns' captions.
+    if (kind == THeadingDelegate::Kind::WordLists)
         grid->horizontalHeader()->hide();
     FollowCursor(grid, m_model);
 

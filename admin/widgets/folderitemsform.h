@@ -30,8 +30,8 @@ protected:
     // Opens the folder's rows of the table: numbered by keyField, new rows are items of the folder.
     void OpenItems(const QString &tableName, const QString &folderField, const QString &keyField,
                    std::function<void(lx::db::TTable &)> beforePost);
-    // The grid "DBGrid1" with these columns in this order; the menu's item entry reads itemText.
-    void BuildItemsGrid(THeadingDelegate::Kind kind, const QStringList &fields, const QString &itemText);
+    // The grid "DBGrid1"; the menu's item entry reads itemText.
+    void BuildItemsGrid(THeadingDelegate::Kind kind, const QString &itemText);
 
 private:
     int m_folderNo;

@@ -37,21 +37,15 @@ void TFolderPickerForm::BuildMapsGrid(QLabel *label)
     label->setBuddy(grMaps);
 }
 
-QTableView *TFolderPickerForm::BuildItemsGrid(const QString &name, QLabel *label, const QStringList &fields,
-                                              THeadingDelegate::Kind kind)
+QTableView *TFolderPickerForm::BuildItemsGrid(const QString &name, QLabel *label, THeadingDelegate::Kind kind)
 {
     QTableView *grid = ContentGrid(name, this);
     auto *model = new lx::db::TTableModel(tbItems.get(), this);
     grid->setModel(model);
-    ShowColumns(grid, model, fields);
-    // A word list shows its name alone; an exercise its page too, under the column's caption.
-    const bool exercises = kind == THeadingDelegate::Kind::Exercises;
-    const int page = exercises ? model->columnOfField(u"Page"_s) : -1;
-    if (exercises)
-        grid->setColumnWidth(page, 44);
-    else
+    ShowHeadedItems(grid, model, kind);
+    // A word list shows its name alone; an exercise its page too, under the columns' captions.
+    if (kind == THeadingDelegate::Kind::WordLists)
         grid->horizontalHeader()->hide();
-    grid->setItemDelegate(new THeadingDelegate(kind, model->columnOfField(u"Tag"_s), page, grid));
     FollowCursor(grid, model);
     label->setBuddy(grid);
     connect(tbItems.get(), &TTable::scrolled, this, &TFolderPickerForm::ItemChanged);

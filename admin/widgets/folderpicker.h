@@ -35,10 +35,9 @@ protected:
 
     // The folders' names, without a header, behind the label's shortcut.
     void BuildMapsGrid(QLabel *label);
-    // The items with the given columns in this order; ItemChanged runs when another item becomes
+    // The items below their headings; ItemChanged runs when another item becomes
     // current or the folder's items change.
-    QTableView *BuildItemsGrid(const QString &name, QLabel *label, const QStringList &fields,
-                               THeadingDelegate::Kind kind);
+    QTableView *BuildItemsGrid(const QString &name, QLabel *label, THeadingDelegate::Kind kind);
     virtual void ItemChanged() = 0;
     // On OK with an item current: false keeps the picker open (the subclass shows why).
     virtual bool CanTake() { return true; }

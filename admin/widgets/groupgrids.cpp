@@ -1,13 +1,13 @@
 #include "admin/widgets/groupgrids.h"
 
 #include "admin/widgets/datagrid.h"
-
 #include "foundation/central/centralregister.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
 
-#include <QHeaderView>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -20,14 +20,10 @@ TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const
                                    const QString &pupilOrder)
     : QObject(parent)
 {
-    m_groups = std::make_unique<TTable>(Aliases::Central, u"pmaps"_s);
-    m_groups->SetReadOnly(true);
-    m_groups->SetIndexFieldNames(groupOrder);
+    m_groups = ReadOnlyTable(Aliases::Central, u"pmaps"_s, groupOrder);
     m_groups->Open();
 
-    m_pupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    m_pupils->SetReadOnly(true);
-    m_pupils->SetIndexFieldNames(pupilOrder);
+    m_pupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, pupilOrder);
     m_pupils->SetMasterSource(m_groups.get());
     m_pupils->SetMasterFields(u"PupilMapNo"_s);
     Zandor::AddFullNameField(*m_pupils);
@@ -35,9 +31,7 @@ TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const
     m_pupils->Open();
 
     if (onlyWithSettings) {
-        m_settingsProbe = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
-        m_settingsProbe->SetReadOnly(true);
-        m_settingsProbe->SetIndexFieldNames(u"PupilNo"_s);
+        m_settingsProbe = ReadOnlyTable(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
         m_settingsProbe->Open();
     }
 
@@ -147,6 +141,20 @@ bool TGroupPupilGrids::LocatePupil(int pupilNo)
         }
     }
     return false;
+}
+
+void AddGroupPupilColumn(QBoxLayout *column, QTableView *groups, int groupStretch, QTableView *pupils,
+                         int pupilStretch)
+{
+    QWidget *form = groups->parentWidget();
+    auto *groupsLabel = new QLabel(u"&Groepen:"_s, form);
+    groupsLabel->setBuddy(groups);
+    column->addWidget(groupsLabel);
+    column->addWidget(groups, groupStretch);
+    auto *pupilsLabel = new QLabel(u"&Leerlingen:"_s, form);
+    pupilsLabel->setBuddy(pupils);
+    column->addWidget(pupilsLabel);
+    column->addWidget(pupils, pupilStretch);
 }
 
 } // namespace lx::admin

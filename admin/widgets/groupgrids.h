@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QSortFilterProxyModel;
 class QTableView;
 class QWidget;
@@ -67,5 +68,10 @@ private:
     QPointer<QTableView> m_pupilGrid;
     bool m_syncing = false;
 };
+
+// The groups grid above the pupils grid, each below its label ("&Groepen:", "&Leerlingen:"), in a
+// column of a form.
+void AddGroupPupilColumn(QBoxLayout *column, QTableView *groups, int groupStretch, QTableView *pupils,
+                         int pupilStretch);
 
 } // namespace lx::admin
