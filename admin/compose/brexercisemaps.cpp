@@ -157,11 +157,8 @@ void TBrExerciseMapsForm::DescriptionEdited()
     if (m_showingMemo)
         return;
     lx::ui::runGuarded([this] {
-        if (!IsEditing(*tbRows)) {
-            if (tbRows->IsEmpty())
-                return false;
-            tbRows->Edit();
-        }
+        if (!EditCurrentRow())
+            return false;
         tbRows->FieldByName(u"Memo"_s).SetAsString(memoDescription->toPlainText());
         return true;
     });

@@ -123,11 +123,8 @@ void TBrWordListsForm::LinesEdited()
     if (m_showingLines)
         return;
     lx::ui::runGuarded([this] {
-        if (!IsEditing(*tbRows)) {
-            if (tbRows->IsEmpty())
-                return false;
-            tbRows->Edit();
-        }
+        if (!EditCurrentRow())
+            return false;
         // Word lists keep Windows line ends, as every list file and export writes them.
         QString text = memoLines->toPlainText();
         text.replace(QRegularExpression(u"\r\n|\r|\n"_s), u"\r\n"_s);
