@@ -125,18 +125,19 @@ void TBrPupilsForm::BuildForm()
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(u"Groepen:"_s, this));
-    DBGrid1 = DataGrid(u"DBGrid1"_s, this);
+    // Changes of the pupil are stored before another group or pupil is selected.
+    const auto leavePupil = [this] {
+        return lx::ui::runGuarded([this] {
+            PostPending();
+            return true;
+        });
+    };
     m_mapModel = new lx::db::TTableModel(tbPupilMaps.get(), this);
-    DBGrid1->setModel(m_mapModel);
-    ShowOnlyField(DBGrid1, m_mapModel, u"Name"_s);
-    FollowGrid(DBGrid1, m_mapModel);
+    DBGrid1 = FieldGrid(u"DBGrid1"_s, m_mapModel, u"Name"_s, this, leavePupil);
     left->addWidget(DBGrid1, 1);
     left->addWidget(new QLabel(u"Leerlingen:"_s, this));
-    DBGrid2 = DataGrid(u"DBGrid2"_s, this);
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
-    DBGrid2->setModel(m_pupilModel);
-    ShowOnlyField(DBGrid2, m_pupilModel, u"FullName"_s);
-    FollowGrid(DBGrid2, m_pupilModel);
+    DBGrid2 = FieldGrid(u"DBGrid2"_s, m_pupilModel, u"FullName"_s, this, leavePupil);
     left->addWidget(DBGrid2, 2);
     body->addLayout(left, 2);
 
@@ -288,17 +289,6 @@ QWidget *TBrPupilsForm::BuildOwnWorkPage()
     connect(btClose2, &QPushButton::clicked, this, &TBrPupilsForm::TryCloseFrom);
     layout->addWidget(btClose2, 0, Qt::AlignRight);
     return page;
-}
-
-void TBrPupilsForm::FollowGrid(QTableView *view, lx::db::TTableModel *model)
-{
-    // Changes of the pupil are stored before another one is selected.
-    FollowRows(view, model, [this] {
-        return lx::ui::runGuarded([this] {
-            PostPending();
-            return true;
-        });
-    });
 }
 
 bool TBrPupilsForm::eventFilter(QObject *watched, QEvent *event)

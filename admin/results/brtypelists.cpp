@@ -138,17 +138,10 @@ void TBrTypeListsForm::BuildForm()
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
 
-    DBGrid1 = DataGrid(u"DBGrid1"_s, this);
     m_mapModel = new lx::db::TTableModel(tbPupilMaps.get(), this);
-    DBGrid1->setModel(m_mapModel);
-    ShowOnlyField(DBGrid1, m_mapModel, u"Name"_s);
-    FollowRows(DBGrid1, m_mapModel);
-
-    DBGrid2 = DataGrid(u"DBGrid2"_s, this);
+    DBGrid1 = FieldGrid(u"DBGrid1"_s, m_mapModel, u"Name"_s, this);
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
-    DBGrid2->setModel(m_pupilModel);
-    ShowOnlyField(DBGrid2, m_pupilModel, u"FullName"_s);
-    FollowRows(DBGrid2, m_pupilModel);
+    DBGrid2 = FieldGrid(u"DBGrid2"_s, m_pupilModel, u"FullName"_s, this);
     AddGroupPupilColumn(left, DBGrid1, 1, DBGrid2, 2);
     body->addLayout(left, 2);
 

@@ -32,6 +32,16 @@ void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &
     ShowColumns(view, model, {field});
 }
 
+QTableView *FieldGrid(const QString &name, lx::db::TTableModel *model, const QString &field, QWidget *parent,
+                      std::function<bool()> canLeave)
+{
+    QTableView *view = DataGrid(name, parent);
+    view->setModel(model);
+    ShowOnlyField(view, model, field);
+    FollowRows(view, model, std::move(canLeave));
+    return view;
+}
+
 void FollowRows(QTableView *view, lx::db::TTableModel *model, std::function<bool()> canLeave)
 {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,

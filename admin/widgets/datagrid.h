@@ -24,6 +24,9 @@ std::unique_ptr<lx::db::TTable> ReadOnlyTable(const QString &alias, const QStrin
 QTableView *DataGrid(const QString &name, QWidget *parent);
 // Hides every column but the field's.
 void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &field);
+// A DataGrid over the model that shows only the field and follows the cursor as FollowRows does.
+QTableView *FieldGrid(const QString &name, lx::db::TTableModel *model, const QString &field, QWidget *parent,
+                      std::function<bool()> canLeave = {});
 // Keeps a read-only grid and its cursor's current row together. canLeave, when given, runs before
 // a click moves the cursor; when it refuses, the grid goes back to the row it came from.
 void FollowRows(QTableView *view, lx::db::TTableModel *model, std::function<bool()> canLeave = {});

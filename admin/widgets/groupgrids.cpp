@@ -35,11 +35,8 @@ TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const
         m_settingsProbe->Open();
     }
 
-    m_groupGrid = DataGrid(u"GroupGrid"_s, parent);
     m_groupModel = new lx::db::TTableModel(m_groups.get(), this);
-    m_groupGrid->setModel(m_groupModel);
-    ShowOnlyField(m_groupGrid, m_groupModel, u"Name"_s);
-    FollowRows(m_groupGrid, m_groupModel);
+    m_groupGrid = FieldGrid(u"GroupGrid"_s, m_groupModel, u"Name"_s, parent);
 
     m_pupilGrid = DataGrid(u"PupilGrid"_s, parent);
     m_pupilModel = new lx::db::TTableModel(m_pupils.get(), this);
