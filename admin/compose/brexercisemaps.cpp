@@ -3,8 +3,8 @@
 #include "admin/compose/brexercises.h"
 #include "admin/compose/contenttables.h"
 #include "admin/compose/exercisefile.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/helpers/xdos.h"
-#include "foundation/levels/levellist.h"
 #include "foundation/print/printtext.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
@@ -36,15 +36,6 @@ namespace {
 
 const QString kTitle = u"Oefeningenmappen"_s;
 
-QLabel *titleCell(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setObjectName(u"cellTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    return title;
-}
-
 } // namespace
 
 int CountUsers(const QString &tableName, const QString &field, int value)
@@ -66,19 +57,9 @@ QStringList ExerciseOverviewLines(int exerciseMapNo, const QString &mapName, con
     exer.SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
     exer.Open();
     exer.SetRange({exerciseMapNo}, {exerciseMapNo});
-    for (exer.First(); !exer.Eof(); exer.Next()) {
-        const QString name = exer.FieldByName(u"Name"_s).AsString();
-        switch (exer.FieldByName(u"Tag"_s).AsInteger()) {
-        case lx::levels::ltSubHeading:
-            lines << u"{b1}"_s + name + u"{b0}"_s;
-            break;
-        case lx::levels::ltMainHeading:
-            lines << QString() << u"{b1}{u1}"_s + name + u"{b0}{u0}"_s;
-            break;
-        default:
-            lines << u"%1. %2"_s.arg(exer.FieldByName(u"Page"_s).AsInteger()).arg(name);
-        }
-    }
+    lines << content::OverviewLines(exer, [](TTable &row) {
+        return u"%1. %2"_s.arg(row.FieldByName(u"Page"_s).AsInteger()).arg(row.FieldByName(u"Name"_s).AsString());
+    });
     return lines;
 }
 
@@ -96,7 +77,7 @@ TBrExerciseMapsForm::TBrExerciseMapsForm(QWidget *parent)
         tbRows->Open();
     }
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titleCell(kTitle, this));
+    layout->addWidget(TitleCell(kTitle, this));
     BuildGrid(u"DBGrid1"_s, nullptr);
     ShowColumns(grid, m_model, {u"Name"_s});
     grid->horizontalHeader()->hide();
@@ -176,11 +157,8 @@ void TBrExerciseMapsForm::DescriptionEdited()
     if (m_showingMemo)
         return;
     lx::ui::runGuarded([this] {
-        if (!IsEditing(*tbRows)) {
-            if (tbRows->IsEmpty())
-                return false;
-            tbRows->Edit();
-        }
+        if (!EditCurrentRow())
+            return false;
         tbRows->FieldByName(u"Memo"_s).SetAsString(memoDescription->toPlainText());
         return true;
     });
@@ -214,11 +192,7 @@ void TBrExerciseMapsForm::DeleteRow()
     if (!lx::ui::askYesNo(question, this))
         return;
     lx::ui::Hourglass hourglass;
-    exer.DisableControls();
-    while (!exer.IsEmpty()) {
-        exer.First();
-        exer.Delete();
-    }
+    content::DeleteAllRows(exer);
     tbRows->Delete();
 }
 

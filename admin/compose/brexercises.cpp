@@ -11,7 +11,6 @@
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "platform/db/table.h"
-#include "platform/db/tablemodel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/messagebox.h"
@@ -20,7 +19,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -61,23 +59,13 @@ bool OffersVoice(int exercisePageNo)
 }
 
 TBrExercisesForm::TBrExercisesForm(int exerciseMapNo, const QString &mapName, QWidget *parent)
-    : TContentForm(parent)
-    , m_exerciseMapNo(exerciseMapNo)
+    : TFolderItemsForm(parent, exerciseMapNo, kNewExercise)
 {
     setObjectName(u"BrExercisesForm"_s);
     setWindowTitle(u"Oefeningenmap '"_s + mapName + u"'"_s);
     {
         lx::ui::Hourglass hourglass;
-        tbRows = std::make_unique<TTable>(Aliases::Product, u"Exer"_s);
-        tbRows->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
-        tbRows->OnNewRecord = [this](TTable &t) {
-            content::NumberNewRow(t, u"ExerciseNo"_s);
-            t.FieldByName(u"ExerciseMapNo"_s).SetAsInteger(m_exerciseMapNo);
-            t.FieldByName(u"Tag"_s).SetAsInteger(lx::levels::ltItem);
-        };
-        tbRows->BeforePost = [this](TTable &t) { BeforePost(t); };
-        tbRows->Open();
-        tbRows->SetRange({exerciseMapNo}, {exerciseMapNo});
+        OpenItems(u"Exer"_s, u"ExerciseMapNo"_s, u"ExerciseNo"_s, [this](TTable &t) { BeforePost(t); });
         tbRows->FieldByName(u"Page"_s).SetDisplayLabel(u"Pag."_s);
         tbRows->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
         tbLists = std::make_unique<TTable>(Aliases::Product, u"LISTS"_s);
@@ -104,30 +92,9 @@ void TBrExercisesForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;
-    auto *model = new lx::db::TTableModel(tbRows.get(), this);
-    m_model = model;
-    auto *delegate = new THeadingDelegate(THeadingDelegate::Kind::Exercises, model->columnOfField(u"Tag"_s),
-                                          model->columnOfField(u"Page"_s), this);
-    grid = ContentGrid(u"DBGrid1"_s, this);
-    grid->setModel(model);
-    delegate->setEditableColumn(model->columnOfField(u"Name"_s));
-    grid->setItemDelegate(delegate);
-    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                          | QAbstractItemView::DoubleClicked);
-    ShowColumns(grid, model, {u"Page"_s, u"Name"_s});
-    grid->setColumnWidth(model->columnOfField(u"Page"_s), 44);
-    FollowCursor(grid, model);
-    body->addWidget(grid, 3);
-
-    gridMenu = new QMenu(this);
-    gridMenu->setObjectName(u"gridMenu"_s);
-    gridMenu->addAction(u"Invoegen &hoofdkop"_s, this, [this] { InsertRow(int(content::InsertKind::MainHeading)); });
-    gridMenu->addAction(u"Invoegen &subkop"_s, this, [this] { InsertRow(int(content::InsertKind::SubHeading)); });
-    gridMenu->addAction(u"Invoegen &oefening"_s, this, [this] { InsertRow(int(content::InsertKind::Item)); });
+    BuildItemsGrid(THeadingDelegate::Kind::Exercises, u"Invoegen &oefening"_s);
     gridMenu->addAction(u"Zoek oefenpagina..."_s, this, &TBrExercisesForm::AskPage);
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { gridMenu->popup(grid->viewport()->mapToGlobal(at)); });
+    body->addWidget(grid, 3);
 
     auto *side = new QGridLayout;
     auto *listLabel = new QLabel(u"&Woordenlijst:"_s, this);
@@ -320,16 +287,6 @@ void TBrExercisesForm::NameAfterListAndPage()
     });
 }
 
-void TBrExercisesForm::InsertRow(int kind)
-{
-    lx::ui::runGuarded([&] {
-        PostRows();
-        content::InsertAtPosition(*tbRows, content::InsertKind(kind), kNewExercise);
-        grid->setFocus();
-        return true;
-    });
-}
-
 bool TBrExercisesForm::FindPage(int page)
 {
     lx::ui::Hourglass hourglass;
@@ -375,7 +332,7 @@ void TBrExercisesForm::done(int result)
         m_renumbering = true;
         const auto done = qScopeGuard([this] { m_renumbering = false; });
         content::RenumberPages(*tbRows);
-        lx::levels::CreateTemplateEList(*tbRows, m_exerciseMapNo, XDos::MainDir());
+        lx::levels::CreateTemplateEList(*tbRows, FolderNo(), XDos::MainDir());
         return true;
     });
     TContentForm::done(result);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "admin/widgets/contentgrid.h"
+#include "admin/widgets/folderitemsform.h"
 
 #include <QStringList>
 
 class QCheckBox;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
 
 namespace lx::admin {
@@ -14,7 +13,7 @@ namespace lx::admin {
 // "Oefeningenmap '<name>'": the exercises and headings of one folder. Each exercise joins a word
 // list and an exercise screen; closing numbers the items and writes the folder's level-list
 // template.
-class TBrExercisesForm : public TContentForm
+class TBrExercisesForm : public TFolderItemsForm
 {
     Q_OBJECT
 public:
@@ -26,7 +25,6 @@ public:
     void NameAfterListAndPage();
     // "Zoek oefenpagina...": goes to the first item with this page number; false when none.
     bool FindPage(int page);
-    void InsertRow(int kind); // a content::InsertKind
 
     QPushButton *btName = nullptr;
     QPlainTextEdit *memoWordList = nullptr;
@@ -34,7 +32,6 @@ public:
     QLabel *imgPage = nullptr;
     QToolButton *btPage = nullptr;
     QCheckBox *cbUseVoice = nullptr;
-    QMenu *gridMenu = nullptr;
 
     void done(int result) override;
 
@@ -50,7 +47,6 @@ private:
     bool CanChoose();
     void AskPage();
 
-    int m_exerciseMapNo;
     std::unique_ptr<lx::db::TTable> tbLists;
     std::unique_ptr<lx::db::TTable> tbPages;
     bool m_shown = false;

@@ -3,6 +3,7 @@
 #include "admin/compose/brexercisemaps.h"
 #include "admin/compose/brwordlists.h"
 #include "admin/compose/contenttables.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/print/printtext.h"
 #include "foundation/settings/databases.h"
@@ -46,19 +47,7 @@ QStringList WordListOverviewLines(int wordListMapNo, const QString &mapName, con
     QStringList lines{
         u"{b1}{u1}Overzicht woordenlijsten Lexvane \"%1\" %2{u0}{b0}"_s.arg(mapName, lx::shortDate(date))};
     auto lists = listsOf(wordListMapNo, true);
-    for (lists->First(); !lists->Eof(); lists->Next()) {
-        const QString name = lists->FieldByName(u"Name"_s).AsString();
-        switch (lists->FieldByName(u"Tag"_s).AsInteger()) {
-        case lx::levels::ltSubHeading:
-            lines << u"{b1}"_s + name + u"{b0}"_s;
-            break;
-        case lx::levels::ltMainHeading:
-            lines << QString() << u"{b1}{u1}"_s + name + u"{b0}{u0}"_s;
-            break;
-        default:
-            lines << name;
-        }
-    }
+    lines << content::OverviewLines(*lists, [](TTable &row) { return row.FieldByName(u"Name"_s).AsString(); });
     return lines;
 }
 
@@ -76,11 +65,7 @@ TBrWordListMapsForm::TBrWordListMapsForm(QWidget *parent)
         tbRows->Open();
     }
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(kTitle, this);
-    title->setObjectName(u"cellTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    layout->addWidget(title);
+    layout->addWidget(TitleCell(kTitle, this));
     auto *gridLabel = new QLabel(u"&Woordenlijstmappen:"_s, this);
     BuildGrid(u"DBGrid1"_s, nullptr);
     ShowColumns(grid, m_model, {u"Name"_s});
@@ -145,11 +130,7 @@ void TBrWordListMapsForm::DeleteRow()
     if (!lx::ui::askYesNo(question, this))
         return;
     lx::ui::Hourglass hourglass;
-    lists->DisableControls();
-    while (!lists->IsEmpty()) {
-        lists->First();
-        lists->Delete();
-    }
+    content::DeleteAllRows(*lists);
     tbRows->Delete();
 }
 

@@ -8,15 +8,12 @@
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "platform/db/table.h"
-#include "platform/db/tablemodel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/messagebox.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,53 +26,23 @@ using lx::db::TTable;
 namespace lx::admin {
 
 TBrWordListsForm::TBrWordListsForm(int wordListMapNo, const QString &mapName, QWidget *parent)
-    : TContentForm(parent)
-    , m_wordListMapNo(wordListMapNo)
+    : TFolderItemsForm(parent, wordListMapNo, u"Nieuwe woordenlijst"_s)
 {
     setObjectName(u"BrWordListsForm"_s);
     setWindowTitle(u"Woordenlijstmap '"_s + mapName + u"'"_s);
     {
         lx::ui::Hourglass hourglass;
-        tbRows = std::make_unique<TTable>(Aliases::Product, u"LISTS"_s);
-        tbRows->SetIndexFieldNames(u"WordListMapNo;OrderNo"_s);
-        tbRows->OnNewRecord = [this](TTable &t) {
-            content::NumberNewRow(t, u"WordListNo"_s);
-            t.FieldByName(u"WordListMapNo"_s).SetAsInteger(m_wordListMapNo);
-            t.FieldByName(u"Tag"_s).SetAsInteger(lx::levels::ltItem);
-        };
-        tbRows->BeforePost = [](TTable &t) { CheckName(t); };
-        tbRows->Open();
-        tbRows->SetRange({wordListMapNo}, {wordListMapNo});
+        OpenItems(u"LISTS"_s, u"WordListMapNo"_s, u"WordListNo"_s, [](TTable &t) { CheckName(t); });
     }
     auto *layout = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     auto *gridLabel = new QLabel(u"W&oordenlijsten:"_s, this);
-    auto *model = new lx::db::TTableModel(tbRows.get(), this);
-    m_model = model;
-    grid = ContentGrid(u"DBGrid1"_s, this);
-    grid->setModel(model);
-    auto *delegate = new THeadingDelegate(THeadingDelegate::Kind::WordLists, model->columnOfField(u"Tag"_s), -1, this);
-    delegate->setEditableColumn(model->columnOfField(u"Name"_s));
-    grid->setItemDelegate(delegate);
-    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                          | QAbstractItemView::DoubleClicked);
-    ShowColumns(grid, model, {u"Name"_s});
-    grid->horizontalHeader()->hide();
-    FollowCursor(grid, model);
+    BuildItemsGrid(THeadingDelegate::Kind::WordLists, u"Invoegen &woordenlijst"_s);
     gridLabel->setBuddy(grid);
     left->addWidget(gridLabel);
     left->addWidget(grid);
     body->addLayout(left, 2);
-
-    gridMenu = new QMenu(this);
-    gridMenu->setObjectName(u"gridMenu"_s);
-    gridMenu->addAction(u"Invoegen &hoofdkop"_s, this, [this] { InsertRow(int(content::InsertKind::MainHeading)); });
-    gridMenu->addAction(u"Invoegen &subkop"_s, this, [this] { InsertRow(int(content::InsertKind::SubHeading)); });
-    gridMenu->addAction(u"Invoegen &woordenlijst"_s, this, [this] { InsertRow(int(content::InsertKind::Item)); });
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { gridMenu->popup(grid->viewport()->mapToGlobal(at)); });
 
     auto *right = new QVBoxLayout;
     auto *memoLabel = new QLabel(u"&Woordenlijst:"_s, this);
@@ -156,11 +123,8 @@ void TBrWordListsForm::LinesEdited()
     if (m_showingLines)
         return;
     lx::ui::runGuarded([this] {
-        if (!IsEditing(*tbRows)) {
-            if (tbRows->IsEmpty())
-                return false;
-            tbRows->Edit();
-        }
+        if (!EditCurrentRow())
+            return false;
         // Word lists keep Windows line ends, as every list file and export writes them.
         QString text = memoLines->toPlainText();
         text.replace(QRegularExpression(u"\r\n|\r|\n"_s), u"\r\n"_s);
@@ -180,16 +144,6 @@ void TBrWordListsForm::DeleteRow()
         question = u"Deze woordenlijst wordt nog gebruikt door %1 oefening(en). "_s.arg(exercises) + question;
     if (lx::ui::askYesNo(question, this))
         tbRows->Delete();
-}
-
-void TBrWordListsForm::InsertRow(int kind)
-{
-    lx::ui::runGuarded([&] {
-        PostRows();
-        content::InsertAtPosition(*tbRows, content::InsertKind(kind), u"Nieuwe woordenlijst"_s);
-        grid->setFocus();
-        return true;
-    });
 }
 
 void TBrWordListsForm::done(int result)

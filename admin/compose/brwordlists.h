@@ -1,8 +1,7 @@
 #pragma once
 
-#include "admin/widgets/contentgrid.h"
+#include "admin/widgets/folderitemsform.h"
 
-class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -10,21 +9,18 @@ namespace lx::admin {
 
 // "Woordenlijstmap '<name>'": the word lists and headings of one folder, their text edited in
 // place.
-class TBrWordListsForm : public TContentForm
+class TBrWordListsForm : public TFolderItemsForm
 {
     Q_OBJECT
 public:
     TBrWordListsForm(int wordListMapNo, const QString &mapName, QWidget *parent = nullptr);
     ~TBrWordListsForm() override;
 
-    void InsertRow(int kind); // a content::InsertKind
-
     // Edits the current list in the word-list editor; OK stores it, any other close discards.
     void EditClick();
 
     QPlainTextEdit *memoLines = nullptr;
     QPushButton *btEditList = nullptr;  // "&Wijzig..."
-    QMenu *gridMenu = nullptr;
 
     void done(int result) override;
 
@@ -37,7 +33,6 @@ private:
     void RowChanged();
     void LinesEdited();
 
-    int m_wordListMapNo;
     bool m_showingLines = false;
     bool m_shown = false;
 };

@@ -173,4 +173,32 @@ void RenumberPages(TTable &exercises)
         exercises.GotoBookmark(remembered);
 }
 
+QStringList OverviewLines(TTable &rows, const std::function<QString(TTable &)> &itemLine)
+{
+    QStringList lines;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const QString name = rows.FieldByName(u"Name"_s).AsString();
+        switch (rows.FieldByName(u"Tag"_s).AsInteger()) {
+        case lx::levels::ltSubHeading:
+            lines << u"{b1}"_s + name + u"{b0}"_s;
+            break;
+        case lx::levels::ltMainHeading:
+            lines << QString() << u"{b1}{u1}"_s + name + u"{b0}{u0}"_s;
+            break;
+        default:
+            lines << itemLine(rows);
+        }
+    }
+    return lines;
+}
+
+void DeleteAllRows(TTable &rows)
+{
+    rows.DisableControls();
+    while (!rows.IsEmpty()) {
+        rows.First();
+        rows.Delete();
+    }
+}
+
 } // namespace lx::admin::content

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace lx::db {
 class TTable;
@@ -33,5 +36,12 @@ void InsertAtPosition(lx::db::TTable &table, InsertKind kind, const QString &ite
 // Items (Tag 0) carry the numbers 1, 2, 3 ... in list order; headings are skipped and keep
 // their Page. Only rows whose number changes are stored.
 void RenumberPages(lx::db::TTable &exercises);
+
+// A folder's rows for its printed overview, from the first row on: a sub heading in bold, a main
+// heading bold and underlined after an empty line, an item as itemLine writes it.
+QStringList OverviewLines(lx::db::TTable &rows, const std::function<QString(lx::db::TTable &)> &itemLine);
+
+// Deletes every row in the table's range, as when its folder goes.
+void DeleteAllRows(lx::db::TTable &rows);
 
 } // namespace lx::admin::content

@@ -1,45 +1,30 @@
 #pragma once
 
-#include <QDialog>
-
-#include <memory>
+#include "admin/widgets/folderpicker.h"
 
 class QPlainTextEdit;
-class QTableView;
-
-namespace lx::db {
-class TTable;
-class TTableModel;
-}
 
 namespace lx::admin {
 
 // "Kiezen woordenlijst": a word-list folder and a list of it. OK on a heading moves on to the
 // first list below it; a heading with no list below cannot be confirmed.
-class TPickListForm : public QDialog
+class TPickListForm : public TFolderPickerForm
 {
     Q_OBJECT
 public:
     explicit TPickListForm(QWidget *parent = nullptr);
     ~TPickListForm() override;
 
-    void SetWordListMapNo(int wordListMapNo);
-    int WordListMapNo() const;
-    void SetWordListNo(int wordListNo);
-    int WordListNo() const;
+    void SetWordListMapNo(int wordListMapNo) { LocateMap(wordListMapNo); }
+    int WordListMapNo() const { return MapNo(); }
+    void SetWordListNo(int wordListNo) { LocateItem(wordListNo); }
+    int WordListNo() const { return ItemNo(); }
 
-    QTableView *grMaps = nullptr;
     QTableView *grLists = nullptr;
     QPlainTextEdit *memoLines = nullptr;
 
-    void done(int result) override;
-
 private:
-    void ListChanged();
-    bool MoveToItem();
-
-    std::unique_ptr<lx::db::TTable> tbMaps;
-    std::unique_ptr<lx::db::TTable> tbLists;
+    void ItemChanged() override;
 };
 
 } // namespace lx::admin

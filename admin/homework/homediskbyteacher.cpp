@@ -1,6 +1,7 @@
 #include "admin/homework/homediskbyteacher.h"
 
 #include "admin/widgets/groupgrids.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/homework/insertdisk.h"
 #include "foundation/homework/stickfiles.h"
@@ -39,10 +40,8 @@ THomeDiskByTeacherForm::THomeDiskByTeacherForm(QWidget *parent)
     DBGrid2 = Grids->pupilGrid();
     DBGrid2->setObjectName(u"DBGrid2"_s);
 
-    auto *title = new QLabel(u"Maken huiswerk usb-stick"_s, this);
+    auto *title = TitleCell(u"Maken huiswerk usb-stick"_s, this);
     title->setObjectName(u"wcTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
     btMakeDisk = new QPushButton(u"Huiswerk"_s, this);
     btMakeDisk->setObjectName(u"btMakeDisk"_s);
     BitBtn3 = new QPushButton(u"&Help"_s, this);
@@ -64,14 +63,7 @@ THomeDiskByTeacherForm::THomeDiskByTeacherForm(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
-    auto *groups = new QLabel(u"&Groepen:"_s, this);
-    groups->setBuddy(DBGrid1);
-    layout->addWidget(groups);
-    layout->addWidget(DBGrid1, 1);
-    auto *pupils = new QLabel(u"&Leerlingen:"_s, this);
-    pupils->setBuddy(DBGrid2);
-    layout->addWidget(pupils);
-    layout->addWidget(DBGrid2, 2);
+    AddGroupPupilColumn(layout, DBGrid1, 1, DBGrid2, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btMakeDisk);
     buttons->addStretch();

@@ -5,6 +5,8 @@
 #include "admin/pupils/picklistgroup.h"
 #include "admin/pupils/pupilsettings.h"
 #include "admin/pupils/setupexercises.h"
+#include "admin/widgets/datagrid.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
@@ -42,27 +44,6 @@ namespace lx::admin {
 namespace {
 
 const QString kPickExerciseFirst = u"Kies een oefening. Klik op de zaklantaarn om een oefening te kiezen"_s;
-
-QTableView *grid(const QString &name, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-void showOnly(QTableView *view, lx::db::TTableModel *model, const QString &field)
-{
-    const int column = model->columnOfField(field);
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, c != column);
-}
 
 bool isEditing(const TTable &table)
 {
@@ -115,9 +96,7 @@ void TBrPupilsForm::OpenTables()
     tbPupilMaps->SetReadOnly(true);
     tbPupilMaps->Open();
 
-    tbPupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    tbPupils->SetReadOnly(true);
-    tbPupils->SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
+    tbPupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, u"PupilMapNo;FirstName;PupilNo"_s);
     tbPupils->SetMasterSource(tbPupilMaps.get());
     tbPupils->SetMasterFields(u"PupilMapNo"_s);
     Zandor::AddFullNameField(*tbPupils);
@@ -141,27 +120,24 @@ void TBrPupilsForm::OpenTables()
 void TBrPupilsForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(u"Instellingen niveau Lexvane 3"_s, this);
-    title->setObjectName(u"cellTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    layout->addWidget(title);
+    layout->addWidget(TitleCell(u"Instellingen niveau Lexvane 3"_s, this));
 
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(u"Groepen:"_s, this));
-    DBGrid1 = grid(u"DBGrid1"_s, this);
+    // Changes of the pupil are stored before another group or pupil is selected.
+    const auto leavePupil = [this] {
+        return lx::ui::runGuarded([this] {
+            PostPending();
+            return true;
+        });
+    };
     m_mapModel = new lx::db::TTableModel(tbPupilMaps.get(), this);
-    DBGrid1->setModel(m_mapModel);
-    showOnly(DBGrid1, m_mapModel, u"Name"_s);
-    FollowGrid(DBGrid1, m_mapModel);
+    DBGrid1 = FieldGrid(u"DBGrid1"_s, m_mapModel, u"Name"_s, this, leavePupil);
     left->addWidget(DBGrid1, 1);
     left->addWidget(new QLabel(u"Leerlingen:"_s, this));
-    DBGrid2 = grid(u"DBGrid2"_s, this);
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
-    DBGrid2->setModel(m_pupilModel);
-    showOnly(DBGrid2, m_pupilModel, u"FullName"_s);
-    FollowGrid(DBGrid2, m_pupilModel);
+    DBGrid2 = FieldGrid(u"DBGrid2"_s, m_pupilModel, u"FullName"_s, this, leavePupil);
     left->addWidget(DBGrid2, 2);
     body->addLayout(left, 2);
 
@@ -313,35 +289,6 @@ QWidget *TBrPupilsForm::BuildOwnWorkPage()
     connect(btClose2, &QPushButton::clicked, this, &TBrPupilsForm::TryCloseFrom);
     layout->addWidget(btClose2, 0, Qt::AlignRight);
     return page;
-}
-
-void TBrPupilsForm::FollowGrid(QTableView *view, lx::db::TTableModel *model)
-{
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, view, model](const QModelIndex &current, const QModelIndex &previous) {
-                if (!current.isValid() || model->currentRow() == current.row())
-                    return;
-                // Changes of the pupil are stored before another one is selected.
-                const bool posted = lx::ui::runGuarded([this] {
-                    PostPending();
-                    return true;
-                });
-                if (!posted) {
-                    QSignalBlocker block(view->selectionModel());
-                    view->selectRow(previous.isValid() ? previous.row() : model->currentRow());
-                    return;
-                }
-                model->setCurrentRow(current.row());
-            });
-    const auto sync = [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0 && view->currentIndex().row() != row) {
-            QSignalBlocker block(view->selectionModel());
-            view->selectRow(row);
-        }
-    };
-    connect(model, &lx::db::TTableModel::currentRowChanged, view, sync);
-    connect(model, &QAbstractItemModel::modelReset, view, sync);
 }
 
 bool TBrPupilsForm::eventFilter(QObject *watched, QEvent *event)

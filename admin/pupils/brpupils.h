@@ -105,7 +105,6 @@ private:
     QWidget *BuildOwnWorkPage();
     QWidget *BuildPractisePage();
     void OpenTables();
-    void FollowGrid(QTableView *view, lx::db::TTableModel *model);
     void PupilChanged();
     void SettingsChanged();
     void ShowFinishedNotice();

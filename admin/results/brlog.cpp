@@ -1,6 +1,8 @@
 #include "admin/results/brlog.h"
 
+#include "admin/widgets/datagrid.h"
 #include "admin/widgets/groupgrids.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -97,7 +99,7 @@ TBrLogForm::TBrLogForm(QWidget *parent)
     tbLog->FieldByName(u"Datum"_s).SetDisplayLabel(u"Datum"_s);
     tbLog->FieldByName(u"Action"_s).SetDisplayLabel(u"Action"_s);
 
-    DBGrid3 = MakeListGrid(u"DBGrid3"_s, this);
+    DBGrid3 = DataGrid(u"DBGrid3"_s, this);
     DBGrid3->horizontalHeader()->show();
     m_logModel = new lx::db::TTableModel(tbLog.get(), this);
     m_logRows = new ProductLogRows(m_logModel, Grids, this);
@@ -111,10 +113,8 @@ TBrLogForm::TBrLogForm(QWidget *parent)
     DBGrid3->setColumnWidth(datum, 20 * charWidth);
     DBGrid3->setColumnWidth(action, 59 * charWidth);
 
-    auto *title = new QLabel(u"Logbestand Lexvane"_s, this);
+    auto *title = TitleCell(u"Logbestand Lexvane"_s, this);
     title->setObjectName(u"wcTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
     btDelete = new QPushButton(u"&Verwijder"_s, this);
     btDelete->setObjectName(u"btDelete"_s);
     btDelete->setEnabled(false);
@@ -138,14 +138,7 @@ TBrLogForm::TBrLogForm(QWidget *parent)
     layout->addWidget(title);
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    auto *groups = new QLabel(u"&Groepen:"_s, this);
-    groups->setBuddy(DBGrid2);
-    left->addWidget(groups);
-    left->addWidget(DBGrid2, 1);
-    auto *pupils = new QLabel(u"&Leerlingen:"_s, this);
-    pupils->setBuddy(DBGrid1);
-    left->addWidget(pupils);
-    left->addWidget(DBGrid1, 1);
+    AddGroupPupilColumn(left, DBGrid2, 1, DBGrid1, 1);
     body->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     auto *log = new QLabel(u"&Log:"_s, this);

@@ -1,6 +1,7 @@
 #include "admin/results/brplists.h"
 
 #include "admin/widgets/groupgrids.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/plist.h"
 #include "foundation/settings/counters.h"
@@ -73,10 +74,8 @@ TBrPersonalListForm::TBrPersonalListForm(QWidget *parent)
     DBGrid2 = Grids->pupilGrid();
     DBGrid2->setObjectName(u"DBGrid2"_s);
 
-    auto *title = new QLabel(u"Overzicht moeilijke woorden"_s, this);
+    auto *title = TitleCell(u"Overzicht moeilijke woorden"_s, this);
     title->setObjectName(u"wcTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
     auto *explanation = new lx::ui::THTMLabel(this);
     explanation->setObjectName(u"HTMLabel1"_s);
     explanation->setHtml(u"Hieronder ziet u de woorden die de leerling fout heeft gespeld. De kolom <b>Aantal fout</b> "
@@ -114,14 +113,7 @@ TBrPersonalListForm::TBrPersonalListForm(QWidget *parent)
     layout->addWidget(explanation);
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    auto *groups = new QLabel(u"&Groepen:"_s, this);
-    groups->setBuddy(DBGrid1);
-    left->addWidget(groups);
-    left->addWidget(DBGrid1, 1);
-    auto *pupils = new QLabel(u"&Leerlingen:"_s, this);
-    pupils->setBuddy(DBGrid2);
-    left->addWidget(pupils);
-    left->addWidget(DBGrid2, 1);
+    AddGroupPupilColumn(left, DBGrid1, 1, DBGrid2, 1);
     body->addLayout(left, 1);
     auto *right = new QVBoxLayout;
     auto *words = new QLabel(u"&Moeilijke-woordenlijst:"_s, this);

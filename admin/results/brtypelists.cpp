@@ -1,5 +1,8 @@
 #include "admin/results/brtypelists.h"
 
+#include "admin/widgets/datagrid.h"
+#include "admin/widgets/groupgrids.h"
+
 #include "foundation/helpers/xdos.h"
 #include "foundation/print/dbprinttable.h"
 #include "foundation/settings/counters.h"
@@ -35,27 +38,6 @@ namespace {
 
 // A norm for pupils without a settings row: typed right more than once.
 constexpr int NormWithoutSettings = 2;
-
-QTableView *grid(const QString &name, QWidget *parent, bool header)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->setVisible(header);
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
-void showOnly(QTableView *view, lx::db::TTableModel *model, const QString &field)
-{
-    const int column = model->columnOfField(field);
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, c != column);
-}
 
 // The check mark of a mastered word: green on white, white drawn transparent.
 void drawCheck(QPainter &painter, QPoint corner)
@@ -114,14 +96,10 @@ TBrTypeListsForm::~TBrTypeListsForm()
 
 void TBrTypeListsForm::OpenTables()
 {
-    tbPupilMaps = std::make_unique<TTable>(Aliases::Central, u"pmaps"_s);
-    tbPupilMaps->SetReadOnly(true);
-    tbPupilMaps->SetIndexFieldNames(u"PupilMapNo"_s);
+    tbPupilMaps = ReadOnlyTable(Aliases::Central, u"pmaps"_s, u"PupilMapNo"_s);
     tbPupilMaps->Open();
 
-    tbPupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    tbPupils->SetReadOnly(true);
-    tbPupils->SetIndexFieldNames(u"PupilMapNo;FirstName;PupilNo"_s);
+    tbPupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, u"PupilMapNo;FirstName;PupilNo"_s);
     tbPupils->SetMasterSource(tbPupilMaps.get());
     tbPupils->SetMasterFields(u"PupilMapNo"_s);
     tbPupils->AddCalcField(u"FullName"_s, lx::db::TFieldType::String, 50);
@@ -134,9 +112,7 @@ void TBrTypeListsForm::OpenTables()
     };
     tbPupils->Open();
 
-    tbPupilSettings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
-    tbPupilSettings->SetReadOnly(true);
-    tbPupilSettings->SetIndexFieldNames(u"PupilNo"_s);
+    tbPupilSettings = ReadOnlyTable(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
     tbPupilSettings->SetMasterSource(tbPupils.get());
     tbPupilSettings->SetMasterFields(u"PupilNo"_s);
     tbPupilSettings->Open();
@@ -156,54 +132,22 @@ void TBrTypeListsForm::OpenTables()
     connect(tbTypeList.get(), &TTable::rowsChanged, this, &TBrTypeListsForm::PupilChanged);
 }
 
-void TBrTypeListsForm::Follow(QTableView *view, lx::db::TTableModel *model)
-{
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [model](const QModelIndex &current) {
-                if (current.isValid() && model->currentRow() != current.row())
-                    model->setCurrentRow(current.row());
-            });
-    const auto sync = [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0 && view->currentIndex().row() != row) {
-            QSignalBlocker block(view->selectionModel());
-            view->selectRow(row);
-        }
-    };
-    connect(model, &lx::db::TTableModel::currentRowChanged, view, sync);
-    connect(model, &QAbstractItemModel::modelReset, view, sync);
-}
-
 void TBrTypeListsForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
 
-    auto *groupsLabel = new QLabel(u"&Groepen:"_s, this);
-    DBGrid1 = grid(u"DBGrid1"_s, this, false);
     m_mapModel = new lx::db::TTableModel(tbPupilMaps.get(), this);
-    DBGrid1->setModel(m_mapModel);
-    showOnly(DBGrid1, m_mapModel, u"Name"_s);
-    Follow(DBGrid1, m_mapModel);
-    groupsLabel->setBuddy(DBGrid1);
-    left->addWidget(groupsLabel);
-    left->addWidget(DBGrid1, 1);
-
-    auto *pupilsLabel = new QLabel(u"&Leerlingen:"_s, this);
-    DBGrid2 = grid(u"DBGrid2"_s, this, false);
+    DBGrid1 = FieldGrid(u"DBGrid1"_s, m_mapModel, u"Name"_s, this);
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
-    DBGrid2->setModel(m_pupilModel);
-    showOnly(DBGrid2, m_pupilModel, u"FullName"_s);
-    Follow(DBGrid2, m_pupilModel);
-    pupilsLabel->setBuddy(DBGrid2);
-    left->addWidget(pupilsLabel);
-    left->addWidget(DBGrid2, 2);
+    DBGrid2 = FieldGrid(u"DBGrid2"_s, m_pupilModel, u"FullName"_s, this);
+    AddGroupPupilColumn(left, DBGrid1, 1, DBGrid2, 2);
     body->addLayout(left, 2);
 
     auto *right = new QVBoxLayout;
     auto *listLabel = new QLabel(u"&Typlijst:"_s, this);
-    DBGrid3 = grid(u"DBGrid3"_s, this, true);
+    DBGrid3 = ContentGrid(u"DBGrid3"_s, this);
     m_listModel = new lx::db::TTableModel(tbTypeList.get(), this);
     DBGrid3->setModel(m_listModel);
     DBGrid3->setItemDelegateForColumn(m_listModel->columnOfField(u"WordStr"_s),

@@ -72,7 +72,6 @@ private:
     void OpenTables();
     void BuildForm();
     void PupilChanged();
-    void Follow(QTableView *view, lx::db::TTableModel *model);
 
     lx::db::TTableModel *m_mapModel = nullptr;
     lx::db::TTableModel *m_pupilModel = nullptr;

@@ -4,6 +4,7 @@
 #include "admin/results/ldiag.h"
 #include "admin/results/results.h"
 #include "admin/widgets/groupgrids.h"
+#include "admin/widgets/titlecell.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
@@ -213,10 +214,8 @@ ThHistogramForm::ThHistogramForm(QWidget *parent)
     DBGrid1->setObjectName(u"DBGrid1"_s);
     m_grids->pupilGrid()->hide();
 
-    auto *title = new QLabel(u"Resultaten bekijken"_s, this);
+    auto *title = TitleCell(u"Resultaten bekijken"_s, this);
     title->setObjectName(u"wcTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
     HTMLabel1 = new lx::ui::THTMLabel(this);
     HTMLabel1->setObjectName(u"HTMLabel1"_s);
     HTMLabel1->setHtml(u"U ziet hier hoe ver de leerlingen zijn in de module waarin ze werken. Klik op een staaf en "

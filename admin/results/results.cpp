@@ -1,5 +1,6 @@
 #include "admin/results/results.h"
 
+#include "admin/widgets/datagrid.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/homework/resultsdelegate.h"
 #include "foundation/print/dbprinttable.h"
@@ -161,9 +162,7 @@ TResultsForm::~TResultsForm()
 
 void TResultsForm::OpenTables()
 {
-    tbPupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    tbPupils->SetReadOnly(true);
-    tbPupils->SetIndexFieldNames(u"PupilNo"_s);
+    tbPupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, u"PupilNo"_s);
     tbPupils->Open();
 
     tbResults = std::make_unique<TTable>(Aliases::Product, u"Results"_s);
@@ -172,9 +171,7 @@ void TResultsForm::OpenTables()
     tbResults->SetMasterFields(u"PupilNo"_s);
     tbResults->Open();
 
-    Exercises = std::make_unique<TTable>(Aliases::Product, u"Exer"_s);
-    Exercises->SetReadOnly(true);
-    Exercises->SetIndexFieldNames(u"ExerciseNo"_s);
+    Exercises = ReadOnlyTable(Aliases::Product, u"Exer"_s, u"ExerciseNo"_s);
     Exercises->Open();
 
     connect(tbResults.get(), &TTable::scrolled, this, &TResultsForm::ResultChanged);

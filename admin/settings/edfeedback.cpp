@@ -1,5 +1,6 @@
 #include "admin/settings/edfeedback.h"
 
+#include "admin/widgets/titlecell.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/ui/application.h"
@@ -152,11 +153,7 @@ TEdFeedbackForm::TEdFeedbackForm(QWidget *parent)
 void TEdFeedbackForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(u"Reacties op spellingsfouten"_s, this);
-    title->setObjectName(u"cellTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    layout->addWidget(title);
+    layout->addWidget(TitleCell(u"Reacties op spellingsfouten"_s, this));
     auto *intro = new lx::ui::THTMLabel(this);
     intro->setObjectName(u"htmIntro"_s);
     intro->setHtml(u"Het programma herkent elke fout die een leerling kan maken. Hier vult u in hoe het programma op "

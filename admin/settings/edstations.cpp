@@ -1,5 +1,6 @@
 #include "admin/settings/edstations.h"
 
+#include "admin/widgets/titlecell.h"
 #include "foundation/helpers/xdos.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/application.h"
@@ -49,11 +50,7 @@ TedStationsForm::TedStationsForm(QWidget *parent)
     setObjectName(u"edStationsForm"_s);
     setWindowTitle(u"Instellingen Lexvane 3"_s);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(u"Huiswerk stations"_s, this);
-    title->setObjectName(u"cellTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    layout->addWidget(title);
+    layout->addWidget(TitleCell(u"Huiswerk stations"_s, this));
     auto *help = new QLabel(StationsHelpText(), this);
     help->setObjectName(u"lbHelp"_s);
     help->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "admin/settings/edstations.h"
 #include "admin/settings/setmailform.h"
 #include "admin/settings/syllableforms.h"
+#include "admin/widgets/titlecell.h"
 #include "platform/ui/application.h"
 #include "platform/ui/htmllabel.h"
 
@@ -64,11 +65,7 @@ TSetUpForm::TSetUpForm(QWidget *parent)
     setObjectName(u"SetUpForm"_s);
     setWindowTitle(u"Instellingen Lexvane"_s);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(u"Instellingen"_s, this);
-    title->setObjectName(u"cellTitle"_s);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(u"background: #4080C0; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    layout->addWidget(title);
+    layout->addWidget(TitleCell(u"Instellingen"_s, this));
 
     auto *grid = new QGridLayout;
     int row = 0;

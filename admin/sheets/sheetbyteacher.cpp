@@ -25,18 +25,6 @@ using lx::db::TTable;
 
 namespace lx::admin {
 
-namespace {
-
-std::unique_ptr<TTable> readOnly(const QString &alias, const QString &name, const QString &index)
-{
-    auto table = std::make_unique<TTable>(alias, name);
-    table->SetReadOnly(true);
-    table->SetIndexFieldNames(index);
-    return table;
-}
-
-} // namespace
-
 TSheetByTeacherForm::TSheetByTeacherForm(QWidget *parent)
     : QDialog(parent)
 {
@@ -64,22 +52,22 @@ TSheetByTeacherForm::~TSheetByTeacherForm()
 
 void TSheetByTeacherForm::OpenTables()
 {
-    tbTempPupilSettings = readOnly(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
+    tbTempPupilSettings = ReadOnlyTable(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
     tbTempPupilSettings->Open();
-    tbPupilMaps = readOnly(Aliases::Central, u"pmaps"_s, u"OrderNo"_s);
+    tbPupilMaps = ReadOnlyTable(Aliases::Central, u"pmaps"_s, u"OrderNo"_s);
     tbPupilMaps->Open();
-    tbPupils = readOnly(Aliases::Central, u"pupils"_s, u"PupilMapNo;FirstName;PupilNo"_s);
+    tbPupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, u"PupilMapNo;FirstName;PupilNo"_s);
     tbPupils->SetMasterSource(tbPupilMaps.get());
     tbPupils->SetMasterFields(u"PupilMapNo"_s);
     Zandor::AddFullNameField(*tbPupils);
     tbPupils->Open();
-    tbPupilSettings = readOnly(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
+    tbPupilSettings = ReadOnlyTable(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
     tbPupilSettings->SetMasterSource(tbPupils.get());
     tbPupilSettings->SetMasterFields(u"PupilNo"_s);
     tbPupilSettings->Open();
-    tbExercises = readOnly(Aliases::Product, u"Exer"_s, u"ExerciseNo"_s);
+    tbExercises = ReadOnlyTable(Aliases::Product, u"Exer"_s, u"ExerciseNo"_s);
     tbExercises->Open();
-    tbLists = readOnly(Aliases::Product, u"LISTS"_s, u"WordListNo"_s);
+    tbLists = ReadOnlyTable(Aliases::Product, u"LISTS"_s, u"WordListNo"_s);
     tbLists->Open();
 }
 

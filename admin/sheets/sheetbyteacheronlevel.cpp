@@ -15,7 +15,6 @@
 #include "platform/ui/messagebox.h"
 
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -34,19 +33,13 @@ TSheetByTeacherOnLevelForm::TSheetByTeacherOnLevelForm(QWidget *parent)
     setFixedSize(510, 406);
     {
         lx::ui::Hourglass hourglass;
-        tbExerciseMaps = std::make_unique<TTable>(Aliases::Product, u"EMAPS"_s);
-        tbExerciseMaps->SetReadOnly(true);
-        tbExerciseMaps->SetIndexFieldNames(u"OrderNo"_s);
+        tbExerciseMaps = ReadOnlyTable(Aliases::Product, u"EMAPS"_s, u"OrderNo"_s);
         tbExerciseMaps->Open();
-        tbExercises = std::make_unique<TTable>(Aliases::Product, u"Exer"_s);
-        tbExercises->SetReadOnly(true);
-        tbExercises->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+        tbExercises = ReadOnlyTable(Aliases::Product, u"Exer"_s, u"ExerciseMapNo;OrderNo"_s);
         tbExercises->SetMasterSource(tbExerciseMaps.get());
         tbExercises->SetMasterFields(u"ExerciseMapNo"_s);
         tbExercises->Open();
-        tbLists = std::make_unique<TTable>(Aliases::Product, u"LISTS"_s);
-        tbLists->SetReadOnly(true);
-        tbLists->SetIndexFieldNames(u"WordListNo"_s);
+        tbLists = ReadOnlyTable(Aliases::Product, u"LISTS"_s, u"WordListNo"_s);
         tbLists->Open();
     }
 
@@ -71,14 +64,7 @@ TSheetByTeacherOnLevelForm::TSheetByTeacherOnLevelForm(QWidget *parent)
     Label2->setBuddy(DBGrid2);
     m_exerciseModel = new lx::db::TTableModel(tbExercises.get(), this);
     DBGrid2->setModel(m_exerciseModel);
-    const int page = m_exerciseModel->columnOfField(u"Page"_s);
-    const int name = m_exerciseModel->columnOfField(u"Name"_s);
-    for (int c = 0; c < m_exerciseModel->columnCount(); ++c)
-        DBGrid2->setColumnHidden(c, c != page && c != name);
-    DBGrid2->horizontalHeader()->moveSection(DBGrid2->horizontalHeader()->visualIndex(page), 0);
-    DBGrid2->setColumnWidth(page, 44);
-    DBGrid2->setItemDelegate(new THeadingDelegate(THeadingDelegate::Kind::Exercises,
-                                                  m_exerciseModel->columnOfField(u"Tag"_s), page, this));
+    ShowHeadedItems(DBGrid2, m_exerciseModel, THeadingDelegate::Kind::Exercises);
     FollowCursor(DBGrid2, m_exerciseModel);
 
     btWerkblad = new QPushButton(u"&Werkblad..."_s, this);

@@ -178,6 +178,16 @@ void TContentForm::CheckName(TTable &table)
         throw lx::ui::UserError(u"Veld Naam moet een waarde hebben."_s);
 }
 
+bool TContentForm::EditCurrentRow()
+{
+    if (IsEditing(*tbRows))
+        return true;
+    if (tbRows->IsEmpty())
+        return false;
+    tbRows->Edit();
+    return true;
+}
+
 void TContentForm::BuildGrid(const QString &name, TGuardedDelegate *delegate)
 {
     grid = ContentGrid(name, this);

@@ -82,6 +82,9 @@ public:
     void NewRow();
     // Takes over an open cell edit and stores the row being edited or added.
     void PostRows();
+    // Puts the current row into editing, as a memo beside the grid does on its first key; a row
+    // already being edited or added stays so. False when the list has no row.
+    bool EditCurrentRow();
     void MoveUp();
     void MoveDown();
 

@@ -12,6 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace lx::admin {
 
+std::unique_ptr<lx::db::TTable> ReadOnlyTable(const QString &alias, const QString &name, const QString &indexFields)
+{
+    auto table = std::make_unique<lx::db::TTable>(alias, name);
+    table->SetReadOnly(true);
+    table->SetIndexFieldNames(indexFields);
+    return table;
+}
+
 QTableView *DataGrid(const QString &name, QWidget *parent)
 {
     QTableView *view = ContentGrid(name, parent);
@@ -22,6 +30,41 @@ QTableView *DataGrid(const QString &name, QWidget *parent)
 void ShowOnlyField(QTableView *view, lx::db::TTableModel *model, const QString &field)
 {
     ShowColumns(view, model, {field});
+}
+
+QTableView *FieldGrid(const QString &name, lx::db::TTableModel *model, const QString &field, QWidget *parent,
+                      std::function<bool()> canLeave)
+{
+    QTableView *view = DataGrid(name, parent);
+    view->setModel(model);
+    ShowOnlyField(view, model, field);
+    FollowRows(view, model, std::move(canLeave));
+    return view;
+}
+
+void FollowRows(QTableView *view, lx::db::TTableModel *model, std::function<bool()> canLeave)
+{
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                     [view, model, canLeave = std::move(canLeave)](const QModelIndex &current,
+                                                                   const QModelIndex &previous) {
+                         if (!current.isValid() || model->currentRow() == current.row())
+                             return;
+                         if (canLeave && !canLeave()) {
+                             QSignalBlocker block(view->selectionModel());
+                             view->selectRow(previous.isValid() ? previous.row() : model->currentRow());
+                             return;
+                         }
+                         model->setCurrentRow(current.row());
+                     });
+    const auto sync = [view, model] {
+        const int row = model->currentRow();
+        if (row >= 0 && view->currentIndex().row() != row) {
+            QSignalBlocker block(view->selectionModel());
+            view->selectRow(row);
+        }
+    };
+    QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, sync);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, sync);
 }
 
 TPupilsWithSettings::TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TTable &settings, QObject *parent)

@@ -1,11 +1,13 @@
 #include "admin/widgets/groupgrids.h"
 
+#include "admin/widgets/datagrid.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
 
-#include <QHeaderView>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -14,68 +16,14 @@ using lx::db::TTable;
 
 namespace lx::admin {
 
-namespace {
-
-// The pupils of the group, or only those with a settings row.
-class PupilFilter : public QSortFilterProxyModel
-{
-public:
-    PupilFilter(lx::db::TTableModel *source, TTable *settings, QObject *parent)
-        : QSortFilterProxyModel(parent), m_source(source), m_settings(settings)
-    {
-        setSourceModel(source);
-    }
-    void refresh() { invalidateFilter(); }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
-    {
-        if (!m_settings)
-            return true;
-        const int column = m_source->columnOfField(u"PupilNo"_s);
-        const QVariant pupilNo = m_source->data(m_source->index(sourceRow, column), Qt::EditRole);
-        return m_settings->Active() && m_settings->FindKey({pupilNo.toInt()});
-    }
-
-private:
-    lx::db::TTableModel *m_source;
-    TTable *m_settings;
-};
-
-void showOnly(QTableView *view, QAbstractItemModel *model, int column)
-{
-    for (int c = 0; c < model->columnCount(); ++c)
-        view->setColumnHidden(c, c != column);
-}
-
-} // namespace
-
-QTableView *MakeListGrid(const QString &name, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(name);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(20);
-    view->horizontalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    return view;
-}
-
 TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const QString &groupOrder,
                                    const QString &pupilOrder)
     : QObject(parent)
 {
-    m_groups = std::make_unique<TTable>(Aliases::Central, u"pmaps"_s);
-    m_groups->SetReadOnly(true);
-    m_groups->SetIndexFieldNames(groupOrder);
+    m_groups = ReadOnlyTable(Aliases::Central, u"pmaps"_s, groupOrder);
     m_groups->Open();
 
-    m_pupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    m_pupils->SetReadOnly(true);
-    m_pupils->SetIndexFieldNames(pupilOrder);
+    m_pupils = ReadOnlyTable(Aliases::Central, u"pupils"_s, pupilOrder);
     m_pupils->SetMasterSource(m_groups.get());
     m_pupils->SetMasterFields(u"PupilMapNo"_s);
     Zandor::AddFullNameField(*m_pupils);
@@ -83,36 +31,24 @@ TGroupPupilGrids::TGroupPupilGrids(QWidget *parent, bool onlyWithSettings, const
     m_pupils->Open();
 
     if (onlyWithSettings) {
-        m_settingsProbe = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
-        m_settingsProbe->SetReadOnly(true);
-        m_settingsProbe->SetIndexFieldNames(u"PupilNo"_s);
+        m_settingsProbe = ReadOnlyTable(Aliases::Product, u"PSettings"_s, u"PupilNo"_s);
         m_settingsProbe->Open();
     }
 
-    m_groupGrid = MakeListGrid(u"GroupGrid"_s, parent);
     m_groupModel = new lx::db::TTableModel(m_groups.get(), this);
-    m_groupGrid->setModel(m_groupModel);
-    showOnly(m_groupGrid, m_groupModel, m_groupModel->columnOfField(u"Name"_s));
-    connect(m_groupGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_syncing && current.isValid() && current.row() != m_groupModel->currentRow())
-                    m_groupModel->setCurrentRow(current.row());
-            });
-    const auto syncGroup = [this] {
-        const int row = m_groupModel->currentRow();
-        if (row >= 0 && m_groupGrid->currentIndex().row() != row) {
-            QSignalBlocker block(m_groupGrid->selectionModel());
-            m_groupGrid->selectRow(row);
-        }
-    };
-    connect(m_groupModel, &lx::db::TTableModel::currentRowChanged, this, syncGroup);
-    connect(m_groupModel, &QAbstractItemModel::modelReset, this, syncGroup);
+    m_groupGrid = FieldGrid(u"GroupGrid"_s, m_groupModel, u"Name"_s, parent);
 
-    m_pupilGrid = MakeListGrid(u"PupilGrid"_s, parent);
+    m_pupilGrid = DataGrid(u"PupilGrid"_s, parent);
     m_pupilModel = new lx::db::TTableModel(m_pupils.get(), this);
-    m_pupilProxy = new PupilFilter(m_pupilModel, m_settingsProbe.get(), this);
+    if (m_settingsProbe) {
+        m_settingsFilter = new TPupilsWithSettings(m_pupilModel, *m_settingsProbe, this);
+        m_pupilProxy = m_settingsFilter;
+    } else {
+        m_pupilProxy = new QSortFilterProxyModel(this);
+        m_pupilProxy->setSourceModel(m_pupilModel);
+    }
     m_pupilGrid->setModel(m_pupilProxy);
-    showOnly(m_pupilGrid, m_pupilProxy, m_pupilModel->columnOfField(u"FullName"_s));
+    ShowOnlyField(m_pupilGrid, m_pupilModel, u"FullName"_s);
     connect(m_pupilGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_syncing || !current.isValid())
@@ -145,7 +81,8 @@ TGroupPupilGrids::~TGroupPupilGrids()
 
 void TGroupPupilGrids::Refresh()
 {
-    static_cast<PupilFilter *>(m_pupilProxy)->refresh();
+    if (m_settingsFilter)
+        m_settingsFilter->Refresh();
     SelectListedPupil();
 }
 
@@ -201,6 +138,20 @@ bool TGroupPupilGrids::LocatePupil(int pupilNo)
         }
     }
     return false;
+}
+
+void AddGroupPupilColumn(QBoxLayout *column, QTableView *groups, int groupStretch, QTableView *pupils,
+                         int pupilStretch)
+{
+    QWidget *form = groups->parentWidget();
+    auto *groupsLabel = new QLabel(u"&Groepen:"_s, form);
+    groupsLabel->setBuddy(groups);
+    column->addWidget(groupsLabel);
+    column->addWidget(groups, groupStretch);
+    auto *pupilsLabel = new QLabel(u"&Leerlingen:"_s, form);
+    pupilsLabel->setBuddy(pupils);
+    column->addWidget(pupilsLabel);
+    column->addWidget(pupils, pupilStretch);
 }
 
 } // namespace lx::admin

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QSortFilterProxyModel;
 class QTableView;
 class QWidget;
@@ -17,6 +18,8 @@ class TTableModel;
 }
 
 namespace lx::admin {
+
+class TPupilsWithSettings;
 
 // The groups grid and the pupils grid that several teacher forms share: the groups of the central
 // register in list order, the pupils of the chosen group by first name with their full name shown,
@@ -58,13 +61,17 @@ private:
     lx::db::TTableModel *m_groupModel = nullptr;
     lx::db::TTableModel *m_pupilModel = nullptr;
     QSortFilterProxyModel *m_pupilProxy = nullptr;
+    // The proxy itself when only pupils with a settings row are listed.
+    TPupilsWithSettings *m_settingsFilter = nullptr;
     // The grids live in the form's layout and may go before this does.
     QPointer<QTableView> m_groupGrid;
     QPointer<QTableView> m_pupilGrid;
     bool m_syncing = false;
 };
 
-// A read-only grid of whole rows without headers, as the teacher forms list their rows.
-QTableView *MakeListGrid(const QString &name, QWidget *parent);
+// The groups grid above the pupils grid, each below its label ("&Groepen:", "&Leerlingen:"), in a
+// column of a form.
+void AddGroupPupilColumn(QBoxLayout *column, QTableView *groups, int groupStretch, QTableView *pupils,
+                         int pupilStretch);
 
 } // namespace lx::admin

@@ -1,9 +1,11 @@
 #include "admin/widgets/headingdelegate.h"
 
 #include "foundation/levels/levellist.h"
+#include "platform/db/tablemodel.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +70,18 @@ void THeadingDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                                                                               : QPalette::Text));
     painter->drawText(text, int(align), displayText(index));
     painter->restore();
+}
+
+THeadingDelegate *ShowHeadedItems(QTableView *view, lx::db::TTableModel *model, THeadingDelegate::Kind kind)
+{
+    const bool exercises = kind == THeadingDelegate::Kind::Exercises;
+    const int page = exercises ? model->columnOfField(u"Page"_s) : -1;
+    ShowColumns(view, model, exercises ? QStringList{u"Page"_s, u"Name"_s} : QStringList{u"Name"_s});
+    if (exercises)
+        view->setColumnWidth(page, 44);
+    auto *delegate = new THeadingDelegate(kind, model->columnOfField(u"Tag"_s), page, view);
+    view->setItemDelegate(delegate);
+    return delegate;
 }
 
 } // namespace lx::admin

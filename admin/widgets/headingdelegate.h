@@ -2,6 +2,12 @@
 
 #include "admin/widgets/contentgrid.h"
 
+class QTableView;
+
+namespace lx::db {
+class TTableModel;
+}
+
 namespace lx::admin {
 
 // Draws the rows of the content grids by their heading tag: an item in the normal font, a sub
@@ -28,5 +34,9 @@ private:
     int m_tagColumn;
     int m_pageColumn;
 };
+
+// Shows a grid's items below their headings: the name and, for exercises, the page before it
+// (44 pixels wide). The delegate it installs belongs to the grid.
+THeadingDelegate *ShowHeadedItems(QTableView *view, lx::db::TTableModel *model, THeadingDelegate::Kind kind);
 
 } // namespace lx::admin
