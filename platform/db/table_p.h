@@ -151,6 +151,7 @@ struct TTable::Impl
     bool pending = false;
     Row saved;
     bool savedHasCurrent = false;
+    bool savedPending = false;
     std::vector<bool> dirty;
     qint64 lockedRow = 0;
     int countCache = -1;
