@@ -22,8 +22,8 @@ QObject &stateObject()
         made->setObjectName(StateObject);
         return *made;
     }
-    static QObject own;
-    return own;
+    static QObject *own = new QObject; // outlives the sessions that are statics themselves
+    return *own;
 }
 
 QString lockId(int key, qint64 sub)
