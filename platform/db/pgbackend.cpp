@@ -223,7 +223,9 @@ public:
     {
         if (!m_sharedName.isEmpty()) {
             dropStatementsOf(m_sharedName);
-            if (m_txPlace == TxPlace::Shared)
+            // Only a transaction already begun went with the old connection; one about to
+            // begin starts on the new one.
+            if (m_txPlace == TxPlace::Shared && inTransaction())
                 m_transactionLost = true;
         }
         if (!m_user) {
@@ -239,7 +241,7 @@ public:
     {
         if (m_ownOpen && !m_ownLost)
             return QSqlDatabase::database(m_owner, false);
-        if (m_ownOpen && m_txPlace == TxPlace::Own)
+        if (m_ownOpen && m_txPlace == TxPlace::Own && inTransaction())
             m_transactionLost = true;
         closeOwn();
         QSqlDatabase db = openServerConnection(m_owner, m_account, m_database);

@@ -248,9 +248,20 @@ TEST_F(ServerRestart, BothSessionsOnTheSharedConnectionGoOnWithTheirLocks)
     ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
     EXPECT_NO_THROW(items->Refresh());
     EXPECT_EQ(tableLocksOnServer(cluster.account()), held);
+    // The module's first work on the new connection is a transaction: it begins there whole.
+    try {
+        lx::db::TTransaction transaction(module.Database(u"Test"_s), {u"Items"_s});
+        theirItems.Append();
+        theirItems.FieldByName(u"Id"_s).SetAsInteger(9);
+        theirItems.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+        theirItems.Post();
+        transaction.Commit();
+    } catch (const EDBEngineError &e) {
+        ADD_FAILURE() << "the transaction after the restart failed: " << e.Message().toStdString();
+    }
     EXPECT_NO_THROW(theirs.Refresh());
     EXPECT_NO_THROW(theirItems.Refresh());
-    EXPECT_EQ(theirItems.RecordCount(), 1);
+    EXPECT_EQ(theirItems.RecordCount(), 2);
     theirs.Append();
     theirs.FieldByName(u"Grp"_s).SetAsInteger(5);
     EXPECT_NO_THROW(theirs.Post());
