@@ -145,8 +145,11 @@ int child(const QString &product, int pupil, int seconds, int maxTurns, const QS
         const bool played = driver.exerciseSeen;
         turns += played ? 1 : 0;
         QString stored = u"none"_s;
-        if (balloon.startsWith(u"Je hebt goed gewerkt"_s) || balloon.startsWith(u"Dat ging nog niet helemaal goed"_s)
-            || balloon.startsWith(u"Je bent klaar"_s))
+        // A click that started no exercise (the server away at the click) leaves the balloon
+        // of the turn before: only a turn played can have stored its row.
+        if (played
+            && (balloon.startsWith(u"Je hebt goed gewerkt"_s) || balloon.startsWith(u"Dat ging nog niet helemaal goed"_s)
+                || balloon.startsWith(u"Je bent klaar"_s)))
             stored = u"stored"_s;
         else if (balloon.startsWith(u"De server van de school"_s))
             stored = u"unknown"_s; // the row may or may not have reached the server

@@ -237,18 +237,43 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The connections this process holds to the server, while the exercise is on the screen; -1
+// when they cannot be counted.
+int connectionsOfThisProcess(const QString &root)
+{
+    if (!QSqlDatabase::contains(u"bench-count"_s)) {
+        const TServerSettings server = ReadServerSettings(root + u"/lxnet3"_s);
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"bench-count"_s);
+        db.setHostName(server.account.host);
+        db.setPort(server.account.port);
+        db.setUserName(server.account.user);
+        db.setPassword(server.account.password);
+        db.setDatabaseName(u"postgres"_s);
+        if (!db.open())
+            return -1;
+    }
+    QSqlQuery q(QSqlDatabase::database(u"bench-count"_s));
+    q.prepare(u"SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE ?"_s);
+    q.addBindValue(u"%-"_s + QString::number(QCoreApplication::applicationPid()));
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
 // Stops the exercise as soon as it is on the screen and notes when that was.
 class ShownWatcher : public QObject
 {
 public:
     QElapsedTimer clock;
     double shownMs = -1;
+    QString countIn;      // the school whose server connections are counted, when set
+    int connections = -1; // counted while the exercise showed
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched->objectName() == u"TExercise_5Form"_s && shownMs < 0) {
             shownMs = clock.nsecsElapsed() / 1e6;
+            if (!countIn.isEmpty())
+                connections = std::max(connections, connectionsOfThisProcess(countIn));
             auto *form = static_cast<QWidget *>(watched);
             QTimer::singleShot(0, form, [form] {
                 if (auto *stop = form->findChild<QWidget *>(u"WordBankCell2"_s))
@@ -288,6 +313,8 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
             return -1;
         QTest::qWait(1500); // the launcher's first activation pauses
         ShownWatcher watcher;
+        if (remote)
+            watcher.countIn = root;
         qApp->installEventFilter(&watcher);
         LogCount counted;
         for (int i = 0; i < kTurns; ++i) {
@@ -315,6 +342,9 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
         else if (remote)
             std::printf("remote statements per turn start (start to stop): %d, new connections %d\n",
                         counted.statements, counted.connections);
+        if (remote)
+            std::printf("remote server connections of the launcher during a turn (most seen): %d\n",
+                        watcher.connections);
     }
     lx::db::TSession::Default().SetActive(false);
     std::sort(turns.begin(), turns.end());

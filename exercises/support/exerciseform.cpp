@@ -444,9 +444,9 @@ void TExerciseForm::WriteResults()
                 throw;
             if (Results)
                 Results.reset();
-            if (!lx::ui::askYesNo(u"Je beurt is nog niet opgeslagen: de server van de school is niet bereikbaar.\n\n"
-                                  u"Opnieuw proberen?"_s,
-                                  this)) {
+            const QString why = e.ServerBusy() ? u"de server van de school is nu te druk"_s
+                                               : u"de server van de school is niet bereikbaar"_s;
+            if (!lx::ui::askYesNo(u"Je beurt is nog niet opgeslagen: %1.\n\nOpnieuw proberen?"_s.arg(why), this)) {
                 lx::ui::warning(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s, this);
                 return;
             }

@@ -90,7 +90,6 @@ QHash<QString, QString> ReadStoredSplits(lx::db::TSession &session)
     table.SetReadOnly(true);
     table.Open();
     QHash<QString, QString> splits;
-    splits.reserve(table.RecordCount());
     const lx::db::TField &word = table.FieldByName(u"TextStr"_s);
     const lx::db::TField &split = table.FieldByName(u"InSyllables"_s);
     for (table.First(); !table.Eof(); table.Next())

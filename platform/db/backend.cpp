@@ -212,7 +212,8 @@ QVariant Backend::fromStorage(const TFieldDef &def, const QVariant &stored) cons
 QSqlQuery &Backend::prepared(const QString &base, const QString &tableName, const QString &sql)
 {
     beforeStatement(sql);
-    auto cache = m_statements.find(base);
+    const QString scope = statementScope(base);
+    auto cache = m_statements.find(scope);
     if (cache != m_statements.end()) {
         auto it = cache->second.find(sql);
         if (it != cache->second.end())
@@ -231,7 +232,7 @@ QSqlQuery &Backend::prepared(const QString &base, const QString &tableName, cons
             throw errorFor(*query, tableName);
     }
     QSqlQuery &result = *query;
-    m_statements[base].emplace(sql, std::move(query));
+    m_statements[scope].emplace(sql, std::move(query));
     return result;
 }
 
@@ -302,6 +303,8 @@ QString uniqueConnectionName(const QString &prefix)
 
 void Backend::beginTransaction(const QString &base, const QString &tableName)
 {
+    if (m_transactions.empty())
+        transactionStarting();
     QSqlDatabase db = connection(base, tableName);
     for (const OpenTransaction &t : m_transactions) {
         if (t.connectionName == db.connectionName())

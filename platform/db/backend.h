@@ -115,6 +115,10 @@ protected:
     void dropStatements(const QString &base);
     // Called before a kept statement runs: a back end whose connection went opens it again.
     virtual void beforeStatement(const QString & /*sql*/) {}
+    // Kept statements belong to a connection: a back end that uses several keeps them apart.
+    virtual QString statementScope(const QString &base) { return base; }
+    // Called before the first table of a transaction begins it.
+    virtual void transactionStarting() {}
     // Called once every transaction has ended: what the tables kept for them may go now.
     virtual void transactionsEnded() {}
     struct OpenTransaction

@@ -32,9 +32,15 @@ public:
     int ErrorCode() const { return m_code; }
     const QString &Message() const { return m_message; }
     const QString &TableName() const { return m_tableName; }
+    // A server that is there but takes no more work now (too many connections, out of
+    // resources): the code stays ServerUnreachable, so whatever waits for the server waits
+    // for this too, while the words differ.
+    bool ServerBusy() const { return m_serverBusy; }
+    void SetServerBusy() { m_serverBusy = true; }
 
 private:
     int m_code;
+    bool m_serverBusy = false;
     QString m_message;
     QString m_tableName;
 };

@@ -4,7 +4,9 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/database.h"
+#include "platform/db/sharedconnection.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -68,6 +70,18 @@ int lockKey(const QString &base)
     return int(hash & 0x7fffffff);
 }
 
+// The program and process, as the server's list of connections shows them to its administrator
+// (letters, digits and dashes only: the driver passes the options on as they stand).
+QString serverApplicationName()
+{
+    QString program = QCoreApplication::applicationName().left(40);
+    for (QChar &c : program) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_')
+            c = u'_';
+    }
+    return u"%1-%2"_s.arg(program.isEmpty() ? u"lexvane"_s : program).arg(QCoreApplication::applicationPid());
+}
+
 QSqlDatabase openServerConnection(const QString &connectionName, const TServerAccount &account,
                                   const QString &database)
 {
@@ -77,7 +91,8 @@ QSqlDatabase openServerConnection(const QString &connectionName, const TServerAc
     db.setUserName(account.user);
     db.setPassword(account.password);
     db.setDatabaseName(database);
-    db.setConnectOptions(u"connect_timeout=5"_s);
+    // The program and process show in the server's list of connections, for its administrator.
+    db.setConnectOptions(u"connect_timeout=5;application_name=%1"_s.arg(serverApplicationName()));
     db.open();
     return db;
 }
@@ -88,8 +103,34 @@ bool connectionLost(const QSqlError &error)
            || error.type() == QSqlError::ConnectionError;
 }
 
+// Insufficient resources (class 53) other than a full disk: the server is there but takes no
+// more work now. A refused log-on carries no error code, only the server's words.
+bool serverBusy(const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(u"53"_s))
+        return state != u"53100"_s;
+    const QString text = error.text();
+    return text.contains(u"too many clients"_s) || text.contains(u"remaining connection slots"_s)
+           || text.contains(u"too many connections"_s) || text.contains(u"out of memory"_s);
+}
+
+EDBEngineError serverBusyError(const TServerAccount &account, const QString &database)
+{
+    EDBEngineError error(ErrorCodes::ServerUnreachable,
+                         u"De server van de school (%1:%2) is vol: er werken nu te veel computers tegelijk mee. "
+                         u"Probeer het over een paar minuten opnieuw en zeg het tegen je juf of meester."_s
+                             .arg(account.host)
+                             .arg(account.port),
+                         database);
+    error.SetServerBusy();
+    return error;
+}
+
 EDBEngineError serverError(const TServerAccount &account, const QString &database, const QSqlError &error)
 {
+    if (serverBusy(error))
+        return serverBusyError(account, database);
     const QString text = error.text();
     if (text.contains(u"does not exist"_s) && text.contains(u"database"_s))
         return EDBEngineError(ErrorCodes::TableMissing,
@@ -120,7 +161,8 @@ public:
     PostgresBackend(const TServerAccount &account, const QString &database, const QString &sessionName)
         : m_account(account)
         , m_database(database)
-        , m_connectionName(uniqueConnectionName(u"lxpg-"_s + sessionName))
+        , m_owner(uniqueConnectionName(u"lxpg-"_s + sessionName))
+        , m_shared(account, database)
     {
     }
 
@@ -133,75 +175,185 @@ public:
     }
     QString rowIdColumn() const override { return u"lx_rowid"_s; }
 
-    // One connection for the life of the backend. One that the server dropped (a restart, a
-    // network fault) is opened again at the next use, with the locks this session held; while
-    // a transaction was on it, its rows are gone and nothing more is stored until the
+    // The sessions of one process share one connection per server database: a class of
+    // launchers, each with a module inside, would otherwise fill the server. The connection
+    // stays for the life of the process. One that the server dropped (a restart, a network
+    // fault) is opened again at the next use, with the locks of every session on it; while a
+    // transaction was on it, its rows are gone and nothing more is stored until the
     // transaction is rolled back.
-    QSqlDatabase db()
+    QSqlDatabase sharedDb()
     {
-        if (m_open && !m_lost)
-            return QSqlDatabase::database(m_connectionName, false);
-        if (m_transactionLost)
-            throw transactionLostError();
-        closeConnection();
-        QSqlDatabase db = openServerConnection(m_connectionName, m_account, m_database);
+        const QString name = m_shared.name();
+        if (!name.isEmpty() && !m_shared.lost()) {
+            if (name != m_sharedName)
+                adoptShared(name);
+            return QSqlDatabase::database(name, false);
+        }
+        adoptShared(QString());
+        const QString fresh = uniqueConnectionName(u"lxpg-shared"_s);
+        QSqlDatabase db = openServerConnection(fresh, m_account, m_database);
         if (!db.isOpen()) {
             const EDBEngineError error = serverError(m_account, m_database, db.lastError());
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connectionName);
+            QSqlDatabase::removeDatabase(fresh);
             throw error;
         }
-        m_open = true;
-        if (m_reopened) {
-            try {
-                retakeLocks(db);
-            } catch (...) {
-                closeConnection();
-                throw;
-            }
+        try {
+            retakeLocks(db);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(fresh);
+            throw;
         }
-        m_reopened = true;
+        if (!name.isEmpty()) {
+            closeNamed(name);
+            // A transaction of another session went with the old connection; it finds out
+            // at its next statement.
+            m_shared.setTransactionOwner(QString());
+        }
+        m_shared.setName(fresh);
+        m_sharedName = fresh;
         return db;
     }
 
+    // The shared connection changed under this session (or goes now): its statements on the
+    // old one go, and a transaction of its own on it is lost.
+    void adoptShared(const QString &name)
+    {
+        if (!m_sharedName.isEmpty()) {
+            dropStatementsOf(m_sharedName);
+            // Only a transaction already begun went with the old connection; one about to
+            // begin starts on the new one.
+            if (m_txPlace == TxPlace::Shared && inTransaction())
+                m_transactionLost = true;
+        }
+        if (!m_user) {
+            m_shared.addUser();
+            m_user = true;
+        }
+        m_sharedName = name;
+    }
+
+    // A connection of this session alone, for the moments when another session of the process
+    // has a transaction on the shared one: the two stay two users to each other.
+    QSqlDatabase ownDb()
+    {
+        if (m_ownOpen && !m_ownLost)
+            return QSqlDatabase::database(m_owner, false);
+        if (m_ownOpen && m_txPlace == TxPlace::Own && inTransaction())
+            m_transactionLost = true;
+        closeOwn();
+        QSqlDatabase db = openServerConnection(m_owner, m_account, m_database);
+        if (!db.isOpen()) {
+            const EDBEngineError error = serverError(m_account, m_database, db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_owner);
+            throw error;
+        }
+        m_ownOpen = true;
+        return db;
+    }
+
+    // The connection this session's next statement goes to.
+    QSqlDatabase db()
+    {
+        // Locks belong to the shared connection, whatever transaction runs.
+        if (m_forceShared) {
+            QSqlDatabase shared = sharedDb();
+            m_lastName = shared.connectionName();
+            return shared;
+        }
+        if (m_transactionLost)
+            throw transactionLostError();
+        QSqlDatabase chosen;
+        if (m_txPlace == TxPlace::Own) {
+            chosen = ownDb();
+        } else if (m_txPlace == TxPlace::Shared) {
+            chosen = sharedDb();
+        } else {
+            const QString owner = m_shared.transactionOwner();
+            chosen = !owner.isEmpty() && owner != m_owner ? ownDb() : sharedDb();
+        }
+        if (m_transactionLost)
+            throw transactionLostError();
+        m_lastName = chosen.connectionName();
+        return chosen;
+    }
+
+    QString statementScope(const QString &base) override { return db().connectionName() + u'\x02' + base; }
+
+    void dropStatementsOf(const QString &connectionName)
+    {
+        const QString prefix = connectionName + u'\x02';
+        for (auto it = m_statements.begin(); it != m_statements.end();) {
+            if (it->first.startsWith(prefix))
+                it = m_statements.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    static void closeNamed(const QString &name)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void closeOwn()
+    {
+        dropStatementsOf(m_owner);
+        if (m_ownOpen)
+            closeNamed(m_owner);
+        m_ownOpen = false;
+        m_ownLost = false;
+    }
+
+    // This session goes: its locks are let go of (the connection may stay for other sessions),
+    // and the last session on the connection closes it.
     void closeConnection()
     {
         m_statements.clear();
-        if (!m_open)
+        closeOwn();
+        if (!m_user)
             return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-            db.close();
+        for (auto &[base, c] : m_locks) {
+            for (auto &[row, count] : c.rows)
+                letGo({lockKey(base), row, true}, count);
+            letGo({lockKey(base), 0, true}, c.exclusive);
+            letGo({lockKey(base), 0, false}, c.shared);
         }
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_open = false;
-        m_lost = false;
+        m_locks.clear();
+        if (m_shared.transactionOwner() == m_owner)
+            m_shared.setTransactionOwner(QString());
+        const QString name = m_shared.name();
+        m_user = false;
+        m_sharedName.clear();
+        if (m_shared.removeUser() == 0 && !name.isEmpty())
+            closeNamed(name);
     }
 
-    // The server dropped every advisory lock with the old connection: they are taken again, and
-    // a table or row that another user took meanwhile is reported as in use.
+    // The server dropped every advisory lock with the old connection: the locks of every session
+    // of the process are taken again, and a table or row that another user took meanwhile is
+    // reported as in use.
     void retakeLocks(QSqlDatabase &conn)
     {
-        for (const auto &[base, c] : m_locks) {
-            auto take = [&](const QString &function, qint64 sub) {
-                QSqlQuery q(conn);
-                q.prepare(u"SELECT %1(?, ?)"_s.arg(function));
-                q.bindValue(0, lockKey(base));
-                q.bindValue(1, int(sub));
-                if (!q.exec())
-                    throw errorFor(q, base);
-                if (!q.next() || !q.value(0).toBool())
-                    throw EDBEngineError(ErrorCodes::TableInUse,
-                                         u"De verbinding met de databaseserver was verbroken en de tabel %1 is "
-                                         u"intussen in gebruik genomen door een andere gebruiker."_s.arg(base),
-                                         base);
-            };
-            if (c.exclusive > 0)
-                take(u"pg_try_advisory_lock"_s, 0);
-            if (c.shared > 0)
-                take(u"pg_try_advisory_lock_shared"_s, 0);
-            for (const auto &[row, count] : c.rows)
-                take(u"pg_try_advisory_lock"_s, row);
+        for (const SharedServerConnection::Lock &lock : m_shared.everyLock()) {
+            const QString function = lock.exclusive ? u"pg_try_advisory_lock"_s : u"pg_try_advisory_lock_shared"_s;
+            QSqlQuery q(conn);
+            q.prepare(u"SELECT %1(?, ?)"_s.arg(function));
+            q.bindValue(0, lock.key);
+            q.bindValue(1, int(lock.sub));
+            if (!q.exec())
+                throw serverError(m_account, m_database, q.lastError());
+            if (!q.next() || !q.value(0).toBool())
+                throw EDBEngineError(ErrorCodes::TableInUse,
+                                     u"De verbinding met de databaseserver was verbroken en een tabel van %1 is "
+                                     u"intussen in gebruik genomen door een andere gebruiker."_s.arg(location()),
+                                     m_database);
         }
     }
 
@@ -221,9 +373,9 @@ public:
     {
         if (connectionLost(error))
             return true;
-        if (!error.nativeErrorCode().isEmpty() || !m_open)
+        if (!error.nativeErrorCode().isEmpty() || m_lastName.isEmpty() || !QSqlDatabase::contains(m_lastName))
             return false;
-        QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
+        QSqlQuery probe(QSqlDatabase::database(m_lastName, false));
         if (probe.exec(u"SELECT 1"_s))
             return false;
         return probe.lastError().nativeErrorCode().isEmpty() || connectionLost(probe.lastError());
@@ -235,10 +387,18 @@ public:
     {
         if (!connectionGone(error))
             return false;
-        m_lost = true;
+        markLost(m_lastName);
         if (inTransaction())
             m_transactionLost = true;
         return true;
+    }
+
+    void markLost(const QString &connectionName) const
+    {
+        if (connectionName == m_owner)
+            m_ownLost = true;
+        else if (!connectionName.isEmpty() && connectionName == m_shared.name())
+            const_cast<SharedServerConnection &>(m_shared).markLost();
     }
 
     // A statement that met a dropped connection runs once more on a new one when nothing of
@@ -250,22 +410,41 @@ public:
         return !executed || sql.startsWith(u"SELECT "_s);
     }
 
-    void transactionsEnded() override { m_transactionLost = false; }
+    // The transaction runs on the shared connection unless another session of the process has
+    // one there.
+    void transactionStarting() override
+    {
+        const QString owner = m_shared.transactionOwner();
+        if (owner.isEmpty() || owner == m_owner) {
+            m_txPlace = TxPlace::Shared;
+            m_shared.setTransactionOwner(m_owner);
+        } else {
+            m_txPlace = TxPlace::Own;
+        }
+    }
+
+    void transactionsEnded() override
+    {
+        if (m_txPlace == TxPlace::Shared && m_shared.transactionOwner() == m_owner)
+            m_shared.setTransactionOwner(QString());
+        m_txPlace = TxPlace::None;
+        m_transactionLost = false;
+    }
 
     // A write is never sent twice, so one after a pause (a pupil's answer, a click) first makes
     // sure the connection still stands: a server restarted meanwhile then costs a new
     // connection, not the row. Writes in a quick series skip the check.
     void beforeStatement(const QString &sql) override
     {
-        if (!m_lost && !m_transactionLost && m_open && !inTransaction() && !sql.startsWith(u"SELECT "_s)
-            && m_sinceUse.isValid() && m_sinceUse.elapsed() > 20) {
-            QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
+        if (!m_transactionLost && !inTransaction() && !sql.startsWith(u"SELECT "_s) && m_sinceUse.isValid()
+            && m_sinceUse.elapsed() > 20 && !m_lastName.isEmpty() && QSqlDatabase::contains(m_lastName)) {
+            QSqlQuery probe(QSqlDatabase::database(m_lastName, false));
             if (!probe.exec(u"SELECT 1"_s))
                 noteFailure(probe.lastError());
         }
         m_sinceUse.start();
-        if (m_lost || m_transactionLost)
-            db();
+        if (m_transactionLost)
+            throw transactionLostError();
     }
 
     QSqlDatabase connection(const QString &, const QString &) override { return db(); }
@@ -480,6 +659,7 @@ public:
 
     std::set<qint64> rowsLockedByOthers(const QString &base) override
     {
+        OnShared onShared(*this);
         Rows q = exec(u"SELECT objid::bigint FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
                            "AND objsubid = 2 AND objid <> 0 AND pid <> pg_backend_pid() "
                            "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
@@ -487,6 +667,8 @@ public:
         std::set<qint64> locked;
         while (q.next())
             locked.insert(q.value(0).toLongLong());
+        for (qint64 row : m_shared.rowsOfOthers(m_owner, lockKey(base)))
+            locked.insert(row);
         return locked;
     }
 
@@ -528,24 +710,44 @@ public:
         throw failure(tableName, u"onderhoud van de tabel mislukt"_s, error.text());
     }
 
+    // Lock statements go to the shared connection, which holds the advisory locks of every
+    // session of the process.
+    struct OnShared
+    {
+        explicit OnShared(PostgresBackend &backend)
+            : b(backend)
+            , was(backend.m_forceShared)
+        {
+            b.m_forceShared = true;
+        }
+        ~OnShared() { b.m_forceShared = was; }
+        PostgresBackend &b;
+        bool was;
+    };
+
     bool tryLock(const QString &function, int key, qint64 sub, const QString &base)
     {
+        OnShared onShared(*this);
         Rows q = exec(u"SELECT %1(?, ?)"_s.arg(function), {key, int(sub)}, base);
         return q.next() && q.value(0).toBool();
     }
 
+    // The server sees one connection for the whole process, so it takes a lock once, for the
+    // first session that wants it, and lets go once the last one does. The sessions of the
+    // process are still users to each other: what another one holds is refused here.
     bool lockTable(const QString &base, bool exclusive, int waitMs) override
     {
+        const int key = lockKey(base);
+        if (m_shared.heldByOthers(m_owner, key, 0, true) > 0
+            || (exclusive && m_shared.heldByOthers(m_owner, key, 0, false) > 0))
+            return false;
+        const SharedServerConnection::Lock lock{key, 0, exclusive};
+        if (m_shared.heldInAll(lock) == 0
+            && !lockOrWait(exclusive ? u"pg_advisory_lock"_s : u"pg_advisory_lock_shared"_s, key, base, waitMs))
+            return false;
+        m_shared.add(m_owner, lock, 1);
         Counts &c = m_locks[base];
-        if (exclusive) {
-            if (c.exclusive == 0 && !lockOrWait(u"pg_advisory_lock"_s, lockKey(base), base, waitMs))
-                return false;
-            ++c.exclusive;
-        } else {
-            if (c.shared == 0 && !lockOrWait(u"pg_advisory_lock_shared"_s, lockKey(base), base, waitMs))
-                return false;
-            ++c.shared;
-        }
+        ++(exclusive ? c.exclusive : c.shared);
         return true;
     }
 
@@ -553,6 +755,7 @@ public:
     // to the longest waiter) for at most waitMs.
     bool lockOrWait(const QString &function, int key, const QString &base, int waitMs)
     {
+        OnShared onShared(*this);
         const QString tryFunction = u"pg_try_"_s + function.mid(3);
         if (tryLock(tryFunction, key, 0, base))
             return true;
@@ -577,18 +780,25 @@ public:
     void unlockTable(const QString &base, bool exclusive) override
     {
         Counts &c = m_locks[base];
-        if (exclusive && c.exclusive > 0 && --c.exclusive == 0)
-            release(u"pg_advisory_unlock"_s, base, 0);
-        else if (!exclusive && c.shared > 0 && --c.shared == 0)
-            release(u"pg_advisory_unlock_shared"_s, base, 0);
+        int &mine = exclusive ? c.exclusive : c.shared;
+        if (mine == 0)
+            return;
+        --mine;
+        letGo({lockKey(base), 0, exclusive}, 1);
     }
 
-    void release(const QString &function, const QString &base, qint64 sub)
+    // This session's hold on a lock ends `count` times; the server's lock ends with the last
+    // session's.
+    void letGo(const SharedServerConnection::Lock &lock, int count)
     {
-        if (!m_open || m_lost || m_transactionLost)
-            return; // the lock is gone with the connection
+        if (count <= 0)
+            return;
+        m_shared.add(m_owner, lock, -count);
+        if (m_shared.heldInAll(lock) > 0 || m_shared.name().isEmpty() || m_shared.lost())
+            return; // still held for another session, or gone with the connection
         try {
-            tryLock(function, lockKey(base), sub, base);
+            tryLock(lock.exclusive ? u"pg_advisory_unlock"_s : u"pg_advisory_unlock_shared"_s, lock.key, lock.sub,
+                    m_database);
         } catch (const EDBEngineError &) {
             // The connection went meanwhile, and the lock with it.
         }
@@ -596,12 +806,17 @@ public:
 
     bool lockRow(const QString &base, qint64 rowId) override
     {
-        int &count = m_locks[base].rows[rowId];
-        if (count == 0 && !tryLock(u"pg_try_advisory_lock"_s, lockKey(base), rowId, base)) {
+        const int key = lockKey(base);
+        if (m_shared.heldByOthers(m_owner, key, rowId, true) > 0)
+            return false;
+        const SharedServerConnection::Lock lock{key, rowId, true};
+        if (m_locks[base].rows[rowId] == 0 && m_shared.heldInAll(lock) == 0
+            && !tryLock(u"pg_try_advisory_lock"_s, key, rowId, base)) {
             m_locks[base].rows.erase(rowId);
             return false;
         }
-        ++count;
+        ++m_locks[base].rows[rowId];
+        m_shared.add(m_owner, lock, 1);
         return true;
     }
 
@@ -611,14 +826,16 @@ public:
         auto it = rows.find(rowId);
         if (it == rows.end())
             return;
-        if (--it->second == 0) {
+        if (--it->second == 0)
             rows.erase(it);
-            release(u"pg_advisory_unlock"_s, base, rowId);
-        }
+        letGo({lockKey(base), rowId, true}, 1);
     }
 
     bool rowLockedByOther(const QString &base, qint64 rowId) override
     {
+        if (m_shared.heldByOthers(m_owner, lockKey(base), rowId, true) > 0)
+            return true;
+        OnShared onShared(*this);
         Rows q = exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND classid::bigint = ? "
                            "AND objid::bigint = ? AND objsubid = 2 AND pid <> pg_backend_pid() "
                            "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"_s,
@@ -663,10 +880,8 @@ public:
             return failure(tableName, u"geen rechten op de tabel"_s, error.text());
         if (state == u"53100"_s)
             return failure(tableName, u"de schijf van de databaseserver is vol"_s, error.text());
-        if (state == u"53200"_s)
-            return failure(tableName, u"de databaseserver heeft geen geheugen meer"_s, error.text());
-        if (state == u"53300"_s)
-            return failure(tableName, u"de databaseserver neemt geen verbindingen meer aan"_s, error.text());
+        if (serverBusy(error))
+            return serverBusyError(m_account, m_database);
         return Backend::errorFor(query, tableName);
     }
 
@@ -678,15 +893,22 @@ private:
         std::map<qint64, int> rows;
     };
 
+    enum class TxPlace { None, Shared, Own };
+
     TServerAccount m_account;
     QString m_database;
-    QString m_connectionName;
-    bool m_open = false;
+    QString m_owner; // this session on this database, process-wide; also its own connection's name
+    SharedServerConnection m_shared;
+    QString m_sharedName;                   // the shared connection this session's statements are on
+    bool m_user = false;                    // counted among the shared connection's users
+    bool m_ownOpen = false;
+    mutable bool m_ownLost = false;
+    QString m_lastName;                     // the connection of the last statement
+    bool m_forceShared = false;
+    TxPlace m_txPlace = TxPlace::None;
     QElapsedTimer m_sinceUse;               // since the last statement
-    mutable bool m_lost = false;            // the server dropped the connection
-    bool m_reopened = false;                // opened before: locks to take again on the next
     mutable bool m_transactionLost = false; // a transaction's rows went with the connection
-    std::map<QString, Counts> m_locks;
+    std::map<QString, Counts> m_locks;      // this session's own
 };
 
 } // namespace

@@ -13,7 +13,12 @@ void TTable::Impl::checkKeyCount(const QVariantList &values) const
 void TTable::Impl::reorder()
 {
     checkBrowseMode();
-    settle();
+    if (pending) {
+        // Nothing read yet: the first page comes in the new order.
+        resolveOrder();
+        notifyRows();
+        return;
+    }
     const bool had = hasCurrent;
     const qint64 id = current.rowId;
     resolveOrder();
@@ -228,7 +233,10 @@ void TTable::Open()
         // A filter set or changed while the table was closed applies now.
         d->filterCond = d->filtered && !d->filterText.trimmed().isEmpty() ? d->parseFilter(d->filterText) : Cond();
         d->countCache = -1;
-        d->first();
+        // The first page is read when the position is first needed: most opens go on to a
+        // search of their own, which would make that page a wasted read.
+        d->pending = true;
+        d->freshFirst = false;
     } catch (...) {
         Close();
         throw;

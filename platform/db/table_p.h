@@ -73,6 +73,10 @@ struct TTable::Impl
     {
         QVariantList values; // stored fields, then calculated fields
         qint64 rowId = 0;
+        // Blob and Graphic fields not read yet (one bit per field): a recording or picture is
+        // read when it is asked for, not with every page. Meanwhile a stored one stands as an
+        // empty byte array, an empty one as no value.
+        quint64 pendingBlobs = 0;
     };
 
     explicit Impl(TTable &table)
@@ -112,6 +116,8 @@ struct TTable::Impl
     QString columnList;     // "rowid, ..."
     QString selectAll;      // "SELECT rowid, ... FROM table"
     std::vector<bool> keyFields; // per stored field: part of an index
+    quint64 deferredBlobs = 0;   // the stored fields that pages leave for later, one bit each
+    QString blobSelect;          // their values, by row id
     std::map<std::vector<bool>, QString> insertSql; // per set of written fields
     QVariantList newRow; // the defaults a new row starts with
     QString countAll;
@@ -145,6 +151,7 @@ struct TTable::Impl
     bool pending = false;
     Row saved;
     bool savedHasCurrent = false;
+    bool savedPending = false;
     std::vector<bool> dirty;
     qint64 lockedRow = 0;
     int countCache = -1;
@@ -227,6 +234,9 @@ struct TTable::Impl
     // --- the page buffer (tablepage.cpp) -------------------------------------------------
 
     Row readRow(const QSqlQuery &query) const;
+    static quint64 fieldBit(int field) { return field < 64 ? quint64(1) << field : 0; }
+    // Reads the Blob and Graphic values the row's page left out.
+    void loadBlobs(Row &row);
     std::vector<Row> fetch(const Cond &where, bool forward, int limit, int offset = 0);
     // The values of some stored fields, in the order given, of the rows within the limits.
     std::vector<QVariantList> fetchColumns(const QList<int> &columns, int limit, int offset);

@@ -27,7 +27,10 @@ void TTable::Insert()
 {
     d->checkWritable();
     d->checkBrowseMode();
-    d->settle();
+    // A row appended right after an open needs no page read first: a cancel leaves the page
+    // still to be read.
+    d->savedPending = d->pending;
+    d->pending = false; // the new row is the position now
     d->saved = d->current;
     d->savedHasCurrent = d->hasCurrent;
     if (d->newRow.isEmpty()) {
@@ -192,6 +195,7 @@ void TTable::Cancel()
     if (inserting) {
         d->current = d->saved;
         d->hasCurrent = d->savedHasCurrent;
+        d->pending = d->savedPending;
     } else {
         d->setCurrent(d->saved);
     }

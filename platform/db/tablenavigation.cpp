@@ -185,8 +185,12 @@ void TTable::FindNearest(const QVariantList &keyValues)
 void TTable::Refresh()
 {
     d->checkBrowseMode();
-    d->settle();
     d->countCache = -1;
+    if (d->pending) {
+        d->notifyRows(); // the first page is still to be read, and will be fresh
+        d->notifyScroll();
+        return;
+    }
     d->positionOnAgain(d->hasCurrent, d->current.rowId);
     d->notifyRows();
     d->notifyScroll();

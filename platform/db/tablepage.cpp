@@ -12,6 +12,14 @@ TTable::Impl::Row TTable::Impl::readRow(const QSqlQuery &query) const
     QVariant *out = row.values.data();
     for (int i = 0; i < storedCount; ++i) {
         QVariant v = query.value(i + 1);
+        if (deferredBlobs & fieldBit(i)) {
+            // Only whether it is empty: the bytes are read when asked for.
+            if (!v.toBool()) {
+                out[i] = QByteArray();
+                row.pendingBlobs |= fieldBit(i);
+            }
+            continue;
+        }
         // Text, the most common column, decided without a call; an empty one stays invalid.
         if (v.typeId() == QMetaType::QString && isText(def.fields.at(i).type)) {
             if (!static_cast<const QString *>(v.constData())->isNull())
@@ -22,6 +30,27 @@ TTable::Impl::Row TTable::Impl::readRow(const QSqlQuery &query) const
         out[i] = std::move(v);
     }
     return row;
+}
+
+void TTable::Impl::loadBlobs(Row &row)
+{
+    if (row.pendingBlobs == 0)
+        return;
+    QSqlQuery &query = backend->run(base, tableName, blobSelect, {row.rowId});
+    const bool found = query.next();
+    int column = 0;
+    for (int i = 0; i < storedCount; ++i) {
+        if (!(deferredBlobs & fieldBit(i)))
+            continue;
+        QVariant v = found ? query.value(column) : QVariant();
+        ++column;
+        if (!(row.pendingBlobs & fieldBit(i)))
+            continue;
+        fromStorage(def.fields.at(i), v);
+        row.values[i] = std::move(v);
+    }
+    query.finish();
+    row.pendingBlobs = 0;
 }
 
 std::vector<TTable::Impl::Row> TTable::Impl::fetch(const Cond &where, bool forward, int limit, int offset)
@@ -304,6 +333,7 @@ std::vector<QVariantList> TTable::ReadRows(int first, int count)
     std::vector<Impl::Row> rows = d->fetch(d->limits(), true, count, std::max(first, 0));
     result.reserve(rows.size());
     for (Impl::Row &row : rows) {
+        d->loadBlobs(row);
         d->computeCalcFields(row);
         result.push_back(row.values);
     }

@@ -59,7 +59,9 @@ void TTable::Impl::limitsChanged(const std::function<void()> &change)
     checkBrowseMode();
     if (change)
         change();
-    first();
+    // Read when the position is next needed, as after a move of the master.
+    pending = true;
+    freshFirst = false;
     notifyRows();
     notifyScroll();
 }

@@ -10,7 +10,24 @@ void TTable::Impl::buildShapeSql()
     quoted.clear();
     for (int i = 0; i < storedCount; ++i)
         quoted << quoteIdent(def.fields.at(i).name);
-    columnList = QStringList(QStringList{rowIdCol} + quoted).join(u", "_s);
+    // A page carries only whether a recording or picture is there (the speech table holds
+    // megabytes of them): the bytes come when a field asks for them.
+    QStringList selected{rowIdCol};
+    QStringList blobs;
+    deferredBlobs = 0;
+    for (int i = 0; i < storedCount; ++i) {
+        const TFieldType type = def.fields.at(i).type;
+        if ((type == TFieldType::Blob || type == TFieldType::Graphic) && fieldBit(i) != 0) {
+            deferredBlobs |= fieldBit(i);
+            selected << u"(%1 IS NULL)"_s.arg(quoted.at(i));
+            blobs << quoted.at(i);
+        } else {
+            selected << quoted.at(i);
+        }
+    }
+    blobSelect = blobs.isEmpty() ? QString()
+                                 : u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(blobs.join(u", "_s), from(), rowIdCol);
+    columnList = selected.join(u", "_s);
     selectAll = u"SELECT %1 FROM %2"_s.arg(columnList, from());
     keyFields.clear();
     for (int i = 0; i < storedCount; ++i)

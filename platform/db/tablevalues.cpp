@@ -197,6 +197,8 @@ QVariant TField::Value() const
     d.settle();
     if (!d.hasCurrent || m_index >= d.current.values.size())
         return {};
+    if (!m_calculated && (d.current.pendingBlobs & TTable::Impl::fieldBit(m_index)))
+        d.loadBlobs(d.current);
     return d.current.values.at(m_index);
 }
 
@@ -297,6 +299,8 @@ void TField::SetValue(const QVariant &value)
         d.fail(ErrorCodes::InvalidRequest, u"Veld %1 van tabel %2 wordt door de tabel gevuld."_s.arg(m_def.name, d.label()));
     const QVariant v = d.normalized(m_def, value);
     d.current.values[m_index] = v;
+    if (!m_calculated)
+        d.current.pendingBlobs &= ~TTable::Impl::fieldBit(m_index);
     if (!m_calculated) {
         d.dirty[m_index] = true;
         if (d.disableCount == 0)

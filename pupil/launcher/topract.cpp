@@ -523,7 +523,9 @@ void TMainFormLXNETPupil::btOKClick()
             throw;
         // The exercise has told the pupil about the turn; the launcher goes on once the server
         // answers again.
-        ShowInfoBalloon(u"De server van de school is niet bereikbaar, "_s + firstName
+        ShowInfoBalloon((e.ServerBusy() ? u"De server van de school is nu te druk, "_s
+                                        : u"De server van de school is niet bereikbaar, "_s)
+                        + firstName
                         + u". Waarschuw de meester of juf."_s);
     }
 }

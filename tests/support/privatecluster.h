@@ -89,12 +89,16 @@ public:
         return true;
     }
 
+    // Server settings for the next start, e.g. "-c max_connections=3".
+    void setServerOptions(const QString &options) { m_options = options; }
+
     bool start()
     {
         return run(QStringLiteral("pg_ctl"),
                    {QStringLiteral("-D"), data(), QStringLiteral("-l"), data() + QStringLiteral("/server.log"),
                     QStringLiteral("-w"), QStringLiteral("-o"),
-                    QStringLiteral("-h 127.0.0.1 -p %1 -k %2 -c fsync=off").arg(m_port).arg(data()), QStringLiteral("start")});
+                    QStringLiteral("-h 127.0.0.1 -p %1 -k %2 -c fsync=off %3").arg(m_port).arg(data(), m_options),
+                    QStringLiteral("start")});
     }
 
     // Stops at once, as a crash or a power cut would: every connection is dropped.
@@ -131,6 +135,7 @@ private:
     QString m_bin;
     QTemporaryDir m_dir;
     QString m_error;
+    QString m_options;
     int m_port = 0;
     bool m_created = false;
 };

@@ -596,6 +596,58 @@ TEST_P(Engine, TwoSessionsAreTwoUsers)
     EXPECT_THROW(mine->Open(), EDBEngineError);
 }
 
+// Pages leave recordings out and read them when a field asks: what a field shows, what a post
+// keeps and what a grid reads are the stored bytes all the same.
+TEST_P(Engine, BlobsReadWhenAskedKeepTheirBytesThroughEditsAndGrids)
+{
+    QByteArray big(300000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    auto t = table();
+    t->Open();
+    addItem(*t, 1, 0, u"leeg"_s);
+    addItem(*t, 2, 0, u"geluid"_s);
+    ASSERT_TRUE(t->Locate(u"Id"_s, 2));
+    t->Edit();
+    t->FieldByName(u"Data"_s).SetAsBytes(big);
+    t->Post();
+
+    auto other = table();
+    other->Open();
+    ASSERT_TRUE(other->Locate(u"Id"_s, 1));
+    EXPECT_TRUE(other->FieldByName(u"Data"_s).IsNull());
+    ASSERT_TRUE(other->Locate(u"Id"_s, 2));
+    EXPECT_FALSE(other->FieldByName(u"Data"_s).IsNull());
+    EXPECT_EQ(other->FieldByName(u"Data"_s).AsBytes(), big);
+
+    // An edit of another field keeps the recording; one of the recording itself stores it.
+    other->Edit();
+    other->FieldByName(u"Name"_s).SetAsString(u"nieuw"_s);
+    other->Post();
+    t->Refresh();
+    ASSERT_TRUE(t->Locate(u"Id"_s, 2));
+    EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), u"nieuw"_s);
+    EXPECT_EQ(t->FieldByName(u"Data"_s).AsBytes(), big);
+    t->Edit();
+    t->FieldByName(u"Data"_s).SetAsBytes(QByteArray("kort"));
+    EXPECT_EQ(t->FieldByName(u"Data"_s).AsBytes(), QByteArray("kort")); // the unposted value
+    t->Cancel();
+    EXPECT_EQ(t->FieldByName(u"Data"_s).AsBytes(), big);
+    t->Edit();
+    t->FieldByName(u"Data"_s).SetAsBytes(QByteArray("kort"));
+    t->Post();
+    other->Refresh();
+    ASSERT_TRUE(other->Locate(u"Id"_s, 2));
+    EXPECT_EQ(other->FieldByName(u"Data"_s).AsBytes(), QByteArray("kort"));
+
+    // A grid's rows hold the bytes too.
+    const int data = other->FieldByName(u"Data"_s).Index();
+    const std::vector<QVariantList> rows = other->ReadRows(0, 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows.at(0).at(data).isValid());
+    EXPECT_EQ(rows.at(1).at(data).toByteArray(), QByteArray("kort"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Engine, BackEndCases, backendCaseName);
 
 } // namespace

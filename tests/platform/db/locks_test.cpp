@@ -131,6 +131,53 @@ TEST_P(OtherProcess, APostedRowSurvivesAKillRightAfter)
     EXPECT_EQ(items.FieldByName(u"Code"_s).AsString(), u"kill"_s);
 }
 
+// The launcher and its module hold the same table and row locks, on the server through one
+// connection: another process is kept out until the last of them lets go.
+TEST_P(OtherProcess, LocksOfTwoSessionsKeepOthersOutUntilTheLastLetsGo)
+{
+    // What another process gets when it tries this now: "ok" or "error CODE ...".
+    const auto other = [&](const QStringList &command) {
+        const QString answer = start(command);
+        helper.waitForFinished(20000);
+        return answer;
+    };
+    const QString inUse = u"error %1"_s.arg(ErrorCodes::TableInUse);
+    const QString rowLocked = u"error %1"_s.arg(ErrorCodes::RecordLocked);
+
+    TSession module(u"module"_s);
+    place.configure(module, u"Test"_s);
+    TTable theirs(u"Test"_s, u"Items"_s);
+    theirs.SetSession(module);
+    items.Open();
+    theirs.Open();
+    items.Close();
+    EXPECT_TRUE(other({u"tryexclusive"_s}).startsWith(inUse)) << "the table was free while a session had it open";
+    theirs.Close();
+    EXPECT_EQ(other({u"tryexclusive"_s}), u"ok"_s);
+
+    items.Open();
+    theirs.Open();
+    ASSERT_TRUE(items.FindKey({2}));
+    items.Edit();
+    EXPECT_TRUE(other({u"tryedit"_s, u"2"_s}).startsWith(rowLocked));
+    items.Cancel();
+    ASSERT_TRUE(theirs.FindKey({2}));
+    theirs.Edit();
+    EXPECT_TRUE(other({u"tryedit"_s, u"2"_s}).startsWith(rowLocked)) << "the other session's row lock went";
+    theirs.Cancel();
+    EXPECT_EQ(other({u"tryedit"_s, u"2"_s}), u"ok"_s);
+
+    // An exclusive holder keeps the other session and other processes out.
+    items.Close();
+    theirs.Close();
+    items.SetExclusive(true);
+    items.Open();
+    EXPECT_THROW(theirs.Open(), EDBEngineError);
+    EXPECT_TRUE(other({u"read"_s}).startsWith(inUse));
+    items.Close();
+    EXPECT_TRUE(other({u"read"_s}).startsWith(u"rows "_s));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, OtherProcess, BackEndCases, backendCaseName);
 
 } // namespace

@@ -201,6 +201,80 @@ TEST_F(ServerRestart, TheTableLockComesBackWithTheConnection)
     }
 }
 
+// The table locks the server holds on the test's database, by mode: what another process meets.
+QStringList tableLocksOnServer(const TServerAccount &account)
+{
+    QStringList modes;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lxtest-locks"_s);
+        db.setHostName(account.host);
+        db.setPort(account.port);
+        db.setUserName(account.user);
+        db.setPassword(account.password);
+        db.setDatabaseName(u"school"_s);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(u"SELECT mode FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND objid = 0 "
+                   u"AND granted ORDER BY 1"_s);
+            while (q.next())
+                modes << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"lxtest-locks"_s);
+    return modes;
+}
+
+// The launcher and its module on one connection: after a restart the first of them to use it
+// opens it again with the locks of both, and the other goes on with its cursors.
+TEST_F(ServerRestart, BothSessionsOnTheSharedConnectionGoOnWithTheirLocks)
+{
+    groups->Close();
+    TSession module(u"module"_s);
+    module.SetRemoteAccount(cluster.account());
+    module.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    TTable theirs(u"Test"_s, u"Groups"_s);
+    theirs.SetSession(module);
+    theirs.SetExclusive(true);
+    theirs.Open();
+    TTable theirItems(u"Test"_s, u"Items"_s);
+    theirItems.SetSession(module);
+    theirItems.Open();
+    // Groups exclusive and shared (an exclusive open holds both), Items shared once for both.
+    const QStringList held{u"ExclusiveLock"_s, u"ShareLock"_s, u"ShareLock"_s};
+    ASSERT_EQ(tableLocksOnServer(cluster.account()), held);
+
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    EXPECT_NO_THROW(items->Refresh());
+    EXPECT_EQ(tableLocksOnServer(cluster.account()), held);
+    // The module's first work on the new connection is a transaction: it begins there whole.
+    try {
+        lx::db::TTransaction transaction(module.Database(u"Test"_s), {u"Items"_s});
+        theirItems.Append();
+        theirItems.FieldByName(u"Id"_s).SetAsInteger(9);
+        theirItems.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+        theirItems.Post();
+        transaction.Commit();
+    } catch (const EDBEngineError &e) {
+        ADD_FAILURE() << "the transaction after the restart failed: " << e.Message().toStdString();
+    }
+    EXPECT_NO_THROW(theirs.Refresh());
+    EXPECT_NO_THROW(theirItems.Refresh());
+    EXPECT_EQ(theirItems.RecordCount(), 2);
+    theirs.Append();
+    theirs.FieldByName(u"Grp"_s).SetAsInteger(5);
+    EXPECT_NO_THROW(theirs.Post());
+
+    // Each lets go of its own: the server's lock goes with the last holder.
+    items->Close();
+    EXPECT_EQ(tableLocksOnServer(cluster.account()), held);
+    theirItems.Close();
+    EXPECT_EQ(tableLocksOnServer(cluster.account()), (QStringList{u"ExclusiveLock"_s, u"ShareLock"_s}));
+    theirs.Close();
+    EXPECT_TRUE(tableLocksOnServer(cluster.account()).isEmpty());
+}
+
 // Connections the server has open on the test's database, by the time each started.
 QStringList connectionsTo(const TServerAccount &account, const QString &database)
 {

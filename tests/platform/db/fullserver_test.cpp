@@ -1,0 +1,74 @@
+// A school's server that takes no more connections (a whole class at once on a small server)
+// says so in its own words: busy, try again shortly, tell the teacher; not "unreachable".
+
+#include "tests/platform/db/testbackend.h"
+#include "tests/support/privatecluster.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace lxtest {
+namespace {
+
+TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
+{
+    lx::test::PrivateCluster cluster;
+    if (!cluster.available())
+        GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
+    cluster.setServerOptions(u"-c max_connections=2 -c superuser_reserved_connections=0"_s);
+    ASSERT_TRUE(cluster.create()) << cluster.error().toStdString();
+    CreateRemoteDatabase(cluster.account(), u"school"_s);
+    {
+        TSession setup(u"setup"_s);
+        setup.SetRemoteAccount(cluster.account());
+        setup.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+        setup.Database(u"Test"_s).CreateTable(itemsTable());
+    }
+
+    // Two other programs take every connection the server has.
+    QStringList taken;
+    for (int i = 0; i < 2; ++i) {
+        const QString name = u"fullserver-%1"_s.arg(i);
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(cluster.account().host);
+        db.setPort(cluster.account().port);
+        db.setUserName(cluster.account().user);
+        db.setPassword(cluster.account().password);
+        db.setDatabaseName(u"school"_s);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        taken << name;
+    }
+
+    TSession session(u"pupil"_s);
+    session.SetRemoteAccount(cluster.account());
+    session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    TTable items(u"Test"_s, u"Items"_s);
+    items.SetSession(session);
+    try {
+        items.Open();
+        ADD_FAILURE() << "a table opened on a server without room for another connection";
+    } catch (const EDBEngineError &e) {
+        // The code the programs wait on for an absent server: they wait for a full one too.
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::ServerUnreachable);
+        EXPECT_TRUE(e.ServerBusy());
+        const QString text = e.Message();
+        EXPECT_TRUE(text.contains(u"is vol"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"opnieuw"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"juf of meester"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"niet bereikbaar"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"too many"_s)) << text.toStdString();
+    }
+
+    for (const QString &name : std::as_const(taken)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    EXPECT_NO_THROW(items.Open());
+    EXPECT_TRUE(items.Active());
+}
+
+} // namespace
+} // namespace lxtest
