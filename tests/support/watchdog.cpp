@@ -115,7 +115,7 @@ void WriteThreadStacks(int limitSecs)
                                      "-ex", "set debuginfod enabled off",
                                      "-ex", "set pagination off",
                                      "-ex", "set print thread-events off",
-                                     "-ex", "thread apply all bt 40"};
+                                     "-ex", "thread apply all bt 100"};
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
