@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -105,10 +106,14 @@ QString playPcm(const PcmWav &wav, const QString &fileName)
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (!device.isFormatSupported(wav.format))
         return playWithMediaPlayer(fileName);
-    QBuffer source;
+    // The PulseAudio output of Qt 6.4 may still call into a sink, and read its source, after
+    // stop(): a deleted one crashed the program. Sinks stay, emptied, for the life of the program.
+    auto *retired = new QAudioSink(device, wav.format, qApp);
+    QAudioSink &sink = *retired;
+    auto *buffer = new QBuffer(retired);
+    QBuffer &source = *buffer;
     source.setData(wav.samples);
     source.open(QIODevice::ReadOnly);
-    QAudioSink sink(device, wav.format);
 
     QEventLoop loop;
     QString failure;
@@ -148,12 +153,16 @@ QString playPcm(const PcmWav &wav, const QString &fileName)
     });
 
     sink.start(&source);
-    if (sink.error() != QAudio::NoError && sink.error() != QAudio::UnderrunError)
+    if (sink.error() != QAudio::NoError && sink.error() != QAudio::UnderrunError) {
+        sink.stop();
         return u"fout van het geluidsapparaat"_s;
+    }
     stall.start();
     progress.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     sink.stop();
+    source.close(); // a late read finds nothing, and the word's samples go
+    source.setData(QByteArray());
     return failure;
 }
 
