@@ -4,7 +4,6 @@
 #include <QAudioOutput>
 #include <QAudioSink>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -107,8 +106,9 @@ QString playPcm(const PcmWav &wav, const QString &fileName)
     if (!device.isFormatSupported(wav.format))
         return playWithMediaPlayer(fileName);
     // The PulseAudio output of Qt 6.4 may still call into a sink, and read its source, after
-    // stop(): a deleted one crashed the program. Sinks stay, emptied, for the life of the program.
-    auto *retired = new QAudioSink(device, wav.format, qApp);
+    // stop(): a deleted one crashed the program. Sinks stay, emptied, for the life of the
+    // program, and are not deleted at its end either (no parent).
+    auto *retired = new QAudioSink(device, wav.format);
     QAudioSink &sink = *retired;
     auto *buffer = new QBuffer(retired);
     QBuffer &source = *buffer;
