@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QAudioFormat>
+#include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace lx::sound {
@@ -36,8 +39,20 @@ public:
 // Whether the system has an audio output at all.
 bool HasAudioOutput();
 
+// The samples of a WAV file in plain PCM (8, 16 or 32 bits, or 32-bit float) and their format.
+struct PcmWav
+{
+    QAudioFormat format;
+    QByteArray samples;
+};
+// Not a WAV file, or one in another encoding: nullopt. A WAV file without its format or its data
+// throws SoundError (the text names no file; the caller adds it).
+std::optional<PcmWav> ReadPcmWav(const QByteArray &bytes);
+
 // The player of the programs: Qt Multimedia. While it plays, a local event loop keeps painting
-// and timers going; the user's clicks and keys wait until the sound has ended.
+// and timers going; the user's clicks and keys wait until the sound has ended. PCM WAV files (the
+// spoken words) go straight to the audio output; only other encodings go through the media
+// player, whose GStreamer pipeline on Qt 6.4 can deadlock the GUI thread in setSource.
 class TMediaWavPlayer : public TWavPlayer
 {
 public:

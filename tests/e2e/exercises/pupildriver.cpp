@@ -7,12 +7,16 @@
 #include <QPointer>
 #include <QTest>
 
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kGiveUpMs = 120000;
 constexpr int kForceCloseMs = 10000;  // after "Stop" was refused
 constexpr int kSettleMs = 600;
+// The process ends when even the forced close did not end the run.
+constexpr int kWatchdogMs = kGiveUpMs + kForceCloseMs + 60000;
 } // namespace
 
 PupilDriver::PupilDriver(QString formName, Play play)
@@ -23,7 +27,43 @@ PupilDriver::PupilDriver(QString formName, Play play)
     connect(&m_timer, &QTimer::timeout, this, &PupilDriver::tick);
 }
 
+void PupilDriver::start()
+{
+    m_lastAction = u"nothing yet"_s;
+    m_watchdog.start(kWatchdogMs, "the run did not end " + std::to_string(kWatchdogMs / 1000)
+                                      + " s after the driver began, although it gave up");
+    m_timer.start();
+}
+
+void PupilDriver::stop()
+{
+    m_timer.stop();
+    m_watchdog.stop();
+}
+
 void PupilDriver::tick()
+{
+    m_watchdog.tick();
+    step();
+    noteSeen();
+}
+
+// What the report of a stuck run needs: the windows up and what the driver did last.
+void PupilDriver::noteSeen()
+{
+    QStringList windows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible())
+            windows << (top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className()) : top->objectName());
+    }
+    const QWidget *modal = QApplication::activeModalWidget();
+    m_watchdog.note(u"windows [%1], modal %2, popups answered %3, step %4, gave up %5, last action: %6"_s
+                        .arg(windows.join(u", "_s), modal ? modal->objectName() : u"none"_s)
+                        .arg(boxesShown.size() + arrowsClicked)
+                        .arg(m_busy ? u"running"_s : u"idle"_s, gaveUp ? u"yes"_s : u"no"_s, m_lastAction));
+}
+
+void PupilDriver::step()
 {
     if (answerPopups())
         return;
@@ -37,11 +77,14 @@ void PupilDriver::tick()
             // Something keeps the run from ending: stop it, and end the form when stopping is refused.
             if (!gaveUp) {
                 gaveUp = true;
+                m_lastAction = u"gave up: clicked Stop"_s;
                 if (auto *stop = top->findChild<QWidget *>(u"WordBankCell2"_s))
                     QTest::mouseClick(stop, Qt::LeftButton);
             } else if (m_clock.elapsed() > kGiveUpMs + kForceCloseMs) {
-                if (auto *dialog = qobject_cast<QDialog *>(top))
+                if (auto *dialog = qobject_cast<QDialog *>(top)) {
+                    m_lastAction = u"gave up: ended the exercise form"_s;
                     dialog->done(QDialog::Rejected);
+                }
             }
             return;
         }
@@ -54,8 +97,10 @@ void PupilDriver::tick()
         // from answering the popups.
         m_busy = true;
         QTimer::singleShot(0, this, [this, form = QPointer<QWidget>(top)] {
-            if (form && form->isVisible())
+            if (form && form->isVisible()) {
+                m_lastAction = u"played a step"_s;
                 m_play(form);
+            }
             m_busy = false;
         });
         return;
@@ -69,12 +114,14 @@ bool PupilDriver::answerPopups()
             continue;
         if (auto *box = qobject_cast<QMessageBox *>(top)) {
             boxesShown << QString(box->text().constData(), box->text().size());  // outlives the module
+            m_lastAction = u"answered the box \"%1\""_s.arg(boxesShown.last());
             box->accept();
             return true;
         }
         if (top->objectName() == u"RemarkForm"_s || top->objectName() == u"ViewSpellingErrorForm"_s) {
             if (auto *arrow = top->findChild<QWidget *>(u"imArrow"_s)) {
                 ++arrowsClicked;
+                m_lastAction = u"clicked the arrow of "_s + top->objectName();
                 arrow->show();
                 QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(4, 4));
                 return true;
@@ -82,6 +129,7 @@ bool PupilDriver::answerPopups()
         }
         if (top->objectName() == u"ShowTopPForm"_s) {
             if (auto *ok = top->findChild<QAbstractButton *>(u"BitBtn1"_s)) {
+                m_lastAction = u"closed the notice"_s;
                 ok->click();
                 return true;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/watchdog.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -13,7 +15,9 @@ class QWidget;
 // widgets on the screen (object names and properties), clicks, and answers the continue arrow,
 // notices and message boxes. What it does inside the form is the module's `play` step, called
 // again whenever the form is idle. A run that does not end within its limit is stopped and the
-// driver reports that it gave up; it never hangs the test. The continue arrow and the
+// driver reports that it gave up; it never hangs the test: should even that not end the run (a
+// step stuck outside the event loop), a watchdog thread ends the process with what the driver
+// last saw and every thread's stack. The continue arrow and the
 // spelling-error popup are both closed with their arrow.
 class PupilDriver : public QObject
 {
@@ -21,8 +25,8 @@ class PupilDriver : public QObject
 public:
     using Play = std::function<void(QWidget *form)>;
     PupilDriver(QString formName, Play play);
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
+    void start();
+    void stop();
 
     QStringList boxesShown;
     int arrowsClicked = 0;
@@ -31,13 +35,17 @@ public:
 
 private:
     void tick();
+    void step();
     bool answerPopups();
+    void noteSeen();
 
     QString m_formName;
     Play m_play;
     QTimer m_timer;
     QElapsedTimer m_clock;
     bool m_busy = false;
+    QString m_lastAction;
+    lx::test::Watchdog m_watchdog{"PupilDriver"};
 };
 
 // A property of a widget of the module read by name ("Tag", "CellText").

@@ -12,9 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace {
 constexpr int kSettleMs = 600;
@@ -36,47 +34,29 @@ ExerciseDriver::~ExerciseDriver()
 
 void ExerciseDriver::start()
 {
-    m_process.start();
-    m_lastChangeMs = 0;
     m_stallMs = stallMs;
     m_sinceChange.start();
-    {
-        std::lock_guard lock(m_mutex);
-        m_running = true;
-    }
-    m_watchdog = std::thread([this] { watch(); });
+    m_lastAction = u"nothing yet"_s;
+    m_watchdog.start(kTurnLimitMs, {});
+    watchFrom(0);
     m_timer.start();
 }
 
 void ExerciseDriver::stop()
 {
     m_timer.stop();
-    {
-        std::lock_guard lock(m_mutex);
-        m_running = false;
-    }
-    m_stopped.notify_all();
-    if (m_watchdog.joinable())
-        m_watchdog.join();
+    m_watchdog.stop();
 }
 
-// Runs on its own thread, so it also ends a test whose event loop no longer runs the driver.
-void ExerciseDriver::watch()
+// The process ends when the turn did not end kGraceMs after the give-up, or at the turn's limit.
+void ExerciseDriver::watchFrom(qint64 changedMs)
 {
-    std::unique_lock lock(m_mutex);
-    while (m_running) {
-        const qint64 left = qMin(m_stallMs + kGraceMs - (m_process.elapsed() - m_lastChangeMs),
-                                 kTurnLimitMs - m_process.elapsed());
-        if (left <= 0) {
-            std::fprintf(stderr,
-                         "ExerciseDriver: the turn did not end %d s after the exercise stopped moving, "
-                         "or within %d s; the test fails.\n",
-                         (m_stallMs + kGraceMs) / 1000, kTurnLimitMs / 1000);
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
-        m_stopped.wait_for(lock, std::chrono::milliseconds(left));
-    }
+    const qint64 stalled = changedMs + m_stallMs + kGraceMs;
+    if (stalled < kTurnLimitMs)
+        m_watchdog.moveLimit(stalled, "the turn did not end " + std::to_string((m_stallMs + kGraceMs) / 1000)
+                                          + " s after the exercise stopped moving");
+    else
+        m_watchdog.moveLimit(kTurnLimitMs, "the turn did not end within " + std::to_string(kTurnLimitMs / 1000) + " s");
 }
 
 void ExerciseDriver::noteProgress(const QString &state)
@@ -85,7 +65,24 @@ void ExerciseDriver::noteProgress(const QString &state)
         return;
     m_lastState = state;
     m_sinceChange.restart();
-    m_lastChangeMs = m_process.elapsed();
+    watchFrom(m_watchdog.elapsed());
+}
+
+// What the report of a stuck turn needs: the windows up, the board, and what the driver did last.
+void ExerciseDriver::noteSeen(const QString &board)
+{
+    QStringList windows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible())
+            windows << (top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className()) : top->objectName());
+    }
+    const QWidget *modal = QApplication::activeModalWidget();
+    m_watchdog.note(u"windows [%1], modal %2, board \"%3\", words seen %4, popups answered %5, step %6, "
+                    u"last action: %7"_s
+                        .arg(windows.join(u", "_s), modal ? modal->objectName() : u"none"_s, board)
+                        .arg(wordsSeen.size())
+                        .arg(boxesShown.size() + arrowsClicked + noticesClosed)
+                        .arg(m_busy ? u"running"_s : u"idle"_s, m_lastAction));
 }
 
 // Ends the exercise form from outside the tick: "Stop" may only show advice that waits for its
@@ -93,6 +90,7 @@ void ExerciseDriver::noteProgress(const QString &state)
 void ExerciseDriver::giveUp(QWidget *form)
 {
     gaveUp = true;
+    m_lastAction = u"gave up: ended the exercise form"_s;
     QTimer::singleShot(0, this, [form = QPointer<QDialog>(qobject_cast<QDialog *>(form))] {
         if (form)
             form->done(QDialog::Rejected);
@@ -119,6 +117,13 @@ QString boardState(QWidget *form)
 } // namespace
 
 void ExerciseDriver::tick()
+{
+    m_watchdog.tick();
+    step();
+    noteSeen(m_lastState);
+}
+
+void ExerciseDriver::step()
 {
     if (answerPopups()) {
         noteProgress(u"popup %1"_s.arg(boxesShown.size() + arrowsClicked + noticesClosed));
@@ -159,12 +164,14 @@ bool ExerciseDriver::answerPopups()
             continue;
         if (auto *box = qobject_cast<QMessageBox *>(top)) {
             boxesShown << QString(box->text().constData(), box->text().size());  // a copy that outlives the module
+            m_lastAction = u"answered the box \"%1\""_s.arg(boxesShown.last());
             box->accept();
             return true;
         }
         if (top->objectName() == u"RemarkForm"_s) {
             if (auto *arrow = top->findChild<QWidget *>(u"imArrow"_s)) {
                 ++arrowsClicked;
+                m_lastAction = u"clicked the arrow"_s;
                 arrow->show();
                 QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(4, 4));
                 return true;
@@ -173,6 +180,7 @@ bool ExerciseDriver::answerPopups()
         if (top->objectName() == u"ShowTopPForm"_s) {
             if (auto *ok = top->findChild<QAbstractButton *>(u"BitBtn1"_s)) {
                 ++noticesClosed;
+                m_lastAction = u"closed the notice"_s;
                 ok->click();
                 return true;
             }
@@ -188,11 +196,13 @@ void ExerciseDriver::play(QWidget *form)
     if (!m_started) {
         if (runPlan == Plan::StopAtStart) {
             m_started = true;
+            m_lastAction = u"clicked Stop"_s;
             QTest::mouseClick(form->findChild<QWidget *>(u"WordBankCell2"_s), Qt::LeftButton);
             return;
         }
         if (balloon && balloon->isVisible()) {
             m_started = true;
+            m_lastAction = u"clicked the balloon to begin"_s;
             QTest::mouseClick(balloon, Qt::LeftButton);
         }
         return;
@@ -221,6 +231,7 @@ void ExerciseDriver::play(QWidget *form)
     if (plan == Plan::Idle)
         return;
     if (plan == Plan::SayFor) {
+        m_lastAction = u"clicked Zeg voor"_s;
         QTest::mouseClick(form->findChild<QWidget *>(u"btHelpExercise"_s), Qt::LeftButton);
         return;
     }
@@ -244,6 +255,8 @@ void ExerciseDriver::typeUnit(QWidget *form, const QString &unit)
 
 void ExerciseDriver::typeChar(QWidget *form, QChar c)
 {
+    m_lastAction = c.unicode() == 8 ? u"typed backspace in \"%1\""_s.arg(m_currentWord)
+                                    : u"typed \"%1\" in \"%2\""_s.arg(c).arg(m_currentWord);
     if (c.unicode() == 8) {
         QTest::keyClick(form, Qt::Key_Backspace);
         return;

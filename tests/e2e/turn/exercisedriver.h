@@ -1,16 +1,14 @@
 #pragma once
 
+#include "tests/support/watchdog.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
-#include <thread>
 
 class QTableWidget;
 class QWidget;
@@ -22,7 +20,7 @@ class QWidget;
 // When the exercise stops moving (the same board for kStallMs) the driver gives up: it ends the
 // exercise form itself, as "Stop" may only give advice, and the test fails on gaveUp. Should even
 // that not end the turn (or a turn last beyond kTurnLimitMs), a watchdog thread ends the test
-// process with a message instead of letting it hang.
+// process instead of letting it hang, saying what the driver last saw and where every thread was.
 class ExerciseDriver : public QObject
 {
     Q_OBJECT
@@ -58,6 +56,7 @@ public:
 
 private:
     void tick();
+    void step();
     bool answerPopups();
     void noteProgress(const QString &state);
     void giveUp(QWidget *form);
@@ -65,7 +64,8 @@ private:
     void typeUnit(QWidget *form, const QString &unit);
     void typeChar(QWidget *form, QChar c);
     QString recognise(QTableWidget *grid, int *hiddenColumn) const;
-    void watch();
+    void noteSeen(const QString &board);
+    void watchFrom(qint64 changedMs);
 
     QStringList m_words;
     QTimer m_timer;
@@ -76,13 +76,7 @@ private:
     bool m_started = false;
     QString m_currentWord;
     std::map<QString, bool> m_wrongDone;
-
-    // The watchdog: the time of the last change, read by its own thread.
-    std::atomic<qint64> m_lastChangeMs{0};
+    QString m_lastAction;        // the driver's last step, for the watchdog's report
     int m_stallMs = kStallMs;
-    QElapsedTimer m_process;
-    std::thread m_watchdog;
-    std::mutex m_mutex;
-    std::condition_variable m_stopped;
-    bool m_running = false;
+    lx::test::Watchdog m_watchdog{"ExerciseDriver"};
 };
