@@ -201,28 +201,40 @@ TEST_F(ServerRestart, TheTableLockComesBackWithTheConnection)
     }
 }
 
-// The table locks the server holds on the test's database, by mode: what another process meets.
-QStringList tableLocksOnServer(const TServerAccount &account)
+// The first column of a query on the server, on a connection of the test's own: what another
+// process sees.
+QStringList askServer(const TServerAccount &account, const QString &database, const QString &sql,
+                      const QVariantList &values = {})
 {
-    QStringList modes;
+    QStringList column;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lxtest-locks"_s);
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lxtest-ask"_s);
         db.setHostName(account.host);
         db.setPort(account.port);
         db.setUserName(account.user);
         db.setPassword(account.password);
-        db.setDatabaseName(u"school"_s);
+        db.setDatabaseName(database);
         if (db.open()) {
             QSqlQuery q(db);
-            q.exec(u"SELECT mode FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND objid = 0 "
-                   u"AND granted ORDER BY 1"_s);
+            q.prepare(sql);
+            for (const QVariant &value : values)
+                q.addBindValue(value);
+            q.exec();
             while (q.next())
-                modes << q.value(0).toString();
+                column << q.value(0).toString();
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(u"lxtest-locks"_s);
-    return modes;
+    QSqlDatabase::removeDatabase(u"lxtest-ask"_s);
+    return column;
+}
+
+// The table locks the server holds on the test's database, by mode: what another process meets.
+QStringList tableLocksOnServer(const TServerAccount &account)
+{
+    return askServer(account, u"school"_s,
+                     u"SELECT mode FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND objid = 0 "
+                     u"AND granted ORDER BY 1"_s);
 }
 
 // The launcher and its module on one connection: after a restart the first of them to use it
@@ -278,26 +290,8 @@ TEST_F(ServerRestart, BothSessionsOnTheSharedConnectionGoOnWithTheirLocks)
 // Connections the server has open on the test's database, by the time each started.
 QStringList connectionsTo(const TServerAccount &account, const QString &database)
 {
-    QStringList started;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lxtest-count"_s);
-        db.setHostName(account.host);
-        db.setPort(account.port);
-        db.setUserName(account.user);
-        db.setPassword(account.password);
-        db.setDatabaseName(u"postgres"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(u"SELECT backend_start::text FROM pg_stat_activity WHERE datname = ? ORDER BY 1"_s);
-            q.addBindValue(database);
-            q.exec();
-            while (q.next())
-                started << q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"lxtest-count"_s);
-    return started;
+    return askServer(account, u"postgres"_s,
+                     u"SELECT backend_start::text FROM pg_stat_activity WHERE datname = ? ORDER BY 1"_s, {database});
 }
 
 // Two aliases of a session on one server database (the syllable table and the register), and
