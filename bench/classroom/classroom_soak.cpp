@@ -58,13 +58,7 @@ constexpr int kAloneSeconds = 300;
 QSqlDatabase openServer(const QString &product, const QString &connection, const TRemoteDatabaseName &name)
 {
     const TServerSettings server = ReadServerSettings(product);
-    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                         : QSqlDatabase::addDatabase(u"QPSQL"_s, connection);
-    db.setHostName(server.account.host);
-    db.setPort(server.account.port);
-    db.setUserName(server.account.user);
-    db.setPassword(server.account.password);
-    db.setDatabaseName(RemoteDatabaseName(product, name));
+    QSqlDatabase db = lx::test::AddServerConnection(connection, server.account, RemoteDatabaseName(product, name));
     db.setConnectOptions(u"connect_timeout=5"_s);
     db.open();
     return db;

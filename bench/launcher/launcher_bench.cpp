@@ -122,12 +122,7 @@ bool growRemote(const QString &root)
     const QString product = root + u"/lxnet3"_s;
     const TServerSettings server = ReadServerSettings(product);
     const auto open = [&](const QString &name, const QString &database) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        db.setHostName(server.account.host);
-        db.setPort(server.account.port);
-        db.setUserName(server.account.user);
-        db.setPassword(server.account.password);
-        db.setDatabaseName(database);
+        QSqlDatabase db = lx::test::AddServerConnection(name, server.account, database);
         return db.open();
     };
     bool ok = open(u"grow-central"_s, RemoteDatabaseName(product, RemoteNames::Central))
@@ -182,12 +177,7 @@ QString serverLog(const QString &root)
     const TServerSettings server = ReadServerSettings(root + u"/lxnet3"_s);
     QString path;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"bench-log"_s);
-        db.setHostName(server.account.host);
-        db.setPort(server.account.port);
-        db.setUserName(server.account.user);
-        db.setPassword(server.account.password);
-        db.setDatabaseName(u"postgres"_s);
+        QSqlDatabase db = lx::test::AddServerConnection(u"bench-log"_s, server.account, u"postgres"_s);
         if (db.open()) {
             QSqlQuery q(db);
             if (exec(q, u"SHOW data_directory"_s) && q.next())
@@ -243,12 +233,7 @@ int connectionsOfThisProcess(const QString &root)
 {
     if (!QSqlDatabase::contains(u"bench-count"_s)) {
         const TServerSettings server = ReadServerSettings(root + u"/lxnet3"_s);
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"bench-count"_s);
-        db.setHostName(server.account.host);
-        db.setPort(server.account.port);
-        db.setUserName(server.account.user);
-        db.setPassword(server.account.password);
-        db.setDatabaseName(u"postgres"_s);
+        QSqlDatabase db = lx::test::AddServerConnection(u"bench-count"_s, server.account, u"postgres"_s);
         if (!db.open())
             return -1;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
-// Points an installation folder at a PostgreSQL server through its dbsrvr.ini, as a school does.
+// Points an installation folder at a PostgreSQL server through its dbsrvr.ini, as a school does,
+// and lets a test or benchmark reach that server on a connection of its own.
 
 #include "platform/db/database.h"
 #include "platform/text/inifile.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace lx::test {
@@ -28,6 +30,22 @@ inline lx::db::TServerAccount RunServerAccount()
 {
     return {qEnvironmentVariable("LX_PG_HOST"), qEnvironmentVariableIntValue("LX_PG_PORT"),
             qEnvironmentVariable("LX_PG_USER"), qEnvironmentVariable("LX_PG_PASSWORD")};
+}
+
+// A connection of the test's own to the server, beside the programs' own: what another process
+// sees. An existing connection of that name is taken again (and not opened).
+inline QSqlDatabase AddServerConnection(const QString &name, const lx::db::TServerAccount &account,
+                                        const QString &database)
+{
+    using namespace Qt::StringLiterals;
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+    db.setHostName(account.host);
+    db.setPort(account.port);
+    db.setUserName(account.user);
+    db.setPassword(account.password);
+    db.setDatabaseName(database);
+    return db;
 }
 
 } // namespace lx::test

@@ -187,12 +187,7 @@ protected:
         const QString name = u"lxtest-activity"_s;
         int count = -1;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-            db.setHostName(qEnvironmentVariable("LX_PG_HOST"));
-            db.setPort(qEnvironmentVariableIntValue("LX_PG_PORT"));
-            db.setUserName(qEnvironmentVariable("LX_PG_USER"));
-            db.setPassword(qEnvironmentVariable("LX_PG_PASSWORD"));
-            db.setDatabaseName(u"postgres"_s);
+            QSqlDatabase db = lx::test::AddServerConnection(name, lx::test::RunServerAccount(), u"postgres"_s);
             if (db.open()) {
                 QSqlQuery q(db);
                 q.prepare(u"SELECT count(*) FROM pg_stat_activity WHERE datname LIKE ?"_s);

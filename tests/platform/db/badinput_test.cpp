@@ -2,6 +2,7 @@
 // leave every file as it was.
 
 #include "tests/platform/db/backendcase.h"
+#include "tests/support/serversettings.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -123,13 +124,7 @@ protected:
     {
         const QString name = uniqueDatabaseName(); // also unique as a connection name
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-            const TServerAccount account = serverAccount();
-            db.setHostName(account.host);
-            db.setPort(account.port);
-            db.setUserName(account.user);
-            db.setPassword(account.password);
-            db.setDatabaseName(u"postgres"_s);
+            QSqlDatabase db = lx::test::AddServerConnection(name, serverAccount(), u"postgres"_s);
             ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
             QSqlQuery q(db);
             ASSERT_TRUE(q.exec(u"ALTER DATABASE %1 SET default_transaction_read_only = on"_s.arg(place.location)))
@@ -154,8 +149,9 @@ protected:
 TEST_P(RefusedWrite, NamesTheCauseInDutchAndKeepsTheRow)
 {
     const bool remote = GetParam().remote;
-    if (remote)
+    if (remote) {
         ASSERT_NO_FATAL_FAILURE(makeServerReadOnly());
+    }
     TTable t(u"Test"_s, u"Items"_s);
     t.SetSession(session);
     t.Open();

@@ -3,6 +3,7 @@
 
 #include "tests/platform/db/testbackend.h"
 #include "tests/support/privatecluster.h"
+#include "tests/support/serversettings.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -32,12 +33,7 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
     QStringList taken;
     for (int i = 0; i < 2; ++i) {
         const QString name = u"fullserver-%1"_s.arg(i);
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        db.setHostName(cluster.account().host);
-        db.setPort(cluster.account().port);
-        db.setUserName(cluster.account().user);
-        db.setPassword(cluster.account().password);
-        db.setDatabaseName(u"school"_s);
+        QSqlDatabase db = lx::test::AddServerConnection(name, cluster.account(), u"school"_s);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         taken << name;
     }

@@ -3,6 +3,7 @@
 
 #include "tests/platform/db/testbackend.h"
 #include "tests/support/privatecluster.h"
+#include "tests/support/serversettings.h"
 
 #include "platform/db/transaction.h"
 
@@ -208,12 +209,7 @@ QStringList askServer(const TServerAccount &account, const QString &database, co
 {
     QStringList column;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"lxtest-ask"_s);
-        db.setHostName(account.host);
-        db.setPort(account.port);
-        db.setUserName(account.user);
-        db.setPassword(account.password);
-        db.setDatabaseName(database);
+        QSqlDatabase db = lx::test::AddServerConnection(u"lxtest-ask"_s, account, database);
         if (db.open()) {
             QSqlQuery q(db);
             q.prepare(sql);

@@ -2,6 +2,7 @@
 // server database, and stay two users to each other on it.
 
 #include "tests/platform/db/testbackend.h"
+#include "tests/support/serversettings.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -54,20 +55,10 @@ protected:
     // The connections of this process to the test's databases, as the server counts them.
     int connectionsOfThisProcess()
     {
-        QSqlDatabase db = QSqlDatabase::contains(u"sharedconnection-count"_s)
-                              ? QSqlDatabase::database(u"sharedconnection-count"_s)
-                              : QSqlDatabase::addDatabase(u"QPSQL"_s, u"sharedconnection-count"_s);
-        if (!db.isOpen()) {
-            const TServerAccount account = serverAccount();
-            db.setHostName(account.host);
-            db.setPort(account.port);
-            db.setUserName(account.user);
-            db.setPassword(account.password);
-            db.setDatabaseName(u"postgres"_s);
-            if (!db.open()) {
-                ADD_FAILURE() << db.lastError().text().toStdString();
-                return -1;
-            }
+        QSqlDatabase db = lx::test::AddServerConnection(u"sharedconnection-count"_s, serverAccount(), u"postgres"_s);
+        if (!db.isOpen() && !db.open()) {
+            ADD_FAILURE() << db.lastError().text().toStdString();
+            return -1;
         }
         QSqlQuery q(db);
         q.prepare(u"SELECT count(*) FROM pg_stat_activity WHERE datname IN (?, ?, ?) AND application_name LIKE ?"_s);
