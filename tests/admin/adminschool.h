@@ -27,8 +27,9 @@ public:
     explicit TemplateAside(const QString &path, bool blocked = false) : m_path(path)
     {
         EXPECT_TRUE(QFile::rename(m_path, aside()));
-        if (blocked)
+        if (blocked) {
             EXPECT_TRUE(QDir().mkdir(m_path));
+        }
     }
     ~TemplateAside()
     {

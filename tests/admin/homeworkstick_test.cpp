@@ -156,8 +156,9 @@ TEST_F(HomeworkStick, TeacherWritesTheStickAndTheViewersReadItBackUnchanged)
         for (QWidget *w : std::initializer_list<QWidget *>{report->lbVooruitgang, report->lbNorm15, report->BitBtn2}) {
             const QRect r(w->mapTo(report, QPoint()), w->size());
             EXPECT_TRUE(report->rect().contains(r)) << w->objectName().toStdString();
-            if (w->hasHeightForWidth())
+            if (w->hasHeightForWidth()) {
                 EXPECT_GE(w->height(), w->heightForWidth(w->width())) << w->objectName().toStdString();
+            }
         }
         auto onHuiswerkTekstVerslagForm = lx::test::OnModal<THuiswerkTekstVerslagForm>([&](THuiswerkTekstVerslagForm *list) {
             for (int i = 0; i < list->lbResults->count(); ++i)

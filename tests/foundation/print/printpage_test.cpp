@@ -226,8 +226,9 @@ TEST_P(PrintPageBevel, LinesLieOnTheEdgeTheyName)
     auto *bevel = new lx::ui::TBevel(panel, c.shape);
     bevel->setGeometry(10, 20, 80, 40);
     const QImage &image = printAndGetPage();
-    if (!c.inked.isEmpty())
+    if (!c.inked.isEmpty()) {
         EXPECT_GT(darkPixels(image, c.inked), 0);
+    }
     EXPECT_EQ(darkPixels(image, c.blank), 0);
 }
 

@@ -28,8 +28,9 @@ protected:
     // The installer puts the mail library beside the programs.
     void installMailLibrary()
     {
-        if (!QFile::exists(ProductDir() + u"/sendora.so"_s))
+        if (!QFile::exists(ProductDir() + u"/sendora.so"_s)) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(LX_BIN_DIR "/sendora.so"), ProductDir() + u"/sendora.so"_s));
+        }
     }
     void writeMailIni(const QString &host, const QString &port)
     {

@@ -377,8 +377,9 @@ TEST_F(SheetFixture, IjWordsTakeOneCellForThePair)
     sheet.Make(lx::sheets::skRunTogether);
     for (int row = 0; row < 2; ++row) {
         const QString text = sheet.Grid(u"sgLettersWeg"_s).Cell(0, row);
-        if (sheet.Words().contains(u"wijn"_s) && text.size() <= 7)
+        if (sheet.Words().contains(u"wijn"_s) && text.size() <= 7) {
             EXPECT_TRUE(text == u"w . . "_s || text == u". ij . "_s || text == u". . n "_s) << text.toStdString();
+        }
     }
 }
 

@@ -225,12 +225,14 @@ TEST_P(DamagedTable, IsRebuiltFromItsReadableRowsWithTheDamagedFileKept)
     EXPECT_LE(result.rowsKept, Total);
     EXPECT_TRUE(integrityOk(path()));
     // Every row is either kept or counted as lost; one bad page leaves a full walk to count by.
-    if (std::string(GetParam().name) == "PageOverwritten")
+    if (std::string(GetParam().name) == "PageOverwritten") {
         EXPECT_TRUE(result.rowsLostKnown);
-    if (result.rowsLostKnown)
+    }
+    if (result.rowsLostKnown) {
         EXPECT_EQ(result.rowsKept + result.rowsLost, Total);
-    else
+    } else {
         EXPECT_LT(result.rowsKept + result.rowsLost, Total);
+    }
     EXPECT_EQ(result.lostRows(), result.rowsKept < Total);
 
     // The damaged file stays as it was, as the backup.
