@@ -446,8 +446,17 @@ void TExerciseForm::WriteResults()
                 Results.reset();
             const QString why = e.ServerBusy() ? u"de server van de school is nu te druk"_s
                                                : u"de server van de school is niet bereikbaar"_s;
-            if (!lx::ui::askYesNo(u"Je beurt is nog niet opgeslagen: %1.\n\nOpnieuw proberen?"_s.arg(why), this)) {
-                lx::ui::warning(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s, this);
+            // Once the Results row is in, only the difficult words are still to go: saying the
+            // turn was lost would be untrue.
+            const QString question = rowStored
+                                         ? u"Je beurt is opgeslagen, maar je moeilijke woorden nog niet: %1.\n\n"
+                                           u"Opnieuw proberen?"_s
+                                         : u"Je beurt is nog niet opgeslagen: %1.\n\nOpnieuw proberen?"_s;
+            if (!lx::ui::askYesNo(question.arg(why), this)) {
+                lx::ui::warning(rowStored ? u"Je beurt is opgeslagen, maar je moeilijke woorden niet. Zeg het "
+                                            u"tegen je juf of meester."_s
+                                          : u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s,
+                                this);
                 return;
             }
         }

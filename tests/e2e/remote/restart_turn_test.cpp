@@ -10,6 +10,7 @@
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "foundation/cells/wordbankcell.h"
+#include "foundation/language/plist.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
@@ -20,6 +21,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -168,6 +172,74 @@ TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStor
 
     auto results = table(Aliases::Product, u"Results"_s);
     EXPECT_EQ(results->RecordCount(), turn.results);
+}
+
+// The server stores the turn's Results row but refuses the difficult words (as a full server
+// does): the pupil is not told the turn was lost, because it was not.
+TEST_F(ServerAwayTurn, WordsRefusedAfterTheRowIsStoredAreSaidAsSuch)
+{
+    const TurnSetUp turn = prepareTurn();
+    const QString product = RemoteDatabaseName(ProductDir(), RemoteNames::Product);
+    const auto onServer = [&](const QString &sql) {
+        QSqlDatabase db = lx::test::AddServerConnection(u"refuse-words"_s, cluster()->account(), product);
+        bool done = db.open();
+        if (done) {
+            QSqlQuery query(db);
+            done = query.exec(sql);
+            EXPECT_TRUE(done) << query.lastError().text().toStdString();
+        } else {
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        }
+        db.close();
+        return done;
+    };
+    // Every change of a pupil's settings row is refused from the first word on.
+    ASSERT_TRUE(onServer(u"CREATE FUNCTION refuse_change() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         u"IF to_jsonb(NEW) IS DISTINCT FROM to_jsonb(OLD) THEN RAISE EXCEPTION "
+                         u"'sorry, too many clients already' USING ERRCODE = '53300'; END IF; RETURN NEW; END $$"_s));
+    const QString settingsTable = u"(SELECT c.oid::regclass::text FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                          u"WHERE lower(c.relname) = 'psettings' AND c.relkind = 'r' AND n.nspname = current_schema())"_s;
+    // A difficult word from before, kept as an older version wrote it (without its line end), so
+    // the turn writes the list again.
+    {
+        auto settings = table(Aliases::Product, u"PSettings"_s);
+        settings->SetIndexFieldNames(u"PupilNo"_s);
+        ASSERT_TRUE(settings->FindKey({turn.pupil}));
+        settings->Edit();
+        settings->FieldByName(u"PersonalWords"_s).SetAsString(u"1|fiets|%1|fietz|1|"_s.arg(TPList::DateText(QDate::currentDate())));
+        settings->Post();
+    }
+    bool refusing = false;
+    ExerciseDriver driver(turn.words);
+    driver.onWord = [&](int index) {
+        if (index == 0)
+            refusing = onServer(u"DO $$ BEGIN EXECUTE format('CREATE TRIGGER refuse_change BEFORE UPDATE ON %s "
+                                u"FOR EACH ROW EXECUTE FUNCTION refuse_change()', %1); END $$"_s.arg(settingsTable));
+    };
+    lx::ui::ScriptedBoxes boxes;
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        driver.start();
+        lx::test::ClickAndFinish(form.btOK);
+        driver.stop();
+    }
+    onServer(u"DO $$ BEGIN EXECUTE format('DROP TRIGGER IF EXISTS refuse_change ON %s', %1); END $$"_s.arg(settingsTable));
+    onServer(u"DROP FUNCTION IF EXISTS refuse_change()"_s);
+    ASSERT_TRUE(refusing);
+    EXPECT_FALSE(driver.gaveUp);
+    const QString shown = driver.boxesShown.join(u" / "_s);
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is opgeslagen, maar je moeilijke woorden nog niet: de server van "
+                                           u"de school is nu te druk.\n\nOpnieuw proberen?"_s))
+        << shown.toStdString();
+    EXPECT_TRUE(driver.boxesShown.contains(
+        u"Je beurt is opgeslagen, maar je moeilijke woorden niet. Zeg het tegen je juf of meester."_s))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"Je beurt is niet opgeslagen"_s)) << shown.toStdString();
+
+    auto results = table(Aliases::Product, u"Results"_s);
+    EXPECT_EQ(results->RecordCount(), turn.results + 1);
 }
 
 TEST_F(ServerRestartTurn, TheTurnIsStoredOnceWithOneMessageWhenTheServerRestartsDuringIt)
