@@ -155,6 +155,21 @@ EDBEngineError serverError(const TServerAccount &account, const QString &databas
                           database);
 }
 
+// A connection the session cannot do without: when it does not open, its name is given back
+// and the reason thrown in the programs' own words.
+QSqlDatabase openServerConnectionOrThrow(const QString &connectionName, const TServerAccount &account,
+                                         const QString &database)
+{
+    QSqlDatabase db = openServerConnection(connectionName, account, database);
+    if (!db.isOpen()) {
+        const EDBEngineError error = serverError(account, database, db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw error;
+    }
+    return db;
+}
+
 class PostgresBackend final : public Backend
 {
 public:
@@ -191,13 +206,7 @@ public:
         }
         adoptShared(QString());
         const QString fresh = uniqueConnectionName(u"lxpg-shared"_s);
-        QSqlDatabase db = openServerConnection(fresh, m_account, m_database);
-        if (!db.isOpen()) {
-            const EDBEngineError error = serverError(m_account, m_database, db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(fresh);
-            throw error;
-        }
+        QSqlDatabase db = openServerConnectionOrThrow(fresh, m_account, m_database);
         try {
             retakeLocks(db);
         } catch (...) {
@@ -244,13 +253,7 @@ public:
         if (m_ownOpen && m_txPlace == TxPlace::Own && inTransaction())
             m_transactionLost = true;
         closeOwn();
-        QSqlDatabase db = openServerConnection(m_owner, m_account, m_database);
-        if (!db.isOpen()) {
-            const EDBEngineError error = serverError(m_account, m_database, db.lastError());
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_owner);
-            throw error;
-        }
+        QSqlDatabase db = openServerConnectionOrThrow(m_owner, m_account, m_database);
         m_ownOpen = true;
         return db;
     }

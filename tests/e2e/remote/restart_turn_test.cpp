@@ -81,6 +81,21 @@ protected:
         ASSERT_TRUE(root()) << "the installation on the test's server failed";
         SchoolSession::SetUp();
     }
+
+    // A whole turn from the start screen: the pupil's "Oefenen.", played to its end by the driver;
+    // what the start screen's balloon says afterwards goes to balloon.
+    void playTurn(ExerciseDriver &driver, int pupil, QString *balloon = nullptr)
+    {
+        lx::pupil::TMainFormLXNETPupil form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_EQ(form.CurrentPupilNo(), pupil);
+        driver.start();
+        lx::test::ClickAndFinish(form.btOK);
+        driver.stop();
+        if (balloon)
+            *balloon = form.InfoCell->CellText();
+    }
 };
 
 // Sanne's first exercise: its words (without "plein", which looks like "klein" with its first
@@ -141,14 +156,7 @@ TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStor
         if (index == 1)
             stopped = cluster()->stop();
     };
-    {
-        lx::pupil::TMainFormLXNETPupil form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        driver.start();
-        lx::test::ClickAndFinish(form.btOK);
-        driver.stop();
-    }
+    ASSERT_NO_FATAL_FAILURE(playTurn(driver, turn.pupil));
     ASSERT_TRUE(stopped) << cluster()->error().toStdString();
     ASSERT_TRUE(cluster()->start()) << cluster()->error().toStdString();
     EXPECT_FALSE(driver.gaveUp);
@@ -217,14 +225,7 @@ TEST_F(ServerAwayTurn, WordsRefusedAfterTheRowIsStoredAreSaidAsSuch)
                                 u"FOR EACH ROW EXECUTE FUNCTION refuse_change()', %1); END $$"_s.arg(settingsTable));
     };
     lx::ui::ScriptedBoxes boxes;
-    {
-        lx::pupil::TMainFormLXNETPupil form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        driver.start();
-        lx::test::ClickAndFinish(form.btOK);
-        driver.stop();
-    }
+    ASSERT_NO_FATAL_FAILURE(playTurn(driver, turn.pupil));
     onServer(u"DO $$ BEGIN EXECUTE format('DROP TRIGGER IF EXISTS refuse_change ON %s', %1); END $$"_s.arg(settingsTable));
     onServer(u"DROP FUNCTION IF EXISTS refuse_change()"_s);
     ASSERT_TRUE(refusing);
@@ -287,16 +288,7 @@ TEST_F(ServerRestartTurn, TheTurnIsStoredOnceWithOneMessageWhenTheServerRestarts
             started = cluster()->start();
     };
     QString balloon;
-    {
-        lx::pupil::TMainFormLXNETPupil form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        ASSERT_EQ(form.CurrentPupilNo(), sanne);
-        driver.start();
-        lx::test::ClickAndFinish(form.btOK);
-        driver.stop();
-        balloon = form.InfoCell->CellText();
-    }
+    ASSERT_NO_FATAL_FAILURE(playTurn(driver, sanne, &balloon));
     ASSERT_TRUE(stopped) << cluster()->error().toStdString();
     ASSERT_TRUE(started) << cluster()->error().toStdString();
     EXPECT_FALSE(driver.gaveUp);
