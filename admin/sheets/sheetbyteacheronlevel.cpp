@@ -103,8 +103,9 @@ void TSheetByTeacherOnLevelForm::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // The exercises window remembers its row by its place in the folder, not by its number.
     if (tbExerciseMaps->Locate(u"ExerciseMapNo"_s, CFG.LastExerciseMap))
-        tbExercises->Locate(u"ExerciseNo"_s, CFG.LastExercise);
+        tbExercises->Locate(u"OrderNo"_s, CFG.LastExercise);
 }
 
 // Only an item has a word list; a heading has none.

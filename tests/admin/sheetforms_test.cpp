@@ -159,6 +159,40 @@ TEST_F(SheetChoice, PupilWhoseExerciseIsGoneIsWarned)
     EXPECT_FALSE(QFile::exists(TBrSheetsForm::SheetFileName()));
 }
 
+// The folder and the row last chosen in the exercises window (which keeps the row's place in its
+// folder) are the ones shown first.
+TEST_F(SheetChoice, OpensOnTheExerciseLastChosenInTheExercisesWindow)
+{
+    // A row of the last folder whose place differs from its number, and from every other row's number.
+    auto maps = table(Aliases::Product, u"EMAPS"_s);
+    maps->SetIndexFieldNames(u"OrderNo"_s);
+    maps->Last();
+    const int folder = maps->FieldByName(u"ExerciseMapNo"_s).AsInteger();
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+    exer->SetRange({folder}, {folder});
+    QList<int> numbers;
+    for (exer->First(); !exer->Eof(); exer->Next())
+        numbers << exer->FieldByName(u"ExerciseNo"_s).AsInteger();
+    int place = 0;
+    for (exer->First(); !exer->Eof() && place == 0; exer->Next()) {
+        const int orderNo = exer->FieldByName(u"OrderNo"_s).AsInteger();
+        if (!numbers.contains(orderNo) && exer->RecNo() > 1)
+            place = orderNo;
+    }
+    ASSERT_NE(place, 0) << "no row whose place is not also a number in folder " << folder;
+    exer->Close();
+    maps->Close();
+
+    CFG.LastExerciseMap = folder;
+    CFG.LastExercise = place;
+    TSheetByTeacherOnLevelForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.tbExerciseMaps->FieldByName(u"ExerciseMapNo"_s).AsInteger(), folder);
+    EXPECT_EQ(form.tbExercises->FieldByName(u"OrderNo"_s).AsInteger(), place);
+}
+
 TEST_F(SheetChoice, HeadingsHaveNoSheetButItemsDo)
 {
     TSheetByTeacherOnLevelForm form;
