@@ -54,24 +54,13 @@ class AdminSchool : public DemoSchoolTest
 public:
     static void SetUpTestSuite()
     {
-        runtime() = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_RUNTIME_DIR", runtime()->path().toLocal8Bit());
+        // Inside the test process's own temporary folder, which goes when the process ends.
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
         DemoSchoolTest::SetUpTestSuite();
-    }
-    // Removed here, not at exit: the test binaries end without running static destructors.
-    static void TearDownTestSuite()
-    {
-        DemoSchoolTest::TearDownTestSuite();
-        runtime().reset();
     }
 
 protected:
-    static std::unique_ptr<QTemporaryDir> &runtime()
-    {
-        static std::unique_ptr<QTemporaryDir> dir;
-        return dir;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_registry.isValid());

@@ -4,12 +4,13 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <stdexcept>
 
 namespace lx::fuzz {
@@ -89,24 +90,14 @@ QStringList pieces(const std::uint8_t *data, std::size_t size, int count)
     return result;
 }
 
-namespace {
-std::unique_ptr<QTemporaryDir> &scratch()
+QString writeInputFile(const QString &fileName, const std::uint8_t *data, std::size_t size)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    return dir;
-}
-} // namespace
-
-QString scratchFolder()
-{
-    if (!scratch())
-        scratch() = std::make_unique<QTemporaryDir>();
-    return scratch()->path();
-}
-
-void removeScratchFolder()
-{
-    scratch().reset();
+    static QTemporaryDir folder;
+    QFile file(QDir(folder.path()).filePath(fileName));
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(bytes(data, size));
+    return folder.path();
 }
 
 QString letterListFolder()

@@ -35,11 +35,10 @@ QByteArray bytes(const std::uint8_t *data, std::size_t size);
 // missing pieces are empty.
 QStringList pieces(const std::uint8_t *data, std::size_t size, int count);
 
-// A folder the targets that read files write their input into. It lives until
-// removeScratchFolder(), which the replay test calls when it ends: the test binaries end without
-// static destructors, so a static folder would be left behind by every run.
-QString scratchFolder();
-void removeScratchFolder();
+// Writes the input as the named file into a folder of the run's own (the same folder on every call,
+// inside the temporary folder the test process removes when it ends) and gives that folder; empty
+// when the file cannot be written.
+QString writeInputFile(const QString &fileName, const std::uint8_t *data, std::size_t size);
 
 // The product's letter lists, for the pattern and letter-unit targets.
 QString letterListFolder();

@@ -12,10 +12,7 @@
 namespace {
 
 class FuzzCases : public ::testing::TestWithParam<std::string>
-{
-public:
-    static void TearDownTestSuite() { lx::fuzz::removeScratchFolder(); }
-};
+{};
 
 TEST_P(FuzzCases, KeptInputsRunClean)
 {

@@ -2,21 +2,14 @@
 
 #include "foundation/homework/stickfiles.h"
 
-#include <QDir>
-#include <QFile>
 
 // A stick's "results.txt" as the teacher's viewer and lxhome read it: every line is one tag and
 // its text, written back as the same line; a run appended by lxhome is read after what was there.
 LX_FUZZ_TARGET(results)
 {
-    const QString stick = lx::fuzz::scratchFolder();
-    const QString path = QDir(stick).filePath(QStringLiteral("results.txt"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(lx::fuzz::bytes(data, size));
-    }
+    const QString stick = lx::fuzz::writeInputFile(QStringLiteral("results.txt"), data, size);
+    if (stick.isEmpty())
+        return 0;
     QStringList lines;
     QString error;
     if (!StickFiles::ReadResults(stick, lines, &error)) {

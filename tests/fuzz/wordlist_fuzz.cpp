@@ -4,22 +4,15 @@
 #include "foundation/homework/stickfiles.h"
 #include "pupil/home/homework.h"
 
-#include <QDir>
-#include <QFile>
 
 // A stick's "0.txt" as lxhome reads it: what is read is written back to the same lines with the
 // same checksum, every home kind's sheet is taken from the list, and a word's syllable pattern
 // hides exactly one of its syllables.
 LX_FUZZ_TARGET(wordlist)
 {
-    const QString stick = lx::fuzz::scratchFolder();
-    const QString path = QDir(stick).filePath(QStringLiteral("0.txt"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(lx::fuzz::bytes(data, size));
-    }
+    const QString stick = lx::fuzz::writeInputFile(QStringLiteral("0.txt"), data, size);
+    if (stick.isEmpty())
+        return 0;
     QStringList lines;
     QString error;
     if (!StickFiles::ReadWordList(stick, lines, &error)) {

@@ -49,4 +49,23 @@ protected:
     Place place;
 };
 
+// Two users of one open table: a row one of them edits is locked for the other, and free again
+// once the edit ends; the same the other way round.
+inline void ExpectRowLocksKeepTwoUsersApart(TTable &mine, TTable &theirs)
+{
+    mine.Edit();
+    EXPECT_TRUE(theirs.IsRecordLocked());
+    try {
+        theirs.Edit();
+        ADD_FAILURE() << "a row held by the other session was edited";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked);
+    }
+    mine.Cancel();
+    EXPECT_FALSE(theirs.IsRecordLocked());
+    theirs.Edit();
+    EXPECT_TRUE(mine.IsRecordLocked());
+    theirs.Cancel();
+}
+
 } // namespace lxtest

@@ -577,18 +577,7 @@ TEST_P(Engine, TwoSessionsAreTwoUsers)
     }
     theirs->SetExclusive(false);
     theirs->Open();
-    mine->Edit();
-    EXPECT_TRUE(theirs->IsRecordLocked());
-    try {
-        theirs->Edit();
-        FAIL() << "a row held by another session was edited";
-    } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked);
-    }
-    mine->Cancel();
-    EXPECT_FALSE(theirs->IsRecordLocked());
-    theirs->Edit();
-    theirs->Cancel();
+    ExpectRowLocksKeepTwoUsersApart(*mine, *theirs);
     mine->Close();
     theirs->Close();
     theirs->SetExclusive(true);

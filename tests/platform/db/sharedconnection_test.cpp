@@ -1,7 +1,7 @@
 // The sessions of one process (the launcher and the module it loads) share one connection per
 // server database, and stay two users to each other on it.
 
-#include "tests/platform/db/testbackend.h"
+#include "tests/platform/db/backendcase.h"
 #include "tests/support/serversettings.h"
 
 #include <QCoreApplication>
@@ -124,20 +124,7 @@ TEST_F(SharedConnection, SessionsOnOneConnectionAreStillTwoUsers)
     theirs->SetExclusive(false);
     theirs->Open();
 
-    // A row one session edits is locked for the other, and free again after it.
-    mine->Edit();
-    EXPECT_TRUE(theirs->IsRecordLocked());
-    try {
-        theirs->Edit();
-        ADD_FAILURE() << "a row held by the other session was edited";
-    } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked);
-    }
-    mine->Cancel();
-    EXPECT_FALSE(theirs->IsRecordLocked());
-    theirs->Edit();
-    EXPECT_TRUE(mine->IsRecordLocked());
-    theirs->Cancel();
+    ExpectRowLocksKeepTwoUsersApart(*mine, *theirs);
 
     // One session's transaction is its own: the other does not see its rows before the commit,
     // and none after a rollback.
