@@ -207,23 +207,9 @@ QWidget *TBrPupilsForm::BuildGeneralPage()
     connect(lb, &TLevelListBox::lineClicked, this, &TBrPupilsForm::lbClick, Qt::QueuedConnection);
     layout->addWidget(lb, 1);
 
-    auto *links = new QHBoxLayout;
-    lbAllOn = new lx::ui::THTMLabel(page);
-    lbAllOn->setObjectName(u"lbAllOn"_s);
-    lbAllOn->setHtml(u"<a href=\"aan\">Alles aan</a>"_s);
-    lbAllOn->setFixedWidth(80);
+    layout->addLayout(AllOnOffLinks(page, u"huidige niveau"_s, lbAllOn, lbAllOff));
     connect(lbAllOn, &lx::ui::THTMLabel::anchorClicked, this, &TBrPupilsForm::AllOnClick);
-    lbAllOff = new lx::ui::THTMLabel(page);
-    lbAllOff->setObjectName(u"lbAllOff"_s);
-    lbAllOff->setHtml(u"<a href=\"uit\">Alles uit</a>"_s);
-    lbAllOff->setFixedWidth(80);
     connect(lbAllOff, &lx::ui::THTMLabel::anchorClicked, this, &TBrPupilsForm::AllOffClick);
-    auto *marker = new QLabel(u"<span style=\"color: #00A000;\">&#9654;</span> = huidige niveau"_s, page);
-    links->addWidget(lbAllOn);
-    links->addWidget(lbAllOff);
-    links->addStretch();
-    links->addWidget(marker);
-    layout->addLayout(links);
 
     Label4 = new QLabel(page);
     Label4->setObjectName(u"Label4"_s);

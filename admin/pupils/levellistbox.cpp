@@ -1,9 +1,12 @@
 #include "admin/pupils/levellistbox.h"
 
 #include "foundation/levels/levellist.h"
+#include "platform/ui/htmllabel.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,6 +160,26 @@ void TLevelListBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+QHBoxLayout *AllOnOffLinks(QWidget *parent, const QString &markerMeaning, lx::ui::THTMLabel *&allOn,
+                           lx::ui::THTMLabel *&allOff)
+{
+    const auto link = [parent](const QString &name, const QString &html) {
+        auto *label = new lx::ui::THTMLabel(parent);
+        label->setObjectName(name);
+        label->setHtml(html);
+        label->setFixedWidth(80);
+        return label;
+    };
+    allOn = link(u"lbAllOn"_s, u"<a href=\"aan\">Alles aan</a>"_s);
+    allOff = link(u"lbAllOff"_s, u"<a href=\"uit\">Alles uit</a>"_s);
+    auto *links = new QHBoxLayout;
+    links->addWidget(allOn);
+    links->addWidget(allOff);
+    links->addStretch();
+    links->addWidget(new QLabel(u"<span style=\"color: #00A000;\">&#9654;</span> = "_s + markerMeaning, parent));
+    return links;
 }
 
 } // namespace lx::admin

@@ -2,6 +2,12 @@
 
 #include <QListWidget>
 
+class QHBoxLayout;
+
+namespace lx::ui {
+class THTMLabel;
+}
+
 namespace lx::levels {
 class LevelList;
 }
@@ -48,5 +54,10 @@ private:
 
 // Item data of the lines.
 enum LevelRole { TagRole = Qt::UserRole, ExerciseNoRole };
+
+// The row under a level list: the links "Alles aan" (allOn) and "Alles uit" (allOff), and what the
+// list's green marker stands for.
+QHBoxLayout *AllOnOffLinks(QWidget *parent, const QString &markerMeaning, lx::ui::THTMLabel *&allOn,
+                           lx::ui::THTMLabel *&allOff);
 
 } // namespace lx::admin

@@ -113,22 +113,9 @@ void TPickListGroupForm::BuildForm()
     connect(lb, &TLevelListBox::lineClicked, this, &TPickListGroupForm::lbClick, Qt::QueuedConnection);
     right->addWidget(lb, 1);
 
-    auto *links = new QHBoxLayout;
-    lbAllOn = new lx::ui::THTMLabel(this);
-    lbAllOn->setObjectName(u"lbAllOn"_s);
-    lbAllOn->setHtml(u"<a href=\"aan\">Alles aan</a>"_s);
-    lbAllOn->setFixedWidth(80);
+    right->addLayout(AllOnOffLinks(this, u"startniveau"_s, lbAllOn, lbAllOff));
     connect(lbAllOn, &lx::ui::THTMLabel::anchorClicked, this, &TPickListGroupForm::AllOnClick);
-    lbAllOff = new lx::ui::THTMLabel(this);
-    lbAllOff->setObjectName(u"lbAllOff"_s);
-    lbAllOff->setHtml(u"<a href=\"uit\">Alles uit</a>"_s);
-    lbAllOff->setFixedWidth(80);
     connect(lbAllOff, &lx::ui::THTMLabel::anchorClicked, this, &TPickListGroupForm::AllOffClick);
-    links->addWidget(lbAllOn);
-    links->addWidget(lbAllOff);
-    links->addStretch();
-    links->addWidget(new QLabel(u"<span style=\"color: #00A000;\">&#9654;</span> = startniveau"_s, this));
-    right->addLayout(links);
 
     auto *buttons = new QHBoxLayout;
     BitBtn2 = new QPushButton(u"Alles"_s, this);
