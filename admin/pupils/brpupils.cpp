@@ -736,7 +736,7 @@ bool TBrPupilsForm::CloseChecks()
     if (GetSelCount() == 1
         && !lx::ui::askYesNo(u"U heeft maar 1 oefening voor de leerling geselecteerd. U kunt ook meerdere oefeningen "
                              u"aanvinken. Wilt u toch deze instellingen bewaren?"_s,
-                             this))
+                             this, lx::ui::Answer::Yes))
         return false;
     bool posted = false;
     {

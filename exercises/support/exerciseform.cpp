@@ -22,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/sessionend.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -421,6 +422,9 @@ bool TExerciseForm::Speak(const QString &text)
 
 void TExerciseForm::WriteResults()
 {
+    // One row per turn: a turn the session's end stored does not store again as it unwinds.
+    if (ResultsWritten)
+        return;
     struct MarkWritten
     {
         TExerciseForm *form;
@@ -599,11 +603,25 @@ void TExerciseForm::keyPressEvent(QKeyEvent *event)
 
 void TExerciseForm::closeEvent(QCloseEvent *event)
 {
+    if (!ResultsWritten && lx::ui::sessionEnding())
+        CutOffAtSessionEnd();
     if (!ResultsWritten) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void TExerciseForm::CutOffAtSessionEnd()
+{
+    // Unlike "Stop", nobody chose to give up: the row keeps the items done right, out of all
+    // items, so the teacher reads what was really done. A turn with nothing done leaves no row.
+    if (cDone == 0) {
+        ResultsWritten = true;
+        return;
+    }
+    ReportList.append(report::Aborted());
+    WriteResults();
 }
 
 void TExerciseForm::showEvent(QShowEvent *event)

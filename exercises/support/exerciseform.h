@@ -148,6 +148,8 @@ protected:
     void PutButtonsInBottomRow();
     // The run is complete: write, say the closing text and close.
     void EndRun(const QString &closingText);
+    // The desktop session ends during the turn: what was done is stored as broken off.
+    void CutOffAtSessionEnd();
     // Speaks a word from the speech table when the exercise uses speech.
     bool Speak(const QString &text);
     // The pupil's settings field of this module ("Ex5RowCount"), 0 when missing.

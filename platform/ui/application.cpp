@@ -1,16 +1,11 @@
 #include "platform/ui/application.h"
 
 #include "platform/ui/messagebox.h"
+#include "platform/ui/sessionend.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSocketNotifier>
 #include <QTranslator>
-
-#include <csignal>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -65,37 +60,13 @@ bool installDutchQtTexts(QCoreApplication &app)
     return loaded;
 }
 
-namespace {
-int terminateSignalPipe[2] = {-1, -1};
-
-void onTerminateSignal(int)
-{
-    const char byte = 1;
-    (void)!::write(terminateSignalPipe[0], &byte, 1);
-}
-} // namespace
-
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     installDutchQtTexts(*this);
-    // The end of the desktop session (SIGTERM, SIGHUP) ends the event loop, so the program lets
-    // go of its tables and server connections in order instead of dying with them open.
-    if (terminateSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminateSignalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(terminateSignalPipe[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [] {
-        char byte = 0;
-        (void)!::read(terminateSignalPipe[1], &byte, 1);
-        // Not quit(): that asks the windows first, and a window may say no.
-        exit(0);
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
+    // The end of the desktop session (SIGTERM, SIGHUP) closes the windows as the user would, so
+    // open edits are stored and tables and server connections let go of in order.
+    new SessionEnd(this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,5 +1,7 @@
 #include "platform/ui/messagebox.h"
 
+#include "platform/ui/sessionend.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -62,9 +64,16 @@ QString applicationTitle()
     return display.isEmpty() ? QCoreApplication::applicationName() : display;
 }
 
-Answer showBox(BoxKind kind, const QString &text, QWidget *parent)
+// When the desktop session ends nobody reads a box and nobody answers it: the text goes to the
+// program's error output, and a box that was open then counts as not answered.
+Answer showBox(BoxKind kind, const QString &text, QWidget *parent, Answer atSessionEnd = Answer::Ok)
 {
-    return messageBoxes().show(parent, kind, applicationTitle(), text);
+    if (sessionEnding()) {
+        qWarning("%s", qUtf8Printable(text));
+        return atSessionEnd;
+    }
+    const Answer answer = messageBoxes().show(parent, kind, applicationTitle(), text);
+    return sessionEnding() ? atSessionEnd : answer;
 }
 
 } // namespace
@@ -113,14 +122,20 @@ void plain(const QString &text, QWidget *parent)
     showBox(BoxKind::Plain, text, parent);
 }
 
-bool askYesNo(const QString &text, QWidget *parent)
+bool askYesNo(const QString &text, QWidget *parent, Answer atSessionEnd)
 {
-    return showBox(BoxKind::Question, text, parent) == Answer::Yes;
+    return showBox(BoxKind::Question, text, parent, atSessionEnd) == Answer::Yes;
 }
 
 bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
 {
-    return messageBoxes().input(parent, caption, prompt, value);
+    if (sessionEnding())
+        return false;
+    QString typed = value;
+    if (!messageBoxes().input(parent, caption, prompt, typed) || sessionEnding())
+        return false;
+    value = typed;
+    return true;
 }
 
 ScriptedBoxes::ScriptedBoxes()

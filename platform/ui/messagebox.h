@@ -23,7 +23,8 @@ struct ShownBox
 };
 
 // Every message box of the suite goes through here. The program uses real modal boxes; a test
-// installs a ScriptedBoxes, queues the answers and reads back what was shown.
+// installs a ScriptedBoxes, queues the answers and reads back what was shown. While the desktop
+// session ends no box is shown (sessionend.h).
 class MessageBoxes
 {
 public:
@@ -43,8 +44,10 @@ void information(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);
 void error(const QString &text, QWidget *parent = nullptr);
 void plain(const QString &text, QWidget *parent = nullptr);
-bool askYesNo(const QString &text, QWidget *parent = nullptr);
-// False when the user cancels; value is then left as it was.
+// atSessionEnd: the answer given without a box when the desktop session ends (or ends while the
+// box is open), as nobody is there to answer; Yes only where Yes keeps the user's work.
+bool askYesNo(const QString &text, QWidget *parent = nullptr, Answer atSessionEnd = Answer::No);
+// False when the user cancels, and at the end of the desktop session; value is then left as it was.
 bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);
 
 // For tests: answers come from a queue (Yes, then No, ...); an empty queue answers Ok for

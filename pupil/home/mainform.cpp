@@ -1010,7 +1010,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         && !lx::ui::askYesNo(u"Je laatste oefening is nog niet bewaard, want ik kan niet op de stick schrijven. "
                              u"Stop de stick er weer in en klik op Nee om het nog eens te proberen. "
                              u"Wil je stoppen zonder je oefening te bewaren?"_s,
-                             this)) {
+                             this, lx::ui::Answer::Yes)) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
+#include "tests/support/sessionend.h"
 
 #include "admin/compose/pickexercise.h"
 #include "admin/pupils/brpupils.h"
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -417,6 +419,43 @@ TEST_F(PupilsForm, ThePickerDoesNotCloseOnATrailingHeading)
     EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.ExerciseNo(), exerciseAt(10));
+}
+
+// The end of the desktop session (a logout, a shutdown) while the form is open stores the
+// settings as closing does, without the question about a single exercise; settings that closing
+// refuses are not stored at all, and the program still ends.
+TEST_F(PupilsForm, TheEndOfTheSessionStoresTheSettingsAsClosingDoes)
+{
+    const int daan = pupilNo(u"Daan"_s);
+    const int emma = pupilNo(u"Emma"_s);
+    LevelList headings = levels;
+    headings.SetField(0, 4, u"1"_s);
+    setSettings(emma, u"ExerciseList"_s, headings.Text());  // no exercise ticked: closing refuses
+    const std::string emmasTicks = storedTicks(emma);
+    struct Case
+    {
+        int pupil;
+        bool stored;
+    };
+    for (const Case &c : {Case{daan, true}, Case{emma, false}}) {
+        SCOPED_TRACE(c.pupil);
+        lx::ui::ScriptedBoxes boxes;
+        auto form = openOn(c.pupil);
+        const int printBefore = stored(c.pupil, u"CanPrintpaper"_s);
+        if (c.stored) // everything off but the current level: closing asks about the single exercise
+            lx::test::ClickAndFinish(form->lbAllOff, form->lbAllOff->anchorRect(u"uit"_s).center());
+        form->PageControl1->setCurrentIndex(1);
+        QTest::mouseClick(form->cbCanPrintpaper, Qt::LeftButton, {}, QPoint(8, form->cbCanPrintpaper->height() / 2));
+        EXPECT_TRUE(lx::test::RunToSessionEnd([&] {
+            QTimer::singleShot(0, form.get(), [] { lx::test::EndSession(); });
+            form->exec();
+        }));
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(form->isVisible(), !c.stored);
+        form.reset();
+        EXPECT_EQ(stored(c.pupil, u"CanPrintpaper"_s), c.stored ? 1 - printBefore : printBefore);
+        EXPECT_EQ(storedTicks(c.pupil), c.stored ? ticks({2}) : emmasTicks);
+    }
 }
 
 } // namespace

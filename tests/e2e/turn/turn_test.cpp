@@ -1,6 +1,7 @@
 #include "tests/support/demoschool.h"
 #include "tests/support/schoolsession.h"
 #include "tests/support/modal.h"
+#include "tests/support/sessionend.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "exercises/support/spellingerror.h"
@@ -554,6 +555,55 @@ TEST_F(DemoSchoolTurn, InfoBalloonLeavesOefenenFree)
 
 // A driver that gives up ends the turn within its limit, also where "Stop" only gives advice
 // that waits for its arrow (the school does not let pupils abort, and a word is done).
+// The end of the desktop session (a logout, a shutdown) during a turn, four words right and the
+// fifth on the board: the turn is stored as broken off with those four right out of all its
+// words, never as none right; it does not count as passed, and no box waits for an answer.
+TEST_F(DemoSchoolTurn, TheEndOfTheSessionStoresACutOffTurnWithTheWordsDoneRight)
+{
+    const int tess = pupilNo(u"Tess"_s);
+    const QList<int> items = exercises();
+    ASSERT_FALSE(items.isEmpty());
+    QStringList words = wordsOf(items[0]);
+    words.removeAll(u"plein"_s);  // looks like "klein" to the driver
+    setWords(items[0], words);
+    const int itemCount = std::min(14, int(words.size()));
+    ASSERT_GT(itemCount, 5);
+    setSettings(tess, u"ExerciseNo"_s, items[0]);
+    setSettings(tess, u"Tag"_s, 0);
+    setSettings(tess, u"MakeReport"_s, true);
+    const int rowsBefore = int(resultsOf(tess).size());
+    rememberPupil(tess);
+
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(words);
+    driver.plans = {{4, ExerciseDriver::Plan::Idle}};
+    driver.onWord = [](int word) {
+        if (word == 4)
+            lx::test::EndSession();
+    };
+    lx::pupil::TMainFormLXNETPupil form;
+    EXPECT_TRUE(lx::test::RunToSessionEnd([&] {
+        form.show();
+        practise(form, driver);
+    }));
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_EQ(driver.wordsSeen.size(), 5);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_TRUE(driver.boxesShown.isEmpty()) << driver.boxesShown.join(u" / "_s).toStdString();
+    const QList<Row> rows = resultsOf(tess);
+    ASSERT_EQ(rows.size(), rowsBefore + 1);
+    const Row &row = rows.last();
+    EXPECT_EQ(row.exerciseNo, items[0]);
+    EXPECT_EQ(row.itemCount, itemCount);
+    EXPECT_EQ(row.correctCount, 4);
+    EXPECT_EQ(row.percCorrect, lx::percentage(4, itemCount));
+    EXPECT_FALSE(row.resultsOK);
+    ASSERT_FALSE(row.report.isEmpty());
+    EXPECT_EQ(row.report.last(), u"{b}Oefening afgebroken!"_s);
+    EXPECT_EQ(settingsValue(tess, u"ExerciseNo"_s).toInt(), items[0]);
+}
+
 TEST_F(DemoSchoolTurn, DriverThatGivesUpEndsTheTurn)
 {
     const int julia = pupilNo(u"Julia"_s);

@@ -3,6 +3,7 @@
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/settings/teachergate.h"
 #include "tests/support/rowname.h"
+#include "tests/support/sessionend.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -311,6 +312,22 @@ TEST_F(Manager, ClosingStoresAPupilsTypedChange)
         form.reset();
         boxes.clear();
     }
+}
+
+// The end of the desktop session (a logout, a shutdown) stores what was typed as closing does,
+// without a box that nobody could answer.
+TEST_F(Manager, TheEndOfTheSessionStoresATypedChangeAsClosingDoes)
+{
+    const int a = addGroup(u"A"_s, {u"Bo"_s});
+    open();
+    click(u"TabPupils"_s);
+    ASSERT_TRUE(form->tbPupils->Locate(u"FirstName"_s, u"Bo"_s));
+    child<QLineEdit>(u"dbedVoornaam"_s)->end(false);
+    type(u"dbedVoornaam"_s, u"b"_s);
+    EXPECT_TRUE(lx::test::RunToSessionEnd([] { lx::test::EndSession(); }));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(pupilNames(a), QStringList{u"Bob"_s});
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
 }
 
 } // namespace
