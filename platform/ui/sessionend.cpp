@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +21,14 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP};
 
 int signalPipe[2] = {-1, -1};
 struct sigaction previousActions[std::size(kSignals)];
+
+int ownerDepth(const QWidget *window)
+{
+    int depth = 0;
+    for (const QWidget *owner = window->parentWidget(); owner; owner = owner->parentWidget())
+        ++depth;
+    return depth;
+}
 
 void onEndSignal(int)
 {
@@ -117,9 +127,14 @@ void SessionEnd::closeWindows()
         return;
     m_windowsClosed = true;
     queueNext();
-    QList<QPointer<QWidget>> windows;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        windows.append(window);
+    // A form before the window that owns it: the owner may hold what the form stores into.
+    QList<QWidget *> open;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            open.append(window);
+    }
+    std::stable_sort(open.begin(), open.end(), [](QWidget *a, QWidget *b) { return ownerDepth(a) > ownerDepth(b); });
+    const QList<QPointer<QWidget>> windows(open.begin(), open.end());
     for (const QPointer<QWidget> &window : windows) {
         if (window && window->isVisible() && !refused(window))
             window->close();

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using lx::test::EndSession;
 using lx::test::RunToSessionEnd;
@@ -88,7 +91,8 @@ TEST(SessionEnd, ClosesTheFormsInnermostFirstThenTheWindowsAndEndsTheLoop)
     });
     EXPECT_TRUE(ended);
     EXPECT_EQ(journal, (QStringList{u"inner stored"_s, u"outer asked: bewaren -"_s, u"outer stored"_s,
-                                    u"window closed"_s}));
+                                    u"window closed"_s}))
+        << journal.join(u" / "_s).toStdString();
     EXPECT_TRUE(endingSeen);
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
     EXPECT_FALSE(window.isVisible());
@@ -118,7 +122,8 @@ TEST(SessionEnd, AFormThatWillNotCloseOrAFormOpenedWhileClosingDoesNotKeepThePro
         asking.exec();
     });
     EXPECT_TRUE(ended);
-    EXPECT_EQ(journal, (QStringList{u"opened stored"_s, u"asking stored"_s, u"window closed"_s}));
+    EXPECT_EQ(journal, (QStringList{u"opened stored"_s, u"asking stored"_s, u"window closed"_s}))
+        << journal.join(u" / "_s).toStdString();
 }
 
 // A real question box open when the session ends is closed; the caller gets the answer meant
