@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,27 @@ TEST(SessionEnd, AQuestionOpenWhenTheSessionEndsGetsItsSessionEndAnswer)
         ASSERT_TRUE(answered.has_value());
         EXPECT_EQ(*answered, atEnd == Answer::Yes);
     }
+}
+
+// A real program's application object, the signal sent from outside as a logout sends it: the
+// form and then the window store, and the program ends normally.
+TEST(SessionEnd, TheApplicationOfEveryProgramStoresOnTheSignalAndEnds)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(LX_BIN_DIR "/lx_ui_sessionend_probe"), {});
+    ASSERT_TRUE(probe.waitForStarted(30000));
+    QByteArray output;
+    while (!output.contains("ready\n") && probe.waitForReadyRead(60000))
+        output += probe.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("ready\n")) << output.toStdString();
+    probe.terminate();
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    output += probe.readAllStandardOutput();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{u"ready"_s, u"form stored"_s, u"window stored"_s, u"ended"_s}))
+        << output.toStdString();
 }
 
 } // namespace
