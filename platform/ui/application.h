@@ -40,7 +40,8 @@ bool runGuarded(const std::function<bool()> &handler);
 bool installDutchQtTexts(QCoreApplication &app);
 
 // The application object of every program: an exception that escapes an event handler ends in
-// the error box instead of ending the program, and Qt's own dialogs speak Dutch.
+// the error box instead of ending the program, Qt's own dialogs speak Dutch, and the end of the
+// desktop session closes the windows as the user's close does (sessionend.h).
 class Application : public QApplication
 {
 public:
