@@ -16,6 +16,7 @@
 #include "pupil/home/mainform.h"
 #include "tests/support/demoschool.h"
 #include "tests/support/rowname.h"
+#include "tests/support/sessionend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -399,6 +400,49 @@ TEST_F(HomeStick, ARunTheStickCouldNotTakeIsWrittenAtTheNextStart)
     EXPECT_EQ(lines.first(), u"{h}14-12-2026 \"Op en neer\""_s);
     EXPECT_EQ(lines.count(u"Deze oefening is voldoende gemaakt"_s), 1);
     EXPECT_EQ(form.lbPageNum->text(), QString::number(lx::home::KindPage(9)));
+}
+
+// The end of the desktop session (a logout, a shutdown) writes a run the stick could not take, as
+// closing does, once the stick is back; with the stick still away the program ends all the same,
+// without a question nobody could answer, and the run stays unwritten.
+TEST_F(HomeStick, TheEndOfTheSessionWritesAKeptRunAsClosingDoes)
+{
+    const QString stick = m_dir.path();
+    const QString pulled = stick + u"-weg"_s;
+    for (const bool stickBack : {false, true}) {
+        SCOPED_TRACE(stickBack ? "stick back" : "stick away");
+        writeStick({FourWords, 7, 60, 3});
+        QFile::remove(m_dir.filePath(u"results.txt"_s));
+        m_boxes.clear();
+        TMainForm form;
+        form.show();
+        click(form.btPractice);
+        for (int i = 0; i < 3; ++i)
+            answerRight(form);
+        ASSERT_TRUE(QDir().rename(stick, pulled));
+        bool away = true;
+        const auto putBack = qScopeGuard([&] {
+            if (away)
+                QDir().rename(pulled, stick);
+        });
+        answerRight(form);
+        ASSERT_FALSE(form.Running);
+        ASSERT_EQ(m_boxes.texts().size(), 1);  // the stick is away: the run is kept
+        if (stickBack) {
+            ASSERT_TRUE(QDir().rename(pulled, stick));
+            away = false;
+        }
+        EXPECT_TRUE(lx::test::RunToSessionEnd([] { lx::test::EndSession(); }));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(m_boxes.texts().size(), 1) << m_boxes.texts().join(u'\n').toStdString();
+        if (away) {
+            ASSERT_TRUE(QDir().rename(pulled, stick));
+            away = false;
+        }
+        const QStringList lines = results();
+        EXPECT_EQ(lines.count(u"Deze oefening is voldoende gemaakt"_s), stickBack ? 1 : 0);
+        EXPECT_EQ(record().HomeKind, stickBack ? 9 : 7);
+    }
 }
 
 struct NormRow
