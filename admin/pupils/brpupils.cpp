@@ -10,6 +10,7 @@
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
+#include "foundation/levels/unfinished.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
@@ -366,6 +367,7 @@ void TBrPupilsForm::SettingsChanged()
         return;
     }
     m_levels.SetText(tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString());
+    m_levels.SetUnfinished(lx::levels::UnfinishedExercises(tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger()));
     lb->SetCurrentExerciseNo(ExerciseNo());
     lb->SetLevels(m_levels);
     const int current = m_levels.IndexOf(ExerciseNo());
@@ -485,6 +487,7 @@ void TBrPupilsForm::btPickExerciseClick()
             tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(mapNo);
             tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
             m_levels.SetText(text);
+            m_levels.SetUnfinished(lx::levels::UnfinishedExercises(mapNo));
             StoreList();
             lb->SetCurrentExerciseNo(exerciseNo);
             lb->SetLevels(m_levels);
@@ -518,6 +521,8 @@ void TBrPupilsForm::lbClickCheck(int line)
 {
     if (line < 0 || line >= m_levels.Count())
         return;
+    if (!m_levels.Selected(line) && RefuseUnfinishedLevel(m_levels, line, this))
+        return;
     WithoutRefill([&] {
         if (m_levels.IsItem(line)) {
             const bool nowChecked = !lb->IsChecked(line);
@@ -546,6 +551,8 @@ void TBrPupilsForm::lbClickCheck(int line)
 void TBrPupilsForm::lbClick(int line)
 {
     if (line < 0 || line >= m_levels.Count() || !m_levels.IsItem(line) || !m_levels.Selected(line))
+        return;
+    if (RefuseUnfinishedLevel(m_levels, line, this))
         return;
     WithoutRefill([&] {
         EditRow();
