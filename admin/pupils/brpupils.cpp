@@ -348,7 +348,8 @@ void TBrPupilsForm::PupilChanged()
 
 void TBrPupilsForm::ShowFinishedNotice()
 {
-    const bool finished = HasSettings() && tbPupilSettings->FieldByName(u"Tag"_s).AsInteger() != 0;
+    // A folder chosen and not yet stored already makes the pupil work again.
+    const bool finished = HasSettings() && pupilsettings::IsFinished(*tbPupilSettings, OldExerciseNo);
     if (finished)
         Label4->setText(tbPupils->FieldByName(u"FirstName"_s).AsString() + u" is klaar met deze oefeningenmap."_s);
     Label4->setVisible(finished);

@@ -447,6 +447,26 @@ TEST_F(PupilsForm, AnExerciseWithoutScreenCannotBecomeALevel)
     EXPECT_EQ(stored(noah, u"ExerciseNo"_s), exerciseAt(2));
 }
 
+// Choosing another folder for a pupil who had finished his: the form no longer says he is done
+// with it, as the row it stores does not.
+TEST_F(PupilsForm, AFinishedPupilGivenAFolderIsNoLongerShownAsFinished)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    setSettings(julia, u"Tag"_s, 1);
+    addRow(u"Results"_s, julia, u"PercCorrect"_s, 90);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(julia);
+    ASSERT_TRUE(form->Label4->isVisible());
+    boxes.queue(Answer::Yes); // her results go
+    auto picked = pickRow(6);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    EXPECT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(6));
+    EXPECT_FALSE(form->Label4->isVisible());
+    boxes.queue(Answer::Yes); // one level is enough here
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_EQ(stored(julia, u"Tag"_s), 0);
+}
+
 TEST_F(PupilsForm, ThePickerDoesNotCloseOnATrailingHeading)
 {
     {
