@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 
+#include <clocale>
 #include <csignal>
 
 #include <sys/socket.h>
@@ -51,8 +52,13 @@ bool runGuarded(const std::function<bool()> &handler)
 
 bool installDutchQtTexts(QCoreApplication &app)
 {
-    // The suite is Dutch whatever the desktop's language.
-    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    // The suite is Dutch whatever the desktop's language: Qt's texts, and the month names and
+    // file types its dialogs show. What the suite stores never goes through the default locale.
+    QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    // Typed numbers stay plain: a "." as thousands separator would make "1.000" a number that
+    // the fields' own conversion does not read.
+    dutch.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(dutch);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     bool loaded = false;
     for (const QString &name : {u"qtbase"_s, u"qtmultimedia"_s}) {
@@ -68,6 +74,32 @@ bool installDutchQtTexts(QCoreApplication &app)
 namespace {
 int terminateSignalPipe[2] = {-1, -1};
 
+// Qt reads the system locale once, while the application object is made, and its file dialogs
+// show dates in that one: Dutch dates need a Dutch LC_TIME then. Afterwards the environment and
+// the C library are as the desktop set them, also for the programs this one starts.
+struct SavedTimeLocale
+{
+    bool had = false;
+    QByteArray value;
+};
+SavedTimeLocale savedTimeLocale;
+
+int &withDutchSystemDates(int &argc)
+{
+    savedTimeLocale = {qEnvironmentVariableIsSet("LC_TIME"), qgetenv("LC_TIME")};
+    qputenv("LC_TIME", "nl_NL.UTF-8");
+    return argc;
+}
+
+void restoreTimeLocale()
+{
+    if (savedTimeLocale.had)
+        qputenv("LC_TIME", savedTimeLocale.value);
+    else
+        qunsetenv("LC_TIME");
+    ::setlocale(LC_ALL, "");
+}
+
 void onTerminateSignal(int)
 {
     const char byte = 1;
@@ -76,8 +108,9 @@ void onTerminateSignal(int)
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(withDutchSystemDates(argc), argv)
 {
+    restoreTimeLocale();
     installDutchQtTexts(*this);
     // The end of the desktop session (SIGTERM, SIGHUP) ends the event loop, so the program lets
     // go of its tables and server connections in order instead of dying with them open.
