@@ -583,7 +583,7 @@ void TBrPupilsForm::AllOnClick()
         EditRow();
         m_levels.SelectAll();
         for (int i = 0; i < m_levels.Count(); ++i)
-            lb->SetChecked(i, true);
+            lb->SetChecked(i, m_levels.Selected(i));
         StoreList();
     });
 }
