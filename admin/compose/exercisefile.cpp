@@ -2,6 +2,7 @@
 
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/levellistfile.h"
+#include "foundation/levels/unfinished.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -132,9 +133,11 @@ TExerciseLine parseLine(const QString &line, const QString &fileName, int lineNo
         refuse(fileName, lineNo, u"heeft in veld 6 de soort %1, waar 0, 1 of 2 hoort"_s.arg(row.tag.toInt()));
     const bool item = !row.tag.isValid() || row.tag.toInt() == lx::levels::ltItem;
     const int screen = row.exercisePageNo.toInt();
-    if (item && !row.exercisePageNo.isValid())
+    // As the exercises window stores them: an item still named "Nieuwe oefening" may have no screen yet.
+    const bool screenOptional = !item || row.name == lx::levels::NewExerciseName();
+    if (!screenOptional && !row.exercisePageNo.isValid())
         refuse(fileName, lineNo, u"heeft in veld 3 geen oefenscherm"_s);
-    if ((item || screen != 0) && !isExerciseScreen(screen))
+    if ((!screenOptional || screen != 0) && !isExerciseScreen(screen))
         refuse(fileName, lineNo, u"heeft in veld 3 het oefenscherm %1, dat niet bestaat"_s.arg(screen));
     const QString voice = unmarked(fields.at(7));
     if (voice != u"True"_s && voice != u"False"_s)

@@ -2,6 +2,7 @@
 
 #include "admin/widgets/contentgrid.h"
 #include "admin/widgets/datagrid.h"
+#include "foundation/levels/unfinished.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/ui/hourglass.h"
@@ -18,7 +19,7 @@ using lx::db::TTable;
 
 namespace lx::admin {
 
-const QString kNewExercise = u"Nieuwe oefening"_s;
+const QString kNewExercise = lx::levels::NewExerciseName();
 
 TPickExerciseForm::TPickExerciseForm(QWidget *parent)
     : TFolderPickerForm(parent, u"ExerciseMapNo"_s, u"ExerciseNo"_s, u"U heeft geen geldige oefening gekozen."_s)
@@ -92,12 +93,9 @@ bool TPickExerciseForm::CanTake()
 {
     // An item stored without its word list and screen cannot run for a pupil.
     const QString name = tbItems->FieldByName(u"Name"_s).AsString();
-    if (name != kNewExercise && tbItems->FieldByName(u"ExercisePageNo"_s).AsInteger() != 0)
+    if (!lx::levels::IsUnfinishedExercise(name, tbItems->FieldByName(u"ExercisePageNo"_s).AsInteger()))
         return true;
-    lx::ui::warning(u"De oefening \"%1\" is nog niet af: kies er in Oefeningen samenstellen een woordenlijst "
-                    u"en een oefenscherm bij, of kies een andere oefening."_s
-                        .arg(name),
-                    this);
+    lx::ui::warning(lx::levels::UnfinishedExerciseMessage(name), this);
     return false;
 }
 

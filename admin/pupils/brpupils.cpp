@@ -10,6 +10,7 @@
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
+#include "foundation/levels/unfinished.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
@@ -347,7 +348,8 @@ void TBrPupilsForm::PupilChanged()
 
 void TBrPupilsForm::ShowFinishedNotice()
 {
-    const bool finished = HasSettings() && tbPupilSettings->FieldByName(u"Tag"_s).AsInteger() != 0;
+    // A folder chosen and not yet stored already makes the pupil work again.
+    const bool finished = HasSettings() && pupilsettings::IsFinished(*tbPupilSettings, OldExerciseNo);
     if (finished)
         Label4->setText(tbPupils->FieldByName(u"FirstName"_s).AsString() + u" is klaar met deze oefeningenmap."_s);
     Label4->setVisible(finished);
@@ -366,6 +368,7 @@ void TBrPupilsForm::SettingsChanged()
         return;
     }
     m_levels.SetText(tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString());
+    m_levels.SetUnfinished(lx::levels::UnfinishedExercises(tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger()));
     lb->SetCurrentExerciseNo(ExerciseNo());
     lb->SetLevels(m_levels);
     const int current = m_levels.IndexOf(ExerciseNo());
@@ -485,6 +488,7 @@ void TBrPupilsForm::btPickExerciseClick()
             tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(mapNo);
             tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
             m_levels.SetText(text);
+            m_levels.SetUnfinished(lx::levels::UnfinishedExercises(mapNo));
             StoreList();
             lb->SetCurrentExerciseNo(exerciseNo);
             lb->SetLevels(m_levels);
@@ -518,6 +522,8 @@ void TBrPupilsForm::lbClickCheck(int line)
 {
     if (line < 0 || line >= m_levels.Count())
         return;
+    if (!m_levels.Selected(line) && RefuseUnfinishedLevel(m_levels, line, this))
+        return;
     WithoutRefill([&] {
         if (m_levels.IsItem(line)) {
             const bool nowChecked = !lb->IsChecked(line);
@@ -547,6 +553,8 @@ void TBrPupilsForm::lbClick(int line)
 {
     if (line < 0 || line >= m_levels.Count() || !m_levels.IsItem(line) || !m_levels.Selected(line))
         return;
+    if (RefuseUnfinishedLevel(m_levels, line, this))
+        return;
     WithoutRefill([&] {
         EditRow();
         tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(m_levels.ExerciseNo(line));
@@ -575,7 +583,7 @@ void TBrPupilsForm::AllOnClick()
         EditRow();
         m_levels.SelectAll();
         for (int i = 0; i < m_levels.Count(); ++i)
-            lb->SetChecked(i, true);
+            lb->SetChecked(i, m_levels.Selected(i));
         StoreList();
     });
 }

@@ -1,7 +1,9 @@
 #include "admin/pupils/levellistbox.h"
 
 #include "foundation/levels/levellist.h"
+#include "foundation/levels/unfinished.h"
 #include "platform/ui/htmllabel.h"
+#include "platform/ui/messagebox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -160,6 +162,14 @@ void TLevelListBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+bool RefuseUnfinishedLevel(const lx::levels::LevelList &levels, int line, QWidget *parent)
+{
+    if (!levels.IsUnfinished(line))
+        return false;
+    lx::ui::warning(lx::levels::UnfinishedExerciseMessage(levels.Name(line)), parent);
+    return true;
 }
 
 QHBoxLayout *AllOnOffLinks(QWidget *parent, const QString &markerMeaning, lx::ui::THTMLabel *&allOn,

@@ -55,6 +55,10 @@ private:
 // Item data of the lines.
 enum LevelRole { TagRole = Qt::UserRole, ExerciseNoRole };
 
+// An unfinished exercise (foundation/levels/unfinished.h) cannot become a level: for such a line
+// the teacher is told so, and the caller leaves the list as it is. False for any other line.
+bool RefuseUnfinishedLevel(const lx::levels::LevelList &levels, int line, QWidget *parent);
+
 // The row under a level list: the links "Alles aan" (allOn) and "Alles uit" (allOff), and what the
 // list's green marker stands for.
 QHBoxLayout *AllOnOffLinks(QWidget *parent, const QString &markerMeaning, lx::ui::THTMLabel *&allOn,

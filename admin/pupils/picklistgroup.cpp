@@ -4,6 +4,7 @@
 #include "admin/pupils/levellistbox.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/levels/levellistfile.h"
+#include "foundation/levels/unfinished.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
@@ -201,6 +202,7 @@ void TPickListGroupForm::SpeedButton1Click()
         ExerciseMapNo = picker.ExerciseMapNo();
         edWordListMap->setText(picker.ExerciseMapName());
         m_levels.SetText(text);
+        m_levels.SetUnfinished(lx::levels::UnfinishedExercises(ExerciseMapNo));
         lb->SetCurrentExerciseNo(StartExerciseNo);
         lb->SetLevels(m_levels);
         SelectStartLevel();
@@ -226,6 +228,8 @@ void TPickListGroupForm::lbClickCheck(int line)
 {
     if (line < 0 || line >= m_levels.Count())
         return;
+    if (!m_levels.Selected(line) && RefuseUnfinishedLevel(m_levels, line, this))
+        return;
     if (m_levels.IsItem(line)) {
         const bool nowChecked = !m_levels.Selected(line);
         if (!m_levels.SetItemSelected(line, nowChecked, StartExerciseNo))
@@ -241,6 +245,8 @@ void TPickListGroupForm::lbClickCheck(int line)
 void TPickListGroupForm::lbClick(int line)
 {
     if (line < 0 || line >= m_levels.Count() || !m_levels.IsItem(line) || !m_levels.Selected(line))
+        return;
+    if (RefuseUnfinishedLevel(m_levels, line, this))
         return;
     StartExerciseNo = m_levels.ExerciseNo(line);
     lb->SetCurrentExerciseNo(StartExerciseNo);

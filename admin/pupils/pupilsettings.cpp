@@ -65,9 +65,21 @@ void EditRow(TTable &settings)
         settings.Edit();
 }
 
+namespace {
+bool isNewCurrentLevel(const TTable &settings, int oldExerciseNo)
+{
+    return oldExerciseNo != 0 && oldExerciseNo != settings.FieldByName(u"ExerciseNo"_s).AsInteger();
+}
+} // namespace
+
+bool IsFinished(const TTable &settings, int oldExerciseNo)
+{
+    return settings.FieldByName(u"Tag"_s).AsInteger() != 0 && !isNewCurrentLevel(settings, oldExerciseNo);
+}
+
 void NewCurrentLevel(TTable &settings, int oldExerciseNo)
 {
-    if (oldExerciseNo == 0 || oldExerciseNo == settings.FieldByName(u"ExerciseNo"_s).AsInteger())
+    if (!isNewCurrentLevel(settings, oldExerciseNo))
         return;
     settings.FieldByName(u"Tag"_s).SetAsInteger(0);
     DeleteTypingLists(settings.FieldByName(u"PupilNo"_s).AsInteger());

@@ -23,6 +23,9 @@ void EditRow(lx::db::TTable &settings);
 // Before a settings row is stored: a new current level (other than oldExerciseNo, when known)
 // means the pupil works again and his typing lists start afresh.
 void NewCurrentLevel(lx::db::TTable &settings, int oldExerciseNo);
+// Whether the pupil has finished his list as the row will be stored: not when its current level
+// is a new one, which NewCurrentLevel sets working again.
+bool IsFinished(const lx::db::TTable &settings, int oldExerciseNo);
 
 // Removes the pupil's settings row and his typing lists; a row not yet stored is only dropped.
 void DeleteSettings(lx::db::TTable &settings, int pupilNo);

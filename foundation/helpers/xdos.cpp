@@ -371,7 +371,8 @@ void LoadMailDll()
     const QString path = MainDir() + u"/sendora.so"_s;
     auto library = std::make_unique<QLibrary>(path);
     if (!library->load()) {
-        ShowStr(u"DLL fout: %1 (%2)"_s.arg(QDir::toNativeSeparators(path), library->errorString()));
+        ShowStr(u"DLL fout: ik kan geen e-mail versturen, want %1. Zet Lexvane opnieuw op deze computer."_s.arg(
+            lx::desktop::libraryLoadFault(path)));
         return;
     }
     binding.mailThis = reinterpret_cast<MailBinding::MailThisProc>(library->resolve("_MailThis"));

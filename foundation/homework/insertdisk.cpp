@@ -8,6 +8,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -69,17 +74,41 @@ TInsertDiskBase::TInsertDiskBase(QWidget *parent, QSize clientSize, const QFont 
     connect(OpenButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    const int w = clientSize.width();
-    Label2->setGeometry(8, 8, w - 16, 24);
-    cbDrives->setGeometry(8, 38, w - 16, 26);
-    OpenButton->setGeometry(w - 2 * 83, clientSize.height() - 36, 75, 27);
-    CloseButton->setGeometry(w - 83, clientSize.height() - 36, 75, 27);
+    m_width = clientSize.width();
+    Arrange(m_width);
     QPalette palette = Label2->palette();
     if (font.bold()) {
         palette.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x80)); // teal
         Label2->setPalette(palette);
         cbDrives->setPalette(palette);
     }
+}
+
+void TInsertDiskBase::Arrange(int width)
+{
+    setFixedSize(width, height());
+    Label2->setGeometry(8, 8, width - 16, 24);
+    cbDrives->setGeometry(8, 38, width - 16, 26);
+    OpenButton->setGeometry(width - 2 * 83, height() - 36, 75, 27);
+    CloseButton->setGeometry(width - 83, height() - 36, 75, 27);
+}
+
+// A station is a folder path that may be long: the dialog grows, as far as the screen allows, until
+// the longest one shows whole.
+void TInsertDiskBase::FitDrives()
+{
+    QStyleOptionComboBox option;
+    option.initFrom(cbDrives);
+    const int frame = cbDrives->width()
+                      - style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cbDrives).width();
+    int widest = 0;
+    for (int i = 0; i < cbDrives->count(); ++i)
+        widest = std::max(widest, cbDrives->fontMetrics().horizontalAdvance(cbDrives->itemText(i)));
+    int width = std::max(m_width, widest + frame + 16 + 4);
+    if (const QScreen *shown = screen())
+        width = std::min(width, shown->availableGeometry().width());
+    if (width != this->width())
+        Arrange(width);
 }
 
 QString TInsertDiskBase::Drive() const
@@ -110,6 +139,7 @@ void TInsertDiskBase::FormShow()
     }
     OpenButton->setEnabled(true);
     cbDrives->setCurrentIndex(0);
+    FitDrives();
 }
 
 TInsertDiskForm::TInsertDiskForm(QWidget *parent)

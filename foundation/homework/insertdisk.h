@@ -38,7 +38,10 @@ protected:
 
 private:
     void FormShow();
+    void Arrange(int width);
+    void FitDrives();
     QString m_preset;
+    int m_width = 0;  // as designed; a long station widens the dialog
 };
 
 class TInsertDiskForm : public TInsertDiskBase

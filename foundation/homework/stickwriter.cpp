@@ -152,18 +152,19 @@ TStickState InspectStick(const QString &stickFolder)
     return state;
 }
 
-QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record)
+QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record, TAsking asking)
 {
     const bool otherPupil = state.HasRecord && state.Record.PupilNo != record.PupilNo;
     const QString owner = state.HasRecord ? state.Record.Name : QString();
+    const QString wilt = asking == TAsking::Pupil ? u"Wil je"_s : u"Wilt u"_s;
     if (otherPupil && state.HasResults)
         return u"Deze usb-stick is van %1 en er staan nog resultaten van het huiswerk op. Als ik het huiswerk "
-               u"van %2 erop zet, zijn die resultaten weg. Wilt u doorgaan?"_s.arg(owner, record.Name);
+               u"van %2 erop zet, zijn die resultaten weg. %3 doorgaan?"_s.arg(owner, record.Name, wilt);
     if (otherPupil)
-        return u"Deze usb-stick is van %1. Wilt u er het huiswerk van %2 op zetten?"_s.arg(owner, record.Name);
+        return u"Deze usb-stick is van %1. %3 er het huiswerk van %2 op zetten?"_s.arg(owner, record.Name, wilt);
     if (state.HasResults)
         return u"Op de usb-stick staan nog resultaten van het huiswerk. Als ik de usb-stick opnieuw maak, zijn "
-               u"die resultaten weg. Wilt u doorgaan?"_s;
+               u"die resultaten weg. %1 doorgaan?"_s.arg(wilt);
     return {};
 }
 

@@ -62,10 +62,14 @@ QString PrepareStickFolder(const QString &drive);
 QString GetHuiswerkIDStr(const QString &drive);
 TStickState InspectStick(const QString &stickFolder);
 
+// Whom the question speaks to: the teacher ("u") or, in the launcher, the pupil ("je").
+enum class TAsking { Teacher, Pupil };
+
 // The question to put before the stick is written, or "" when writing destroys nothing of
 // another pupil and no homework log: a stick that belongs to another pupil, or that holds
 // results the teacher may not have read yet.
-QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record);
+QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record,
+                          TAsking asking = TAsking::Teacher);
 
 // Writes the stick folder: removes the old word list and results log, writes "0.txt" (when the
 // content has a word list) and "pupil.dat", copies the home program when the stick's copy is

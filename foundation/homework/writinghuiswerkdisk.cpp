@@ -83,7 +83,7 @@ bool Writing()
 }
 
 bool RunWriter(QWidget *owner, const QString &drive, const TStickContent &content, const TProgressSteps &steps,
-               bool tellOtherProduct)
+               bool byPupil)
 {
     // The progress window lets events through, so a second click reaches the writer's button.
     if (Writing())
@@ -93,13 +93,13 @@ bool RunWriter(QWidget *owner, const QString &drive, const TStickContent &conten
         const QString folder = PrepareStickFolder(drive);
         const TStickState state = InspectStick(folder);
         if (!state.Identity.isEmpty() && state.Identity != StickFiles::ProductIdentity) {
-            if (tellOtherProduct)
+            if (byPupil)
                 lx::ui::information(u"Op deze usb-stick staat het huiswerk van een ander programma. Ik zet er "
                                     u"niets op."_s,
                                     owner);
             return false;
         }
-        const QString question = OverwriteQuestion(state, content.Record);
+        const QString question = OverwriteQuestion(state, content.Record, byPupil ? TAsking::Pupil : TAsking::Teacher);
         if (!question.isEmpty() && !lx::ui::askYesNo(question, owner))
             return false;
 

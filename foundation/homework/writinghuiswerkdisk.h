@@ -25,13 +25,13 @@ public:
 namespace StickWriter {
 
 // Writes a homework stick for one pupil on the drive, as both writers do: a stick that names
-// another product is left untouched (saying so when tellOtherProduct is set); before a stick of
-// another pupil or a stick with results is overwritten the user is asked; then the folder is
-// written under the progress window and "De huiswerk usb-stick is klaar" follows, or the error
-// box says which step failed. While one writer writes, a second start is refused. True when the
-// stick was written.
+// another product is left untouched (the pupil's writer, byPupil, says so); before a stick of
+// another pupil or a stick with results is overwritten the user is asked (the teacher with "u",
+// the pupil with "je"); then the folder is written under the progress window and "De huiswerk
+// usb-stick is klaar" follows, or the error box says which step failed. While one writer writes,
+// a second start is refused. True when the stick was written.
 bool RunWriter(QWidget *owner, const QString &drive, const TStickContent &content, const TProgressSteps &steps,
-               bool tellOtherProduct);
+               bool byPupil);
 
 // Whether a writer is writing now.
 bool Writing();

@@ -93,6 +93,11 @@ bool LevelList::IsExercise(int line, int exerciseNo) const
     return Field(line, FieldExerciseNo).compare(QString::number(exerciseNo), Qt::CaseInsensitive) == 0;
 }
 
+bool LevelList::IsUnfinished(int line) const
+{
+    return IsItem(line) && m_unfinished.contains(ExerciseNo(line));
+}
+
 int LevelList::IndexOf(int exerciseNo) const
 {
     for (int i = 0; i < Count(); ++i) {
@@ -122,7 +127,7 @@ int LevelList::FindSelectedStartLevel(int exerciseNo) const
 int LevelList::FindFirstSelectedItem() const
 {
     for (int i = 0; i < Count(); ++i) {
-        if (Selected(i) && IsItem(i))
+        if (Selected(i) && IsItem(i) && !IsUnfinished(i))
             return i;
     }
     return -1;
@@ -134,7 +139,7 @@ int LevelList::FindNextLevel(int currentExerciseNo) const
     if (current < 0)
         return -1;
     for (int i = current + 1; i < Count(); ++i) {
-        if (Tag(i) > 0 || !Selected(i))
+        if (Tag(i) > 0 || !Selected(i) || IsUnfinished(i))
             continue;
         return ExerciseNo(i);
     }
@@ -146,6 +151,8 @@ bool LevelList::SetItemSelected(int line, bool selected, int currentExerciseNo)
     if (line < 0 || line >= Count())
         return false;
     if (!selected && IsExercise(line, currentExerciseNo) && Field(line, FieldSelected) == u"1"_s)
+        return false;
+    if (selected && IsUnfinished(line))
         return false;
     SetField(line, FieldSelected, selected ? u"1"_s : u"0"_s);
     return true;
@@ -160,15 +167,17 @@ void LevelList::ToggleHeading(int line, int currentExerciseNo)
     const QString tag = Field(line, FieldTag);
     // A sub heading reaches to the next sub heading, passing over a main heading in between.
     for (int i = line + 1; i < Count() && Field(i, FieldTag) != tag; ++i) {
-        if (!IsExercise(i, currentExerciseNo))
+        if (!IsExercise(i, currentExerciseNo) && !(value == u"1"_s && IsUnfinished(i)))
             SetField(i, FieldSelected, value);
     }
 }
 
 void LevelList::SelectAll()
 {
-    for (int i = 0; i < Count(); ++i)
-        SetField(i, FieldSelected, u"1"_s);
+    for (int i = 0; i < Count(); ++i) {
+        if (!IsUnfinished(i))
+            SetField(i, FieldSelected, u"1"_s);
+    }
 }
 
 void LevelList::SelectNone(int currentExerciseNo)

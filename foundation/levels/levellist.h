@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,25 +42,32 @@ public:
     // Whether field 0, as text, is this exercise number.
     bool IsExercise(int line, int exerciseNo) const;
 
+    // The exercises that cannot run yet (unfinished.h): ticking never selects them, and finding
+    // a level passes over them.
+    void SetUnfinished(const QSet<int> &exerciseNos) { m_unfinished = exerciseNos; }
+    bool IsUnfinished(int line) const;
+
     // The first line of this exercise; -1 when none.
     int IndexOf(int exerciseNo) const;
     // Lines with field 4 > 0, headings included.
     int SelectedCount() const;
     // The selected line of the exercise; -1 when it is not in the list or not selected.
     int FindSelectedStartLevel(int exerciseNo) const;
-    // The first selected item; headings never count (a heading is no exercise to run).
+    // The first selected item that can run; headings never count (a heading is no exercise to run).
     int FindFirstSelectedItem() const;
 
-    // The exercise after the current one: the first later line that is a selected item. -1 when
-    // the current exercise is not in the list or nothing is left; the list does not wrap.
+    // The exercise after the current one: the first later line that is a selected item that can
+    // run. -1 when the current exercise is not in the list or nothing is left; the list does not wrap.
     int FindNextLevel(int currentExerciseNo) const;
 
-    // Ticking or unticking an item's box. The current level cannot be unticked: false, and
-    // nothing changes.
+    // Ticking or unticking an item's box. The current level cannot be unticked, nor an unfinished
+    // exercise ticked: false, and nothing changes.
     bool SetItemSelected(int line, bool selected, int currentExerciseNo);
     // A click on a heading's box: flips the heading and sets every line after it up to the next
-    // heading of the same tag to the heading's new value; the current level keeps its value.
+    // heading of the same tag to the heading's new value; the current level keeps its value, and
+    // an unfinished exercise is not ticked.
     void ToggleHeading(int line, int currentExerciseNo);
+    // Ticks every line but the unfinished exercises.
     void SelectAll();
     // Unticks every line but the current level.
     void SelectNone(int currentExerciseNo);
@@ -69,6 +77,7 @@ public:
 
 private:
     std::vector<QStringList> m_lines;
+    QSet<int> m_unfinished;
 };
 
 } // namespace lx::levels

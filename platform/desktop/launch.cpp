@@ -53,6 +53,17 @@ bool startProgram(const QString &program, const QStringList &arguments, const QS
     return true;
 }
 
+QString libraryLoadFault(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.exists())
+        return u"het bestand %1 ontbreekt"_s.arg(shown);
+    if (!info.isFile() || !info.isReadable())
+        return u"het bestand %1 kan niet worden gelezen"_s.arg(shown);
+    return u"het bestand %1 is beschadigd of mist een bestand dat het nodig heeft"_s.arg(shown);
+}
+
 bool openDocument(const QString &pathOrUrl)
 {
     QUrl url;

@@ -18,6 +18,11 @@ bool startProgram(const QString &program, const QStringList &arguments = {},
 // one that nothing opens gets a Dutch error box and false.
 bool openDocument(const QString &pathOrUrl);
 
+// Why a library (a plug-in, the mail library) could not be loaded, in Dutch and without the
+// loader's own English text: "het bestand … ontbreekt", "… kan niet worden gelezen" or
+// "… is beschadigd of mist een bestand dat het nodig heeft". For a sentence after "want".
+QString libraryLoadFault(const QString &path);
+
 // This computer's network name (at most 255 characters).
 QString computerName();
 

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
+
 using namespace Qt::StringLiterals;
 
 namespace lx::ui {
@@ -46,8 +48,13 @@ bool runGuarded(const std::function<bool()> &handler)
 
 bool installDutchQtTexts(QCoreApplication &app)
 {
-    // The suite is Dutch whatever the desktop's language.
-    const QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    // The suite is Dutch whatever the desktop's language: Qt's texts, and the month names and
+    // file types its dialogs show. What the suite stores never goes through the default locale.
+    QLocale dutch(QLocale::Dutch, QLocale::Netherlands);
+    // Typed numbers stay plain: a "." as thousands separator would make "1.000" a number that
+    // the fields' own conversion does not read.
+    dutch.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(dutch);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     bool loaded = false;
     for (const QString &name : {u"qtbase"_s, u"qtmultimedia"_s}) {
@@ -60,9 +67,39 @@ bool installDutchQtTexts(QCoreApplication &app)
     return loaded;
 }
 
-Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+namespace {
+// Qt reads the system locale once, while the application object is made, and its file dialogs
+// show dates in that one: Dutch dates need a Dutch LC_TIME then. Afterwards the environment and
+// the C library are as the desktop set them, also for the programs this one starts.
+struct SavedTimeLocale
 {
+    bool had = false;
+    QByteArray value;
+};
+SavedTimeLocale savedTimeLocale;
+
+int &withDutchSystemDates(int &argc)
+{
+    savedTimeLocale = {qEnvironmentVariableIsSet("LC_TIME"), qgetenv("LC_TIME")};
+    qputenv("LC_TIME", "nl_NL.UTF-8");
+    return argc;
+}
+
+void restoreTimeLocale()
+{
+    if (savedTimeLocale.had)
+        qputenv("LC_TIME", savedTimeLocale.value);
+    else
+        qunsetenv("LC_TIME");
+    ::setlocale(LC_ALL, "");
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv)
+    : QApplication(withDutchSystemDates(argc), argv)
+{
+    restoreTimeLocale();
     installDutchQtTexts(*this);
     // The end of the desktop session (SIGTERM, SIGHUP) closes the windows as the user would, so
     // open edits are stored and tables and server connections let go of in order.

@@ -7,9 +7,42 @@
 #include "platform/db/table.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
 using namespace Qt::StringLiterals;
 
 namespace lx::pupil {
+
+namespace {
+
+// The action field of the activity log holds 40 characters.
+constexpr int kActionSize = 40;
+
+QString stationName(const QString &drive)
+{
+    if (drive.size() == 1)
+        return drive + u':';
+    if (drive.size() == 2 && drive.endsWith(u':'))
+        return drive;
+    const QString path = QDir::cleanPath(drive);
+    const QStorageInfo volume(path);
+    if (volume.isValid() && QDir::cleanPath(volume.rootPath()) == path && !volume.name().isEmpty())
+        return volume.name();
+    const QString own = QFileInfo(path).fileName();
+    return own.isEmpty() ? path : own;
+}
+
+} // namespace
+
+QString StickMadeAction(const QString &drive)
+{
+    const QString action = u"huiswerk usb-stick gemaakt op "_s;
+    const QString name = stationName(drive);
+    const qsizetype room = kActionSize - action.size();
+    return action + (name.size() <= room ? name : name.left(room - 1) + u'\u2026');
+}
 
 void MakeHomeworkStick(QWidget *owner, lx::db::TTable &pupils, lx::db::TTable &settings)
 {
@@ -30,10 +63,8 @@ void MakeHomeworkStick(QWidget *owner, lx::db::TTable &pupils, lx::db::TTable &s
         pupils.FieldByName(u"FullName"_s).AsString(), pupils.FieldByName(u"PupilMapNo"_s).AsInteger(), pupilNo,
         settings, true);
     // Only a stick that was really written is logged as made.
-    if (StickWriter::RunWriter(owner, drive, content, {70, 80}, true)) {
-        const QString where = drive.size() == 1 ? drive + u':' : drive;
-        Misc::WriteActivityLog(pupilNo, u"huiswerk usb-stick gemaakt op "_s + where);
-    }
+    if (StickWriter::RunWriter(owner, drive, content, {70, 80}, true))
+        Misc::WriteActivityLog(pupilNo, StickMadeAction(drive));
 }
 
 } // namespace lx::pupil

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace lx::db {
@@ -12,5 +14,10 @@ namespace lx::pupil {
 // picks the drive and gets the homework of his current exercise on his stick. Refused while a
 // stick is being written. The activity log tells when a stick was made.
 void MakeHomeworkStick(QWidget *owner, lx::db::TTable &pupils, lx::db::TTable &settings);
+
+// The activity-log line of a stick made on this drive: "huiswerk usb-stick gemaakt op " and the
+// drive's short name, its letter ("e:") or the station's own name (a volume's label, else the
+// folder's own name). It fits the log's action field whole: a longer name ends in "…".
+QString StickMadeAction(const QString &drive);
 
 } // namespace lx::pupil

@@ -4,9 +4,11 @@
 
 namespace lx::pupil {
 
-int FindNextLevel(const QString &exerciseList, int currentExerciseNo)
+int FindNextLevel(const QString &exerciseList, int currentExerciseNo, const QSet<int> &unfinished)
 {
-    return lx::levels::LevelList(exerciseList).FindNextLevel(currentExerciseNo);
+    lx::levels::LevelList levels(exerciseList);
+    levels.SetUnfinished(unfinished);
+    return levels.FindNextLevel(currentExerciseNo);
 }
 
 } // namespace lx::pupil

@@ -1,5 +1,7 @@
 #include "pupil/launcher/moduleloader.h"
 
+#include "platform/desktop/launch.h"
+
 #include <QLibrary>
 
 #include <exception>
@@ -31,7 +33,8 @@ ModuleTurn RunExerciseModule(const QString &modulePath, std::int32_t pupilNo)
     module.setLoadHints(QLibrary::PreventUnloadHint);
     if (!module.load()) {
         turn.outcome = ModuleTurn::Outcome::LoadFailed;
-        turn.message = u"DLL fout: "_s + module.errorString();
+        turn.message = u"DLL fout: de oefening kan niet beginnen, want %1. Waarschuw de meester of juf."_s.arg(
+            lx::desktop::libraryLoadFault(modulePath));
         return turn;
     }
     using MakeFormFn = void (*)(std::int32_t);

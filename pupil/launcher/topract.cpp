@@ -8,6 +8,7 @@
 #include "foundation/central/centralregister.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/helpers/zibrel.h"
+#include "foundation/levels/unfinished.h"
 #include "foundation/language/syllables.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
@@ -437,7 +438,26 @@ void TMainFormLXNETPupil::EnableButtons(bool on)
 int TMainFormLXNETPupil::FindNextLevel(int exerciseNo)
 {
     // The level list as the teacher left it, read with the row.
-    return lx::pupil::FindNextLevel(tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString(), exerciseNo);
+    return lx::pupil::FindNextLevel(
+        tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString(), exerciseNo,
+        lx::levels::UnfinishedExercises(tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger()));
+}
+
+bool TMainFormLXNETPupil::PassOverUnfinished(int &exerciseNo)
+{
+    const int mapNo = tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger();
+    const int next = FindNextLevel(exerciseNo);
+    if (next == -1 || !tbExercises->FindKey({mapNo, next})) {
+        ShowInfoBalloon(u"Deze oefening is nog niet klaar, "_s + tbPupils->FieldByName(u"FirstName"_s).AsString()
+                        + u". Waarschuw de meester of juf."_s);
+        return false;
+    }
+    tbPupilSettings->Edit();
+    tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(next);
+    tbPupilSettings->Post();
+    tbPupilSettings->FlushBuffers();
+    exerciseNo = next;
+    return true;
 }
 
 bool TMainFormLXNETPupil::ResultsCanBeStored()
@@ -486,13 +506,17 @@ void TMainFormLXNETPupil::btOKClick()
     const int pupilNo = CurrentPupilNo();
     CFG.LastPupilWorked = pupilNo;
     CFG.LastPupilMapWorked = tbPupils->FieldByName(u"PupilMapNo"_s).AsInteger();
-    const int exerciseNo = tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger();
+    int exerciseNo = tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger();
     if (!tbExercises->FindKey({tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger(), exerciseNo})) {
         lx::ui::plain(u"Waarschuw de meester, niet gevonden gegevens!"_s, this);
         return;
     }
     // Checked before the turn: an account that may not store the results loses no work.
     if (!ResultsCanBeStored())
+        return;
+    if (lx::levels::IsUnfinishedExercise(tbExercises->FieldByName(u"Name"_s).AsString(),
+                                         tbExercises->FieldByName(u"ExercisePageNo"_s).AsInteger())
+        && !PassOverUnfinished(exerciseNo))
         return;
     InfoCell->StopMoving();
     const QString firstName = tbPupils->FieldByName(u"FirstName"_s).AsString();

@@ -91,6 +91,9 @@ private:
     void JudgeTurn(int pupilNo, int exercisePageNo, int resultNoBefore, int exerciseNo);
     // False, after telling the pupil, when this account may not store a turn's results.
     bool ResultsCanBeStored();
+    // The current exercise has no module yet: the pupil's next level becomes current (stored)
+    // and the exercise cursor stands on it. False, after telling the pupil, when none is left.
+    bool PassOverUnfinished(int &exerciseNo);
 
     lx::db::TTableModel *m_pupilModel = nullptr;
     QSortFilterProxyModel *m_pupilProxy = nullptr;

@@ -7,6 +7,7 @@
 #include "admin/pupils/levellistbox.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/levellistfile.h"
+#include "foundation/levels/unfinished.h"
 #include "platform/ui/htmllabel.h"
 #include "platform/ui/messagebox.h"
 
@@ -387,6 +388,85 @@ TEST_F(PupilsForm, DeletingSettingsKeepsThePupilsResults)
     EXPECT_EQ(rowsOf(u"Results"_s, tess), 1);
     QTest::mouseClick(form->btClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
+}
+
+// An exercise added with "Nieuw" and left without its screen has no module to run: it can never
+// become a level of the pupil, not by its box, its heading, "Alles aan" or a click on its line,
+// and the form says why as the picker does for a start level. A tick it had from before may go.
+TEST_F(PupilsForm, AnExerciseWithoutScreenCannotBecomeALevel)
+{
+    const int unfinished = exerciseAt(11);
+    const auto setScreen = [&](int screen) {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, unfinished));
+        exer->Edit();
+        exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(screen);
+        exer->Post();
+    };
+    int screen = 0;
+    {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, unfinished));
+        screen = exer->FieldByName(u"ExercisePageNo"_s).AsInteger();
+    }
+    setScreen(0);
+    const auto restore = qScopeGuard([&] { setScreen(screen); });
+
+    const int noah = pupilNo(u"Noah"_s);
+    LevelList before = levels;
+    for (int line = 0; line < before.Count(); ++line)
+        before.SetField(line, 4, line == 2 || line == 11 ? u"1"_s : u"0"_s);
+    setSettings(noah, u"ExerciseMapNo"_s, folder);
+    setSettings(noah, u"ExerciseList"_s, before.Text());
+    setSettings(noah, u"ExerciseNo"_s, exerciseAt(2));
+    const QStringList refused{lx::levels::UnfinishedExerciseMessage(levels.Name(11))};
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(noah);
+
+    clickLine(*form, 11); // ticked before: still not a level to start with
+    EXPECT_EQ(boxes.texts(), refused);
+    EXPECT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(2));
+    boxes.clear();
+    clickBox(*form, 11); // its old tick goes
+    EXPECT_FALSE(form->lb->IsChecked(11));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    clickBox(*form, 11);
+    EXPECT_EQ(boxes.texts(), refused);
+    EXPECT_FALSE(form->lb->IsChecked(11));
+
+    boxes.clear();
+    clickBox(*form, 9); // Groep 6 ticks its lines but this one
+    EXPECT_TRUE(form->lb->IsChecked(10));
+    EXPECT_FALSE(form->lb->IsChecked(11));
+    lx::test::ClickAndFinish(form->lbAllOn, form->lbAllOn->anchorRect(u"aan"_s).center());
+    EXPECT_FALSE(form->lb->IsChecked(11));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    std::string allButIt(size_t(levels.Count()), '1');
+    allButIt[11] = '0';
+    EXPECT_EQ(storedTicks(noah), allButIt);
+    EXPECT_EQ(stored(noah, u"ExerciseNo"_s), exerciseAt(2));
+}
+
+// Choosing another folder for a pupil who had finished his: the form no longer says he is done
+// with it, as the row it stores does not.
+TEST_F(PupilsForm, AFinishedPupilGivenAFolderIsNoLongerShownAsFinished)
+{
+    const int julia = pupilNo(u"Julia"_s);
+    setSettings(julia, u"Tag"_s, 1);
+    addRow(u"Results"_s, julia, u"PercCorrect"_s, 90);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(julia);
+    ASSERT_TRUE(form->Label4->isVisible());
+    boxes.queue(Answer::Yes); // her results go
+    auto picked = pickRow(6);
+    QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    EXPECT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(6));
+    EXPECT_FALSE(form->Label4->isVisible());
+    boxes.queue(Answer::Yes); // one level is enough here
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_EQ(stored(julia, u"Tag"_s), 0);
 }
 
 TEST_F(PupilsForm, ThePickerDoesNotCloseOnATrailingHeading)

@@ -418,11 +418,40 @@ TEST_F(ContentForms, TheScreenPickerShowsTheKindOfItsPreset)
         QTest::mouseClick(picker.btNext, Qt::LeftButton);
         screens << picker.ExercisePageNo();
     }
-    EXPECT_EQ(screens, (QList<int>{4, 6, 10, 10}));
+    EXPECT_EQ(screens, (QList<int>{4, 6, 9, 10}));
     QTest::mouseClick(picker.btPrior, Qt::LeftButton);
-    EXPECT_EQ(picker.ExercisePageNo(), 6);
+    EXPECT_EQ(picker.ExercisePageNo(), 9);
     picker.findChild<QPushButton *>(u"btOK"_s)->click();
-    EXPECT_EQ(CFG.LastExercisePage, 6);
+    EXPECT_EQ(CFG.LastExercisePage, 9);
+}
+
+// Every screen the suite runs can be chosen, the three that praxmod_7 runs beside its own too:
+// each kind of the drop-down list walks through its screens with "next".
+TEST_F(ContentForms, ThePickerOffersEveryScreenOfEachKind)
+{
+    TPickPageForm picker;
+    QList<QStringList> kinds;
+    for (int kind = 0; kind < picker.cbType->count(); ++kind) {
+        picker.SelectKind(kind);
+        QStringList names{picker.lbName->text()};
+        QList<int> seen{picker.ExercisePageNo()};
+        for (QTest::mouseClick(picker.btNext, Qt::LeftButton); !seen.contains(picker.ExercisePageNo());
+             QTest::mouseClick(picker.btNext, Qt::LeftButton)) {
+            seen << picker.ExercisePageNo();
+            names << picker.lbName->text();
+        }
+        names.prepend(u"%1"_s.arg(seen.size()));
+        kinds << names;
+        EXPECT_FALSE(picker.lbRemark->text().isEmpty());
+    }
+    ASSERT_EQ(kinds.size(), 4);
+    EXPECT_EQ(kinds[0].first(), u"2"_s);
+    EXPECT_EQ(kinds[1].first(), u"5"_s);
+    EXPECT_EQ(kinds[2].first(), u"3"_s);
+    EXPECT_EQ(kinds[3].first(), u"3"_s);
+    EXPECT_TRUE(kinds[1].contains(u"Kaartjes door elkaar"_s)) << kinds[1].join(u", "_s).toStdString();
+    EXPECT_TRUE(kinds[1].contains(u"Welke lettergreep mist?"_s)) << kinds[1].join(u", "_s).toStdString();
+    EXPECT_TRUE(kinds[2].contains(u"Zoek de klinkers"_s)) << kinds[2].join(u", "_s).toStdString();
 }
 
 TEST_F(ContentForms, TheFoldersWindowExportsAndImportsThroughItsButtons)

@@ -229,6 +229,53 @@ INSTANTIATE_TEST_SUITE_P(Files, ExerciseFileLineEnds,
                          ::testing::Values(LineEnds{"crlf", "\r\n"}, LineEnds{"lf", "\n"}, LineEnds{"cr", "\r"}),
                          lx::test::RowName());
 
+// A folder as a teacher leaves it between two lessons: an exercise added with "Nieuw" and not
+// yet given its list and screen is stored with screen 0; her own export of it must read back.
+TEST_F(ExerciseFile, AFolderWithANewExerciseWithoutScreenReadsBack)
+{
+    constexpr int folder = 9100501;
+    auto emaps = table(Aliases::Product, u"EMAPS"_s);
+    emaps->Append();
+    emaps->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(folder);
+    emaps->FieldByName(u"OrderNo"_s).SetAsInteger(9100502);
+    emaps->FieldByName(u"Name"_s).SetAsString(u"Half af"_s);
+    emaps->Post();
+    auto exer = table(Aliases::Product, u"Exer"_s);
+    struct Row { int no; QString name; int tag; int page; int screen; int list; };
+    const Row made[] = {
+        {9100511, u"Groep 6"_s, 2, 0, 0, 0},
+        {9100512, u"Vul in: é of ë"_s, 0, 1, 5, 9100011},
+        {9100513, u"Nieuwe oefening"_s, 0, 2, 0, 0},
+    };
+    int orderNo = 9100521;
+    for (const Row &row : made) {
+        exer->Append();
+        exer->FieldByName(u"ExerciseNo"_s).SetAsInteger(row.no);
+        exer->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(folder);
+        exer->FieldByName(u"OrderNo"_s).SetAsInteger(orderNo++);
+        exer->FieldByName(u"Name"_s).SetAsString(row.name);
+        exer->FieldByName(u"Tag"_s).SetAsInteger(row.tag);
+        exer->FieldByName(u"Page"_s).SetAsInteger(row.page);
+        exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(row.screen);
+        exer->FieldByName(u"WordListNo"_s).SetAsInteger(row.list);
+        exer->Post();
+    }
+    const QString path = exercisefile::WriteExportFile(folder, u"Half af"_s, ProductDir());
+
+    int imported = 0;
+    EXPECT_EQ(exercisefile::ImportExerciseFile(path, ProductDir(), &imported), 3);
+    ASSERT_NE(imported, 0);
+    exer->SetIndexFieldNames(u"ExerciseMapNo;OrderNo"_s);
+    exer->SetRange({imported}, {imported});
+    ASSERT_EQ(exer->RecordCount(), 3);
+    exer->SetRecNo(3);
+    EXPECT_EQ(exer->FieldByName(u"Name"_s).AsString(), u"Nieuwe oefening"_s);
+    EXPECT_EQ(exer->FieldByName(u"ExercisePageNo"_s).AsInteger(), 0);
+    EXPECT_EQ(exer->FieldByName(u"WordListNo"_s).AsInteger(), 0);
+    exer->SetRecNo(2);
+    EXPECT_EQ(exer->FieldByName(u"ExercisePageNo"_s).AsInteger(), 5);
+}
+
 TEST_F(ExerciseFile, ImportingTwiceGivesTwoIndependentFolders)
 {
     const QString path = writeFile(u"Tweemaal.lxz"_s, fileBytes(kGolden));
@@ -379,6 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"NegativeScreen", u"Naam|@2@|-7|11|1|0|0|@False@|", u"het oefenscherm -7, dat niet bestaat"},
                       Damage{"ScreenTwo", u"Naam|@2@|2|11|1|0|0|@False@|", u"het oefenscherm 2, dat niet bestaat"},
                       Damage{"ItemWithoutScreen", u"Naam|@2@||11|1|0|0|@False@|", u"geen oefenscherm"},
+                      Damage{"NamedItemOnScreenZero", u"Naam|@2@|0|11|1|0|0|@False@|", u"het oefenscherm 0, dat niet bestaat"},
+                      Damage{"NewExerciseOnScreenTwo", u"Nieuwe oefening|@2@|2|11|1|0|0|@False@|", u"het oefenscherm 2"},
                       Damage{"HeadingOnAScreenThatIsNot", u"Kop|@2@|15|11|1|1|0|@False@|", u"het oefenscherm 15"}),
     lx::test::RowName());
 

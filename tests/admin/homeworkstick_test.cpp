@@ -311,11 +311,39 @@ TEST_F(HomeworkStick, LauncherWritesTheFullNameLogsItAndCannotStartTwiceWhileWri
     for (log->First(); !log->Eof(); log->Next()) {
         if (log->FieldByName(u"PupilNo"_s).AsInteger() == p.pupil) {
             ++rows;
-            EXPECT_EQ(log->FieldByName(u"Action"_s).AsString(), (u"huiswerk usb-stick gemaakt op "_s + m_drive.path()).left(40));
+            EXPECT_EQ(log->FieldByName(u"Action"_s).AsString(), lx::pupil::StickMadeAction(m_drive.path()));
         }
     }
     EXPECT_EQ(rows, 1);
 }
+
+// The log line names the station by its short name, whole within the log's 40 characters,
+// however deep the station's folder lies; never a path cut off in the middle.
+struct StationRow
+{
+    const char *name;
+    QString drive;
+    QString action;
+};
+
+class StickLogLine : public ::testing::TestWithParam<StationRow> {};
+
+TEST_P(StickLogLine, NamesTheStationWhole)
+{
+    const QString action = lx::pupil::StickMadeAction(GetParam().drive);
+    EXPECT_EQ(action, GetParam().action);
+    EXPECT_LE(action.size(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stations, StickLogLine,
+    ::testing::Values(
+        StationRow{"letter", u"e"_s, u"huiswerk usb-stick gemaakt op e:"_s},
+        StationRow{"windowsDrive", u"f:"_s, u"huiswerk usb-stick gemaakt op f:"_s},
+        StationRow{"deepStation", u"/srv/school/lexvane/demo/../usb-stick"_s, u"huiswerk usb-stick gemaakt op usb-stick"_s},
+        StationRow{"trailingSlash", u"/srv/school/stations/stick3/"_s, u"huiswerk usb-stick gemaakt op stick3"_s},
+        StationRow{"longName", u"/media/juf/HUISWERK_GROEP_5"_s, u"huiswerk usb-stick gemaakt op HUISWERK_\u2026"_s}),
+    lx::test::RowName());
 
 TEST_F(HomeworkStick, LauncherRefusesAFinishedPupilAndSaysWhenTheStickIsAnotherProducts)
 {

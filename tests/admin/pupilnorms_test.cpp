@@ -8,6 +8,7 @@
 #include "admin/pupils/setupexercises.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/levellistfile.h"
+#include "foundation/levels/unfinished.h"
 #include "platform/ui/htmllabel.h"
 #include "platform/ui/messagebox.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -261,6 +263,47 @@ TEST_F(PupilNorms, GroupFormMakesAMissingTemplateOrKeepsItsChoice)
     EXPECT_EQ(group.ExerciseMapNo, 0);
     EXPECT_EQ(group.StartExerciseNo, 0);
     EXPECT_TRUE(group.edWordListMap->text().isEmpty());
+}
+
+// The group form's level list holds the same rule as a pupil's: an exercise without its screen
+// is ticked neither by its box, nor by its heading, nor by "Alles aan".
+TEST_F(PupilNorms, GroupFormNeverTicksAnExerciseWithoutScreen)
+{
+    const int unfinished = levels.ExerciseNo(11);
+    const auto setScreen = [&](int screen) {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, unfinished));
+        exer->Edit();
+        exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(screen);
+        exer->Post();
+    };
+    int screen = 0;
+    {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, unfinished));
+        screen = exer->FieldByName(u"ExercisePageNo"_s).AsInteger();
+    }
+    setScreen(0);
+    const auto restore = qScopeGuard([&] { setScreen(screen); });
+
+    lx::ui::ScriptedBoxes boxes;
+    TPickListGroupForm group;
+    group.SetPupilMapNo(groupOf(pupilNo(u"Sanne"_s)));
+    group.show();
+    auto picked = pickRow(6);
+    group.SpeedButton1->click();
+    ASSERT_EQ(group.lb->count(), levels.Count());
+    clickBox(group.lb, 11);
+    EXPECT_EQ(boxes.texts(), QStringList{lx::levels::UnfinishedExerciseMessage(levels.Name(11))});
+    EXPECT_FALSE(group.lb->IsChecked(11));
+    boxes.clear();
+    clickBox(group.lb, 9); // Groep 6
+    EXPECT_TRUE(group.lb->IsChecked(10));
+    EXPECT_FALSE(group.lb->IsChecked(11));
+    group.AllOnClick();
+    EXPECT_TRUE(group.lb->IsChecked(12));
+    EXPECT_FALSE(group.lb->IsChecked(11));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
 TEST_F(PupilNorms, GroupFormCancelClosesAtOnceAndOKFindsAStartLevel)

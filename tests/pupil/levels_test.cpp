@@ -24,6 +24,7 @@ struct LevelRow
     QString list;
     int current;
     int next;
+    QSet<int> unfinished = {}; // exercises without a screen yet: no module runs them
 };
 
 class NextLevel : public ::testing::TestWithParam<LevelRow> {};
@@ -31,7 +32,7 @@ class NextLevel : public ::testing::TestWithParam<LevelRow> {};
 TEST_P(NextLevel, Advance)
 {
     const LevelRow row = GetParam();
-    EXPECT_EQ(FindNextLevel(row.list, row.current), row.next) << row.name;
+    EXPECT_EQ(FindNextLevel(row.list, row.current, row.unfinished), row.next) << row.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NextLevel, ::testing::Values(
@@ -42,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, NextLevel, ::testing::Values(
     LevelRow{"current not in the list", kList, 999, -1},
     LevelRow{"current is a heading", kList, 100, 102},
     LevelRow{"empty list", QString(), 102, -1},
-    LevelRow{"no wrap to the start", u"1|a|0|1|1|\r\n2|b|0|2|1|\r\n"_s, 2, -1}),
+    LevelRow{"no wrap to the start", u"1|a|0|1|1|\r\n2|b|0|2|1|\r\n"_s, 2, -1},
+    LevelRow{"passes over a ticked exercise without screen", kList, 102, 106, {105}},
+    LevelRow{"nothing left but one without screen", kList, 105, -1, {106}},
+    LevelRow{"from one without screen to the next", kList, 105, 106, {105}}),
     lx::test::RowName());
 
 } // namespace

@@ -37,6 +37,39 @@ TEST(ModuleTurn, MissingModuleIsALoadError)
     EXPECT_TRUE(turn.message.startsWith(u"DLL fout: "_s)) << turn.message.toStdString();
 }
 
+// A pupil reads the message: it says in Dutch what is wrong and whom to ask, never the loader's
+// English ("cannot open shared object file", "invalid ELF header").
+struct LoadFaultRow
+{
+    const char *name;
+    QByteArray content;  // what lies at the module's place; "-" for nothing
+    QString fault;
+};
+
+class ModuleLoadFault : public ::testing::TestWithParam<LoadFaultRow> {};
+
+TEST_P(ModuleLoadFault, IsToldInDutchWithoutTheLoadersText)
+{
+    QTemporaryDir dir;
+    const QString path = ModulePath(dir.path(), 3);
+    if (GetParam().content != "-") {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().content);
+    }
+    const ModuleTurn turn = RunExerciseModule(path, 1001);
+    EXPECT_EQ(turn.outcome, ModuleTurn::Outcome::LoadFailed);
+    EXPECT_EQ(turn.message, u"DLL fout: de oefening kan niet beginnen, want het bestand "_s + path + u' '
+                                + GetParam().fault + u". Waarschuw de meester of juf."_s);
+    for (const QString &english : {u"cannot"_s, u"shared object"_s, u"ELF"_s, u"library"_s})
+        EXPECT_FALSE(turn.message.contains(english, Qt::CaseInsensitive)) << turn.message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ModuleLoadFault, ::testing::Values(
+    LoadFaultRow{"missing", "-", u"ontbreekt"_s},
+    LoadFaultRow{"noLibrary", "geen bibliotheek", u"is beschadigd of mist een bestand dat het nodig heeft"_s}),
+    lx::test::RowName());
+
 TEST(ModuleTurn, ModuleWithoutMakeForm)
 {
     const ModuleTurn turn = RunExerciseModule(QStringLiteral(LX_BIN_DIR "/lxtest_nomakeform.so"), 1001);

@@ -339,20 +339,6 @@ void addPupilSettings(lx::db::TSession &session, const QList<int> &pupilNos, con
 
 void addLanguageData(lx::db::TSession &session)
 {
-    auto pages = openTable(session, Aliases::Product, u"EXERPAGE"_s);
-    if (pages->IsEmpty()) {
-        for (const QString &line : contentLines(u"language/exerpage.txt"_s)) {
-            const QStringList fields = line.split(u'|');
-            pages->Append();
-            pages->FieldByName(u"ExercisePageNo"_s).SetAsInteger(fields.value(0).toInt());
-            pages->FieldByName(u"ExerciseType"_s).SetAsInteger(fields.value(1).toInt());
-            pages->FieldByName(u"Name"_s).SetAsString(fields.value(2));
-            pages->FieldByName(u"Remark"_s).SetAsString(fields.value(3));
-            pages->Post();
-        }
-    }
-    pages->Close();
-
     QHash<int, QString> texts;
     for (const QString &line : contentLines(u"language/remarks.txt"_s))
         texts.insert(line.section(u'|', 0, 0).toInt(), line.section(u'|', 1));

@@ -1,4 +1,5 @@
 #include "tools/lxinstall/installer.h"
+#include "tools/lxinstall/exercisescreens.h"
 
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
@@ -267,6 +268,8 @@ void createLocalTables(const InstallContext &ctx)
         lx::db::TDatabase &database = session.Database(db.alias);
         database.SetDirectory(db.folder);
         reportTables(QDir::toNativeSeparators(db.folder), lx::schema::CreateMissingTables(database, db.kind), *ctx.report);
+        if (db.kind == lx::schema::DatabaseKind::Product)
+            AddExerciseScreens(session, QDir::toNativeSeparators(db.folder), *ctx.report);
     }
 }
 
@@ -295,6 +298,8 @@ void createRemoteTables(const InstallContext &ctx)
         if (db.kind == lx::schema::DatabaseKind::Central
             && database.CreateTable(*lx::schema::FindTable(lx::schema::DatabaseKind::Product, u"SYLLABLE"_s)))
             reportTables(database.Location(), {u"SYLLABLE"_s}, *ctx.report);
+        if (db.kind == lx::schema::DatabaseKind::Product)
+            AddExerciseScreens(session, database.Location(), *ctx.report);
     }
 }
 

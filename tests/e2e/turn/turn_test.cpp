@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -521,6 +522,64 @@ TEST_F(DemoSchoolTurn, ALevelChosenDuringTheTurnStands)
     EXPECT_EQ(settingsValue(sem, u"ExerciseNo"_s).toInt(), items[2]);
     EXPECT_EQ(settingsValue(sem, u"ExerciseList"_s).toString(), without2.Text());
     EXPECT_EQ(balloon, u"Je hebt goed gewerkt, Sem. Volgende keer doen we oefening 3."_s);
+}
+
+// An exercise added with "Nieuw" and left without its screen was ticked on a level list before
+// that was refused, and the pupil reached it. She goes on with her next level instead of meeting
+// a module that is not there; with none left she is told, in Dutch, to ask the teacher.
+TEST_F(DemoSchoolTurn, AnExerciseWithoutScreenIsPassedOver)
+{
+    const int lotte = pupilNo(u"Lotte"_s);
+    const QList<int> items = exercises();
+    ASSERT_GE(items.size(), 3);
+    struct Kept { int exerciseNo; QString name; int screen; };
+    QList<Kept> kept;
+    const auto makeUnfinished = [&](int exerciseNo) {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, exerciseNo));
+        kept.append({exerciseNo, exer->FieldByName(u"Name"_s).AsString(),
+                     exer->FieldByName(u"ExercisePageNo"_s).AsInteger()});
+        exer->Edit();
+        exer->FieldByName(u"Name"_s).SetAsString(u"Nieuwe oefening"_s);
+        exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(0);
+        exer->Post();
+    };
+    const auto restore = qScopeGuard([&] {
+        auto exer = table(Aliases::Product, u"Exer"_s);
+        for (const Kept &k : std::as_const(kept)) {
+            if (!exer->Locate(u"ExerciseNo"_s, k.exerciseNo))
+                continue;
+            exer->Edit();
+            exer->FieldByName(u"Name"_s).SetAsString(k.name);
+            exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(k.screen);
+            exer->Post();
+        }
+    });
+    makeUnfinished(items[1]);
+    setSettings(lotte, u"ExerciseList"_s, everyLevelTicked(settingsValue(lotte, u"ExerciseList"_s).toString()));
+    setSettings(lotte, u"ExerciseNo"_s, items[1]);
+    setSettings(lotte, u"Tag"_s, 0);
+    const qsizetype rowsBefore = resultsOf(lotte).size();
+
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver stopper({});
+    stopper.runPlan = ExerciseDriver::Plan::StopAtStart;
+    turn(lotte, stopper, boxes);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_TRUE(stopper.exerciseSeen);
+    EXPECT_EQ(settingsValue(lotte, u"ExerciseNo"_s).toInt(), items[2]);
+    ASSERT_EQ(resultsOf(lotte).size(), rowsBefore + 1);
+    EXPECT_EQ(resultsOf(lotte).last().exerciseNo, items[2]);
+
+    makeUnfinished(items.last());
+    setSettings(lotte, u"ExerciseNo"_s, items.last());
+    ExerciseDriver idle({});
+    const QString balloon = turn(lotte, idle, boxes);
+    EXPECT_FALSE(idle.exerciseSeen);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(balloon, u"Deze oefening is nog niet klaar, Lotte. Waarschuw de meester of juf."_s);
+    EXPECT_EQ(settingsValue(lotte, u"ExerciseNo"_s).toInt(), items.last());
+    EXPECT_EQ(resultsOf(lotte).size(), rowsBefore + 1);
 }
 
 // The info balloon stands at its home place, clear of "Oefenen.": a click anywhere on the

@@ -226,8 +226,8 @@ TEST_F(MailBinding, MissingLibraryShowsDllFoutAndSendsNothing)
     XDos::LoadMailDll();
     EXPECT_FALSE(XDos::MailDllLoaded());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(u"DLL fout: "_s + m_dir.path() + u"/sendora.so ("_s))
-        << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(boxes.shown()[0].text, u"DLL fout: ik kan geen e-mail versturen, want het bestand "_s + m_dir.path()
+                                         + u"/sendora.so ontbreekt. Zet Lexvane opnieuw op deze computer."_s);
     EXPECT_EQ(XDos::SendMail(u"a"_s, u"b"_s, u"c@d.nl"_s, u"x"_s, 0, u"c@d.nl"_s), XDos::MailNotLoaded);
     XDos::FreeMailDll(); // nothing bound: nothing happens
     EXPECT_FALSE(XDos::MailDllLoaded());

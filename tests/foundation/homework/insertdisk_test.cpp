@@ -8,10 +8,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +73,35 @@ TEST_F(DriveDialogs, FirstOfferedDriveReplacesThePresetOnOk)
         EXPECT_EQ(driver.offered, (QStringList{u"/media/e"_s, u"/media/f"_s}));
         EXPECT_EQ(driver.prompt, u"Kies het station en klik op OK."_s);
         EXPECT_EQ(driver.title, u"Huiswerk usb-stick"_s);
+    }
+}
+
+// A station's folder path shows whole in both dialogs, the pupils' large bold one too; a short
+// drive leaves the dialogs as they are designed.
+TEST_F(DriveDialogs, ALongStationPathShowsWhole)
+{
+    const QString station = u"/home/juf/Documenten/school/lexvane/stations/usb-stick-groep-5"_s;
+    for (bool second : {false, true}) {
+        std::unique_ptr<TInsertDiskBase> dialog;
+        if (second)
+            dialog = std::make_unique<TInsertDisk2Form>();
+        else
+            dialog = std::make_unique<TInsertDiskForm>();
+        const int designed = dialog->width();
+        SetDriveSource([] { return QStringList{u"/media/e"_s}; });
+        dialog->show();
+        EXPECT_EQ(dialog->width(), designed);
+        dialog->hide();
+
+        SetDriveSource([station] { return QStringList{u"/media/e"_s, station}; });
+        dialog->show();
+        QStyleOptionComboBox option;
+        option.initFrom(dialog->cbDrives);
+        const QRect text = dialog->cbDrives->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                      QStyle::SC_ComboBoxEditField, dialog->cbDrives);
+        EXPECT_GE(text.width(), dialog->cbDrives->fontMetrics().horizontalAdvance(station)) << second;
+        EXPECT_TRUE(dialog->rect().contains(dialog->CloseButton->geometry())) << second;
+        EXPECT_TRUE(dialog->rect().contains(dialog->cbDrives->geometry())) << second;
     }
 }
 

@@ -168,6 +168,7 @@ struct OverwriteRow
     int stickPupil;
     bool hasResults;
     const char *expectedStart; // "" when nothing is asked
+    TAsking asking = TAsking::Teacher;
 };
 
 class OverwriteQuestions : public ::testing::TestWithParam<OverwriteRow>
@@ -184,7 +185,7 @@ TEST_P(OverwriteQuestions, AskBeforeAnotherPupilsStickOrAResultsLogIsDestroyed)
     PupilDat::TPupilRecord record;
     record.Name = u"Sanne"_s;
     record.PupilNo = 7;
-    const QString question = OverwriteQuestion(state, record);
+    const QString question = OverwriteQuestion(state, record, row.asking);
     if (QByteArray(row.expectedStart).isEmpty())
         EXPECT_TRUE(question.isEmpty()) << question.toStdString();
     else
@@ -197,7 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
                       OverwriteRow{"ownWithResults", true, 7, true, "Op de usb-stick staan nog resultaten"},
                       OverwriteRow{"resultsWithoutRecord", false, 0, true, "Op de usb-stick staan nog resultaten"},
                       OverwriteRow{"otherPupil", true, 9, false, "Deze usb-stick is van Daan. Wilt u er het huiswerk van Sanne"},
-                      OverwriteRow{"otherPupilWithResults", true, 9, true, "Deze usb-stick is van Daan en er staan nog resultaten"}),
+                      OverwriteRow{"otherPupilWithResults", true, 9, true, "Deze usb-stick is van Daan en er staan nog resultaten"},
+                      // The launcher speaks to the pupil as everywhere else: "je", never "u".
+                      OverwriteRow{"otherPupilAskedByThePupil", true, 9, false,
+                                   "Deze usb-stick is van Daan. Wil je er het huiswerk van Sanne op zetten?", TAsking::Pupil},
+                      OverwriteRow{"otherPupilWithResultsAskedByThePupil", true, 9, true,
+                                   "Deze usb-stick is van Daan en er staan nog resultaten van het huiswerk op. Als ik het "
+                                   "huiswerk van Sanne erop zet, zijn die resultaten weg. Wil je doorgaan?", TAsking::Pupil},
+                      OverwriteRow{"resultsAskedByThePupil", true, 7, true,
+                                   "Op de usb-stick staan nog resultaten van het huiswerk. Als ik de usb-stick opnieuw "
+                                   "maak, zijn die resultaten weg. Wil je doorgaan?", TAsking::Pupil}),
     lx::test::RowName());
 
 TEST_F(StickDrive, InspectReadsIdentityOwnerAndResultsAndTakesADamagedRecordAsNone)

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QMap>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -58,6 +60,32 @@ TEST(ErrorBox, ApplicationCatchesExceptionsOfEventHandlersAndKeepsRunning)
     EXPECT_EQ(probe.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines, (QStringList{u"error:Het bestand kon niet worden gelezen: é"_s, u"handled:1"_s}));
+}
+
+// Every program's application speaks Dutch in Qt's dialogs too: month names, the file dialogs'
+// dates and file types, whatever the desktop's language. What the suite stores keeps its form, and
+// the programs it starts get the desktop's environment.
+TEST(DutchQtTexts, TheApplicationShowsDutchDatesAndFileTypesAndStoresAsBefore)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_TIME"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(LX_BIN_DIR "/lx_ui_locale_probe"), {});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_EQ(probe.exitCode(), 0);
+    QMap<QString, QString> shown;
+    for (const QString &line : QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        shown.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    EXPECT_EQ(shown.value(u"default"_s), u"nl_NL"_s);
+    EXPECT_EQ(shown.value(u"month"_s), u"dec."_s);
+    EXPECT_EQ(shown.value(u"dialogdate"_s), u"03-12-2026 09:05"_s);
+    EXPECT_FALSE(shown.value(u"filetype"_s).contains(u"text"_s, Qt::CaseInsensitive)) << shown.value(u"filetype"_s).toStdString();
+    EXPECT_EQ(shown.value(u"stored"_s), u"2.5 2.5 2026-12-03T09:05:00 3 Dec 2026"_s);
+    EXPECT_EQ(shown.value(u"LC_TIME"_s), u"<unset>"_s);
+    EXPECT_EQ(shown.value(u"clocale"_s), u"C.UTF-8"_s);
 }
 
 // Qt's own dialogs and buttons speak Dutch once the application has loaded its texts.

@@ -85,6 +85,55 @@ TEST(LxInstall, RunningAgainOverwritesNothing)
     EXPECT_EQ(counter.FieldByName(u"No"_s).AsInteger(), 5555);
 }
 
+// Every exercise screen the suite runs has its row for the teacher's screen picker, praxmod_7's
+// screens 9, 12 and 14 too. An installation made when rows were missing gets them on the next
+// run, its own rows kept; a run after that changes nothing.
+TEST(LxInstall, EveryExerciseScreenHasItsRowAndAnOldInstallationGetsTheMissingOnes)
+{
+    QTemporaryDir dir;
+    lx::install::Install({dir.path(), false, {}, {}});
+    lx::db::TSession session(u"check"_s);
+    session.Database(u"Lexvane"_s).SetDirectory(dir.filePath(u"lxnet3/data"_s));
+    lx::db::TTable pages(u"Lexvane"_s, u"EXERPAGE"_s);
+    pages.SetSession(session);
+    pages.SetIndexFieldNames(u"ExercisePageNo"_s);
+    pages.Open();
+    QList<int> screens;
+    for (pages.First(); !pages.Eof(); pages.Next()) {
+        screens << pages.FieldByName(u"ExercisePageNo"_s).AsInteger();
+        const int kind = pages.FieldByName(u"ExerciseType"_s).AsInteger();
+        EXPECT_TRUE(kind >= 10 && kind <= 49) << screens.last();
+        EXPECT_FALSE(pages.FieldByName(u"Name"_s).AsString().isEmpty()) << screens.last();
+        EXPECT_FALSE(pages.FieldByName(u"Remark"_s).AsString().isEmpty()) << screens.last();
+    }
+    EXPECT_EQ(screens, (QList<int>{1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+
+    // The installation as delivered before: no rows for 9, 12 and 14, and a name of its own.
+    for (const int missing : {9, 12, 14}) {
+        ASSERT_TRUE(pages.Locate(u"ExercisePageNo"_s, missing));
+        pages.Delete();
+    }
+    ASSERT_TRUE(pages.Locate(u"ExercisePageNo"_s, 7));
+    pages.Edit();
+    pages.FieldByName(u"Name"_s).SetAsString(u"Op en neer"_s);
+    pages.Post();
+    pages.Close();
+
+    const QString where = QDir::toNativeSeparators(dir.filePath(u"lxnet3/data"_s));
+    EXPECT_EQ(lx::install::Install({dir.path(), false, {}, {}}),
+              (QStringList{u"oefenscherm toegevoegd: 9 Kaartjes door elkaar in "_s + where,
+                           u"oefenscherm toegevoegd: 12 Welke lettergreep mist? in "_s + where,
+                           u"oefenscherm toegevoegd: 14 Zoek de klinkers in "_s + where}));
+    pages.Open();
+    EXPECT_EQ(pages.RecordCount(), 13);
+    ASSERT_TRUE(pages.Locate(u"ExercisePageNo"_s, 7));
+    EXPECT_EQ(pages.FieldByName(u"Name"_s).AsString(), u"Op en neer"_s);
+    ASSERT_TRUE(pages.Locate(u"ExercisePageNo"_s, 14));
+    EXPECT_EQ(pages.FieldByName(u"ExerciseType"_s).AsInteger(), 30);
+    pages.Close();
+    EXPECT_TRUE(lx::install::Install({dir.path(), false, {}, {}}).isEmpty());
+}
+
 // A school shares its data folders among the accounts of one group: every table gets its lock
 // file beside it, and both may be written by the folder's group; a lock file that went missing
 // comes back on the next run.
