@@ -430,6 +430,11 @@ TEST_F(HomeStick, ALinkedResultsLogIsNamedAndTheRunKept)
     click(form.btPractice);
     EXPECT_FALSE(form.Running);
     EXPECT_EQ(m_boxes.texts(), (QStringList{unusable, unusable}));
+    // Closing asks first, with the same reason.
+    m_boxes.queue(lx::ui::Answer::No);
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(m_boxes.texts().last(),
+              u"Je laatste oefening is nog niet bewaard. "_s + unusable + u" Wil je stoppen zonder je oefening te bewaren?"_s);
 
     ASSERT_TRUE(QFile::remove(m_dir.filePath(u"results.txt"_s)));
     click(form.btPractice);
