@@ -3,6 +3,7 @@
 #include "platform/desktop/launch.h"
 #include "platform/mail/mailstatus.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/replacingfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 
@@ -245,43 +246,35 @@ std::uint8_t WordListChecksum(const QStringList &list)
     return static_cast<std::uint8_t>(sum & 0xFF);
 }
 
-void CopyFileWithBuffer(const QString &source, const QString &dest)
+bool CopyFileWithBuffer(const QString &source, const QString &dest)
 {
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.exists() || !sourceInfo.isFile())
-        return;
-    // Copying a file onto itself would empty it.
+        return false;
+    // Copying a file onto itself changes nothing.
     if (QFileInfo(dest).exists() && sourceInfo.canonicalFilePath() == QFileInfo(dest).canonicalFilePath())
-        return;
+        return true;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return;
-    QFile out(dest);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+        return false;
+    // A new file beside Dest, renamed over it when complete: the old Dest stays whole when the
+    // copy fails, and a hard link by that name is never written through. The copy takes the
+    // source's date and whether it is a program, not the source's other rights: the folder may be
+    // another account's, or a stick that leaves the school.
+    lx::ReplacingFile out(dest, lx::FileRights::New);
+    if (!out.open())
+        return false;
     char buffer[4096];
-    bool ok = true;
     while (true) {
         const qint64 read = in.read(buffer, sizeof buffer);
-        if (read < 0 || out.write(buffer, read) != read) {
-            ok = false;
-            break;
-        }
+        if (read < 0 || !out.write(buffer, read))
+            return false;
         if (read < qint64(sizeof buffer))
             break;
     }
-    ok = ok && out.flush();
-    out.close();
-    const QDateTime date = sourceInfo.lastModified();
-    if (ok && date.isValid() && out.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        ok = out.setFileTime(date, QFileDevice::FileModificationTime);
-        out.close();
-    } else {
-        ok = false;
-    }
-    ok = ok && out.setPermissions(in.permissions());
-    if (!ok)
-        QFile::remove(dest);
+    out.setExecutable(sourceInfo.isExecutable());
+    out.setModified(sourceInfo.lastModified());
+    return out.commit();
 }
 
 std::uint16_t ExtractDay(const QDate &date)

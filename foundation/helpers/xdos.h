@@ -61,9 +61,10 @@ void CopyFileDate(const QString &source, const QString &dest);
 // line, summed modulo 256.
 std::uint8_t WordListChecksum(const QStringList &list);
 
-// Copies through a 4096-byte buffer and gives Dest the date and permissions of Source. A copy that
-// fails leaves no Dest; nothing is reported (the caller looks for Dest).
-void CopyFileWithBuffer(const QString &source, const QString &dest);
+// Copies through a 4096-byte buffer and gives Dest the date of Source, and the execute rights when
+// Source is a program. False when the copy failed: Dest is then as it was before (or still
+// missing). A date that cannot be set does not fail the copy.
+bool CopyFileWithBuffer(const QString &source, const QString &dest);
 
 std::uint16_t ExtractDay(const QDate &date);
 std::uint16_t ExtractMonth(const QDate &date);

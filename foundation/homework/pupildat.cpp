@@ -2,12 +2,12 @@
 
 #include "foundation/homework/stickentries.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/replacingfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -243,12 +243,11 @@ TPupilRecord ReadPupilDat(const QString &stickFolder)
 void WritePupilDat(const QString &stickFolder, const TPupilRecord &record)
 {
     const QByteArray bytes = ToBytes(record);
-    // QSaveFile would write the file a link points at.
+    // A link by that name is refused rather than replaced: the stick was changed elsewhere.
     StickEntries::CheckWritable(stickFolder, u"pupil.dat"_s);
-    QSaveFile file(pupilDatPath(stickFolder));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EStickFileError(u"Ik kan de leerlinggegevens niet schrijven: \"%1\" (%2)."_s
-                                  .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    QString error;
+    if (!lx::replaceFile(pupilDatPath(stickFolder), bytes, lx::FileRights::OwnerAndGroup, &error))
+        throw EStickFileError(u"Ik kan de leerlinggegevens niet schrijven: %1"_s.arg(error));
 }
 
 } // namespace PupilDat

@@ -8,6 +8,7 @@
 #include "foundation/language/syllables.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/inifile.h"
+#include "platform/text/replacingfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,6 @@ namespace {
 QString inFolder(const QString &stickFolder, const QString &name)
 {
     return QDir(stickFolder).filePath(name);
-}
-
-[[noreturn]] void cannotWrite(const QString &path, const QString &reason)
-{
-    throw PupilDat::EStickFileError(u"Ik kan niet schrijven op de usb-stick: \"%1\" (%2)."_s
-                                        .arg(QDir::toNativeSeparators(path), reason));
 }
 
 // A missing file is no error; anything else that cannot be read gives its Dutch reason.
@@ -72,7 +67,7 @@ std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines)
     const QString path = inFolder(stickFolder, u"0.txt"_s);
     QString error;
     if (!lx::cp1252::writeLines(path, lines, &error))
-        cannotWrite(path, error);
+        throw PupilDat::EStickFileError(error);
     return XDos::WordListChecksum(lines);
 }
 
@@ -95,21 +90,39 @@ void AppendResults(const QString &stickFolder, const QStringList &lines)
 {
     StickEntries::CheckWritable(stickFolder, u"results.txt"_s);
     const QString path = inFolder(stickFolder, u"results.txt"_s);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        cannotWrite(path, file.errorString());
+    // The log with the new lines is written beside the old one and renamed over it: a stick pulled
+    // meanwhile keeps the old log, and a hard link by that name is never written through.
+    lx::ReplacingFile out(path, lx::FileRights::OwnerAndGroup);
+    if (!out.open())
+        throw PupilDat::EStickFileError(out.errorString());
+    QFile old(path);
+    const auto unreadable = [&] {
+        return PupilDat::EStickFileError(u"Ik kan \"%1\" op de usb-stick niet lezen (%2)."_s.arg(
+            QDir::toNativeSeparators(path), old.errorString()));
+    };
+    char last = '\n';
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly))
+            throw unreadable();
+        char buffer[4096];
+        qint64 read = 0;
+        while ((read = old.read(buffer, sizeof buffer)) > 0) {
+            if (!out.write(buffer, read))
+                throw PupilDat::EStickFileError(out.errorString());
+            last = buffer[read - 1];
+        }
+        if (read < 0)
+            throw unreadable();
+    }
     QByteArray bytes;
     // A log cut off in the middle of a line (a stick pulled while writing) keeps that line: the
     // new run starts on a line of its own.
-    if (file.size() > 0 && file.seek(file.size() - 1)) {
-        const QByteArray last = file.read(1);
-        if (last != "\n" && last != "\r")
-            bytes = "\r\n";
-    }
+    if (last != '\n' && last != '\r')
+        bytes = "\r\n";
     for (const QString &line : lines)
         bytes += lx::cp1252::encode(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        cannotWrite(path, file.errorString());
+    if (!out.write(bytes) || !out.commit())
+        throw PupilDat::EStickFileError(out.errorString());
 }
 
 bool ReadResults(const QString &stickFolder, QStringList &lines, QString *error)

@@ -32,18 +32,16 @@ void removeOld(const QString &stickFolder, const QString &name)
         fail(u"Ik kan \"%1\" niet van de usb-stick verwijderen."_s.arg(QDir::toNativeSeparators(path)));
 }
 
-// A copy that fails leaves no file behind; the writer says which file it could not copy.
+// A copy that fails leaves the stick's old file as it was; the writer says which file it could
+// not copy. The copy carries the product folder's date.
 void copyToStick(const QString &mainDir, const QString &stickFolder, const QString &name)
 {
     const QString source = inFolder(mainDir, name);
     if (!QFileInfo(source).isFile())
         return;
-    const QString dest = inFolder(stickFolder, name);
-    XDos::CopyFileWithBuffer(source, dest);
-    if (!QFileInfo(dest).isFile() || QFileInfo(dest).size() != QFileInfo(source).size())
+    if (!XDos::CopyFileWithBuffer(source, inFolder(stickFolder, name)))
         fail(u"Ik kan \"%1\" niet naar de usb-stick kopiëren. Is de usb-stick vol of eruit gehaald?"_s
                  .arg(name));
-    XDos::CopyFileDate(source, dest);
 }
 
 // A stick's file system may keep file times in steps of two seconds: closer than that is the

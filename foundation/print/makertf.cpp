@@ -3,11 +3,11 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/print/rtfwriter.h"
 #include "platform/print/printers.h"
+#include "platform/text/replacingfile.h"
 #include "platform/ui/application.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -60,12 +60,10 @@ void TMakeRTF::SetFont(const QString &name, int size, lx::ui::TColor color, int 
 
 void TMakeRTF::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(RtfText(*m_richEdit->document())) < 0
-        || !file.commit()) {
+    lx::ReplacingFile file(fileName);
+    if (!file.open() || !file.write(RtfText(*m_richEdit->document())) || !file.commit())
         throw lx::ui::UserError(u"Het bestand \"%1\" kan niet worden aangemaakt: %2"_s
-                                    .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
-    }
+                                    .arg(QFileInfo(fileName).absoluteFilePath(), file.reason()));
 }
 
 QString TMakeRTF::SaveToTempFile() const

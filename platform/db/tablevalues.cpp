@@ -3,6 +3,7 @@
 #include "platform/db/table_p.h"
 
 #include "platform/text/numbers.h"
+#include "platform/text/replacingfile.h"
 
 #include <QFile>
 
@@ -320,11 +321,7 @@ void TField::Clear() { SetValue(QVariant()); }
 
 bool TField::SaveToFile(const QString &path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = AsBytes();
-    return file.write(bytes) == bytes.size() && file.flush();
+    return lx::replaceFile(path, AsBytes());
 }
 
 bool TField::LoadFromFile(const QString &path)

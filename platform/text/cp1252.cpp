@@ -1,7 +1,6 @@
 #include "platform/text/cp1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -91,13 +90,12 @@ bool readText(const QString &path, QString &text, qint64 maxBytes, QString *erro
 
 bool writeText(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encode(text)) < 0 || !file.commit()) {
-        if (error)
-            *error = u"Ik kan het bestand \"%1\" niet schrijven (%2)."_s.arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeText(path, text, FileRights::Kept, error);
+}
+
+bool writeText(const QString &path, const QString &text, FileRights rights, QString *error)
+{
+    return replaceFile(path, encode(text), rights, error);
 }
 
 bool readLines(const QString &path, QStringList &lines, qint64 maxBytes, QString *error)
@@ -111,12 +109,17 @@ bool readLines(const QString &path, QStringList &lines, qint64 maxBytes, QString
 
 bool writeLines(const QString &path, const QStringList &lines, QString *error)
 {
+    return writeLines(path, lines, FileRights::Kept, error);
+}
+
+bool writeLines(const QString &path, const QStringList &lines, FileRights rights, QString *error)
+{
     QString text;
     for (const QString &line : lines) {
         text += line;
         text += u"\r\n"_s;
     }
-    return writeText(path, text, error);
+    return writeText(path, text, rights, error);
 }
 
 } // namespace lx::cp1252

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/boundedread.h"
+#include "platform/text/replacingfile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,12 +19,15 @@ QByteArray encode(const QString &text);
 bool canEncode(const QString &text);
 
 // Whole text files in Windows-1252. Reading splits on CR LF, LF or CR; writing joins with CR LF
-// and ends the last line with CR LF as well. Writing replaces the file atomically.
+// and ends the last line with CR LF as well. Writing replaces the file as ReplacingFile does
+// (replacingfile.h), with the rights given, or those of the file it replaces.
 // A missing or unreadable file, or one larger than maxBytes (see boundedread.h), reads as false
 // with the list untouched and a Dutch message in *error.
 bool readLines(const QString &path, QStringList &lines, qint64 maxBytes = MaxTextFileBytes, QString *error = nullptr);
 bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 bool readText(const QString &path, QString &text, qint64 maxBytes = MaxTextFileBytes, QString *error = nullptr);
 bool writeText(const QString &path, const QString &text, QString *error = nullptr);
+bool writeLines(const QString &path, const QStringList &lines, FileRights rights, QString *error = nullptr);
+bool writeText(const QString &path, const QString &text, FileRights rights, QString *error = nullptr);
 
 } // namespace lx::cp1252

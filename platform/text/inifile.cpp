@@ -280,14 +280,13 @@ bool IniFile::save(QString *error) const
 
 bool IniFile::saveForGroup(QString *error) const
 {
-    if (!save(error))
+    if (!m_loadError.isEmpty()) {
+        if (error)
+            *error = m_loadError;
         return false;
-    // Only the owner may change the rights; another account of the group leaves them as they are.
-    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions rights = QFile::permissions(m_path);
-    if (rights & others)
-        QFile::setPermissions(m_path, rights & ~others);
-    return true;
+    }
+    // Written with those rights from the start: never readable by other accounts, not for a moment.
+    return cp1252::writeText(m_path, toText(), FileRights::OwnerAndGroup, error);
 }
 
 bool IniFile::saveAs(const QString &path, QString *error) const

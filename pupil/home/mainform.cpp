@@ -8,6 +8,7 @@
 #include "foundation/helpers/misc.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/homework/resultsdelegate.h"
+#include "foundation/homework/stickentries.h"
 #include "foundation/homework/stickfiles.h"
 #include "foundation/language/dice.h"
 #include "platform/base/clock.h"
@@ -40,6 +41,9 @@ namespace {
 constexpr QPoint MessagePoint(270, 390);
 constexpr char16_t StickGoneText[] = u"Ik kan je oefening niet op de stick bewaren. Is de stick eruit gehaald? Stop de "
                                      u"stick er weer in en klik op Beginnen: dan bewaar ik je oefening eerst.";
+const QString UnusableFileText = u"Op de stick staat een bestand dat ik niet mag gebruiken: \"%1\". Daarom kan ik je "
+                                  u"oefening niet op de stick bewaren. Laat de leerkracht de huiswerk usb-stick opnieuw "
+                                  u"maken."_s;
 constexpr int CaretHidden = 800;
 constexpr int CaretShown = 300;
 constexpr int MaxTypedWidth = 296;
@@ -333,7 +337,7 @@ void TMainForm::btPracticeClick()
         return;
     // A run the stick could not take is written first, now that the stick may be back.
     if (!WritePending()) {
-        lx::ui::warning(QString::fromUtf16(StickGoneText), this);
+        lx::ui::warning(PendingProblem(), this);
         return;
     }
     // The record first: a missing or damaged "pupil.dat" starts nothing.
@@ -918,7 +922,7 @@ void TMainForm::EndExercise()
     const bool stored = WritePending();
     ShowMessageWindow(message);
     if (!stored)
-        lx::ui::warning(QString::fromUtf16(StickGoneText), this);
+        lx::ui::warning(PendingProblem(), this);
 }
 
 bool TMainForm::WritePending()
@@ -941,6 +945,17 @@ bool TMainForm::WritePending()
     } catch (const std::exception &) {
         return false; // kept for the next try
     }
+}
+
+QString TMainForm::PendingProblem() const
+{
+    // A link or a folder where the run goes stays so until the stick is made again: no use asking
+    // the pupil to put the stick back.
+    for (const QString &name : {u"pupil.dat"_s, u"results.txt"_s}) {
+        if (StickEntries::Entry(StickFolder(), name) == StickEntries::TEntry::Refused)
+            return UnusableFileText.arg(name);
+    }
+    return QString::fromUtf16(StickGoneText);
 }
 
 void TMainForm::ShowMessageWindow(const QString &text)
@@ -1006,13 +1021,19 @@ void TMainForm::btExitClick()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     // The last run is lost only when the pupil, told so, still wants to stop.
-    if (!WritePending()
-        && !lx::ui::askYesNo(u"Je laatste oefening is nog niet bewaard, want ik kan niet op de stick schrijven. "
-                             u"Stop de stick er weer in en klik op Nee om het nog eens te proberen. "
-                             u"Wil je stoppen zonder je oefening te bewaren?"_s,
-                             this, lx::ui::Answer::Yes)) {
-        event->ignore();
-        return;
+    if (!WritePending()) {
+        const QString problem = PendingProblem();
+        const QString question =
+            problem == QString::fromUtf16(StickGoneText)
+                ? u"Je laatste oefening is nog niet bewaard, want ik kan niet op de stick schrijven. Stop de stick er "
+                  u"weer in en klik op Nee om het nog eens te proberen. Wil je stoppen zonder je oefening te "
+                  u"bewaren?"_s
+                : u"Je laatste oefening is nog niet bewaard. "_s + problem
+                      + u" Wil je stoppen zonder je oefening te bewaren?"_s;
+        if (!lx::ui::askYesNo(question, this, lx::ui::Answer::Yes)) {
+            event->ignore();
+            return;
+        }
     }
     QMainWindow::closeEvent(event);
 }

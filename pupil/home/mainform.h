@@ -147,8 +147,10 @@ private:
     void PlaceCaret();
     void ShowMessageWindow(const QString &text);
     void EndExercise();
-    // Writes what a run left pending; false when the stick cannot take it yet.
+    // Writes what a run left pending; false when the stick cannot take it yet, and then
+    // PendingProblem() says why.
     bool WritePending();
+    QString PendingProblem() const;
     QString DotsFor(int slot) const;
     QString SlotWord(int slot) const;
     QString SlotLine(int slot) const;

@@ -445,6 +445,51 @@ TEST_F(HomeStick, TheEndOfTheSessionWritesAKeptRunAsClosingDoes)
     }
 }
 
+// A stick whose log is a link (put there on another computer): the run cannot be stored there.
+// The pupil is told that the stick holds a file lxhome may not use and that the teacher should
+// make the stick again, not that the stick was pulled; the run is kept as for a stick that is out,
+// and written once the name holds no link.
+TEST_F(HomeStick, ALinkedResultsLogIsNamedAndTheRunKept)
+{
+    writeStick({FourWords, 7, 60, 3});
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(u"log.txt"_s);
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("geheim\r\n");
+    }
+    ASSERT_TRUE(QFile::link(outside, m_dir.filePath(u"results.txt"_s)));
+    TMainForm form;
+    form.show();
+    click(form.btPractice);
+    ASSERT_TRUE(form.Running);
+    playRight(form);
+    const QString unusable = u"Op de stick staat een bestand dat ik niet mag gebruiken: \"results.txt\". Daarom kan "
+                             u"ik je oefening niet op de stick bewaren. Laat de leerkracht de huiswerk usb-stick "
+                             u"opnieuw maken."_s;
+    EXPECT_EQ(m_boxes.texts(), QStringList{unusable});
+    EXPECT_EQ(record().HomeKind, 7);
+
+    click(form.btPractice);
+    EXPECT_FALSE(form.Running);
+    EXPECT_EQ(m_boxes.texts(), (QStringList{unusable, unusable}));
+    // Closing asks first, with the same reason.
+    m_boxes.queue(lx::ui::Answer::No);
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(m_boxes.texts().last(),
+              u"Je laatste oefening is nog niet bewaard. "_s + unusable + u" Wil je stoppen zonder je oefening te bewaren?"_s);
+
+    ASSERT_TRUE(QFile::remove(m_dir.filePath(u"results.txt"_s)));
+    click(form.btPractice);
+    EXPECT_TRUE(form.Running);
+    EXPECT_EQ(record().HomeKind, 9);
+    EXPECT_EQ(results().count(u"Deze oefening is voldoende gemaakt"_s), 1);
+    QFile log(outside);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("geheim\r\n"));
+}
+
 struct NormRow
 {
     int norm;

@@ -3,9 +3,11 @@
 #include "foundation/schema/siblingschema.h"
 #include "platform/db/table.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/replacingfile.h"
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -83,7 +85,8 @@ void addTormina(const QString &root, lx::db::TSession &session, const QList<int>
         for (int b = 0; a + b <= 10 && level.size() < 100; ++b)
             level << u"%1+%2|%3|%4|0|3|"_s.arg(a).arg(b).arg((a + b) % 3).arg(a + b);
     if (!pupils.isEmpty())
-        lx::cp1252::writeLines(u"%1/tmnet3/lst/sltot10%2.lst"_s.arg(root).arg(pupils.first()), level);
+        lx::cp1252::writeLines(u"%1/tmnet3/lst/sltot10%2.lst"_s.arg(root).arg(pupils.first()), level,
+                               lx::FileRights::OwnerAndGroup);
 }
 
 void addPelmo(const QString &root, lx::db::TSession &session, const QList<int> &pupils)
@@ -120,11 +123,31 @@ void addVarnix(const QString &root, const QList<int> &pupils)
     if (QDir(texts).exists())
         return;
     QDir().mkpath(texts);
-    lx::cp1252::writeLines(texts + u"/mijn vakantie.txt"_s, {u"In de zomer gingen we naar zee."_s});
-    lx::cp1252::writeLines(texts + u"/de kat.txt"_s, {u"Onze kat heet Pluis."_s});
+    lx::cp1252::writeLines(texts + u"/mijn vakantie.txt"_s, {u"In de zomer gingen we naar zee."_s},
+                           lx::FileRights::OwnerAndGroup);
+    lx::cp1252::writeLines(texts + u"/de kat.txt"_s, {u"Onze kat heet Pluis."_s}, lx::FileRights::OwnerAndGroup);
+}
+
+// Where the stand-ins keep files of single pupils.
+QStringList pupilFiles(const QString &root)
+{
+    QStringList files;
+    QDirIterator lists(root + u"/tmnet3/lst"_s, {u"*.lst"_s}, QDir::Files);
+    while (lists.hasNext())
+        files << lists.next();
+    QDirIterator texts(root + u"/varnix3/gebruikers"_s, {u"*.txt"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (texts.hasNext())
+        files << texts.next();
+    return files;
 }
 
 } // namespace
+
+void WithholdDemoCareFiles(const InstallContext &context)
+{
+    for (const QString &file : pupilFiles(QDir::cleanPath(context.productDir + u"/.."_s)))
+        lx::withholdFromOthers(file);
+}
 
 void AddDemoCareData(const InstallContext &context, lx::db::TSession &session, const QList<int> &pupilNos)
 {

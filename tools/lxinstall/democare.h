@@ -13,5 +13,8 @@
 namespace lx::install {
 
 void AddDemoCareData(const InstallContext &context, lx::db::TSession &session, const QList<int> &pupilNos);
+// The stand-ins' files of pupils (a pupil's sum list, a pupil's texts) made by an earlier run are
+// kept from other accounts, as the files it makes now are.
+void WithholdDemoCareFiles(const InstallContext &context);
 
 } // namespace lx::install

@@ -12,6 +12,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/table.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/replacingfile.h"
 #include "tools/lxinstall/demolog.h"
 #include "tools/lxinstall/demosheets.h"
 #include "tools/lxinstall/demostick.h"
@@ -423,13 +424,16 @@ void writeEdexFiles(const InstallContext &context)
     QDir().mkpath(folder);
     for (const QString &name : {u"edexgr.txt"_s, u"edexll.txt"_s}) {
         const QString target = folder + u'/' + name;
-        if (QFile::exists(target))
+        // Names, birth dates and addresses of pupils: the school's group reads them, nobody else.
+        if (QFile::exists(target)) {
+            lx::withholdFromOthers(target);
             continue;
+        }
         QStringList lines = contentText(u"school/edex/"_s + name).split(u'\n');
         while (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         QString error;
-        if (!lx::cp1252::writeLines(target, lines, &error))
+        if (!lx::cp1252::writeLines(target, lines, lx::FileRights::OwnerAndGroup, &error))
             throw std::runtime_error(error.toStdString());
     }
     context.report->append(u"Edex-bestanden om te importeren in %1."_s.arg(QDir::toNativeSeparators(folder)));
@@ -465,6 +469,7 @@ void InstallDemoSchool(const InstallContext &context)
     WriteDemoExport(context);
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
+        WithholdDemoCareFiles(context);
         WriteDemoStick(context);
         return;
     }

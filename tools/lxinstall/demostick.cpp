@@ -1,10 +1,12 @@
 #include "tools/lxinstall/demostick.h"
 
+#include "foundation/helpers/xdos.h"
 #include "foundation/homework/pupildat.h"
 #include "foundation/homework/stickfiles.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/syllables.h"
 #include "platform/text/cp1252.h"
+#include "platform/text/replacingfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +48,7 @@ void copyInto(const QString &from, const QString &folder, QStringList &report)
     if (!QFileInfo(from).isFile())
         return;
     const QString to = QDir(folder).filePath(QFileInfo(from).fileName());
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
+    if (!XDos::CopyFileWithBuffer(from, to))
         throw std::runtime_error(QStringLiteral("%1 kan niet naar de demo-usb-stick worden gekopieerd.")
                                      .arg(QDir::toNativeSeparators(from)).toStdString());
     report << u"op de demo-usb-stick gezet: %1"_s.arg(QFileInfo(from).fileName());
@@ -80,7 +81,9 @@ void WriteDemoStick(const InstallContext &context)
     const QString stick = PupilDat::StickFolder(QDir::cleanPath(root));
     const QString program = QDir(context.productDir).filePath(u"lxhome"_s);
     if (QFileInfo::exists(QDir(stick).filePath(u"pupil.dat"_s))) {
-        // The pupil's work stays; a rebuilt lxhome replaces the stick's copy.
+        // The pupil's work stays, kept from other accounts; a rebuilt lxhome replaces the stick's copy.
+        for (const QString &name : {u"pupil.dat"_s, u"results.txt"_s})
+            lx::withholdFromOthers(QDir(stick).filePath(name));
         const QFileInfo built(program);
         const QFileInfo copy(QDir(stick).filePath(u"lxhome"_s));
         if (built.isFile() && (!copy.exists() || copy.lastModified() < built.lastModified()))

@@ -3,6 +3,7 @@
 #include "foundation/homework/stickfiles.h"
 #include "foundation/homework/stickwriter.h"
 #include "foundation/language/syllables.h"
+#include "tests/support/otheraccount.h"
 #include "tests/support/rowname.h"
 
 #include <QDateTime>
@@ -12,6 +13,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace StickWriter;
@@ -236,6 +242,7 @@ enum class LinkKind {
     ToOutsideFile,   // a link to a file of the school, such as the register's options.ini
     Dangling,        // a link to a name outside that does not exist yet
     Folder,          // a folder where a file belongs
+    HardLink,        // a hard link to a file of the school, on a station that is a folder
 };
 
 struct LinkRow
@@ -258,6 +265,7 @@ protected:
         StickDrive::SetUp();
         ASSERT_TRUE(m_outside.isValid());
         put(m_outside.path(), u"options.ini"_s, "[Lexvane]\r\nWachtwoord=geheim\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(outside(u"options.ini"_s)).constData(), 0660), 0);
     }
     QString outside(const QString &name) const { return QDir(m_outside.path()).filePath(name); }
 
@@ -278,6 +286,10 @@ TEST_P(LinksOnTheStick, WritingChangesNothingOutsideTheStick)
     case LinkKind::Folder:
         ASSERT_TRUE(QDir(m_stick).mkdir(name));
         break;
+    case LinkKind::HardLink:
+        QFile::remove(onStick(name));
+        ASSERT_EQ(::link(QFile::encodeName(outside(u"options.ini"_s)).constData(), QFile::encodeName(onStick(name)).constData()), 0);
+        break;
     }
 
     if (row.refused) {
@@ -297,13 +309,14 @@ TEST_P(LinksOnTheStick, WritingChangesNothingOutsideTheStick)
         }
     }
     EXPECT_EQ(read(m_outside.path(), u"options.ini"_s), QByteArray("[Lexvane]\r\nWachtwoord=geheim\r\n"));
+    EXPECT_EQ(lx::test::ModeOf(outside(u"options.ini"_s)), mode_t(0660));
     EXPECT_EQ(QDir(m_outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{u"options.ini"_s});
 }
 
 std::string linkRowName(const ::testing::TestParamInfo<LinkRow> &info)
 {
-    static const char *const kinds[] = {"link_outside", "dangling_link", "folder"};
+    static const char *const kinds[] = {"link_outside", "dangling_link", "folder", "hard_link"};
     QString name = QString::fromLatin1(info.param.name) + u'_' + QString::fromLatin1(kinds[int(info.param.kind)]);
     name.replace(u'.', u'_');
     return name.toStdString();
@@ -323,7 +336,15 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LinksOnTheStick, ::testing::Values(
     LinkRow{"lxhome.hlp", LinkKind::Dangling, false},
     LinkRow{"vowels.fon", LinkKind::Dangling, false},
     LinkRow{"pupil.dat", LinkKind::Folder, true},
-    LinkRow{"results.txt", LinkKind::Folder, true}),
+    LinkRow{"results.txt", LinkKind::Folder, true},
+    LinkRow{"info.ini", LinkKind::HardLink, false},
+    LinkRow{"lx.ini", LinkKind::HardLink, false},
+    LinkRow{"vowels.fon", LinkKind::HardLink, false},
+    LinkRow{"lxhome", LinkKind::HardLink, false},
+    LinkRow{"pupil.dat", LinkKind::HardLink, false},
+    LinkRow{"0.txt", LinkKind::HardLink, false},
+    LinkRow{"results.txt", LinkKind::HardLink, false},
+    LinkRow{"lxhome.hlp", LinkKind::HardLink, false}),
     linkRowName);
 
 TEST_F(LinksOnTheStick, AStickFolderThatIsALinkIsRefused)
@@ -367,6 +388,113 @@ TEST_F(LinksOnTheStick, ReadersAndHomeWritesRefuseLinks)
     EXPECT_THROW(StickFiles::WriteWordList(m_stick, {u"k-a-t"_s}), PupilDat::EStickFileError);
     EXPECT_EQ(read(m_outside.path(), u"results.txt"_s), QByteArray("[n]geheim\r\n"));
     EXPECT_EQ(read(m_outside.path(), u"pupil.dat"_s), record);
+}
+
+// At home the log and the record are written anew beside a hard link, never through it.
+TEST_F(LinksOnTheStick, HomeWritesBreakHardLinks)
+{
+    write(content());
+    put(m_outside.path(), u"results.txt"_s, "{h}oud\r\n");
+    put(m_outside.path(), u"pupil.dat"_s, read(m_stick, u"pupil.dat"_s));
+    for (const QString &name : {u"results.txt"_s, u"pupil.dat"_s}) {
+        QFile::remove(onStick(name));
+        ASSERT_EQ(::link(QFile::encodeName(outside(name)).constData(), QFile::encodeName(onStick(name)).constData()), 0);
+    }
+    const QByteArray record = read(m_outside.path(), u"pupil.dat"_s);
+    StickFiles::AppendResults(m_stick, {u"{h}nieuw"_s});
+    PupilDat::TPupilRecord next = content().Record;
+    next.HomeKind = 9;
+    PupilDat::WritePupilDat(m_stick, next);
+
+    EXPECT_EQ(read(m_stick, u"results.txt"_s), QByteArray("{h}oud\r\n{h}nieuw\r\n"));
+    EXPECT_EQ(PupilDat::ReadPupilDat(m_stick).HomeKind, 9);
+    EXPECT_EQ(read(m_outside.path(), u"results.txt"_s), QByteArray("{h}oud\r\n"));
+    EXPECT_EQ(read(m_outside.path(), u"pupil.dat"_s), record);
+}
+
+// A station that is a folder of the school, shared by the accounts of its group: the teacher's
+// account made the stick there, and the pupil's account makes it again. Only a file's owner may
+// set its date, yet no copy fails and no file is lost: each is written anew by the pupil's account.
+TEST_F(StickDrive, AStationOfAnotherAccountIsWrittenWithoutLosingAFile)
+{
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_product.path(), 0, 0, 0755));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_drive.path(), 0, lx::test::SchoolGroup, 02775));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_stick, 0, lx::test::SchoolGroup, 02775));
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        write(content());
+    }
+    // As a group install leaves them: the group may write every file.
+    const QStringList names = QDir(m_stick).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 8) << names.join(u' ').toStdString();
+    for (const QString &name : names) {
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(onStick(name), lx::test::TeacherAccount, lx::test::SchoolGroup, 0664));
+    }
+
+    TStickContent again = content(u"kat"_s);
+    again.Record.Name = u"Sanne de Vries"_s;
+    {
+        lx::test::AsAccount pupil(lx::test::PupilAccount);
+        ASSERT_TRUE(pupil.Active());
+        for (int attempt = 0; attempt < 2; ++attempt)
+            EXPECT_NO_THROW(write(again)) << "attempt " << attempt;
+    }
+    EXPECT_EQ(QDir(m_stick).entryList(QDir::Files), names);
+    for (const QString &name : {u"info.ini"_s, u"lx.ini"_s, u"consonan.fon"_s, u"vowels.fon"_s}) {
+        EXPECT_EQ(read(m_stick, name), read(m_product.path(), name)) << name.toStdString();
+        EXPECT_EQ(QFileInfo(onStick(name)).ownerId(), lx::test::PupilAccount) << name.toStdString();
+        EXPECT_EQ(QFileInfo(onStick(name)).lastModified(),
+                  QFileInfo(QDir(m_product.path()).filePath(name)).lastModified()) << name.toStdString();
+    }
+    EXPECT_EQ(read(m_stick, u"0.txt"_s), QByteArray("k-a-t\r\n"));
+    EXPECT_EQ(PupilDat::ReadPupilDat(m_stick).Name, u"Sanne de Vries"_s);
+}
+
+// A copy that fails halfway (a full stick) leaves the stick's old file whole and says which file
+// it could not copy.
+TEST_F(StickDrive, ACopyThatFailsKeepsTheOldFile)
+{
+    write(content());
+    put(m_stick, HomeProgramName(), "ELF-stick-oud");
+    setDate(onStick(HomeProgramName()), QDateTime::currentDateTime().addDays(-3));
+    put(m_product.path(), HomeProgramName(), QByteArray(64 * 1024, 'x'));
+
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    struct rlimit full = limit;
+    full.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    QString message;
+    try {
+        write(content());
+    } catch (const PupilDat::EStickFileError &error) {
+        message = error.message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(message.contains(HomeProgramName())) << message.toStdString();
+    EXPECT_EQ(read(m_stick, HomeProgramName()), QByteArray("ELF-stick-oud"));
+    EXPECT_EQ(QDir(m_stick).entryList(QDir::Files | QDir::Hidden).filter(u".lxhome"_s), QStringList());
+}
+
+// The copies get the rights of a new file of the writer, not those of the product folder's files;
+// the record and the log hold a pupil's data and are kept from other accounts.
+TEST_F(StickDrive, StickFilesGetRightsOfTheirOwn)
+{
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(QDir(m_product.path()).filePath(u"lx.ini"_s), 0, 0, 0600));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(QDir(m_product.path()).filePath(HomeProgramName()), 0, 0, 0700));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_stick, 0, 0, 0755));
+    const mode_t mask = ::umask(022);
+    write(content());
+    StickFiles::AppendResults(m_stick, {u"{h}Op en neer"_s});
+    ::umask(mask);
+    EXPECT_EQ(lx::test::ModeOf(onStick(u"lx.ini"_s)), mode_t(0644));
+    EXPECT_EQ(lx::test::ModeOf(onStick(HomeProgramName())), mode_t(0755));
+    EXPECT_EQ(lx::test::ModeOf(onStick(u"pupil.dat"_s)), mode_t(0640));
+    EXPECT_EQ(lx::test::ModeOf(onStick(u"results.txt"_s)), mode_t(0640));
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
+#include "tests/support/demoschool.h"
 #include "tests/support/rowname.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -224,6 +226,33 @@ INSTANTIATE_TEST_SUITE_P(Folders, InstallRights,
                                            ShareRow{"SharedByAGroup", 02775, true},
                                            ShareRow{"GroupWritableWithoutSetgid", 0775, true}),
                          lx::test::RowName());
+
+// The pupils' data the demo school brings (the school administration's files with names, birth
+// dates and addresses, the stand-ins' files of single pupils, the demo stick's record) is kept from
+// other accounts; such files of an earlier run lose other accounts' rights when it runs again.
+TEST(LxInstall, PupilsFilesOfTheDemoSchoolAreKeptFromOtherAccounts)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(dir.path()));
+    QStringList files{dir.filePath(u"cdbzandor/edex/edexgr.txt"_s), dir.filePath(u"cdbzandor/edex/edexll.txt"_s),
+                      dir.filePath(u"usb-stick/lexvane/pupil.dat"_s)};
+    QDirIterator lists(dir.filePath(u"tmnet3/lst"_s), {u"*.lst"_s}, QDir::Files);
+    while (lists.hasNext())
+        files << lists.next();
+    QDirIterator texts(dir.filePath(u"varnix3/gebruikers"_s), {u"*.txt"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (texts.hasNext())
+        files << texts.next();
+    ASSERT_EQ(files.size(), 6) << files.join(u' ').toStdString();
+    for (const QString &file : std::as_const(files)) {
+        const mode_t mode = modeOf(file);
+        EXPECT_EQ(mode & S_IRWXO, mode_t(0)) << file.toStdString() << " " << std::oct << mode;
+        EXPECT_TRUE(mode & S_IRGRP) << file.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(lx::test::detail::RunInstaller(dir.path(), {}));
+    for (const QString &file : std::as_const(files))
+        EXPECT_EQ(modeOf(file), mode_t(0660)) << file.toStdString();
+}
 
 // A counter that is made again on a database that holds keys starts above all of them, so it
 // never hands out a number that is already in use.

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace lx {
+
+// The rights of a file written by ReplacingFile. The new file belongs to the account that writes
+// it, whoever owned the file it replaces.
+enum class FileRights {
+    Kept,          // those of the plain file it replaces; a new file's (the umask's) when there is none
+    New,           // a new file's, whatever the file it replaces had
+    OwnerAndGroup, // as Kept, without any for other accounts, and with the group's read and write when
+                   // the folder's group may write the folder: files with pupils' data or passwords
+};
+
+// Writes a file over its name the way every file that others may also write (a stick, a shared
+// station, the school's folders) must be written: a new file beside the name, renamed over it only
+// when complete and on disk. A write that fails leaves what was there as it was, and a link or hard
+// link by that name is replaced, never written through. A time or a mode that cannot be set is no
+// failed write. Messages are Dutch.
+class ReplacingFile
+{
+public:
+    explicit ReplacingFile(const QString &path, FileRights rights = FileRights::Kept);
+    ~ReplacingFile(); // a new file that was not committed is removed
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Executable for whoever may read it (a program copied onto a stick).
+    void setExecutable(bool executable) { m_executable = executable; }
+    void setModified(const QDateTime &time) { m_modified = time; }
+    bool commit();
+    // The Dutch message naming the file, and the system's reason alone.
+    QString errorString() const { return m_error; }
+    QString reason() const { return m_reason; }
+
+private:
+    bool fail(const QString &reason);
+    void discard();
+
+    QString m_path;
+    FileRights m_rights;
+    bool m_executable = false;
+    QDateTime m_modified;
+    QString m_tempPath;
+    int m_fd = -1;
+    QString m_error;
+    QString m_reason;
+};
+
+// The whole file in one go; false with the Dutch message in *error.
+bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights = FileRights::Kept,
+                 QString *error = nullptr);
+
+// Takes other accounts' rights from a file of the running account that holds pupils' data and was
+// written before it got the rights of FileRights::OwnerAndGroup. Another account's file, or a
+// missing one, is left alone.
+void withholdFromOthers(const QString &path);
+
+} // namespace lx

@@ -1,0 +1,236 @@
+#include "platform/text/cp1252.h"
+#include "platform/text/inifile.h"
+#include "platform/text/replacingfile.h"
+#include "tests/support/otheraccount.h"
+#include "tests/support/rowname.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using lx::test::ModeOf;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString &path, const QByteArray &bytes, mode_t mode = 0644)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// A folder with a file of the school beside it ("buiten/mail.ini") that must never change.
+class ReplaceFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(u"buiten"_s) && QDir(m_dir.path()).mkpath(u"map"_s));
+        put(outside(), "[mail]\r\nWachtwoord=geheim\r\n", 0660);
+    }
+    QString outside() const { return m_dir.filePath(u"buiten/mail.ini"_s); }
+    QString target() const { return m_dir.filePath(u"map/info.ini"_s); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.filePath(u"map"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    void expectOutsideUnchanged() const
+    {
+        EXPECT_EQ(readAll(outside()), QByteArray("[mail]\r\nWachtwoord=geheim\r\n"));
+        EXPECT_EQ(ModeOf(outside()), mode_t(0660));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct BeforeRow
+{
+    const char *name;
+    std::function<void(const ReplaceFile &, const QString &outside, const QString &target)> make;
+};
+
+class WhatStandsThere : public ReplaceFile, public ::testing::WithParamInterface<BeforeRow>
+{
+};
+
+// Whatever stands at the name, the write leaves a plain file of its own there, and nothing outside
+// the folder changes: a hard link is broken, a link replaced, never written through.
+TEST_P(WhatStandsThere, BecomesAPlainFileOfItsOwnAndNothingOutsideChanges)
+{
+    GetParam().make(*this, outside(), target());
+    QString error;
+    ASSERT_TRUE(lx::replaceFile(target(), "[info]\r\nname=lexvane\r\n", lx::FileRights::New, &error))
+        << error.toStdString();
+    const QFileInfo written(target());
+    EXPECT_FALSE(written.isSymLink());
+    EXPECT_TRUE(written.isFile());
+    EXPECT_EQ(readAll(target()), QByteArray("[info]\r\nname=lexvane\r\n"));
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(target()).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, nlink_t(1));
+    expectOutsideUnchanged();
+    EXPECT_EQ(folderEntries(), QStringList{u"info.ini"_s}) << "no new file is left beside it";
+    EXPECT_EQ(QDir(m_dir.filePath(u"buiten"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"mail.ini"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WhatStandsThere, ::testing::Values(
+    BeforeRow{"nothing", [](const ReplaceFile &, const QString &, const QString &) {}},
+    BeforeRow{"a plain file", [](const ReplaceFile &, const QString &, const QString &t) { put(t, "oud"); }},
+    BeforeRow{"a hard link to a file outside",
+              [](const ReplaceFile &, const QString &o, const QString &t) {
+                  ASSERT_EQ(::link(QFile::encodeName(o).constData(), QFile::encodeName(t).constData()), 0);
+              }},
+    BeforeRow{"a link to a file outside",
+              [](const ReplaceFile &, const QString &o, const QString &t) { ASSERT_TRUE(QFile::link(o, t)); }},
+    BeforeRow{"a link to nothing",
+              [](const ReplaceFile &, const QString &o, const QString &t) {
+                  ASSERT_TRUE(QFile::link(o + u".nieuw"_s, t));
+              }}),
+    lx::test::RowName());
+
+// A disk that is full (here: the largest file the process may write) fails the write; the old
+// file stays whole and nothing is left beside it.
+TEST_F(ReplaceFile, AWriteThatFailsLeavesTheOldFileWhole)
+{
+    put(target(), "[info]\r\nname=lexvane\r\n");
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    struct rlimit small = limit;
+    small.rlim_cur = 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = lx::replaceFile(target(), QByteArray(100, 'x'), lx::FileRights::Kept, &error);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.startsWith(u"Ik kan het bestand \""_s) && error.contains(u"info.ini"_s)) << error.toStdString();
+    EXPECT_EQ(readAll(target()), QByteArray("[info]\r\nname=lexvane\r\n"));
+    EXPECT_EQ(folderEntries(), QStringList{u"info.ini"_s});
+
+    // A folder by that name is no file to replace.
+    ASSERT_TRUE(QDir(m_dir.filePath(u"map"_s)).mkdir(u"lx.ini"_s));
+    EXPECT_FALSE(lx::replaceFile(m_dir.filePath(u"map/lx.ini"_s), "x", lx::FileRights::Kept, &error));
+    EXPECT_TRUE(QFileInfo(m_dir.filePath(u"map/lx.ini"_s)).isDir());
+}
+
+struct RightsRow
+{
+    const char *name;
+    lx::FileRights rights;
+    mode_t folderMode;
+    mode_t oldMode;     // 0: no old file
+    bool executable;
+    mode_t expected;    // with umask 022
+};
+
+class FileRightsOfAWrite : public ReplaceFile, public ::testing::WithParamInterface<RightsRow>
+{
+};
+
+TEST_P(FileRightsOfAWrite, FollowTheRightsAskedFor)
+{
+    const RightsRow &row = GetParam();
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.filePath(u"map"_s)).constData(), row.folderMode), 0);
+    if (row.oldMode != 0)
+        put(target(), "oud", row.oldMode);
+    const mode_t mask = ::umask(022);
+    lx::ReplacingFile file(target(), row.rights);
+    file.setExecutable(row.executable);
+    const bool written = file.open() && file.write("nieuw") && file.commit();
+    ::umask(mask);
+    ASSERT_TRUE(written) << file.errorString().toStdString();
+    EXPECT_EQ(ModeOf(target()), row.expected) << std::oct << ModeOf(target());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FileRightsOfAWrite, ::testing::Values(
+    RightsRow{"kept from the old file", lx::FileRights::Kept, 0755, 0600, false, 0600},
+    RightsRow{"a new files rights without an old one", lx::FileRights::Kept, 0755, 0, false, 0644},
+    RightsRow{"new whatever the old file had", lx::FileRights::New, 0755, 0600, false, 0644},
+    RightsRow{"new for a program", lx::FileRights::New, 0755, 0644, true, 0755},
+    RightsRow{"pupils data in a folder of one account", lx::FileRights::OwnerAndGroup, 0755, 0, false, 0640},
+    RightsRow{"pupils data over a file open to all", lx::FileRights::OwnerAndGroup, 0755, 0666, false, 0660},
+    RightsRow{"pupils data in a folder of the schools group", lx::FileRights::OwnerAndGroup, 02775, 0, false, 0660},
+    RightsRow{"pupils data in a folder everyone may write", lx::FileRights::OwnerAndGroup, 0777, 0644, false, 0660}),
+    lx::test::RowName());
+
+// The files with a password, written at once without rights for other accounts; the text writer
+// keeps the rights of the file it replaces.
+TEST_F(ReplaceFile, TextAndIniWritersKeepTheirRights)
+{
+    const mode_t mask = ::umask(022);
+    lx::IniFile ini(m_dir.filePath(u"map/mail.ini"_s));
+    ini.writeString(u"mail"_s, u"Wachtwoord"_s, u"geheim"_s);
+    EXPECT_TRUE(ini.saveForGroup());
+    EXPECT_EQ(ModeOf(m_dir.filePath(u"map/mail.ini"_s)) & S_IRWXO, mode_t(0));
+    put(target(), "oud", 0600);
+    EXPECT_TRUE(lx::cp1252::writeLines(target(), {u"[info]"_s}));
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(target()), mode_t(0600));
+    EXPECT_EQ(readAll(target()), QByteArray("[info]\r\n"));
+}
+
+// On a folder several accounts share, a file of another account is replaced by one of the writer,
+// with the date the writer gives it (only a file's owner may set its date).
+TEST_F(ReplaceFile, AnotherAccountsFileInASharedFolderIsReplacedWithItsDate)
+{
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.path(), 0, lx::test::SchoolGroup, 02775));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.filePath(u"map"_s), 0, lx::test::SchoolGroup, 02775));
+    put(target(), "van de leerkracht", 0664);
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(target(), lx::test::TeacherAccount, lx::test::SchoolGroup, 0664));
+    const QDateTime date(QDate(2019, 5, 17), QTime(10, 11, 12));
+    bool written = false;
+    QString error;
+    {
+        lx::test::AsAccount pupil(lx::test::PupilAccount);
+        ASSERT_TRUE(pupil.Active());
+        lx::ReplacingFile file(target(), lx::FileRights::New);
+        file.setModified(date);
+        written = file.open() && file.write("van de leerling") && file.commit();
+        error = file.errorString();
+    }
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(readAll(target()), QByteArray("van de leerling"));
+    EXPECT_EQ(QFileInfo(target()).lastModified(), date);
+    EXPECT_EQ(QFileInfo(target()).ownerId(), lx::test::PupilAccount);
+    EXPECT_EQ(QFileInfo(target()).groupId(), lx::test::SchoolGroup);
+    EXPECT_EQ(folderEntries(), QStringList{u"info.ini"_s});
+}
+
+// Files written before their rights were mended lose other accounts' rights; another account's
+// file is left alone.
+TEST_F(ReplaceFile, WithholdingFromOthersTouchesOnlyOwnFiles)
+{
+    put(target(), "oud", 0664);
+    lx::withholdFromOthers(target());
+    EXPECT_EQ(ModeOf(target()), mode_t(0660));
+    const QString other = m_dir.filePath(u"map/ander.txt"_s);
+    put(other, "x", 0664);
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(other, lx::test::TeacherAccount, lx::test::SchoolGroup, 0664));
+    lx::withholdFromOthers(other);
+    EXPECT_EQ(ModeOf(other), mode_t(0664));
+    lx::withholdFromOthers(m_dir.filePath(u"map/weg.txt"_s));
+}
+
+} // namespace
