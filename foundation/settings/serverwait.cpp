@@ -38,8 +38,8 @@ TServerWaitForm::TServerWaitForm(std::function<bool()> serverAnswers, QWidget *p
     setObjectName(u"ServerWait"_s);
     setWindowTitle(u"Even wachten"_s);
     auto *layout = new QVBoxLayout(this);
-    lbWait = new QLabel(u"Ik wacht tot de server van de school weer antwoordt. Daarna probeer ik het opnieuw.\n"
-                        u"Wil je niet wachten? Klik dan op Stoppen."_s,
+    lbWait = new QLabel(u"Ik wacht tot de server van de school weer antwoordt en probeer het dan opnieuw.\n"
+                        u"Klik op Stoppen om niet langer te wachten."_s,
                         this);
     lbWait->setObjectName(u"lbWait"_s);
     layout->addWidget(lbWait);
