@@ -132,8 +132,10 @@ void expectToldAndEnded(const StartRow &row, const StartSeen &seen)
 }
 
 // A group installation as a school makes one: a folder of the school's group, set-group-id, and
-// lxinstall run in it by the administrator.
-class OutsiderStart : public ::testing::TestWithParam<StartRow>
+// lxinstall run in it by the administrator; with ClosedFolders the data folders are then closed to
+// other groups, as some schools do.
+template <bool ClosedFolders>
+class GroupInstallation : public ::testing::TestWithParam<StartRow>
 {
 protected:
     static void SetUpTestSuite()
@@ -151,6 +153,10 @@ protected:
         install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {school});
         ASSERT_TRUE(install.waitForFinished(240000));
         ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        if (ClosedFolders) {
+            for (const QString &data : {u"/lxnet3/data"_s, u"/lxnet3/spraak"_s, u"/cdbzandor/data"_s})
+                ASSERT_EQ(::chmod(QFile::encodeName(school + data).constData(), 02770), 0) << data.toStdString();
+        }
         // The outsider's own home, as the desktop gives it.
         ASSERT_TRUE(QDir().mkpath(home()));
         ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), 4273, 4273), 0);
@@ -174,18 +180,43 @@ protected:
     static QString home() { return base()->path() + u"/home"_s; }
 };
 
+using OutsiderStart = GroupInstallation<false>;
+class OutsiderStartClosedFolders : public GroupInstallation<true>
+{
+};
+
+void expectToldWhomToAsk(const StartRow &row, const StartSeen &seen)
+{
+    ASSERT_NO_FATAL_FAILURE(expectToldAndEnded(row, seen));
+    EXPECT_TRUE(seen.boxes().join(u' ').contains(u"beheerder"_s)) << seen.output.toStdString();
+    EXPECT_FALSE(seen.boxes().join(u' ').contains(u"bestaat niet"_s)) << seen.output.toStdString();
+}
+
 TEST_P(OutsiderStart, SaysWhichTableItMayNotReadAndWhomToAsk)
 {
     const StartRow &row = GetParam();
-    const StartSeen seen = runProbe(probeArguments(Outsider, row.program, root() + u'/' + row.folder, home(), {}));
-    ASSERT_NO_FATAL_FAILURE(expectToldAndEnded(row, seen));
-    EXPECT_TRUE(seen.boxes().join(u' ').contains(u"beheerder"_s)) << seen.output.toStdString();
+    expectToldWhomToAsk(row, runProbe(probeArguments(Outsider, row.program, root() + u'/' + row.folder, home(), {})));
 }
 
-const QString Unreadable = u"kan niet gelezen worden: u hebt geen leesrechten"_s;
+// The tables are out of sight: still a question of rights, never a missing table.
+TEST_P(OutsiderStartClosedFolders, SaysWhichTableItMayNotReadAndWhomToAsk)
+{
+    const StartRow &row = GetParam();
+    expectToldWhomToAsk(row, runProbe(probeArguments(Outsider, row.program, root() + u'/' + row.folder, home(), {})));
+}
+
+const QString Unreadable = u"kan niet gelezen worden: u hebt geen"_s;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, OutsiderStart,
+    ::testing::Values(StartRow{"Launcher", u"lxpupil"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
+                      StartRow{"TeacherProgram", u"lxadmin"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
+                      StartRow{"RegisterManager", u"cdbzandor"_s, u"cdbzandor"_s, Condition::Outsider, Unreadable, false, true},
+                      StartRow{"CareOverview", u"halvet"_s, u"halvet"_s, Condition::Outsider, Unreadable, false, true},
+                      StartRow{"Assistant", u"lxassistent"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, true}),
+    rowName);
+INSTANTIATE_TEST_SUITE_P(
+    EveryProgram, OutsiderStartClosedFolders,
     ::testing::Values(StartRow{"Launcher", u"lxpupil"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
                       StartRow{"TeacherProgram", u"lxadmin"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
                       StartRow{"RegisterManager", u"cdbzandor"_s, u"cdbzandor"_s, Condition::Outsider, Unreadable, false, true},
