@@ -155,18 +155,19 @@ void TMainFormLXNET::FormCreate()
     const QString girl = mainDir + u"/images/meisje links.bmp"_s;
     if (QFile::exists(girl))
         Image1->setPixmap(QPixmap(girl).scaled(Image1->width(), 400, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    // Another teacher program (on another computer) holds the lock: say so and work without it.
-    lx::ui::runGuarded([this] {
-        try {
-            tbGP->Open();
-        } catch (const lx::db::EDBEngineError &e) {
-            if (e.ErrorCode() != lx::db::ErrorCodes::TableInUse)
-                throw;
-            throw lx::ui::UserError(u"Lexvane leraar is al geopend op een andere computer (of de "
-                                    u"database-assistent is aan het werk). U kunt hier gewoon verder werken."_s);
-        }
-        return true;
-    });
+    try {
+        tbGP->Open();
+    } catch (const lx::db::EDBEngineError &e) {
+        // Without read rights or the server there is nothing to work on: the program's start says
+        // why and ends, or waits for the server.
+        if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
+            throw;
+        // Another teacher program (on another computer) holds the lock: say so and work without it.
+        lx::ui::error(e.ErrorCode() == lx::db::ErrorCodes::TableInUse
+                          ? u"Lexvane leraar is al geopend op een andere computer (of de database-assistent is aan "
+                            u"het werk). U kunt hier gewoon verder werken."_s
+                          : e.Message());
+    }
 }
 
 void TMainFormLXNET::FormDestroy()

@@ -14,6 +14,7 @@
 #include "foundation/language/syllables.h"
 #include "foundation/language/textparser.h"
 #include "foundation/settings/databases.h"
+#include "foundation/settings/serverwait.h"
 #include "foundation/settings/settings.h"
 #include "foundation/speech/playvoice.h"
 #include "platform/sound/wavplayer.h"
@@ -463,6 +464,7 @@ void TExerciseForm::WriteResults()
                                 this);
                 return;
             }
+            ServerWait::WaitForSchoolServer(this);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
+#include "foundation/settings/serverwait.h"
 
 #include "platform/base/clock.h"
 #include "platform/ui/application.h"
@@ -35,6 +36,8 @@ int DrawNextNo(const QString &alias, lx::db::TSession &session, int count)
                 u"Ik kan de tabel NEXTNO.DAT niet openen. Nog eens proberen?"_s);
             if (answer != lx::ui::Answer::Yes)
                 throw;
+            if (e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
+                ServerWait::WaitForSchoolServer();
         }
     }
     if (counter.IsEmpty())

@@ -101,8 +101,8 @@ public:
 
     // The error for a failed statement: busy, locked, corrupt or other.
     virtual EDBEngineError errorFor(const QSqlQuery &query, const QString &tableName) const;
-    // The errors both back ends report alike.
-    EDBEngineError tableMissing(const QString &tableName) const;
+    // The errors both back ends report alike; a back end may say why a table cannot be found.
+    virtual EDBEngineError tableMissing(const QString &tableName) const;
     static EDBEngineError keyViolation(const QString &tableName);
     static EDBEngineError requiredFieldEmpty(const QString &tableName);
     // A failed read or write: the Dutch cause first (empty when none is known), then the

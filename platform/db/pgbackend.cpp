@@ -4,6 +4,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/database.h"
+#include "platform/db/serverprobe.h"
 #include "platform/db/sharedconnection.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ QString serverApplicationName()
 }
 
 QSqlDatabase openServerConnection(const QString &connectionName, const TServerAccount &account,
-                                  const QString &database)
+                                  const QString &database, int timeoutSeconds = 5)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, connectionName);
     db.setHostName(account.host);
@@ -92,7 +93,7 @@ QSqlDatabase openServerConnection(const QString &connectionName, const TServerAc
     db.setPassword(account.password);
     db.setDatabaseName(database);
     // The program and process show in the server's list of connections, for its administrator.
-    db.setConnectOptions(u"connect_timeout=5;application_name=%1"_s.arg(serverApplicationName()));
+    db.setConnectOptions(u"connect_timeout=%1;application_name=%2"_s.arg(timeoutSeconds).arg(serverApplicationName()));
     db.open();
     return db;
 }
@@ -953,6 +954,20 @@ void CreateRemoteDatabase(const TServerAccount &account, const QString &database
     QSqlDatabase::removeDatabase(name);
     if (failure)
         throw *failure;
+}
+
+bool ServerTakesLogOn(const TServerAccount &account, const QString &database)
+{
+    const QString name = uniqueConnectionName(u"lxpg-probe"_s);
+    bool open = false;
+    {
+        // The shortest time the driver allows: a wait window that polls stays responsive.
+        QSqlDatabase db = openServerConnection(name, account, database, 2);
+        open = db.isOpen();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return open;
 }
 
 } // namespace lx::db

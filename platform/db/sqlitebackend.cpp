@@ -121,6 +121,21 @@ public:
 
     bool tableExists(const QString &base) override { return QFileInfo(filePath(base)).isFile(); }
 
+    // A folder the account may not enter hides its tables: the user is told about the rights and
+    // whom to ask, not that the table is missing.
+    EDBEngineError tableMissing(const QString &tableName) const override
+    {
+        struct stat info = {};
+        const QString path = filePath(baseTableName(tableName));
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno == EACCES)
+            return EDBEngineError(ErrorCodes::AccessDenied,
+                                  u"De tabel %1 kan niet gelezen worden: u hebt geen rechten op de map %2. Vraag de "
+                                  u"beheerder u toe te laten tot de groep van de school."_s
+                                      .arg(tableName, location()),
+                                  tableName);
+        return Backend::tableMissing(tableName);
+    }
+
     QStringList tableNames() override
     {
         QStringList names;

@@ -1,9 +1,12 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/settings.h"
+#include "foundation/settings/startup.h"
 #include "platform/desktop/instance.h"
 #include "platform/ui/application.h"
 #include "pupil/launcher/topract.h"
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +22,15 @@ int main(int argc, char **argv)
         return 0;
     lx::desktop::WindowBeacon beacon(u"Lexvane leerling"_s);
 
-    Misc::ReadSettings(XDos::MainDir());
-    Fonems::ReadFonemStrings(XDos::MainDir());
-    lx::pupil::TMainFormLXNETPupil form;
-    QObject::connect(&instance, &lx::desktop::SingleInstance::restoreRequested, &form,
-                     [&form] { lx::desktop::restoreWindow(&form); });
-    form.show();
+    std::unique_ptr<lx::pupil::TMainFormLXNETPupil> form;
+    if (!Startup::Run([&form] {
+            Misc::ReadSettings(XDos::MainDir());
+            Fonems::ReadFonemStrings(XDos::MainDir());
+            form = std::make_unique<lx::pupil::TMainFormLXNETPupil>();
+        }))
+        return Startup::NotStarted;
+    QObject::connect(&instance, &lx::desktop::SingleInstance::restoreRequested, form.get(),
+                     [window = form.get()] { lx::desktop::restoreWindow(window); });
+    form->show();
     return app.exec();
 }

@@ -28,7 +28,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The one message for every failure of start-up or work: a teacher program at work is named
-// as such, the engine's other errors by code.
+// as such, a table the user may not read or a server that is away or full in the engine's own
+// words (they say whom to ask), the engine's other errors by code.
 QString failureText(std::exception_ptr error)
 {
     try {
@@ -36,6 +37,8 @@ QString failureText(std::exception_ptr error)
     } catch (const lx::db::EDBEngineError &e) {
         if (e.ErrorCode() == lx::db::ErrorCodes::TableInUse)
             return u"Er zijn andere gebruikers aan het werk met Lexvane. Sluit deze af en probeer opnieuw."_s;
+        if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
+            return e.Message();
         return u"Onbekende of onverwachte fout engine error # %1\n%2"_s.arg(e.ErrorCode()).arg(e.Message());
     } catch (const lx::ui::UserError &e) {
         return e.message();

@@ -18,6 +18,7 @@
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -26,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,49 @@ TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStor
 
     auto results = table(Aliases::Product, u"Results"_s);
     EXPECT_EQ(results->RecordCount(), turn.results);
+}
+
+// The server stops during the turn and is still away at its end. "Ja" to the question brings a
+// window that waits for the server instead of the same question at once; the server comes back
+// while it waits, and the turn is stored without a second question.
+TEST_F(ServerAwayTurn, JaWaitsForTheServerAndStoresTheTurnOnceItIsBack)
+{
+    const TurnSetUp turn = prepareTurn();
+    ASSERT_GE(turn.words.size(), 4);
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(turn.words);
+    driver.yesAnswers = 1;
+    bool stopped = false;
+    driver.onWord = [&](int index) {
+        if (index == 1)
+            stopped = cluster()->stop();
+    };
+    bool waited = false;
+    bool started = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!waited && top->isVisible() && top->objectName() == u"ServerWait"_s) {
+                waited = true;
+                started = cluster()->start();
+            }
+        }
+    });
+    watch.start(50);
+    ASSERT_NO_FATAL_FAILURE(playTurn(driver, turn.pupil));
+    watch.stop();
+    ASSERT_TRUE(stopped) << cluster()->error().toStdString();
+    if (!waited)
+        started = cluster()->start();
+    ASSERT_TRUE(started) << cluster()->error().toStdString();
+    EXPECT_TRUE(waited) << "no wait for the server after \"Ja\"";
+    EXPECT_FALSE(driver.gaveUp);
+    const QString shown = driver.boxesShown.join(u" / "_s);
+    EXPECT_EQ(driver.boxesShown.filter(u"Opnieuw proberen?"_s).size(), 1) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"Je beurt is niet opgeslagen"_s)) << shown.toStdString();
+
+    auto results = table(Aliases::Product, u"Results"_s);
+    EXPECT_EQ(results->RecordCount(), turn.results + 1);
 }
 
 // The server stores the turn's Results row but refuses the difficult words (as a full server

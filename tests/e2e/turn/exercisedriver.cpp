@@ -165,6 +165,14 @@ bool ExerciseDriver::answerPopups()
         if (auto *box = qobject_cast<QMessageBox *>(top)) {
             boxesShown << QString(box->text().constData(), box->text().size());  // a copy that outlives the module
             m_lastAction = u"answered the box \"%1\""_s.arg(boxesShown.last());
+            QAbstractButton *yes = nullptr;
+            for (QAbstractButton *button : box->buttons())
+                yes = button->text() == u"Ja"_s ? button : yes;
+            if (yes && yesAnswers > 0) {
+                --yesAnswers;
+                yes->click();
+                return true;
+            }
             box->accept();
             return true;
         }

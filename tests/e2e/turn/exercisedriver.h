@@ -49,6 +49,7 @@ public:
 
     QStringList wordsSeen;       // in the order they came up
     QStringList boxesShown;      // texts of message boxes the module showed
+    int yesAnswers = 0;          // the first questions this many get "Ja"; the others are closed
     int arrowsClicked = 0;
     int noticesClosed = 0;
     bool exerciseSeen = false;

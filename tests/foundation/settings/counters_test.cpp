@@ -1,11 +1,16 @@
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
+#include "foundation/helpers/xdos.h"
+#include "tests/support/modal.h"
+#include "tests/support/privatecluster.h"
+#include "tests/support/serversettings.h"
 
 #include "platform/base/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -74,6 +79,46 @@ TEST_F(Counters, ABusyCounterAsksAndRetries)
     EXPECT_EQ(Misc::DrawNextNo(u"Lexvane"_s, session), lx::schema::FirstCounterNo);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().text, u"Ik kan de tabel NEXTNO.DAT niet openen. Nog eens proberen?"_s);
+}
+
+// The school's server is away as a number is drawn: "Ja" waits for the server before the counter
+// is tried again, so the question does not come back at once; the number is drawn once it is back.
+TEST(CountersOnServer, JaWaitsForTheServerBeforeTryingAgain)
+{
+    lx::test::PrivateCluster cluster;
+    if (!cluster.available())
+        GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
+    ASSERT_TRUE(cluster.create()) << cluster.error().toStdString();
+    QTemporaryDir base;
+    ASSERT_TRUE(lx::test::WriteServerSettings(base.path(), cluster.account()));
+    const QString mainDir = base.path() + u"/lxnet3"_s;
+    ASSERT_TRUE(QDir().mkpath(mainDir));
+    const QString previousMainDir = XDos::MainDir();
+    XDos::SetMainDir(mainDir);
+    TSession session(u"counters-server"_s);
+    SetUpDatabases(mainDir, session);
+    lx::db::CreateRemoteDatabase(cluster.account(), RemoteDatabaseName(mainDir, RemoteNames::Central));
+    lx::db::CreateRemoteDatabase(cluster.account(), RemoteDatabaseName(mainDir, RemoteNames::Product));
+    lx::schema::CreateMissingTables(session.Database(u"Lexvane"_s), lx::schema::DatabaseKind::Product);
+    session.CloseTables();
+
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    lx::ui::ScriptedBoxes boxes;
+    boxes.queue(lx::ui::Answer::Yes);
+    bool started = false;
+    int number = 0;
+    {
+        auto wait = lx::test::OnModal(u"ServerWait"_s, [&](QDialog *) { started = cluster.start(); });
+        EXPECT_NO_THROW(number = Misc::DrawNextNo(u"Lexvane"_s, session));
+    }
+    if (!started)
+        started = cluster.start();
+    ASSERT_TRUE(started) << cluster.error().toStdString();
+    EXPECT_EQ(number, lx::schema::FirstCounterNo);
+    EXPECT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(boxes.unansweredQuestion());
+    session.SetActive(false);
+    XDos::SetMainDir(previousMainDir);
 }
 
 TEST_F(Counters, NoPassesTheEnginesErrorOn)

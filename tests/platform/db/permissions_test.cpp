@@ -119,6 +119,16 @@ const PermissionRow PermissionRows[] = {
       {Outsider, {u"read"_s}, u"rows 1"_s},
       {Outsider, {u"tryedit"_s, u"1"_s}, Denied},
       {Outsider, {u"tryexclusive"_s}, Denied}}},
+    {"FolderClosedToOtherGroups",
+     [](const QString &folder) {
+         makeTables(folder);
+         setMode(folder, 02770, 0, SchoolGroup);
+     },
+     // The folder hides its tables from someone outside the group: he is told about his rights,
+     // not that the table is missing.
+     {{AccountB, {u"read"_s}, u"rows 1"_s},
+      {Outsider, {u"read"_s}, Denied + u" De tabel Items kan niet gelezen worden: u hebt geen rechten op de map"_s},
+      {Outsider, {u"tryedit"_s, u"1"_s}, Denied}}},
     {"ReadOnlyFolderWithoutLockFiles",
      [](const QString &folder) {
          makeTables(folder);

@@ -1,0 +1,33 @@
+#include "foundation/settings/startup.h"
+
+#include "foundation/settings/serverwait.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/application.h"
+#include "platform/ui/messagebox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Startup {
+
+bool Run(const std::function<void()> &start)
+{
+    for (;;) {
+        try {
+            start();
+            return true;
+        } catch (const lx::db::EDBEngineError &e) {
+            if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable) {
+                lx::ui::error(e.Message());
+                return false;
+            }
+            if (!lx::ui::askYesNo(e.Message() + u"\n\nOpnieuw proberen?"_s))
+                return false;
+            ServerWait::WaitForSchoolServer();
+        } catch (...) {
+            lx::ui::showException(std::current_exception());
+            return false;
+        }
+    }
+}
+
+} // namespace Startup

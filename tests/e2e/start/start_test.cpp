@@ -1,0 +1,355 @@
+// Every program starts on a school whose tables it cannot reach: an account outside the school's
+// group on a group installation, a school server that is down, and one that is full. Each says
+// what it cannot reach or read, and whom to ask, in a Dutch box, and ends normally or waits for
+// the server; none ends by terminate. The programs start in lx_start_probe as their main() starts
+// them.
+
+#include "tests/support/privatecluster.h"
+#include "tests/support/serversettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr gid_t SchoolGroup = 4270;
+const QString Outsider = u"4273:4273:4273"_s; // an account of another group
+
+// What a program's start showed, as the probe tells it.
+struct StartSeen
+{
+    bool crashed = true;
+    QStringList errors;
+    QStringList questions;
+    QStringList others;
+    bool waited = false;
+    bool window = false;
+    bool ended = false;
+    QString output;
+
+    QStringList boxes() const { return errors + questions + others; }
+};
+
+StartSeen readProbe(QProcess &probe)
+{
+    StartSeen seen;
+    seen.crashed = probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0;
+    seen.output = QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError());
+    for (const QString &line : seen.output.split(u'\n', Qt::SkipEmptyParts)) {
+        const auto text = [&](const QString &prefix) { return line.mid(prefix.size()).replace(u"\\n"_s, u"\n"_s); };
+        if (line.startsWith(u"box error "_s))
+            seen.errors << text(u"box error "_s);
+        else if (line.startsWith(u"box question "_s))
+            seen.questions << text(u"box question "_s);
+        else if (line.startsWith(u"box other "_s))
+            seen.others << text(u"box other "_s);
+        seen.waited = seen.waited || line == u"waiting"_s;
+        seen.window = seen.window || line == u"window"_s;
+        seen.ended = seen.ended || line == u"ended"_s;
+    }
+    return seen;
+}
+
+QStringList probeArguments(const QString &account, const QString &program, const QString &mainDir,
+                           const QString &home, const QStringList &answers)
+{
+    QStringList args;
+    if (!account.isEmpty())
+        args << u"as="_s + account;
+    return args + QStringList{program, mainDir, home} + answers;
+}
+
+StartSeen runProbe(const QStringList &args)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(LX_START_PROBE), args);
+    if (!probe.waitForFinished(120000)) {
+        probe.kill();
+        probe.waitForFinished(5000);
+        StartSeen seen;
+        seen.output = u"(the start did not end)"_s;
+        return seen;
+    }
+    return readProbe(probe);
+}
+
+enum class Condition { Outsider, ServerDown, ServerFull };
+
+struct StartRow
+{
+    const char *name;
+    QString program;
+    QString folder;    // the program's folder in the installation
+    Condition condition;
+    QString says;      // the part of the message that tells what is wrong
+    bool asks;         // whether to try again is asked (and answered "nee")
+    bool window;       // the window comes after the message, its work left off
+};
+
+std::ostream &operator<<(std::ostream &out, const StartRow &row)
+{
+    return out << row.name;
+}
+
+std::string rowName(const ::testing::TestParamInfo<StartRow> &info)
+{
+    return info.param.name;
+}
+
+// What every row checks: the start ended in the process's own way, told the user in Dutch why,
+// never as an unknown engine error, and built its window only where the program shows one anyway.
+void expectToldAndEnded(const StartRow &row, const StartSeen &seen)
+{
+    ASSERT_FALSE(seen.crashed) << seen.output.toStdString();
+    const QString all = seen.boxes().join(u" / "_s);
+    EXPECT_TRUE(all.contains(row.says)) << all.toStdString();
+    EXPECT_FALSE(all.contains(u"Onbekende of onverwachte fout"_s)) << all.toStdString();
+    EXPECT_FALSE(all.contains(u"engine error"_s)) << all.toStdString();
+    EXPECT_FALSE(all.contains(u"QPSQL"_s) || all.contains(u"unable to open"_s)) << all.toStdString();
+    if (row.asks) {
+        ASSERT_EQ(seen.questions.size(), 1) << all.toStdString();
+        EXPECT_TRUE(seen.questions.first().contains(row.says)) << all.toStdString();
+        EXPECT_TRUE(seen.questions.first().endsWith(u"Opnieuw proberen?"_s)) << all.toStdString();
+    } else {
+        EXPECT_TRUE(seen.questions.isEmpty()) << all.toStdString();
+    }
+    EXPECT_EQ(seen.window, row.window) << seen.output.toStdString();
+    EXPECT_EQ(seen.ended, !row.window) << seen.output.toStdString();
+}
+
+// A group installation as a school makes one: a folder of the school's group, set-group-id, and
+// lxinstall run in it by the administrator; with ClosedFolders the data folders are then closed to
+// other groups, as some schools do.
+template <bool ClosedFolders>
+class GroupInstallation : public ::testing::TestWithParam<StartRow>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (::geteuid() != 0)
+            return;
+        base() = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(base()->isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(base()->path()).constData(), 0711), 0);
+        const QString school = root();
+        ASSERT_TRUE(QDir().mkpath(school));
+        ASSERT_EQ(::chown(QFile::encodeName(school).constData(), 0, SchoolGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(school).constData(), 02775), 0);
+        QProcess install;
+        install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {school});
+        ASSERT_TRUE(install.waitForFinished(240000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        if (ClosedFolders) {
+            for (const QString &data : {u"/lxnet3/data"_s, u"/lxnet3/spraak"_s, u"/cdbzandor/data"_s})
+                ASSERT_EQ(::chmod(QFile::encodeName(school + data).constData(), 02770), 0) << data.toStdString();
+        }
+        // The outsider's own home, as the desktop gives it.
+        ASSERT_TRUE(QDir().mkpath(home()));
+        ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), 4273, 4273), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(home()).constData(), 0700), 0);
+    }
+    static void TearDownTestSuite() { base().reset(); }
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "another account needs root to become it";
+        ASSERT_TRUE(base()) << "the group installation failed";
+    }
+
+    static std::unique_ptr<QTemporaryDir> &base()
+    {
+        static std::unique_ptr<QTemporaryDir> dir;
+        return dir;
+    }
+    static QString root() { return base()->path() + u"/school"_s; }
+    static QString home() { return base()->path() + u"/home"_s; }
+};
+
+using OutsiderStart = GroupInstallation<false>;
+class OutsiderStartClosedFolders : public GroupInstallation<true>
+{
+};
+
+void expectToldWhomToAsk(const StartRow &row, const StartSeen &seen)
+{
+    ASSERT_NO_FATAL_FAILURE(expectToldAndEnded(row, seen));
+    EXPECT_TRUE(seen.boxes().join(u' ').contains(u"beheerder"_s)) << seen.output.toStdString();
+    EXPECT_FALSE(seen.boxes().join(u' ').contains(u"bestaat niet"_s)) << seen.output.toStdString();
+}
+
+TEST_P(OutsiderStart, SaysWhichTableItMayNotReadAndWhomToAsk)
+{
+    const StartRow &row = GetParam();
+    expectToldWhomToAsk(row, runProbe(probeArguments(Outsider, row.program, root() + u'/' + row.folder, home(), {})));
+}
+
+// The tables are out of sight: still a question of rights, never a missing table.
+TEST_P(OutsiderStartClosedFolders, SaysWhichTableItMayNotReadAndWhomToAsk)
+{
+    const StartRow &row = GetParam();
+    expectToldWhomToAsk(row, runProbe(probeArguments(Outsider, row.program, root() + u'/' + row.folder, home(), {})));
+}
+
+const QString Unreadable = u"kan niet gelezen worden: u hebt geen"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryProgram, OutsiderStart,
+    ::testing::Values(StartRow{"Launcher", u"lxpupil"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
+                      StartRow{"TeacherProgram", u"lxadmin"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
+                      StartRow{"RegisterManager", u"cdbzandor"_s, u"cdbzandor"_s, Condition::Outsider, Unreadable, false, true},
+                      StartRow{"CareOverview", u"halvet"_s, u"halvet"_s, Condition::Outsider, Unreadable, false, true},
+                      StartRow{"Assistant", u"lxassistent"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, true}),
+    rowName);
+INSTANTIATE_TEST_SUITE_P(
+    EveryProgram, OutsiderStartClosedFolders,
+    ::testing::Values(StartRow{"Launcher", u"lxpupil"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
+                      StartRow{"TeacherProgram", u"lxadmin"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, false},
+                      StartRow{"RegisterManager", u"cdbzandor"_s, u"cdbzandor"_s, Condition::Outsider, Unreadable, false, true},
+                      StartRow{"CareOverview", u"halvet"_s, u"halvet"_s, Condition::Outsider, Unreadable, false, true},
+                      StartRow{"Assistant", u"lxassistent"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, true}),
+    rowName);
+
+// A school on a server of this test's own, which the test stops and fills.
+class ServerStart : public ::testing::TestWithParam<StartRow>
+{
+protected:
+    static constexpr int Connections = 4;
+
+    static void SetUpTestSuite()
+    {
+        cluster() = std::make_unique<lx::test::PrivateCluster>();
+        if (!cluster()->available())
+            return;
+        cluster()->setServerOptions(u"-c max_connections=%1 -c superuser_reserved_connections=0"_s.arg(Connections));
+        ASSERT_TRUE(cluster()->create()) << cluster()->error().toStdString();
+        base() = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), cluster()->account()));
+        QProcess install;
+        install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {u"--remote"_s, base()->path()});
+        ASSERT_TRUE(install.waitForFinished(240000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+        ASSERT_TRUE(QDir().mkpath(home()));
+    }
+    static void TearDownTestSuite()
+    {
+        base().reset();
+        cluster().reset();
+    }
+
+    void SetUp() override
+    {
+        if (!cluster() || !cluster()->available())
+            GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
+        ASSERT_TRUE(base()) << "the installation on the test's server failed";
+    }
+
+    // Other computers take every connection the server has.
+    QStringList fillServer()
+    {
+        QStringList taken;
+        for (int i = 0; i < Connections + 2; ++i) {
+            const QString name = u"startfull-%1"_s.arg(i);
+            QSqlDatabase db = lx::test::AddServerConnection(name, cluster()->account(), u"postgres"_s);
+            if (!db.open()) {
+                QSqlDatabase::removeDatabase(name);
+                break;
+            }
+            taken << name;
+        }
+        return taken;
+    }
+    static void release(const QStringList &taken)
+    {
+        for (const QString &name : taken) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+
+    static std::unique_ptr<QTemporaryDir> &base()
+    {
+        static std::unique_ptr<QTemporaryDir> dir;
+        return dir;
+    }
+    static std::unique_ptr<lx::test::PrivateCluster> &cluster()
+    {
+        static std::unique_ptr<lx::test::PrivateCluster> server;
+        return server;
+    }
+    static QString home() { return base()->path() + u"/home"_s; }
+};
+
+TEST_P(ServerStart, SaysTheServerIsAwayAndEndsWhenNotTriedAgain)
+{
+    const StartRow &row = GetParam();
+    const QStringList args = probeArguments({}, row.program, base()->path() + u'/' + row.folder, home(), {u"nee"_s});
+    StartSeen seen;
+    if (row.condition == Condition::ServerDown) {
+        ASSERT_TRUE(cluster()->stop()) << cluster()->error().toStdString();
+        seen = runProbe(args);
+        ASSERT_TRUE(cluster()->start()) << cluster()->error().toStdString();
+    } else {
+        const QStringList taken = fillServer();
+        ASSERT_EQ(taken.size(), Connections);
+        seen = runProbe(args);
+        release(taken);
+    }
+    expectToldAndEnded(row, seen);
+}
+
+const QString Away = u"is niet bereikbaar"_s;
+const QString Full = u"is vol"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryProgram, ServerStart,
+    ::testing::Values(StartRow{"LauncherServerDown", u"lxpupil"_s, u"lxnet3"_s, Condition::ServerDown, Away, true, false},
+                      StartRow{"LauncherServerFull", u"lxpupil"_s, u"lxnet3"_s, Condition::ServerFull, Full, true, false},
+                      StartRow{"TeacherProgramServerDown", u"lxadmin"_s, u"lxnet3"_s, Condition::ServerDown, Away, true, false},
+                      StartRow{"TeacherProgramServerFull", u"lxadmin"_s, u"lxnet3"_s, Condition::ServerFull, Full, true, false},
+                      StartRow{"RegisterManagerServerDown", u"cdbzandor"_s, u"cdbzandor"_s, Condition::ServerDown, Away, false, true},
+                      StartRow{"RegisterManagerServerFull", u"cdbzandor"_s, u"cdbzandor"_s, Condition::ServerFull, Full, false, true},
+                      StartRow{"CareOverviewServerDown", u"halvet"_s, u"halvet"_s, Condition::ServerDown, Away, false, true},
+                      StartRow{"CareOverviewServerFull", u"halvet"_s, u"halvet"_s, Condition::ServerFull, Full, false, true},
+                      StartRow{"AssistantServerDown", u"lxassistent"_s, u"lxnet3"_s, Condition::ServerDown, Away, false, true},
+                      StartRow{"AssistantServerFull", u"lxassistent"_s, u"lxnet3"_s, Condition::ServerFull, Full, false, true}),
+    rowName);
+
+// "Ja" to the question waits for the server, visibly, instead of asking again at once; once the
+// server is back the launcher opens.
+TEST_F(ServerStart, TheLauncherWaitsForTheServerAfterJaAndOpensOnceItIsBack)
+{
+    ASSERT_TRUE(cluster()->stop()) << cluster()->error().toStdString();
+    QProcess probe;
+    probe.start(QStringLiteral(LX_START_PROBE),
+                probeArguments({}, u"lxpupil"_s, base()->path() + u"/lxnet3"_s, home(), {u"ja"_s}));
+    QString early;
+    while (!early.contains(u"waiting"_s) && probe.waitForReadyRead(60000))
+        early += QString::fromUtf8(probe.readAllStandardOutput());
+    const bool started = cluster()->start();
+    ASSERT_TRUE(started) << cluster()->error().toStdString();
+    ASSERT_TRUE(early.contains(u"waiting"_s)) << "no wait for the server after \"ja\": " << early.toStdString()
+                                               << probe.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(probe.waitForFinished(120000));
+    StartSeen seen = readProbe(probe);
+    ASSERT_FALSE(seen.crashed) << seen.output.toStdString();
+    EXPECT_EQ(seen.questions.size(), 1) << seen.boxes().join(u" / "_s).toStdString();
+    EXPECT_TRUE(seen.errors.isEmpty()) << seen.boxes().join(u" / "_s).toStdString();
+    EXPECT_TRUE(seen.window) << seen.output.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// Starts one program of the suite the way its main() does, in a process of its own, and prints
+// what the user would have seen, so a test can check a start that cannot reach its tables.
+//   lx_start_probe [as=UID:GID:GROUP] PROGRAM MAINDIR HOME [ja|nee ...]
+// PROGRAM is lxpupil, lxadmin, cdbzandor, halvet or lxassistent; the answers go to the questions
+// in order. Prints "waiting" when the window that waits for the server shows, one line per box
+// ("box KIND TEXT", line ends as "\n"), then "window" when the main window was built and shown or
+// "ended" when the program ended without one. An escaping exception ends the process as it would
+// end the program: by terminate.
+
+#include "admin/start/mainformlxnet.h"
+#include "foundation/helpers/xdos.h"
+#include "foundation/language/fonemparser.h"
+#include "foundation/settings/settings.h"
+#include "foundation/settings/startup.h"
+#include "platform/desktop/registry.h"
+#include "platform/ui/application.h"
+#include "platform/ui/messagebox.h"
+#include "pupil/launcher/topract.h"
+#include "utilities/assistant/lxassistem.h"
+#include "utilities/care/halvetform.h"
+#include "utilities/manager/maincdbzandor.h"
+
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool becomeUser(const QString &spec)
+{
+    const QStringList ids = spec.split(u':');
+    if (ids.size() != 3)
+        return false;
+    const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
+    ::umask(022);
+    return ::setgroups(1, groups) == 0 && ::setgid(gid_t(ids.at(1).toUInt())) == 0
+           && ::setuid(uid_t(ids.at(0).toUInt())) == 0;
+}
+
+void readProgramSettings()
+{
+    Misc::ReadSettings(XDos::MainDir());
+    Fonems::ReadFonemStrings(XDos::MainDir());
+}
+
+// What each program's main() builds inside its start.
+std::function<std::unique_ptr<QWidget>()> starter(const QString &program)
+{
+    if (program == u"lxpupil"_s)
+        return [] {
+            readProgramSettings();
+            return std::make_unique<lx::pupil::TMainFormLXNETPupil>();
+        };
+    if (program == u"lxadmin"_s)
+        return [] {
+            readProgramSettings();
+            return std::make_unique<lx::admin::TMainFormLXNET>();
+        };
+    if (program == u"cdbzandor"_s)
+        return [] { return std::make_unique<Zandor::TMainCDBZANDOR>(); };
+    if (program == u"halvet"_s)
+        return [] { return std::make_unique<THalvetForm>(); };
+    if (program == u"lxassistent"_s)
+        return [] { return std::make_unique<TLXAssistemForm>(QStringList{}); };
+    return {};
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (!args.isEmpty() && args.first().startsWith(u"as="_s)) {
+        if (!becomeUser(args.takeFirst().mid(3))) {
+            say(u"cannot become the user"_s);
+            return 3;
+        }
+    }
+    if (args.size() < 3) {
+        say(u"usage: lx_start_probe [as=UID:GID:GROUP] PROGRAM MAINDIR HOME [ja|nee ...]"_s);
+        return 2;
+    }
+    const auto start = starter(args.at(0));
+    if (!start) {
+        say(u"unknown program"_s);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", QFile::encodeName(args.at(2)));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(args.at(2)));
+    lx::ui::Application app(argc, argv);
+    QApplication::setApplicationName(args.at(0));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, args.at(2));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, args.at(2));
+    lx::desktop::setRegistryFolder(args.at(2));
+    XDos::SetMainDir(args.at(1));
+
+    lx::ui::ScriptedBoxes boxes;
+    for (const QString &answer : args.mid(3))
+        boxes.queue(answer == u"ja"_s ? lx::ui::Answer::Yes : lx::ui::Answer::No);
+
+    // The wait for the server after "ja" is said once, so a test can bring the server back then.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->objectName() == u"ServerWait"_s) {
+                say(u"waiting"_s);
+                watch.stop();
+            }
+        }
+    });
+    watch.start(50);
+
+    std::unique_ptr<QWidget> window;
+    const bool started = Startup::Run([&] { window = start(); });
+    if (started) {
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window.get());
+        // The steps a window queues for its first moments (activation, first show).
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+    for (const lx::ui::ShownBox &box : boxes.shown()) {
+        const char *kind = box.kind == lx::ui::BoxKind::Question ? "question"
+                           : box.kind == lx::ui::BoxKind::Error  ? "error"
+                                                                  : "other";
+        say(u"box %1 %2"_s.arg(QString::fromLatin1(kind), QString(box.text).replace(u'\n', u"\\n"_s)));
+    }
+    say(started ? u"window"_s : u"ended"_s);
+    window.reset();
+    return 0;
+}
