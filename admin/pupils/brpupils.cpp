@@ -403,7 +403,12 @@ void TBrPupilsForm::MakeGrey()
 
 void TBrPupilsForm::EditRow()
 {
+    const bool started = !isEditing(*tbPupilSettings);
     pupilsettings::EditRow(*tbPupilSettings);
+    // Edit reads the row again: a level the launcher stored meanwhile is no new level of the
+    // teacher's, and must not cost the pupil his typing lists.
+    if (started && tbPupilSettings->State() == lx::db::TDataSetState::Edit)
+        OldExerciseNo = ExerciseNo();
 }
 
 void TBrPupilsForm::StoreList()

@@ -217,6 +217,36 @@ TEST_F(PupilsForm, ChoosingAStartLevelStoresItAtOnce)
     EXPECT_EQ(stored(daan, u"ExerciseNo"_s), exerciseAt(2));
 }
 
+// The pupil advanced in the launcher while the form shows her old level: the teacher's next
+// tick neither undoes the advance nor takes it for a new level of the teacher's, which would
+// mark her as not finished and delete her typing lists.
+TEST_F(PupilsForm, ALevelTheLauncherStoredMeanwhileIsNoNewLevelOfTheTeachers)
+{
+    const int finn = pupilNo(u"Finn"_s);
+    addRow(u"TYPELIST"_s, finn, u"WordStr"_s, u"ijs"_s);
+    const int current = stored(finn, u"ExerciseNo"_s);
+    const LevelList list(settingsOf(finn)->FieldByName(u"ExerciseList"_s).AsString());
+    // His next level, and another ticked level the teacher takes away.
+    QList<int> ticked;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.IsItem(i) && list.Selected(i) && list.ExerciseNo(i) != current)
+            ticked << i;
+    }
+    ASSERT_GE(ticked.size(), 2);
+    const int next = ticked.at(0);
+    const int unticked = ticked.at(1);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(finn);
+    setSettings(finn, u"ExerciseNo"_s, list.ExerciseNo(next));
+    setSettings(finn, u"Tag"_s, 1); // and finished the folder
+    clickBox(*form, unticked);
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(stored(finn, u"ExerciseNo"_s), list.ExerciseNo(next));
+    EXPECT_EQ(stored(finn, u"Tag"_s), 1);
+    EXPECT_EQ(rowsOf(u"TYPELIST"_s, finn), 1);
+}
+
 TEST_F(PupilsForm, ClosingMakesTheFirstTickedExerciseCurrentNeverAHeading)
 {
     const int emma = pupilNo(u"Emma"_s);
