@@ -495,6 +495,7 @@ void TBrPupilsForm::btPickExerciseClick()
             lb->SetLevels(m_levels);
             SelectExerciseInList();
             pupilsettings::DeleteResults(pupilNo);
+            PostPending();
         });
         CFG.LastExerciseMap = mapNo;
         return true;
@@ -536,6 +537,9 @@ void TBrPupilsForm::lbClickCheck(int line)
             lb->SetChecked(line, nowChecked);
             EditRow();
             StoreList();
+            // Stored at once, as every change of the level list: the pupil's row is not held
+            // while the teacher looks, or the launcher could not store the pupil's advance.
+            PostPending();
             return;
         }
         EditRow();
@@ -544,6 +548,7 @@ void TBrPupilsForm::lbClickCheck(int line)
             lb->SetChecked(i, m_levels.Selected(i) || (i != line && m_levels.IsExercise(i, ExerciseNo())
                                                        && lb->IsChecked(i)));
         StoreList();
+        PostPending();
     });
     lb->viewport()->update();
 }
@@ -582,6 +587,7 @@ void TBrPupilsForm::AllOnClick()
         for (int i = 0; i < m_levels.Count(); ++i)
             lb->SetChecked(i, true);
         StoreList();
+        PostPending();
     });
 }
 
@@ -597,6 +603,7 @@ void TBrPupilsForm::AllOffClick()
                 lb->SetChecked(i, false);
         }
         StoreList();
+        PostPending();
     });
 }
 
@@ -665,6 +672,7 @@ void TBrPupilsForm::PermissionClicked(QCheckBox *box, const QString &field)
     WithoutRefill([&] {
         EditRow();
         tbPupilSettings->FieldByName(field).SetAsBoolean(box->isChecked());
+        PostPending();
     });
 }
 
