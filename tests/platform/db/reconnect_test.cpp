@@ -303,9 +303,15 @@ void idle(int ms)
 
 // The register manager edits a pupil and the teacher thinks while the server restarts: the
 // row's lock is taken again without waiting for the manager's next statement, so the pupil's
-// launcher is kept out meanwhile, and the edit is then stored.
-TEST_F(ServerRestart, AnEditLockHeldOverARestartStillKeepsOtherUsersOut)
+// launcher is kept out meanwhile, and the edit is then stored. The same for a table held
+// exclusively (the teacher program's mark that keeps the assistant out).
+TEST_F(ServerRestart, AnEditLockAndAnExclusiveOpenHeldOverARestartStillKeepOtherUsersOut)
 {
+    groups->Close();
+    groups->SetExclusive(true);
+    groups->Open();
+    const QStringList tablesHeld = tableLocksOnServer(cluster.account());
+    ASSERT_TRUE(tablesHeld.contains(u"ExclusiveLock"_s));
     ASSERT_TRUE(items->FindKey({1}));
     items->Edit();
     items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
@@ -315,10 +321,11 @@ TEST_F(ServerRestart, AnEditLockHeldOverARestartStillKeepsOtherUsersOut)
     ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
     ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
     ASSERT_TRUE(rowLocksOnServer(cluster.account()).isEmpty()) << "the restart left the lock in place";
-    // Nothing of the program runs but its event loop; the lock must be back within a few tries.
+    // Nothing of the program runs but its event loop; the locks must be back within a few tries.
     for (int waited = 0; waited < 20000 && rowLocksOnServer(cluster.account()) != held; waited += 100)
         idle(100);
     EXPECT_EQ(rowLocksOnServer(cluster.account()), held) << "the edit's row lock did not come back";
+    EXPECT_EQ(tableLocksOnServer(cluster.account()), tablesHeld) << "the exclusive open did not come back";
 
     EXPECT_NO_THROW(items->Post());
     EXPECT_TRUE(rowLocksOnServer(cluster.account()).isEmpty());
