@@ -406,7 +406,12 @@ void TBrPupilsForm::MakeGrey()
 
 void TBrPupilsForm::EditRow()
 {
+    const bool started = !isEditing(*tbPupilSettings);
     pupilsettings::EditRow(*tbPupilSettings);
+    // Edit reads the row again: a level the launcher stored meanwhile is no new level of the
+    // teacher's, and must not cost the pupil his typing lists.
+    if (started && tbPupilSettings->State() == lx::db::TDataSetState::Edit)
+        OldExerciseNo = ExerciseNo();
 }
 
 void TBrPupilsForm::StoreList()
@@ -494,6 +499,7 @@ void TBrPupilsForm::btPickExerciseClick()
             lb->SetLevels(m_levels);
             SelectExerciseInList();
             pupilsettings::DeleteResults(pupilNo);
+            PostPending();
         });
         CFG.LastExerciseMap = mapNo;
         return true;
@@ -537,6 +543,9 @@ void TBrPupilsForm::lbClickCheck(int line)
             lb->SetChecked(line, nowChecked);
             EditRow();
             StoreList();
+            // Stored at once, as every change of the level list: the pupil's row is not held
+            // while the teacher looks, or the launcher could not store the pupil's advance.
+            PostPending();
             return;
         }
         EditRow();
@@ -545,6 +554,7 @@ void TBrPupilsForm::lbClickCheck(int line)
             lb->SetChecked(i, m_levels.Selected(i) || (i != line && m_levels.IsExercise(i, ExerciseNo())
                                                        && lb->IsChecked(i)));
         StoreList();
+        PostPending();
     });
     lb->viewport()->update();
 }
@@ -585,6 +595,7 @@ void TBrPupilsForm::AllOnClick()
         for (int i = 0; i < m_levels.Count(); ++i)
             lb->SetChecked(i, m_levels.Selected(i));
         StoreList();
+        PostPending();
     });
 }
 
@@ -600,6 +611,7 @@ void TBrPupilsForm::AllOffClick()
                 lb->SetChecked(i, false);
         }
         StoreList();
+        PostPending();
     });
 }
 
@@ -668,6 +680,7 @@ void TBrPupilsForm::PermissionClicked(QCheckBox *box, const QString &field)
     WithoutRefill([&] {
         EditRow();
         tbPupilSettings->FieldByName(field).SetAsBoolean(box->isChecked());
+        PostPending();
     });
 }
 

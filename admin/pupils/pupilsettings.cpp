@@ -62,7 +62,7 @@ void EditRow(TTable &settings)
     if (settings.IsEmpty())
         settings.Append();
     else
-        settings.Edit();
+        settings.Edit(lx::db::RowLockWaitMs); // the launcher holds it only while storing a turn
 }
 
 namespace {

@@ -172,12 +172,26 @@ public:
             ShowField();
             return false;
         }
+        // Stored at once: the pupil's row is not held while the teacher types or looks, or the
+        // launcher could not store the pupil's advance meanwhile.
+        const bool started = m_table->State() == lx::db::TDataSetState::Browse;
+        if (started)
+            m_table->Edit(lx::db::RowLockWaitMs);
+        try {
+            lx::db::TField &field = m_table->FieldByName(m_field.field);
+            if (m_field.kind == TNormKind::Seconds)
+                field.SetAsFloat(*value);
+            else
+                field.SetAsInteger(int(*value));
+            if (started)
+                m_table->Post();
+        } catch (...) {
+            // The typed value stays in the box, to be stored again or undone with Escape.
+            if (started && m_table->State() != lx::db::TDataSetState::Browse)
+                m_table->Cancel();
+            throw;
+        }
         m_changed = false;
-        lx::db::TField &field = m_table->FieldByName(m_field.field);
-        if (m_field.kind == TNormKind::Seconds)
-            field.SetAsFloat(*value);
-        else
-            field.SetAsInteger(int(*value));
         return true;
     }
 
@@ -200,19 +214,8 @@ protected:
 private:
     void StartEdit()
     {
-        if (m_changed || !m_table)
-            return;
-        const bool started = lx::ui::runGuarded([this] {
-            // The first change puts the pupil's row in edit state (and takes its lock).
-            if (m_table->State() == lx::db::TDataSetState::Browse)
-                m_table->Edit();
-            return true;
-        });
-        if (!started) {
-            ShowField();
-            return;
-        }
-        m_changed = true;
+        if (m_table)
+            m_changed = true;
     }
 
     TNormField m_field;

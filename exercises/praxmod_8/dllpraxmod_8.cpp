@@ -306,7 +306,7 @@ void TExercise_8Form::UpdateRow(const QString &rowWord, bool right)
         tbTypeList->FieldByName(u"CTypedCorrect"_s).SetAsInteger(0);
         tbTypeList->FieldByName(u"CTotalTyped"_s).SetAsInteger(0);
     } else {
-        tbTypeList->Edit();
+        tbTypeList->Edit(lx::db::RowLockWaitMs); // the teacher's deletion holds a row only briefly
     }
     auto &streak = tbTypeList->FieldByName(u"CTypedCorrect"_s);
     auto &total = tbTypeList->FieldByName(u"CTotalTyped"_s);

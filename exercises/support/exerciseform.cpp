@@ -445,12 +445,15 @@ void TExerciseForm::WriteResults()
             StoreResults(rowStored);
             return;
         } catch (const lx::db::EDBEngineError &e) {
-            if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable)
+            // A row held elsewhere after the wait is tried again like a server away.
+            const bool rowHeld = e.ErrorCode() == lx::db::ErrorCodes::RecordLocked;
+            if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable && !rowHeld)
                 throw;
             if (Results)
                 Results.reset();
-            const QString why = e.ServerBusy() ? u"de server van de school is nu te druk"_s
-                                               : u"de server van de school is niet bereikbaar"_s;
+            const QString why = rowHeld         ? u"je juf of meester werkt nu aan jouw gegevens"_s
+                                : e.ServerBusy() ? u"de server van de school is nu te druk"_s
+                                                 : u"de server van de school is niet bereikbaar"_s;
             // Once the Results row is in, only the difficult words are still to go: saying the
             // turn was lost would be untrue.
             const QString question = rowStored
@@ -505,7 +508,7 @@ void TExerciseForm::StorePersonalWords()
 {
     if (TypingModule() && !tbPupilSettings->IsEmpty()) {
         try {
-            tbPupilSettings->Edit();
+            tbPupilSettings->Edit(lx::db::RowLockWaitMs);
             tbPupilSettings->FieldByName(u"PersonalWords"_s).SetAsString(PList->Text());
             tbPupilSettings->Post();
         } catch (...) {

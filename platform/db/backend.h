@@ -71,9 +71,16 @@ public:
     // ErrorCodes::AccessDenied.
     virtual bool lockTable(const QString &base, bool exclusive, int waitMs) = 0;
     virtual void unlockTable(const QString &base, bool exclusive) = 0;
-    virtual bool lockRow(const QString &base, qint64 rowId) = 0;
+    // A row lock another session holds is waited for, for at most `waitMs`.
+    virtual bool lockRow(const QString &base, qint64 rowId, int waitMs) = 0;
     virtual void unlockRow(const QString &base, qint64 rowId) = 0;
     virtual bool rowLockedByOther(const QString &base, qint64 rowId) = 0;
+    // Whether a row lock this session took is still its own, asked before an edit is stored.
+    // A lock file keeps it; a server's lock goes with the connection and is taken again with
+    // the next one: `Retaken`, and the row may have changed meanwhile. `Lost` when another
+    // user took it first (this session then no longer counts it as held).
+    enum class RowLockState { Held, Retaken, Lost };
+    virtual RowLockState rowLockState(const QString &, qint64) { return RowLockState::Held; }
 
     // Transactions: every statement on this table's connection belongs to one transaction
     // from begin to commit or rollback. Tables that share a connection share the transaction.

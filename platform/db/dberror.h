@@ -14,6 +14,7 @@ constexpr int KeyViolation = 9729;      // a unique index already holds the key
 constexpr int RequiredField = 9732;     // a required field is empty at post
 constexpr int RecordLocked = 10258;     // another user holds the row
 constexpr int RecordMissing = 8708;     // the row was deleted by another user
+constexpr int RecordChanged = 10259;    // another user changed the row while the edit's lock was gone
 constexpr int TableMissing = 11010;     // no such table in the database
 constexpr int TableInUse = 11013;       // the table is held exclusively elsewhere (or in use)
 constexpr int ServerUnreachable = 11280; // the database server does not answer or refuses the log-on

@@ -7,6 +7,7 @@
 #include "platform/db/serverprobe.h"
 #include "platform/db/sharedconnection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -14,7 +15,10 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTime>
+#include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -320,6 +324,7 @@ public:
     // and the last session on the connection closes it.
     void closeConnection()
     {
+        m_watch.reset();
         m_statements.clear();
         closeOwn();
         if (!m_user)
@@ -341,8 +346,9 @@ public:
     }
 
     // The server dropped every advisory lock with the old connection: the locks of every session
-    // of the process are taken again, and a table or row that another user took meanwhile is
-    // reported as in use.
+    // of the process are taken again. A table that another user took meanwhile is reported as in
+    // use; a row another user took meanwhile is no longer held, and the edit that held it is
+    // refused when it is stored (rowLockState), while the connection serves everything else.
     void retakeLocks(QSqlDatabase &conn)
     {
         for (const SharedServerConnection::Lock &lock : m_shared.everyLock()) {
@@ -353,7 +359,12 @@ public:
             q.bindValue(1, int(lock.sub));
             if (!q.exec())
                 throw serverError(m_account, m_database, q.lastError());
-            if (!q.next() || !q.value(0).toBool())
+            const bool granted = q.next() && q.value(0).toBool();
+            if (!granted && lock.sub != 0) {
+                m_shared.dropLock(lock);
+                continue;
+            }
+            if (!granted)
                 throw EDBEngineError(ErrorCodes::TableInUse,
                                      u"De verbinding met de databaseserver was verbroken en een tabel van %1 is "
                                      u"intussen in gebruik genomen door een andere gebruiker."_s.arg(location()),
@@ -747,28 +758,31 @@ public:
             return false;
         const SharedServerConnection::Lock lock{key, 0, exclusive};
         if (m_shared.heldInAll(lock) == 0
-            && !lockOrWait(exclusive ? u"pg_advisory_lock"_s : u"pg_advisory_lock_shared"_s, key, base, waitMs))
+            && !lockOrWait(exclusive ? u"pg_advisory_lock"_s : u"pg_advisory_lock_shared"_s, key, 0, base, waitMs))
             return false;
         m_shared.add(m_owner, lock, 1);
         Counts &c = m_locks[base];
         ++(exclusive ? c.exclusive : c.shared);
+        if (exclusive)
+            watchLocks();
         return true;
     }
 
     // Tries the lock; when another holds it, waits on the server (which hands a released lock
     // to the longest waiter) for at most waitMs.
-    bool lockOrWait(const QString &function, int key, const QString &base, int waitMs)
+    bool lockOrWait(const QString &function, int key, qint64 sub, const QString &base, int waitMs)
     {
         OnShared onShared(*this);
         const QString tryFunction = u"pg_try_"_s + function.mid(3);
-        if (tryLock(tryFunction, key, 0, base))
+        if (tryLock(tryFunction, key, sub, base))
             return true;
         if (waitMs <= 0)
             return false;
         exec(u"SELECT set_config('lock_timeout', ?, false)"_s, {QString::number(waitMs)}, base);
         QSqlQuery q(db());
-        q.prepare(u"SELECT %1(?, 0)"_s.arg(function));
+        q.prepare(u"SELECT %1(?, ?)"_s.arg(function));
         q.bindValue(0, key);
+        q.bindValue(1, int(sub));
         const bool locked = q.exec();
         const QSqlError error = q.lastError();
         q = QSqlQuery();
@@ -808,20 +822,49 @@ public:
         }
     }
 
-    bool lockRow(const QString &base, qint64 rowId) override
+    // Another session of this process lets go only when this one has returned: it is not
+    // waited for. Another user is, on the server, which hands over a released lock at once.
+    bool lockRow(const QString &base, qint64 rowId, int waitMs) override
     {
         const int key = lockKey(base);
         if (m_shared.heldByOthers(m_owner, key, rowId, true) > 0)
             return false;
         const SharedServerConnection::Lock lock{key, rowId, true};
         if (m_locks[base].rows[rowId] == 0 && m_shared.heldInAll(lock) == 0
-            && !tryLock(u"pg_try_advisory_lock"_s, key, rowId, base)) {
+            && !lockOrWait(u"pg_advisory_lock"_s, key, rowId, base, waitMs)) {
             m_locks[base].rows.erase(rowId);
             return false;
         }
-        ++m_locks[base].rows[rowId];
+        Counts &c = m_locks[base];
+        if (c.rows[rowId]++ == 0)
+            c.rowConnections[rowId] = m_shared.name();
         m_shared.add(m_owner, lock, 1);
+        watchLocks();
         return true;
+    }
+
+    RowLockState rowLockState(const QString &base, qint64 rowId) override
+    {
+        // After a pause the connection is tried first: one the server dropped is opened again
+        // now, with the locks of every session.
+        if (!m_sinceUse.isValid() || m_sinceUse.elapsed() > 20) {
+            OnShared onShared(*this);
+            exec(u"SELECT 1"_s, {}, base);
+        }
+        auto it = m_locks.find(base);
+        if (it == m_locks.end() || it->second.rows.count(rowId) == 0)
+            return RowLockState::Lost;
+        Counts &c = it->second;
+        if (m_shared.heldBy(m_owner, {lockKey(base), rowId, true}) == 0) {
+            c.rows.erase(rowId);
+            c.rowConnections.erase(rowId);
+            return RowLockState::Lost;
+        }
+        QString &heldOn = c.rowConnections[rowId];
+        if (heldOn == m_shared.name())
+            return RowLockState::Held;
+        heldOn = m_shared.name();
+        return RowLockState::Retaken;
     }
 
     void unlockRow(const QString &base, qint64 rowId) override
@@ -830,8 +873,10 @@ public:
         auto it = rows.find(rowId);
         if (it == rows.end())
             return;
-        if (--it->second == 0)
+        if (--it->second == 0) {
             rows.erase(it);
+            m_locks[base].rowConnections.erase(rowId);
+        }
         letGo({lockKey(base), rowId, true}, 1);
     }
 
@@ -895,7 +940,54 @@ private:
         int shared = 0;
         int exclusive = 0;
         std::map<qint64, int> rows;
+        std::map<qint64, QString> rowConnections; // the shared connection each row was locked on
     };
+
+    // A row in edit and an exclusive open are held while the user thinks. The server drops them
+    // with the connection (a restart), and nobody else would be kept out until this session's
+    // next statement: while it holds one, the connection is tried every second and opened
+    // again, with its locks, as soon as the server answers.
+    static constexpr int WatchMs = 1000;
+    static constexpr int LongestWatchMs = 16000;
+
+    bool holdsLocksAcrossThinkTime() const
+    {
+        return std::any_of(m_locks.begin(), m_locks.end(),
+                           [](const auto &entry) { return entry.second.exclusive > 0 || !entry.second.rows.empty(); });
+    }
+
+    void watchLocks()
+    {
+        // Only a thread that runs an event loop can be looked after between statements.
+        if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance())
+            return;
+        if (!m_watch) {
+            m_watch = std::make_unique<QTimer>();
+            QObject::connect(m_watch.get(), &QTimer::timeout, m_watch.get(), [this] { keepLocksOnTheServer(); });
+        }
+        if (!m_watch->isActive())
+            m_watch->start(WatchMs);
+    }
+
+    void keepLocksOnTheServer()
+    {
+        if (!holdsLocksAcrossThinkTime()) {
+            m_watch->stop();
+            return;
+        }
+        // A transaction finds out itself; its connection is not opened again under it.
+        if (inTransaction() || !m_shared.transactionOwner().isEmpty())
+            return;
+        try {
+            OnShared onShared(*this);
+            exec(u"SELECT 1"_s, {}, m_database);
+            m_watch->setInterval(WatchMs);
+        } catch (const EDBEngineError &) {
+            // The server is still away (or a table is in use): tried again later, less often, as
+            // a server out of reach may keep each try waiting.
+            m_watch->setInterval(std::min(m_watch->interval() * 2, LongestWatchMs));
+        }
+    }
 
     enum class TxPlace { None, Shared, Own };
 
@@ -913,6 +1005,7 @@ private:
     QElapsedTimer m_sinceUse;               // since the last statement
     mutable bool m_transactionLost = false; // a transaction's rows went with the connection
     std::map<QString, Counts> m_locks;      // this session's own
+    std::unique_ptr<QTimer> m_watch;        // while locks are held across think time
 };
 
 } // namespace

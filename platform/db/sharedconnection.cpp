@@ -185,6 +185,27 @@ std::vector<SharedServerConnection::Lock> SharedServerConnection::everyLock() co
     return held;
 }
 
+void SharedServerConnection::dropLock(const Lock &lock)
+{
+    QVariantHash state = load();
+    QVariantHash locks = state.value(u"locks"_s).toHash();
+    const QString id = lockId(lock.key, lock.sub);
+    QVariantHash holders = locks.value(id).toHash();
+    const QString mode = holder(QString(), lock.exclusive);
+    for (auto it = holders.begin(); it != holders.end();) {
+        if (it.key().startsWith(mode))
+            it = holders.erase(it);
+        else
+            ++it;
+    }
+    if (holders.isEmpty())
+        locks.remove(id);
+    else
+        locks[id] = holders;
+    state[u"locks"_s] = locks;
+    store(state);
+}
+
 std::vector<qint64> SharedServerConnection::rowsOfOthers(const QString &owner, int key) const
 {
     std::vector<qint64> rows;

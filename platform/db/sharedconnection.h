@@ -48,6 +48,8 @@ public:
     void add(const QString &owner, const Lock &lock, int delta);
     // What the connection holds for all sessions, to take again on a new connection.
     std::vector<Lock> everyLock() const;
+    // A lock the new connection could not take again: no session holds it any more.
+    void dropLock(const Lock &lock);
     // The rows of a table that another session of this process holds.
     std::vector<qint64> rowsOfOthers(const QString &owner, int key) const;
 

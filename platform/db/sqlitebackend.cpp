@@ -433,7 +433,7 @@ public:
         }
     }
 
-    bool lockRow(const QString &base, qint64 rowId) override
+    bool lockRow(const QString &base, qint64 rowId, int waitMs) override
     {
         Table &t = m_tables[base];
         openLockFile(base, t);
@@ -442,7 +442,7 @@ public:
         int &count = t.rows[rowId];
         bool locked = false;
         try {
-            locked = count > 0 || tryLock(base, t.fd, F_WRLCK, 1 + rowId);
+            locked = count > 0 || waitForLock(base, t.fd, F_WRLCK, waitMs, 1 + rowId);
         } catch (...) {
             t.rows.erase(rowId);
             throw;
@@ -659,14 +659,14 @@ private:
         return true;
     }
 
-    // A table lock is only briefly held by another user (a counter draw): it is tried again,
-    // with short random pauses, for at most waitMs.
-    bool waitForLock(const QString &base, int fd, short type, int waitMs) const
+    // A table lock is only briefly held by another user (a counter draw), and so is a row stored
+    // at once: it is tried again, with short random pauses, for at most waitMs.
+    bool waitForLock(const QString &base, int fd, short type, int waitMs, qint64 offset = 0) const
     {
         QElapsedTimer waited;
         waited.start();
         int longest = 1;
-        while (!tryLock(base, fd, type, 0)) {
+        while (!tryLock(base, fd, type, offset)) {
             if (waited.elapsed() >= waitMs)
                 return false;
             const int pause = 1 + int(QRandomGenerator::global()->bounded(longest));

@@ -95,6 +95,10 @@ struct TBookmark
     bool isValid() const { return !key.isEmpty(); }
 };
 
+// How long a program that must not drop what it stores waits for a row that another user holds:
+// long enough for a teacher's change, which is stored at once.
+inline constexpr int RowLockWaitMs = 3000;
+
 // A navigational cursor on one table, in the order of one index, optionally limited by a
 // range, a filter on field values and a master/detail link. It reads rows in pages along its
 // index, never a whole table. Every post is one committed transaction that survives a crash
@@ -103,7 +107,10 @@ struct TBookmark
 // Every open takes a shared lock on the table; an exclusive open fails at once with
 // ErrorCodes::TableInUse (11013) when another session has the table open, and every open fails
 // that way while another session holds it exclusively. Edit and Delete lock the row until
-// Post or Cancel and fail with ErrorCodes::RecordLocked when another session holds it.
+// Post or Cancel and fail with ErrorCodes::RecordLocked when another session holds it. A row
+// lock the server dropped with the connection is taken again with the next one; when another
+// user took it first, or changed the row meanwhile, Post fails (RecordLocked, RecordChanged)
+// and stores nothing.
 class TTable : public QObject
 {
     Q_OBJECT
@@ -185,6 +192,9 @@ public:
     void Append();
     void Insert();
     void Edit();
+    // Edit, waiting up to waitMs for a row another session holds only briefly (a teacher's
+    // change stored at once): for a program that must not drop what it stores.
+    void Edit(int waitMs);
     void Post();
     void Cancel();
     void Delete();

@@ -154,6 +154,8 @@ struct TTable::Impl
     bool savedPending = false;
     std::vector<bool> dirty;
     qint64 lockedRow = 0;
+    // The row changed while the edit's lock was gone: the edit is never stored.
+    bool rowChangedMeanwhile = false;
     int countCache = -1;
     int disableCount = 0;
     // The page was read from the start a moment ago and the cursor has not moved since: a
@@ -285,8 +287,12 @@ struct TTable::Impl
     // --- editing (tableediting.cpp) ------------------------------------------------------
 
     // The row lock, or a failure telling that another user edits the row.
-    void lockRow(qint64 id);
+    void lockRow(qint64 id, int waitMs = 0);
     void releaseRowLock();
+    // Before an edit of the locked row is stored: the lock is still this session's and the row
+    // as it was read, or a failure and nothing stored.
+    void confirmRowLock();
+    bool sameStoredValues(const Row &a, const Row &b) const;
 };
 
 } // namespace lx::db

@@ -4,10 +4,51 @@
 
 namespace lx::db {
 
-void TTable::Impl::lockRow(qint64 id)
+void TTable::Impl::lockRow(qint64 id, int waitMs)
 {
-    if (!backend->lockRow(base, id))
+    if (!backend->lockRow(base, id, waitMs))
         fail(ErrorCodes::RecordLocked, u"De rij van tabel %1 wordt door een andere gebruiker bewerkt."_s.arg(label()));
+}
+
+void TTable::Impl::confirmRowLock()
+{
+    const QString lostConnection =
+        u"De verbinding met de server van de school was even verbroken, en intussen heeft een andere gebruiker "_s;
+    if (rowChangedMeanwhile)
+        fail(ErrorCodes::RecordChanged,
+             lostConnection + u"de rij van tabel %1 gewijzigd. Uw wijziging is niet opgeslagen: maak haar ongedaan "
+                              u"en voer haar opnieuw in."_s.arg(label()));
+    switch (backend->rowLockState(base, lockedRow)) {
+    case Backend::RowLockState::Held:
+        return;
+    case Backend::RowLockState::Lost:
+        if (!backend->lockRow(base, lockedRow, 0))
+            fail(ErrorCodes::RecordLocked,
+                 lostConnection + u"de rij van tabel %1 in gebruik genomen. Uw wijziging is niet opgeslagen: probeer "
+                                  u"het straks nog eens."_s.arg(label()));
+        break;
+    case Backend::RowLockState::Retaken:
+        break;
+    }
+    // Held again, but not throughout: stored only over the row as it was read.
+    const std::optional<Row> stored = fetchById(lockedRow, false);
+    if (!stored)
+        fail(ErrorCodes::RecordMissing, u"De rij is intussen verwijderd uit tabel %1."_s.arg(label()));
+    if (!sameStoredValues(*stored, saved)) {
+        rowChangedMeanwhile = true;
+        confirmRowLock(); // fails
+    }
+}
+
+bool TTable::Impl::sameStoredValues(const Row &a, const Row &b) const
+{
+    for (int i = 0; i < storedCount; ++i) {
+        if ((a.pendingBlobs | b.pendingBlobs) & fieldBit(i))
+            continue; // not read: a recording or picture is not compared
+        if (a.values.value(i) != b.values.value(i))
+            return false;
+    }
+    return true;
 }
 
 void TTable::Impl::releaseRowLock()
@@ -65,6 +106,11 @@ void TTable::Insert()
 
 void TTable::Edit()
 {
+    Edit(0);
+}
+
+void TTable::Edit(int waitMs)
+{
     d->checkWritable();
     if (d->editing())
         return;
@@ -76,8 +122,9 @@ void TTable::Edit()
     if (BeforeEdit)
         BeforeEdit(*this);
     const qint64 id = d->current.rowId;
-    d->lockRow(id);
+    d->lockRow(id, waitMs);
     d->lockedRow = id;
+    d->rowChangedMeanwhile = false;
     std::optional<Impl::Row> fresh;
     try {
         fresh = d->fetchById(id, false);
@@ -105,6 +152,8 @@ void TTable::Post()
     if (BeforePost)
         BeforePost(*this);
     const bool inserting = d->state == TDataSetState::Insert;
+    if (!inserting)
+        d->confirmRowLock();
     std::vector<bool> written(d->storedCount, false);
     QVariantList params;
     params.reserve(d->storedCount + 1);
@@ -190,6 +239,7 @@ void TTable::Cancel()
         return;
     const bool inserting = d->state == TDataSetState::Insert;
     d->releaseRowLock();
+    d->rowChangedMeanwhile = false;
     d->state = TDataSetState::Browse;
     d->dirty.assign(d->fields.size(), false);
     if (inserting) {
@@ -217,7 +267,9 @@ void TTable::Delete()
         BeforeDelete(*this);
     const qint64 id = d->current.rowId;
     const bool heldByEdit = d->lockedRow == id;
-    if (!heldByEdit)
+    if (heldByEdit)
+        d->confirmRowLock();
+    else
         d->lockRow(id);
     const QVariantList key = d->keyOf(d->state == TDataSetState::Edit ? d->saved : d->current);
     try {

@@ -579,7 +579,11 @@ void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultN
             return;
         }
         const int next = FindNextLevel(exerciseNo);
-        tbPupilSettings->Edit();
+        if (!EditSettingsForAdvance()) {
+            ShowInfoBalloon(u"Je volgende oefening is niet bewaard, "_s + firstName
+                            + u". Zeg het tegen je juf of meester."_s);
+            return;
+        }
         if (next == -1) {
             tbPupilSettings->FieldByName(u"Tag"_s).SetAsInteger(1);
         } else {
@@ -603,6 +607,25 @@ void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultN
     else
         ShowInfoBalloon(u"Dat ging nog niet helemaal goed, "_s + firstName
                         + u". Volgende keer doen we deze oefening nog eens."_s);
+}
+
+bool TMainFormLXNETPupil::EditSettingsForAdvance()
+{
+    // A teacher's change is stored at once, so the row is held only for a moment: it is waited
+    // for, and one that stays held is tried again as often as the pupil wants.
+    for (;;) {
+        try {
+            tbPupilSettings->Edit(lx::db::RowLockWaitMs);
+            return true;
+        } catch (const lx::db::EDBEngineError &e) {
+            if (e.ErrorCode() != lx::db::ErrorCodes::RecordLocked)
+                throw;
+        }
+        if (!lx::ui::askYesNo(u"Je juf of meester werkt nu aan jouw gegevens. Daardoor kan je volgende oefening nog "
+                              u"niet worden bewaard.\n\nOpnieuw proberen?"_s,
+                              this))
+            return false;
+    }
 }
 
 void TMainFormLXNETPupil::btOpenGroupClick()

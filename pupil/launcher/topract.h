@@ -89,6 +89,9 @@ private:
     // The newest Results row of the pupil: its ResultNo, or 0 when he has none.
     int NewestResultNo(int pupilNo);
     void JudgeTurn(int pupilNo, int exercisePageNo, int resultNoBefore, int exerciseNo);
+    // Puts the pupil's settings row in edit for his advance; false when it stays held elsewhere
+    // and the pupil gives up trying.
+    bool EditSettingsForAdvance();
     // False, after telling the pupil, when this account may not store a turn's results.
     bool ResultsCanBeStored();
     // The current exercise has no module yet: the pupil's next level becomes current (stored)

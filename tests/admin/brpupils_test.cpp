@@ -5,6 +5,7 @@
 #include "admin/compose/pickexercise.h"
 #include "admin/pupils/brpupils.h"
 #include "admin/pupils/levellistbox.h"
+#include "admin/pupils/setupexercises.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/levellistfile.h"
 #include "foundation/levels/unfinished.h"
@@ -218,6 +219,101 @@ TEST_F(PupilsForm, ChoosingAStartLevelStoresItAtOnce)
     QTest::mouseClick(form->btClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored(daan, u"ExerciseNo"_s), exerciseAt(2));
+}
+
+// Every change of the level list, the folder and the permissions is stored the moment it is
+// clicked: the pupil's row is never left in edit while the teacher looks, so her launcher
+// stores her advance while the form stays open, and the teacher's next tick keeps it.
+TEST_F(PupilsForm, EveryChangeIsStoredAtOnceAndThePupilAdvancesWhileTheFormStaysOpen)
+{
+    const int daan = pupilNo(u"Daan"_s);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(daan);
+    const auto shownTicks = [&] {
+        std::string mask;
+        for (int i = 0; i < form->lb->count(); ++i)
+            mask += form->lb->IsChecked(i) ? '1' : '0';
+        return mask;
+    };
+    const auto clickAnchor = [](lx::ui::THTMLabel *label, const QString &anchor) {
+        lx::test::ClickAndFinish(label, label->anchorRect(anchor).center());
+    };
+    struct Change
+    {
+        const char *what;
+        std::function<void()> click;
+    };
+    const std::vector<Change> changes = {
+        {"an exercise ticked", [&] { clickBox(*form, 10); }},
+        {"an exercise unticked", [&] { clickBox(*form, 10); }},
+        {"a heading", [&] { clickBox(*form, 9); }},
+        {"all off", [&] { clickAnchor(form->lbAllOff, u"uit"_s); }},
+        {"all on", [&] { clickAnchor(form->lbAllOn, u"aan"_s); }},
+        {"a permission", [&] { QTest::mouseClick(form->cbCanPrintpaper, Qt::LeftButton); }},
+    };
+    for (const Change &change : changes) {
+        change.click();
+        EXPECT_EQ(form->tbPupilSettings->State(), lx::db::TDataSetState::Browse) << change.what;
+        EXPECT_EQ(storedTicks(daan), shownTicks()) << change.what;
+        EXPECT_EQ(settingsOf(daan)->FieldByName(u"CanPrintpaper"_s).AsBoolean(), form->cbCanPrintpaper->isChecked())
+            << change.what;
+        // The launcher stores the pupil's difficult words at the end of her turn meanwhile.
+        auto launcher = settingsOf(daan);
+        ASSERT_TRUE(launcher);
+        EXPECT_FALSE(launcher->IsRecordLocked()) << change.what;
+        EXPECT_NO_THROW({
+            launcher->Edit();
+            launcher->FieldByName(u"PersonalWords"_s).SetAsString(QString::fromLatin1(change.what));
+            launcher->Post();
+        }) << change.what;
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+
+    EXPECT_EQ(settingsOf(daan)->FieldByName(u"PersonalWords"_s).AsString(), u"a permission"_s);
+
+    // A norm being typed holds nothing either; it is stored when the teacher is done with it.
+    lx::admin::TSetUpExercisesForm norms(form.get());
+    norms.SetDataSet(form->tbPupilSettings.get());
+    norms.show();
+    QLineEdit *edit = norms.EditOf(u"Ex5PercCorrect"_s);
+    ASSERT_TRUE(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, u"64"_s);
+    EXPECT_FALSE(settingsOf(daan)->IsRecordLocked()) << "the row is held while the teacher types";
+    norms.btOK->click();
+    EXPECT_FALSE(norms.isVisible());
+    EXPECT_EQ(stored(daan, u"Ex5PercCorrect"_s), 64);
+    EXPECT_EQ(form->tbPupilSettings->State(), lx::db::TDataSetState::Browse);
+}
+
+// The pupil advanced in the launcher while the form shows her old level: the teacher's next
+// tick neither undoes the advance nor takes it for a new level of the teacher's, which would
+// mark her as not finished and delete her typing lists.
+TEST_F(PupilsForm, ALevelTheLauncherStoredMeanwhileIsNoNewLevelOfTheTeachers)
+{
+    const int finn = pupilNo(u"Finn"_s);
+    addRow(u"TYPELIST"_s, finn, u"WordStr"_s, u"ijs"_s);
+    const int current = stored(finn, u"ExerciseNo"_s);
+    const LevelList list(settingsOf(finn)->FieldByName(u"ExerciseList"_s).AsString());
+    // His next level, and another ticked level the teacher takes away.
+    QList<int> ticked;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.IsItem(i) && list.Selected(i) && list.ExerciseNo(i) != current)
+            ticked << i;
+    }
+    ASSERT_GE(ticked.size(), 2);
+    const int next = ticked.at(0);
+    const int unticked = ticked.at(1);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(finn);
+    setSettings(finn, u"ExerciseNo"_s, list.ExerciseNo(next));
+    setSettings(finn, u"Tag"_s, 1); // and finished the folder
+    clickBox(*form, unticked);
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(stored(finn, u"ExerciseNo"_s), list.ExerciseNo(next));
+    EXPECT_EQ(stored(finn, u"Tag"_s), 1);
+    EXPECT_EQ(rowsOf(u"TYPELIST"_s, finn), 1);
 }
 
 TEST_F(PupilsForm, ClosingMakesTheFirstTickedExerciseCurrentNeverAHeading)

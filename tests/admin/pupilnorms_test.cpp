@@ -112,7 +112,7 @@ protected:
     LevelList levels;
 };
 
-TEST_F(PupilNorms, NormsAreEditedInThePupilsRowAndPostedWithIt)
+TEST_F(PupilNorms, NormsAreStoredInThePupilsRowAtOnce)
 {
     const int sanne = pupilNo(u"Sanne"_s);
     const double oldRows = stored(sanne, u"Ex5RowCount"_s);
@@ -147,9 +147,11 @@ TEST_F(PupilNorms, NormsAreEditedInThePupilsRowAndPostedWithIt)
     ASSERT_TRUE(answered);
     EXPECT_EQ(boxes.texts(), (QStringList{u"'drie' is geen geldig geheel getal."_s,
                                           u"Vul bij \"Score voldoende bij\" een getal van 0 tot en met 100 in."_s}));
-    // Pending in the row until the level form posts it.
-    EXPECT_EQ(form->tbPupilSettings->State(), lx::db::TDataSetState::Edit);
-    EXPECT_EQ(stored(sanne, u"Ex5PercCorrect"_s), 70);
+    // Stored as they are entered: the pupil's row is not held while the teacher goes on, or
+    // her launcher could not store her advance meanwhile.
+    EXPECT_EQ(form->tbPupilSettings->State(), lx::db::TDataSetState::Browse);
+    EXPECT_EQ(stored(sanne, u"Ex5PercCorrect"_s), 65);
+    EXPECT_FALSE(settingsOf(sanne)->IsRecordLocked());
     QTest::mouseClick(form->btClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored(sanne, u"Ex5PercCorrect"_s), 65);

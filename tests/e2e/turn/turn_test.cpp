@@ -582,6 +582,60 @@ TEST_F(DemoSchoolTurn, AnExerciseWithoutScreenIsPassedOver)
     EXPECT_EQ(resultsOf(lotte).size(), rowsBefore + 1);
 }
 
+// A teacher's change holds the pupil's settings row as her turn ends (longer than a change
+// stored at once ever does): the exercise still closes with its message, and her advance is not
+// dropped: the launcher asks to try again and stores it once the row is free.
+TEST_F(DemoSchoolTurn, AnAdvanceMeetingAHeldSettingsRowIsTriedAgainNotDropped)
+{
+    const int sanne = pupilNo(u"Sanne"_s);
+    const QList<int> items = exercises();
+    ASSERT_GE(items.size(), 2);
+    const QStringList words = distinctWords(wordsOf(items[0]), 4);
+    ASSERT_EQ(words.size(), 4);
+    setWords(items[0], words);
+    setSettings(sanne, u"ExerciseNo"_s, items[0]);
+    setSettings(sanne, u"Tag"_s, 0);
+
+    auto teacher = table(Aliases::Product, u"PSettings"_s);
+    ASSERT_TRUE(teacher->Locate(u"PupilNo"_s, sanne));
+    teacher->Edit();
+    // The launcher's question is answered "Ja" once the teacher has let go of the row.
+    class TeacherLetsGo : public lx::ui::ScriptedBoxes
+    {
+    public:
+        explicit TeacherLetsGo(TTable &row)
+            : m_row(row)
+        {
+        }
+        lx::ui::Answer show(QWidget *parent, lx::ui::BoxKind kind, const QString &title, const QString &text) override
+        {
+            if (kind == lx::ui::BoxKind::Question && m_row.State() == lx::db::TDataSetState::Edit)
+                m_row.Cancel();
+            return ScriptedBoxes::show(parent, kind, title, text);
+        }
+
+    private:
+        TTable &m_row;
+    } boxes(*teacher);
+    boxes.queue(lx::ui::Answer::Yes);
+
+    ExerciseDriver driver(words);
+    const QString balloon = turn(sanne, driver, boxes);
+    EXPECT_TRUE(driver.exerciseSeen);
+    EXPECT_EQ(driver.wordsSeen.size(), 4);
+    // The exercise told the pupil what it could not store, and still said its closing words.
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is opgeslagen, maar je moeilijke woorden nog niet: je juf of "
+                                           u"meester werkt nu aan jouw gegevens.\n\nOpnieuw proberen?"_s))
+        << driver.boxesShown.join(u" / "_s).toStdString();
+    EXPECT_GE(driver.arrowsClicked, 1);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Je juf of meester werkt nu aan jouw gegevens. Daardoor kan je volgende "
+                                         u"oefening nog niet worden bewaard.\n\nOpnieuw proberen?"_s});
+    ASSERT_EQ(resultsOf(sanne).size(), 1);
+    EXPECT_TRUE(resultsOf(sanne).last().resultsOK);
+    EXPECT_EQ(settingsValue(sanne, u"ExerciseNo"_s).toInt(), items[1]);
+    EXPECT_EQ(balloon, u"Je hebt goed gewerkt, Sanne. Volgende keer doen we oefening 2."_s);
+}
+
 // The info balloon stands at its home place, clear of "Oefenen.": a click anywhere on the
 // button starts the turn.
 TEST_F(DemoSchoolTurn, InfoBalloonLeavesOefenenFree)

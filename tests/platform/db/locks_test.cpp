@@ -122,6 +122,34 @@ TEST_P(OtherProcess, ARowBeingEditedIsRefusedAndSeenAsLocked)
     items.Cancel();
 }
 
+// A program that must not drop what it stores (the launcher's advance) waits for a row that
+// another user holds only for a moment, and reads the row as that user left it.
+TEST_P(OtherProcess, ARowHeldBrieflyIsWaitedForAndOneHeldLongerIsRefusedAfterTheWait)
+{
+    ASSERT_EQ(start({u"brief"_s, u"2"_s}), u"ready"_s);
+    items.Open();
+    ASSERT_TRUE(items.FindKey({2}));
+    try {
+        items.Edit(300);
+        FAIL() << "edited a row held by another process";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked);
+    }
+    EXPECT_EQ(items.State(), TDataSetState::Browse);
+
+    helper.write("release\n");
+    ASSERT_TRUE(helper.waitForBytesWritten(5000));
+    // The helper lets go only once this edit waits for it (on the server; a moment later locally).
+    try {
+        items.Edit(30000);
+    } catch (const EDBEngineError &e) {
+        FAIL() << "the wait gave up: " << e.Message().toStdString();
+    }
+    EXPECT_EQ(items.FieldByName(u"Code"_s).AsString(), u"kort"_s);
+    items.FieldByName(u"Name"_s).SetAsString(u"verder"_s);
+    EXPECT_NO_THROW(items.Post());
+}
+
 TEST_P(OtherProcess, APostedRowSurvivesAKillRightAfter)
 {
     ASSERT_EQ(start({u"post"_s, u"42"_s}), u"posted"_s);

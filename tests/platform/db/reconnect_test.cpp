@@ -7,8 +7,10 @@
 
 #include "platform/db/transaction.h"
 
+#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,140 @@ TEST_F(ServerRestart, BothSessionsOnTheSharedConnectionGoOnWithTheirLocks)
     EXPECT_EQ(tableLocksOnServer(cluster.account()), (QStringList{u"ExclusiveLock"_s, u"ShareLock"_s}));
     theirs.Close();
     EXPECT_TRUE(tableLocksOnServer(cluster.account()).isEmpty());
+}
+
+// The row locks the server holds on the test's database ("key row"): what another process meets.
+QStringList rowLocksOnServer(const TServerAccount &account)
+{
+    return askServer(account, u"school"_s,
+                     u"SELECT classid::text || ' ' || objid::text FROM pg_locks WHERE locktype = 'advisory' "
+                     u"AND objsubid = 2 AND objid <> 0 AND granted"_s);
+}
+
+// Lets the program's event loop run for a moment, as it does while the user thinks.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The register manager edits a pupil and the teacher thinks while the server restarts: the
+// row's lock is taken again without waiting for the manager's next statement, so the pupil's
+// launcher is kept out meanwhile, and the edit is then stored. The same for a table held
+// exclusively (the teacher program's mark that keeps the assistant out).
+TEST_F(ServerRestart, AnEditLockAndAnExclusiveOpenHeldOverARestartStillKeepOtherUsersOut)
+{
+    groups->Close();
+    groups->SetExclusive(true);
+    groups->Open();
+    const QStringList tablesHeld = tableLocksOnServer(cluster.account());
+    ASSERT_TRUE(tablesHeld.contains(u"ExclusiveLock"_s));
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    ASSERT_TRUE(rowLocksOnServer(cluster.account()).isEmpty()) << "the restart left the lock in place";
+    // Nothing of the program runs but its event loop; the locks must be back within a few tries.
+    for (int waited = 0; waited < 20000 && rowLocksOnServer(cluster.account()) != held; waited += 100)
+        idle(100);
+    EXPECT_EQ(rowLocksOnServer(cluster.account()), held) << "the edit's row lock did not come back";
+    EXPECT_EQ(tableLocksOnServer(cluster.account()), tablesHeld) << "the exclusive open did not come back";
+
+    EXPECT_NO_THROW(items->Post());
+    EXPECT_TRUE(rowLocksOnServer(cluster.account()).isEmpty());
+    auto again = open(u"Items"_s);
+    ASSERT_TRUE(again->FindKey({1}));
+    EXPECT_EQ(again->FieldByName(u"Code"_s).AsString(), u"nieuw"_s);
+}
+
+// Another user, on a connection of the test's own: what another program does meanwhile.
+class OtherUser
+{
+public:
+    OtherUser(const TServerAccount &account)
+        : m_db(lx::test::AddServerConnection(u"lxtest-other"_s, account, u"school"_s))
+    {
+        m_db.open();
+    }
+    ~OtherUser()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"lxtest-other"_s);
+    }
+    bool run(const QString &sql)
+    {
+        QSqlQuery q(m_db);
+        return q.exec(sql);
+    }
+
+private:
+    QSqlDatabase m_db;
+};
+
+QString storedCode(const TServerAccount &account)
+{
+    return askServer(account, u"school"_s, u"SELECT \"Code\" FROM \"items\" WHERE \"Id\" = 1"_s).value(0);
+}
+
+// The server restarted while the row was in edit, and another user was quicker than this
+// program to take the row, or changed it before this program had it again: the edit is
+// refused when it is stored, with a Dutch message, and nothing of it is written.
+TEST_F(ServerRestart, AnEditWhoseLockAnotherTookMeanwhileIsRefusedAtPost)
+{
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"mijn"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+    const QStringList key = held.first().split(u' ');
+    const QString rowLock = u"(%1, %2)"_s.arg(key.value(0), key.value(1));
+
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    OtherUser other(cluster.account());
+    ASSERT_TRUE(other.run(u"SELECT pg_advisory_lock"_s + rowLock));
+    ASSERT_TRUE(other.run(u"UPDATE \"items\" SET \"Code\" = 'hun' WHERE \"Id\" = 1"_s));
+
+    // Held by the other user now.
+    try {
+        items->Post();
+        ADD_FAILURE() << "an edit whose row another user holds was stored";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(u"in gebruik genomen"_s)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(storedCode(cluster.account()), u"hun"_s);
+    // The rest of the program works on the new connection all the same.
+    EXPECT_NO_THROW(addGroup(3));
+
+    // Let go, but changed: the edit was made on the row as it was, and is not stored over it.
+    ASSERT_TRUE(other.run(u"SELECT pg_advisory_unlock"_s + rowLock));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            items->Post();
+            ADD_FAILURE() << "an edit of a row another user changed meanwhile was stored";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordChanged) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(storedCode(cluster.account()), u"hun"_s);
+
+    // Begun again on the row as it is now, the edit is stored, and its lock goes with it.
+    items->Cancel();
+    EXPECT_EQ(items->FieldByName(u"Code"_s).AsString(), u"c"_s);
+    items->Refresh();
+    items->Edit();
+    EXPECT_EQ(items->FieldByName(u"Code"_s).AsString(), u"hun"_s);
+    items->FieldByName(u"Code"_s).SetAsString(u"mijn"_s);
+    EXPECT_NO_THROW(items->Post());
+    EXPECT_EQ(storedCode(cluster.account()), u"mijn"_s);
+    EXPECT_TRUE(rowLocksOnServer(cluster.account()).isEmpty());
 }
 
 // Connections the server has open on the test's database, by the time each started.

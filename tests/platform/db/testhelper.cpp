@@ -1,7 +1,9 @@
 // A second user in its own process for the engine's lock, permission and durability cases.
 //   lxdb_testhelper [as=UID:GID:GROUP] local|remote LOCATION COMMAND [ARG]
 // Commands that hold something print "ready" (or "posted") once they hold it and then wait to
-// be killed: hold, holdex, edit ID, post ID. Commands that try something print one line and
+// be killed: hold, holdex, edit ID, post ID. "brief ID" edits the row, prints "ready", and at a
+// line on its input stores Code "kort" and lets go (on the server only once another connection
+// waits for the row), then prints "released" and waits. Commands that try something print one line and
 // end: "ok", "rows N" or "error CODE MESSAGE": create, read, tryedit ID, tryexclusive,
 // tryappend ID.
 // With as=..., it first becomes that user (primary group GID, one extra group), with umask 022.
@@ -9,6 +11,9 @@
 #include "tests/platform/db/testbackend.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <cstdio>
 #include <grp.h>
@@ -75,6 +80,50 @@ int tryOnce(TSession &session, TTable &items, const QString &command, int id)
     return 0;
 }
 
+// Waits (at most 20 s) until another connection waits for an advisory lock on the server.
+void awaitWaiter(const Place &place)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"waiters"_s);
+        const TServerAccount account = serverAccount();
+        db.setHostName(account.host);
+        db.setPort(account.port);
+        db.setUserName(account.user);
+        db.setPassword(account.password);
+        db.setDatabaseName(place.location);
+        if (db.open()) {
+            for (int i = 0; i < 1000; ++i) {
+                QSqlQuery q(db);
+                if (q.exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"_s) && q.next())
+                    break;
+                QThread::msleep(20);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"waiters"_s);
+}
+
+// "brief ID": the row held until a line comes in, then changed and let go.
+int holdBriefly(const Place &place, TTable &items, int id)
+{
+    items.Open();
+    if (!items.FindKey({id}))
+        return 3;
+    items.Edit();
+    say(u"ready"_s);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 5;
+    if (place.remote)
+        awaitWaiter(place);
+    items.FieldByName(u"Code"_s).SetAsString(u"kort"_s);
+    items.Post();
+    say(u"released"_s);
+    for (;;)
+        ::pause();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +143,8 @@ int main(int argc, char **argv)
     const QString command = args.at(2);
     const int id = args.size() > 3 ? args.at(3).toInt() : 0;
     try {
+        if (command == u"brief"_s)
+            return holdBriefly(Place::fromArguments(args), items, id);
         if (command != u"hold"_s && command != u"holdex"_s && command != u"edit"_s && command != u"post"_s)
             return tryOnce(session, items, command, id);
         items.SetExclusive(command == u"holdex"_s);
