@@ -220,7 +220,7 @@ TSentenceLabel *TExercise_3Form::Judge(TSentenceLabel *line)
     StopCursor();
     Panel1->hide();
     const QString typed = sentencegap::TypedWord(gap, Answers[index]);
-    const bool right = CheckSpelling(200, 100, typed, gap.expected) == TSpellingError::seNoMistake;
+    const bool right = CheckSpelling(this, 200, 100, typed, gap.expected) == TSpellingError::seNoMistake;
     if (!right) {
         PList->AddWord(gap.expected, typed);
         ++Mistakes[index];

@@ -260,7 +260,7 @@ void TExercise_6Form::Judge()
     const QString typed = UserStr;
     const QString word = CurrentItem();
     // Blanks are left out on both sides: a word joined with "_" has one in the list.
-    const bool right = CheckSpelling(220, 175, flashing::Judged(typed), flashing::Judged(word))
+    const bool right = CheckSpelling(this, 220, 175, flashing::Judged(typed), flashing::Judged(word))
                        == TSpellingError::seNoMistake;
     if (right)
         Right();

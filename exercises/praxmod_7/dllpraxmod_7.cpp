@@ -391,7 +391,7 @@ TAnswerLine *TExercise_7Form::Judge(TAnswerLine *line)
     if (Page == puzzle::FindThisSyllablePage || Page == puzzle::FindTheVowelsPage)
         right = AcceptPuzzleWord(index, word, typed);
     if (!right)
-        right = CheckSpelling(220, 200, typed, word) == TSpellingError::seNoMistake;
+        right = CheckSpelling(this, 220, 200, typed, word) == TSpellingError::seNoMistake;
     if (!right)
         return WrongAnswer(line, word, typed);
     RightAnswer(line, word, typed);

@@ -493,7 +493,7 @@ void TExercise_8Form::Judge()
     StopCursor();
     const QString typed = UserStr.trimmed();
     const QString word = CurrentItem();
-    if (CheckSpelling(320, 115, typed, word) == TSpellingError::seNoMistake)
+    if (CheckSpelling(this, 320, 115, typed, word) == TSpellingError::seNoMistake)
         RightAnswer();
     else
         WrongAnswer(typed);
