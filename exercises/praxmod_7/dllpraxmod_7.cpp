@@ -47,16 +47,18 @@ void TAnswerLine::mouseReleaseEvent(QMouseEvent *event)
 
 TExercise_7Form::TExercise_7Form(QWidget *parent)
     : TExerciseForm(7,
-                    TModuleTraits{.rewardCount = 8, .rewardFirst = {200, 620},
+                    // The curls stand along the bottom edge, clear of the balloon above them.
+                    TModuleTraits{.rewardCount = 8, .rewardFirst = {200, 702},
                                   .rewardSize = {56, 56}, .rewardStep = 62},
                     parent)
 {
     TextBalloon->setGeometry(330, 540, 430, 140);
     TextBalloon->OnClick = [this](TWordBankCell *) { BalloonClick(); };
     TransparentBitMap1->setGeometry(24, 440, 160, 260);
-    // The puzzle and the word bank take the top of the form: name and page go below the bank.
-    lbNamePupil->setGeometry(800, 345, 150, 32);
-    lbPageNum->setGeometry(940, 345, 70, 32);
+    // The puzzle and the word bank take the top of the form and the board its middle: name and
+    // page go on the wall below the bank, right of the board.
+    lbNamePupil->setGeometry(826, 345, 184, 32);
+    lbPageNum->setGeometry(826, 381, 184, 32);
 
     PuzzleFrame = new QFrame(this);
     PuzzleFrame->setObjectName(u"PuzzleFrame"_s);

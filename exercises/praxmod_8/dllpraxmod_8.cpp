@@ -108,7 +108,8 @@ void TFlashBox::paintEvent(QPaintEvent *)
 }
 
 TExercise_8Form::TExercise_8Form(QWidget *parent)
-    : TExerciseForm(8, TModuleTraits{.rewardCount = 8}, parent)
+    // The word's frame takes the top of the form: the curls go under the answer.
+    : TExerciseForm(8, TModuleTraits{.rewardCount = 8, .rewardFirst = {260, 592}}, parent)
 {
     Shape2 = new QFrame(this);
     Shape2->setObjectName(u"Shape2"_s);

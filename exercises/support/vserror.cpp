@@ -7,7 +7,6 @@
 #include "platform/ui/contentmask.h"
 #include "platform/db/table.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
