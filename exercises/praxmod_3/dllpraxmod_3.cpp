@@ -49,7 +49,7 @@ TExercise_3Form::TExercise_3Form(QWidget *parent)
         label->FTag = i + 1;
         label->setFont(lineFont());
         label->setStyleSheet(u"color: black; background: transparent;"_s);
-        label->setGeometry(145, kLineTops[i], 612, 36);  // within the paper on the board
+        label->setGeometry(145, kLineTops[i], 606, 36);  // within the paper on the board
         label->OnClick = [this](TSentenceLabel *sender) { ClickLabel(sender); };
         label->hide();
         Labels[i] = label;

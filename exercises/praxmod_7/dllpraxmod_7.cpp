@@ -54,7 +54,10 @@ TExercise_7Form::TExercise_7Form(QWidget *parent)
 {
     TextBalloon->setGeometry(330, 540, 430, 140);
     TextBalloon->OnClick = [this](TWordBankCell *) { BalloonClick(); };
-    TransparentBitMap1->setGeometry(24, 440, 160, 260);
+    // The board takes the middle: the girl stands below it, the buttons right of it.
+    TransparentBitMap1->setGeometry(24, 506, 160, 260);
+    for (TWordBankCell *button : {btHelpExercise, btRepeat, btHelp, btDia})
+        button->setGeometry(832, button->y(), 168, button->height());
     // The puzzle and the word bank take the top of the form and the board its middle: name and
     // page go on the wall below the bank, right of the board.
     lbNamePupil->setGeometry(826, 345, 184, 32);

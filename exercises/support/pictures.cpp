@@ -97,7 +97,7 @@ Board ModuleBoard(int module)
 {
     switch (module) {
     case 3:  // ten sentences from x 145, tops 88 to 461; pencils and marks from x 82
-        return Board{QRect(QPoint(58, 64), QPoint(778, 521)), QRect(QPoint(74, 80), QPoint(762, 505)), {}};
+        return Board{QRect(QPoint(58, 64), QPoint(772, 521)), QRect(QPoint(74, 80), QPoint(756, 505)), {}};
     case 5:  // rows 30 pixels high every 32 pixels from y 88
         return Board{boardRect(1024, 768), BoardPaper(), PaperRules{88 + 28, 32}};
     case 7:  // two columns of eight lines at x 186 and 541, tops 184 to 464; pencils from x 130

@@ -138,13 +138,16 @@ bool onBoard(QRgb pixel)
     return boardColours.contains(pixel);
 }
 
-// The pupil's name and the page number stand on the wall, not on the board.
-TEST_P(ModuleBoards, NameAndPageStandBesideTheBoard)
+// The pupil's name, the page number and the buttons stand on the wall, not on the board.
+TEST_P(ModuleBoards, NamePageAndButtonsStandBesideTheBoard)
 {
     auto f = shownForm();
     const QImage picture = f->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
-    for (QLabel *label : {f->lbNamePupil, f->lbPageNum}) {
+    for (QWidget *label : {static_cast<QWidget *>(f->lbNamePupil), static_cast<QWidget *>(f->lbPageNum),
+                           static_cast<QWidget *>(f->btHelpExercise), static_cast<QWidget *>(f->btRepeat),
+                           static_cast<QWidget *>(f->btHelp), static_cast<QWidget *>(f->btDia),
+                           static_cast<QWidget *>(f->WordBankCell2)}) {
         const QRect r = label->geometry().intersected(picture.rect());
         int boardPixels = 0;
         for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -248,7 +251,7 @@ class MouseHoles : public lx::test::ModuleFormTest {};
 // Every heading on a mouse hole stands out from the hole it is written on.
 TEST_F(MouseHoles, HeadingsAreReadableOnTheirHoles)
 {
-    const int pupil = prepare(13, u"[aa] maan [ee] been [au/ou] saus"_s, false);
+    const int pupil = prepare(13, u"[aa] maan [ee] been [au] saus"_s, false);
     TExercise_13Form f;
     f.SetPupilNo(pupil);
     f.show();
