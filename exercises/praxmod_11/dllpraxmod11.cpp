@@ -213,7 +213,7 @@ void TExercise_11Form::CheckAnswer()
     const QString word = CurrentItem();
     const QString typed = UserStr;
     const QString answer = typed.trimmed();
-    const bool right = CheckSpelling(210, 80, answer, word) == TSpellingError::seNoMistake;
+    const bool right = CheckSpelling(this, 210, 80, answer, word) == TSpellingError::seNoMistake;
     if (!right) {
         ++cTries;
         PList->AddWord(word, answer);

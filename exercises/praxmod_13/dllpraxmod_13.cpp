@@ -41,6 +41,7 @@ TExercise_13Form::TExercise_13Form(QWidget *parent)
     for (int i = 0; i < kHoles; ++i) {
         auto *hole = MakeChest(u"Mouse%1"_s.arg(i + 1), u"mouse%1"_s.arg(i + 1), i + 1, kHoleBounds[i]);
         hole->setFont(font);
+        hole->SetFontColor(kWhite);  // light on the dark hole
         hole->SetTextAlign(lx::cells::taCenterCenter);
         hole->OnClick = [this](TWordBankCell *sender) { MouseClick(sender); };
         Holes[i] = hole;

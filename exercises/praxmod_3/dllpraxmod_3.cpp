@@ -49,7 +49,7 @@ TExercise_3Form::TExercise_3Form(QWidget *parent)
         label->FTag = i + 1;
         label->setFont(lineFont());
         label->setStyleSheet(u"color: black; background: transparent;"_s);
-        label->setGeometry(145, kLineTops[i], 620, 36);
+        label->setGeometry(145, kLineTops[i], 606, 36);  // within the paper on the board
         label->OnClick = [this](TSentenceLabel *sender) { ClickLabel(sender); };
         label->hide();
         Labels[i] = label;
@@ -220,7 +220,7 @@ TSentenceLabel *TExercise_3Form::Judge(TSentenceLabel *line)
     StopCursor();
     Panel1->hide();
     const QString typed = sentencegap::TypedWord(gap, Answers[index]);
-    const bool right = CheckSpelling(200, 100, typed, gap.expected) == TSpellingError::seNoMistake;
+    const bool right = CheckSpelling(this, 200, 100, typed, gap.expected) == TSpellingError::seNoMistake;
     if (!right) {
         PList->AddWord(gap.expected, typed);
         ++Mistakes[index];

@@ -29,7 +29,8 @@ const QPoint kBalloonPlaces[4] = {{32, 109}, {200, 32}, {296, 112}, {524, 142}};
 } // namespace
 
 TExercise_6Form::TExercise_6Form(QWidget *parent)
-    : TExerciseForm(6, TModuleTraits{.rewardCount = 8}, parent)
+    // The balloon and the flash balloons take the top of the form: the curls go under the answer.
+    : TExerciseForm(6, TModuleTraits{.rewardCount = 8, .rewardFirst = {260, 592}}, parent)
 {
     btDia->setObjectName(u"btDiacritic"_s);
     TextBalloon->setGeometry(504, 16, 311, 153);
@@ -260,7 +261,7 @@ void TExercise_6Form::Judge()
     const QString typed = UserStr;
     const QString word = CurrentItem();
     // Blanks are left out on both sides: a word joined with "_" has one in the list.
-    const bool right = CheckSpelling(220, 175, flashing::Judged(typed), flashing::Judged(word))
+    const bool right = CheckSpelling(this, 220, 175, flashing::Judged(typed), flashing::Judged(word))
                        == TSpellingError::seNoMistake;
     if (right)
         Right();

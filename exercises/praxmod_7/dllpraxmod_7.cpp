@@ -47,16 +47,21 @@ void TAnswerLine::mouseReleaseEvent(QMouseEvent *event)
 
 TExercise_7Form::TExercise_7Form(QWidget *parent)
     : TExerciseForm(7,
-                    TModuleTraits{.rewardCount = 8, .rewardFirst = {200, 620},
+                    // The curls stand along the bottom edge, clear of the balloon above them.
+                    TModuleTraits{.rewardCount = 8, .rewardFirst = {200, 702},
                                   .rewardSize = {56, 56}, .rewardStep = 62},
                     parent)
 {
     TextBalloon->setGeometry(330, 540, 430, 140);
     TextBalloon->OnClick = [this](TWordBankCell *) { BalloonClick(); };
-    TransparentBitMap1->setGeometry(24, 440, 160, 260);
-    // The puzzle and the word bank take the top of the form: name and page go below the bank.
-    lbNamePupil->setGeometry(800, 345, 150, 32);
-    lbPageNum->setGeometry(940, 345, 70, 32);
+    // The board takes the middle: the girl stands below it, the buttons right of it.
+    TransparentBitMap1->setGeometry(24, 506, 160, 260);
+    for (TWordBankCell *button : {btHelpExercise, btRepeat, btHelp, btDia})
+        button->setGeometry(832, button->y(), 168, button->height());
+    // The puzzle and the word bank take the top of the form and the board its middle: name and
+    // page go on the wall below the bank, right of the board.
+    lbNamePupil->setGeometry(826, 345, 184, 32);
+    lbPageNum->setGeometry(826, 381, 184, 32);
 
     PuzzleFrame = new QFrame(this);
     PuzzleFrame->setObjectName(u"PuzzleFrame"_s);
@@ -391,7 +396,7 @@ TAnswerLine *TExercise_7Form::Judge(TAnswerLine *line)
     if (Page == puzzle::FindThisSyllablePage || Page == puzzle::FindTheVowelsPage)
         right = AcceptPuzzleWord(index, word, typed);
     if (!right)
-        right = CheckSpelling(220, 200, typed, word) == TSpellingError::seNoMistake;
+        right = CheckSpelling(this, 220, 200, typed, word) == TSpellingError::seNoMistake;
     if (!right)
         return WrongAnswer(line, word, typed);
     RightAnswer(line, word, typed);

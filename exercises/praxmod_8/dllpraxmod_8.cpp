@@ -108,7 +108,8 @@ void TFlashBox::paintEvent(QPaintEvent *)
 }
 
 TExercise_8Form::TExercise_8Form(QWidget *parent)
-    : TExerciseForm(8, TModuleTraits{.rewardCount = 8}, parent)
+    // The word's frame takes the top of the form: the curls go under the answer.
+    : TExerciseForm(8, TModuleTraits{.rewardCount = 8, .rewardFirst = {260, 592}}, parent)
 {
     Shape2 = new QFrame(this);
     Shape2->setObjectName(u"Shape2"_s);
@@ -493,7 +494,7 @@ void TExercise_8Form::Judge()
     StopCursor();
     const QString typed = UserStr.trimmed();
     const QString word = CurrentItem();
-    if (CheckSpelling(320, 115, typed, word) == TSpellingError::seNoMistake)
+    if (CheckSpelling(this, 320, 115, typed, word) == TSpellingError::seNoMistake)
         RightAnswer();
     else
         WrongAnswer(typed);

@@ -31,19 +31,12 @@ QRect boardRect(int width, int height)
     return QRect(width / 8, height / 12, width * 3 / 4, height / 2);
 }
 
-} // namespace
-
-QRect BoardPaper(int width, int height)
-{
-    return boardRect(width, height).adjusted(40, 30, -40, -30);
-}
-
-QImage Background(int width, int height, PaperRules rules)
+// Wall stripes and a wooden floor.
+QImage wall(int width, int height)
 {
     QImage image = canvas(width, height, QColor(0xFF, 0xF4, 0xD6));
     QPainter p(&image);
     smooth(p);
-    // Wall stripes and a wooden floor.
     p.setPen(Qt::NoPen);
     for (int x = 0; x < width; x += 64) {
         p.setBrush(QColor(0xFF, 0xEC, 0xC0));
@@ -54,29 +47,71 @@ QImage Background(int width, int height, PaperRules rules)
     p.setPen(QPen(QColor(0xA8, 0x7B, 0x4A), 2));
     for (int y = height * 3 / 4 + 24; y < height; y += 24)
         p.drawLine(0, y, width, y);
-    // The school board: green with a wooden frame and a chalk tray.
-    const QRect board = boardRect(width, height);
+    return image;
+}
+
+// The school board: green with a wooden frame and a chalk tray, a paper sheet on it where the
+// words stand.
+void drawBoard(QImage &image, const Board &board)
+{
+    QPainter p(&image);
+    smooth(p);
+    const QRect &frame = board.board;
     p.setPen(QPen(QColor(0x8B, 0x5A, 0x2B), 14));
     p.setBrush(QColor(0x2F, 0x6B, 0x4F));
-    p.drawRoundedRect(board, 8, 8);
+    p.drawRoundedRect(frame, 8, 8);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x8B, 0x5A, 0x2B));
-    p.drawRect(board.left() + 40, board.bottom() + 6, board.width() - 80, 12);
+    p.drawRect(frame.left() + 40, frame.bottom() + 6, frame.width() - 80, 12);
     p.setBrush(Qt::white);
-    p.drawRoundedRect(board.left() + 80, board.bottom() + 1, 36, 8, 3, 3);
-    // A paper sheet on the board, where the words stand.
+    p.drawRoundedRect(frame.left() + 80, frame.bottom() + 1, 36, 8, 3, 3);
     p.setBrush(QColor(0xFF, 0xFF, 0xF8));
     p.setPen(QPen(QColor(0xCC, 0xCC, 0xBB), 1));
-    const QRect paper = BoardPaper(width, height);
+    const QRect &paper = board.paper;
     p.drawRect(paper);
     // Rules only where the module's rows are known: a rule through the words is worse than none.
     p.setPen(QPen(QColor(0xB0, 0xD0, 0xF0), 1));
-    if (rules.pitch > 0) {
-        for (int y = rules.first; y < paper.bottom() - 4; y += rules.pitch) {
+    if (board.rules.pitch > 0) {
+        for (int y = board.rules.first; y < paper.bottom() - 4; y += board.rules.pitch) {
             if (y > paper.top() + 4)
                 p.drawLine(paper.left() + 4, y, paper.right() - 4, y);
         }
     }
+}
+
+} // namespace
+
+QRect BoardPaper(int width, int height)
+{
+    return boardRect(width, height).adjusted(40, 30, -40, -30);
+}
+
+QImage Background(int width, int height, PaperRules rules)
+{
+    QImage image = wall(width, height);
+    drawBoard(image, Board{boardRect(width, height), BoardPaper(width, height), rules});
+    return image;
+}
+
+Board ModuleBoard(int module)
+{
+    switch (module) {
+    case 3:  // ten sentences from x 145, tops 88 to 461; pencils and marks from x 82
+        return Board{QRect(QPoint(58, 64), QPoint(772, 521)), QRect(QPoint(74, 80), QPoint(756, 505)), {}};
+    case 5:  // rows 30 pixels high every 32 pixels from y 88
+        return Board{boardRect(1024, 768), BoardPaper(), PaperRules{88 + 28, 32}};
+    case 7:  // two columns of eight lines at x 186 and 541, tops 184 to 464; pencils from x 130
+        return Board{QRect(QPoint(104, 162), QPoint(816, 520)), QRect(QPoint(120, 176), QPoint(800, 504)),
+                     PaperRules{184 + 28, 40}};
+    default:
+        return Board{boardRect(1024, 768), BoardPaper(), {}};
+    }
+}
+
+QImage Background(const Board &board)
+{
+    QImage image = wall(1024, 768);
+    drawBoard(image, board);
     return image;
 }
 

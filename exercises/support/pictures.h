@@ -19,6 +19,17 @@ struct PaperRules
 // The paper on the board of Background, in the picture's co-ordinates.
 QRect BoardPaper(int width = 1024, int height = 768);
 QImage Background(int width = 1024, int height = 768, PaperRules rules = {});  // classroom wall with a school board
+// A school board with its wooden frame and the sheet of paper on it, in a 1024 x 768 form.
+struct Board
+{
+    QRect board;
+    QRect paper;
+    PaperRules rules;
+};
+// The board a module writes its lines on: the sheet holds every line, pencil and mark of the
+// module's form. Modules that write no lines on it get the plain board of Background().
+Board ModuleBoard(int module);
+QImage Background(const Board &board);
 QImage Girl(bool facingLeft = false);                     // the girl who talks in the balloon
 QImage Tick();
 QImage Cross();

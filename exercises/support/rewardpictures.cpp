@@ -131,13 +131,16 @@ QImage MouseScene()
     QImage image = canvas(1024, 768, QColor(0xE8, 0xD0, 0xA8));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    // Skirting board and three holes: the hot spots of the form lie over them.
+    // Skirting board and three holes: the hot spots of the form lie over them. Each hole is an
+    // arch as high as its hot spot, so that the heading written in its middle stands on the dark.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x9A, 0x6A, 0x3A));
     p.drawRect(0, 470, 1024, 30);
     p.setBrush(QColor(0x30, 0x20, 0x10));
-    for (const QRect &hole : {QRect(525, 143, 129, 113), QRect(219, 99, 127, 122), QRect(300, 196, 127, 113)})
-        p.drawChord(hole.adjusted(10, 20, -10, 60), 0, 180 * 16);
+    for (const QRect &hole : {QRect(525, 143, 129, 113), QRect(219, 99, 127, 122), QRect(300, 196, 127, 113)}) {
+        const QRect arch = hole.adjusted(2, 2, -2, hole.height() - 4);
+        p.drawChord(arch, 0, 180 * 16);
+    }
     return image;
 }
 

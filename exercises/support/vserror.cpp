@@ -7,7 +7,6 @@
 #include "platform/ui/contentmask.h"
 #include "platform/db/table.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -233,32 +232,32 @@ void TViewSpellingErrorForm::mousePressEvent(QMouseEvent *event)
     QDialog::mousePressEvent(event);
 }
 
-void ShowSpellingError(int x, int y, const QString &marked, const QString &expected, TSpellingError kind,
-                       TPopupVariant variant)
+// The place is the asking form's, whatever window is active: with none active, or another, the
+// popup would stand at that window's (x, y) or the screen's, away from the word it explains.
+void ShowSpellingError(QWidget *form, int x, int y, const QString &marked, const QString &expected,
+                       TSpellingError kind, TPopupVariant variant)
 {
-    QWidget *active = QApplication::activeWindow();
-    TViewSpellingErrorForm popup(active, variant);
-    popup.move(active ? active->mapToGlobal(QPoint(x, y)) : QPoint(x, y));
+    TViewSpellingErrorForm popup(form, variant);
+    popup.move(form->mapToGlobal(QPoint(x, y)));
     popup.SetUserStr(marked);
     popup.ChooseRemark(expected, kind);
     popup.exec();
 }
 
-TSpellingError CheckSpelling(int x, int y, const QString &typed, const QString &expected,
+TSpellingError CheckSpelling(QWidget *form, int x, int y, const QString &typed, const QString &expected,
                              TPopupVariant variant)
 {
     QString marked = typed;
     const TSpellingError kind = ClassifySpellingError(marked, expected);
     if (kind != TSpellingError::seNoMistake)
-        ShowSpellingError(x, y, marked, expected, kind, variant);
+        ShowSpellingError(form, x, y, marked, expected, kind, variant);
     return kind;
 }
 
-void ShowMessageWindow(int x, int y, const QString &text)
+void ShowMessageWindow(QWidget *form, int x, int y, const QString &text)
 {
-    QWidget *active = QApplication::activeWindow();
-    TViewSpellingErrorForm popup(active, TPopupVariant::Home);
-    popup.move(active ? active->mapToGlobal(QPoint(x, y)) : QPoint(x, y));
+    TViewSpellingErrorForm popup(form, TPopupVariant::Home);
+    popup.move(form->mapToGlobal(QPoint(x, y)));
     popup.ShowAsMessage(text);
     popup.exec();
 }

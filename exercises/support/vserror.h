@@ -67,15 +67,15 @@ private:
     TPopupVariant FVariant;
 };
 
-// Shows the popup with its top-left corner at (x, y) of the active form's client area.
-void ShowSpellingError(int x, int y, const QString &marked, const QString &expected, TSpellingError kind,
-                       TPopupVariant variant = TPopupVariant::Module);
+// Shows the popup, owned by the form, with its top-left corner at (x, y) of the form's client area.
+void ShowSpellingError(QWidget *form, int x, int y, const QString &marked, const QString &expected,
+                       TSpellingError kind, TPopupVariant variant = TPopupVariant::Module);
 
-// Classifies a copy of the typed word and, for a mistake, shows the popup and waits.
-TSpellingError CheckSpelling(int x, int y, const QString &typed, const QString &expected,
+// Classifies a copy of the typed word and, for a mistake, shows the popup over the form and waits.
+TSpellingError CheckSpelling(QWidget *form, int x, int y, const QString &typed, const QString &expected,
                              TPopupVariant variant = TPopupVariant::Module);
 
-// The homework program's message window: the popup at (x, y) of the active form with the text.
-void ShowMessageWindow(int x, int y, const QString &text);
+// The homework program's message window: the popup at (x, y) of the form with the text.
+void ShowMessageWindow(QWidget *form, int x, int y, const QString &text);
 
 } // namespace lx::exercise

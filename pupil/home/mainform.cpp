@@ -614,7 +614,7 @@ bool TMainForm::JudgeWrong(int slot, const QString &typed)
             SheetList[slot - 1].clear();
         return false;
     }
-    return lx::exercise::CheckSpelling(MessagePoint.x(), MessagePoint.y(), typed, expected,
+    return lx::exercise::CheckSpelling(this, MessagePoint.x(), MessagePoint.y(), typed, expected,
                                        TPopupVariant::Home) != TSpellingError::seNoMistake;
 }
 
@@ -965,7 +965,7 @@ void TMainForm::ShowMessageWindow(const QString &text)
     TextCursorTimer->stop();
     TextCursor->hide();
     pnInput->hide();
-    lx::exercise::ShowMessageWindow(MessagePoint.x(), MessagePoint.y(), text);
+    lx::exercise::ShowMessageWindow(this, MessagePoint.x(), MessagePoint.y(), text);
     pnInput->setVisible(inputShown);
     if (caretRan) {
         TextCursor->show();

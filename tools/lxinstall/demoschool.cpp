@@ -92,24 +92,19 @@ void writeLetterLists(const InstallContext &context)
     }
 }
 
-// The paper's rules run just under the rows of words: praxmod_5 writes rows 30 pixels high every
-// 32 pixels from y 88, praxmod_7 every 40 pixels from y 184.
-constexpr lx::pictures::PaperRules kPraxmod5Rows{88 + 28, 32};
-constexpr lx::pictures::PaperRules kPraxmod7Rows{184 + 28, 40};
-
 void writePictures(const InstallContext &context)
 {
     const QString images = context.productDir + u"/images"_s;
     QDir().mkpath(images);
     const QList<std::pair<QString, QImage>> pictures = {
-        {u"praxmod 5.bmp"_s, lx::pictures::Background(1024, 768, kPraxmod5Rows)},
+        {u"praxmod 5.bmp"_s, lx::pictures::Background(lx::pictures::ModuleBoard(5))},
         {u"meisje.bmp"_s, lx::pictures::Girl(false)},
         {u"meisje links.bmp"_s, lx::pictures::Girl(true)},
         {u"praxmod 1.bmp"_s, lx::pictures::SortingScene()},
         {u"praxmod 4.bmp"_s, lx::pictures::ClickingScene()},
-        {u"praxmod 7.bmp"_s, lx::pictures::Background(1024, 768, kPraxmod7Rows)},
+        {u"praxmod 7.bmp"_s, lx::pictures::Background(lx::pictures::ModuleBoard(7))},
         {u"praxmod 8.bmp"_s, lx::pictures::Background()},
-        {u"praxmod 3.bmp"_s, lx::pictures::Background()},
+        {u"praxmod 3.bmp"_s, lx::pictures::Background(lx::pictures::ModuleBoard(3))},
         {u"praxmod 6.bmp"_s, lx::pictures::Background()},
         {u"praxmod 10.bmp"_s, lx::pictures::ListeningScene()},
         {u"praxmod 11.bmp"_s, lx::pictures::BoardScene()},
