@@ -121,8 +121,8 @@ const PermissionRow PermissionRows[] = {
       {Outsider, {u"tryexclusive"_s}, Denied}}},
     {"FolderClosedToOtherGroups",
      [](const QString &folder) {
-         makeTables(folder);
          setMode(folder, 02770, 0, SchoolGroup);
+         makeTables(folder);
      },
      // The folder hides its tables from someone outside the group: he is told about his rights,
      // not that the table is missing.
