@@ -20,6 +20,7 @@ struct ShownBox
     BoxKind kind;
     QString title;
     QString text;
+    Answer defaultAnswer = Answer::Yes; // of a question: the button Enter presses
 };
 
 // Every message box of the suite goes through here. The program uses real modal boxes; a test
@@ -30,6 +31,9 @@ public:
     virtual ~MessageBoxes() = default;
     // Question boxes have Yes and No; the others an OK button only.
     virtual Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) = 0;
+    // A question whose default button (the one Enter presses) is `defaultAnswer`, Yes or No; by
+    // default the question of show().
+    virtual Answer ask(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer);
     // An input box with OK and Cancel; value holds the default and, after OK, the text typed.
     virtual bool input(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 };
@@ -43,7 +47,8 @@ void information(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);
 void error(const QString &text, QWidget *parent = nullptr);
 void plain(const QString &text, QWidget *parent = nullptr);
-bool askYesNo(const QString &text, QWidget *parent = nullptr);
+// A question with "Ja" and "Nee"; `defaultAnswer` No for a question whose Yes cannot be undone.
+bool askYesNo(const QString &text, QWidget *parent = nullptr, Answer defaultAnswer = Answer::Yes);
 // False when the user cancels; value is then left as it was.
 bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);
 
@@ -66,6 +71,7 @@ public:
     void clear() { m_shown.clear(); }
 
     Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) override;
+    Answer ask(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) override;
     bool input(QWidget *parent, const QString &caption, const QString &prompt, QString &value) override;
 
 private:
