@@ -162,6 +162,7 @@ void TMainFormLXNET::FormCreate()
         } catch (const lx::db::EDBEngineError &e) {
             if (e.ErrorCode() != lx::db::ErrorCodes::TableInUse)
                 throw;
+            HoldGPShared();
             throw lx::ui::UserError(u"Lexvane leraar is al geopend op een andere computer (of de "
                                     u"database-assistent is aan het werk). U kunt hier gewoon verder werken."_s);
         }
@@ -180,10 +181,25 @@ void TMainFormLXNET::FormDestroy()
     Misc::WriteRegistry();
 }
 
+void TMainFormLXNET::HoldGPShared()
+{
+    // The database assistant opened before this program holds "gp" shared itself; it looks for
+    // other users again before it starts its work, and this hold is what it finds.
+    tbGPShared = std::make_unique<lx::db::TTable>(Aliases::Product, u"gp"_s);
+    try {
+        tbGPShared->Open();
+    } catch (const lx::db::EDBEngineError &) {
+        // Another program holds "gp" exclusively: a teacher program elsewhere, which keeps the
+        // assistant out, or the assistant at work.
+    }
+}
+
 void TMainFormLXNET::ReleaseTeacherLock()
 {
     if (tbGP && tbGP->Active())
         tbGP->Close();
+    if (tbGPShared && tbGPShared->Active())
+        tbGPShared->Close();
 }
 
 bool TMainFormLXNET::HoldsTeacherLock() const
