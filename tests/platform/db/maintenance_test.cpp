@@ -296,7 +296,13 @@ TTableDef turnsTable()
             {{QString(), {u"TurnNo"_s}, true}, {u"ind_PupilNo"_s, {u"PupilNo"_s}, false}}};
 }
 
-QString turnReport(int turn) { return u"beurt %1 "_s.arg(turn, 4, 10, QChar(u'0')) + QString(280, QChar(u'a' + turn % 26)); }
+QByteArray turnMark(int turn) { return u"beurt %1 "_s.arg(turn, 4, 10, QChar(u'0')).toLatin1(); }
+
+// Every 50th report is longer than a page, so its row goes on over overflow pages.
+QString turnReport(int turn)
+{
+    return QString::fromLatin1(turnMark(turn)) + QString(turn % 50 == 0 ? 9000 : 280, QChar(u'a' + turn % 26));
+}
 
 constexpr int TurnCount = 854;
 
@@ -366,14 +372,14 @@ TEST_P(DamagedAboveTheRows, EveryRowOnAnIntactLeafPageIsKeptAndTheCounterNeverGo
     const QByteArray sound = file.readAll();
     ASSERT_EQ(sound.at(pageSize), '\x05') << "page 2 is not the table's interior root page";
     std::vector<qint64> zeroed{2};
-    const qint64 newest = pageHolding(sound, turnReport(TurnCount).toLatin1(), pageSize);
+    const qint64 newest = pageHolding(sound, turnMark(TurnCount), pageSize);
     ASSERT_GT(newest, 2);
     ASSERT_NE(newest, counterPage);
     int lostTurns = 0;
     if (GetParam().zeroLastTurnsPage) {
         zeroed.push_back(newest);
         for (int turn = 1; turn <= TurnCount; ++turn)
-            lostTurns += pageHolding(sound, turnReport(turn).toLatin1(), pageSize) == newest ? 1 : 0;
+            lostTurns += pageHolding(sound, turnMark(turn), pageSize) == newest ? 1 : 0;
         ASSERT_GT(lostTurns, 0);
     }
     if (GetParam().zeroCounterPage)
