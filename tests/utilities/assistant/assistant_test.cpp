@@ -257,6 +257,36 @@ TEST_P(AssistantSchool, SilentRunRefusesWhenATeacherProgramOpenedAfterIt)
         EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
 }
 
+// A launcher holding one of the turns to go stops the trim with the engine's own Dutch words and
+// what to do, never as an unknown engine error.
+TEST_P(AssistantSchool, ATurnInUseStopsTheTrimInDutch)
+{
+    lx::db::TSession launcher(u"launcher"_s);
+    SetUpDatabases(productDir(), launcher);
+    TTable results(Aliases::Product, u"Results"_s);
+    results.SetSession(launcher);
+    results.Open();
+    ASSERT_TRUE(results.FindKey({annaTurns.first()}));
+    results.Edit();
+
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        form.edMaxResults->setText(u"3"_s);
+        boxes.queue(lx::ui::Answer::Yes);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_NE(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+    }
+    results.Cancel();
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown().back().kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(boxes.shown().back().text, u"Een rij van tabel Results wordt door een andere gebruiker bewerkt. Probeer het "
+                                         u"opnieuw wanneer niemand meer met Lexvane werkt."_s);
+    EXPECT_TRUE(turnsOf(anna).contains(annaTurns.first()));
+}
+
 // A trim that fails before its first commit leaves every turn and every difficult word.
 TEST_P(AssistantSchool, ATrimThatFailsBeforeItsFirstCommitChangesNothing)
 {
