@@ -757,7 +757,7 @@ bool TBrPupilsForm::CloseChecks()
     if (GetSelCount() == 1
         && !lx::ui::askYesNo(u"U heeft maar 1 oefening voor de leerling geselecteerd. U kunt ook meerdere oefeningen "
                              u"aanvinken. Wilt u toch deze instellingen bewaren?"_s,
-                             this, lx::ui::Answer::Yes))
+                             this, lx::ui::Answer::Yes, lx::ui::Answer::Yes))
         return false;
     bool posted = false;
     {

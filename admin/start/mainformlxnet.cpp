@@ -162,11 +162,15 @@ void TMainFormLXNET::FormCreate()
         // why and ends, or waits for the server.
         if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
             throw;
-        // Another teacher program (on another computer) holds the lock: say so and work without it.
-        lx::ui::error(e.ErrorCode() == lx::db::ErrorCodes::TableInUse
-                          ? u"Lexvane leraar is al geopend op een andere computer (of de database-assistent is aan "
-                            u"het werk). U kunt hier gewoon verder werken."_s
-                          : e.Message());
+        // Another teacher program (on another computer) holds the lock: say so and work without it,
+        // holding gp shared so that an assistant opened before this one still sees it.
+        if (e.ErrorCode() == lx::db::ErrorCodes::TableInUse) {
+            HoldGPShared();
+            lx::ui::error(u"Lexvane leraar is al geopend op een andere computer (of de database-assistent is aan "
+                          u"het werk). U kunt hier gewoon verder werken."_s);
+        } else {
+            lx::ui::error(e.Message());
+        }
     }
 }
 
@@ -181,10 +185,25 @@ void TMainFormLXNET::FormDestroy()
     Misc::WriteRegistry();
 }
 
+void TMainFormLXNET::HoldGPShared()
+{
+    // The database assistant opened before this program holds "gp" shared itself; it looks for
+    // other users again before it starts its work, and this hold is what it finds.
+    tbGPShared = std::make_unique<lx::db::TTable>(Aliases::Product, u"gp"_s);
+    try {
+        tbGPShared->Open();
+    } catch (const lx::db::EDBEngineError &) {
+        // Another program holds "gp" exclusively: a teacher program elsewhere, which keeps the
+        // assistant out, or the assistant at work.
+    }
+}
+
 void TMainFormLXNET::ReleaseTeacherLock()
 {
     if (tbGP && tbGP->Active())
         tbGP->Close();
+    if (tbGPShared && tbGPShared->Active())
+        tbGPShared->Close();
 }
 
 bool TMainFormLXNET::HoldsTeacherLock() const

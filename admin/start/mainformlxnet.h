@@ -77,9 +77,12 @@ private:
     void FormActivate();
     void FormDestroy();
     void ReleaseTeacherLock();
+    // Without "gp" to itself, this program still holds it shared where it can.
+    void HoldGPShared();
     void PostClose();
 
     std::unique_ptr<lx::db::TTable> tbGP;
+    std::unique_ptr<lx::db::TTable> tbGPShared;
     bool m_activating = false;
 };
 

@@ -127,7 +127,8 @@ void assistant(const QString &root)
     SetUpDatabases(mainDir, session);
     Assistant::TProgress progress{[](const QString &) {}, [](int) {}, [] {}, [] {}};
     Assistant::TrimResults(session, Keep, progress);
-    Assistant::RepairAndOptimizeTables(session, mainDir, progress);
+    QList<Assistant::TLostRows> lost;
+    Assistant::RepairAndOptimizeTables(session, mainDir, progress, lost);
     session.SetActive(false);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/sqliterepair.h"
 #include "platform/db/backend.h"
+#include "platform/db/sqliterepairpages.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include <fcntl.h>
@@ -188,7 +190,7 @@ RowListing listedRowIds(QSqlDatabase db, const QString &base, const std::vector<
 struct Columns
 {
     QStringList names;
-    bool rowIdIsColumn = false; // an INTEGER PRIMARY KEY column holds the row's identity
+    int rowIdColumn = -1; // an INTEGER PRIMARY KEY column holds the row's identity
 };
 
 Columns readColumns(QSqlDatabase db, const QString &base)
@@ -196,17 +198,75 @@ Columns readColumns(QSqlDatabase db, const QString &base)
     Columns c;
     QSqlQuery q(db);
     q.exec(u"PRAGMA table_info(%1)"_s.arg(quoteIdent(base)));
+    int keyColumns = 0;
     while (q.next()) {
+        if (q.value(5).toInt() > 0) {
+            ++keyColumns;
+            if (q.value(2).toString().compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0)
+                c.rowIdColumn = int(c.names.size());
+        }
         c.names << q.value(1).toString();
-        if (q.value(5).toInt() > 0 && q.value(2).toString().compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0)
-            c.rowIdIsColumn = true;
     }
+    if (keyColumns != 1) // only a key of one INTEGER column is the row's identity
+        c.rowIdColumn = -1;
     return c;
 }
 
-// Copies every row that can be read into `to`; `result` learns how many were kept and lost.
-void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &base, const std::vector<SchemaEntry> &schema,
-                      const QString &tableName, TRepairResult &result)
+// The root pages of the file's other tables (the counters table among them): their leaf pages
+// hold no rows of this table.
+std::vector<qint64> otherTableRoots(QSqlDatabase db, const QString &base)
+{
+    std::vector<qint64> roots;
+    QSqlQuery q(db);
+    if (q.exec(u"SELECT name, rootpage FROM sqlite_master WHERE type = 'table'"_s)) {
+        while (q.next()) {
+            if (q.value(0).toString() != base)
+                roots.push_back(q.value(1).toLongLong());
+        }
+    }
+    return roots;
+}
+
+// The number the table's counter (AUTOINCREMENT) had reached, as far as it can be read.
+qint64 counterReached(QSqlDatabase db, const QString &base)
+{
+    QSqlQuery q(db);
+    q.prepare(u"SELECT seq FROM sqlite_sequence WHERE name = ?"_s);
+    q.bindValue(0, base);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// The rebuilt table's counter never goes below a number the damaged table had given: a new row
+// would otherwise take the number of a row still in the damaged copy, or of a lost one.
+void keepCounterAtLeast(QSqlDatabase db, const QString &base, qint64 highest, const QString &tableName)
+{
+    QSqlQuery exists(db);
+    if (!exists.exec(u"SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"_s) || !exists.next())
+        return; // no counter in this table
+    exists.finish();
+    QSqlQuery q(db);
+    q.prepare(u"UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"_s);
+    q.bindValue(0, highest);
+    q.bindValue(1, base);
+    q.bindValue(2, highest);
+    bool ok = q.exec();
+    if (ok) {
+        q.prepare(u"INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
+                  "(SELECT 1 FROM sqlite_sequence WHERE name = ?)"_s);
+        q.bindValue(0, base);
+        q.bindValue(1, highest);
+        q.bindValue(2, base);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw fileError(tableName, u"De teller van de herstelde tabel kan niet worden gezet"_s, q.lastError().text());
+}
+
+// Copies every row that can be read into `to`: first those the engine still reaches, then those
+// on intact leaf pages that only a walk over the file's pages finds (a damaged page above them
+// cuts them off from the engine). `result` learns how many were kept and lost.
+void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, const QString &base,
+                      const std::vector<SchemaEntry> &schema, const QString &tableName, TRepairResult &result)
 {
     const Columns columns = readColumns(from, base);
     if (columns.names.isEmpty())
@@ -214,39 +274,83 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &base, c
                              u"De tabel %1 is zo beschadigd dat haar velden onleesbaar zijn. Het bestand is ongewijzigd "
                              u"gelaten."_s.arg(tableName),
                              tableName);
+    const bool rowIdIsColumn = columns.rowIdColumn >= 0;
     QStringList quoted;
     for (const QString &n : columns.names)
         quoted << quoteIdent(n);
-    const QString list = (columns.rowIdIsColumn ? QString() : u"rowid, "_s) + quoted.join(u", "_s);
-    QStringList marks(int(columns.names.size()) + (columns.rowIdIsColumn ? 0 : 1), u"?"_s);
+    const QString list = (rowIdIsColumn ? QString() : u"rowid, "_s) + quoted.join(u", "_s);
+    QStringList marks(int(columns.names.size()) + (rowIdIsColumn ? 0 : 1), u"?"_s);
 
     QSqlQuery read(from);
     read.setForwardOnly(true);
     read.prepare(u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(list, quoteIdent(base)));
     QSqlQuery write(to);
     write.prepare(u"INSERT OR IGNORE INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdent(base), list, marks.join(u", "_s)));
-    qint64 kept = 0;
-    qint64 lost = 0;
+    std::set<qint64> kept;
     QSqlQuery(to).exec(u"BEGIN"_s);
     const RowListing listing = listedRowIds(from, base, schema);
     for (qint64 id : listing.ids) {
         read.bindValue(0, id);
-        if (!read.exec() || !read.next()) {
-            ++lost; // the row lies on a page that cannot be read
-            continue;
-        }
+        if (!read.exec() || !read.next())
+            continue; // the engine cannot reach the row; the page walk below may
         const QSqlRecord record = read.record();
         for (int i = 0; i < record.count(); ++i)
             write.bindValue(i, read.value(i));
         read.finish();
         if (!write.exec())
             throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, write.lastError().text());
-        kept += write.numRowsAffected();
+        if (write.numRowsAffected() > 0)
+            kept.insert(id);
     }
+    read = QSqlQuery();
+
+    // A row written before columns were added holds fewer values; the others take their default.
+    const PageScan scan = scanLeafPages(path, otherTableRoots(from, base), int(columns.names.size()));
+    std::map<QString, QSqlQuery> inserts; // per column list
+    for (const PageRow &row : scan.rows) {
+        if (kept.count(row.rowId) || row.values.isEmpty())
+            continue;
+        QVariantList values = row.values;
+        QStringList names;
+        for (int i = 0; i < values.size(); ++i)
+            names << quoted.at(i);
+        if (rowIdIsColumn && columns.rowIdColumn < values.size()) {
+            values[columns.rowIdColumn] = row.rowId;
+        } else {
+            names.prepend(u"rowid"_s);
+            values.prepend(row.rowId);
+        }
+        const QString sql = u"INSERT OR IGNORE INTO %1 (%2) VALUES (%3)"_s.arg(
+            quoteIdent(base), names.join(u", "_s), QStringList(int(values.size()), u"?"_s).join(u", "_s));
+        auto [at, added] = inserts.try_emplace(sql, to);
+        QSqlQuery &insert = at->second;
+        if (added)
+            insert.prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values.at(i));
+        if (!insert.exec())
+            throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, insert.lastError().text());
+        if (insert.numRowsAffected() > 0)
+            kept.insert(row.rowId);
+    }
+
+    qint64 highest = std::max(counterReached(from, base), scan.highestRowId);
+    if (!listing.ids.empty())
+        highest = std::max(highest, *listing.ids.rbegin());
+    if (!kept.empty())
+        highest = std::max(highest, *kept.rbegin());
+    inserts.clear();
+    write = QSqlQuery();
+    if (highest > 0)
+        keepCounterAtLeast(to, base, highest, tableName);
+
     QSqlQuery commit(to);
     if (!commit.exec(u"COMMIT"_s))
         throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, commit.lastError().text());
-    result.rowsKept = kept;
+    qint64 lost = 0;
+    for (qint64 id : listing.ids)
+        lost += kept.count(id) ? 0 : 1;
+    result.rowsKept = qint64(kept.size());
     result.rowsLost = lost;
     result.rowsLostKnown = listing.complete;
 }
@@ -286,7 +390,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
         }
         q = QSqlQuery();
         try {
-            copyReadableRows(damaged.db(), rebuilt.db(), base, schema, tableName, result);
+            copyReadableRows(damaged.db(), rebuilt.db(), path, base, schema, tableName, result);
         } catch (...) {
             QFile::remove(fresh);
             throw;

@@ -23,15 +23,14 @@ bool isPlainHeaderText(const QString &text)
     return !text.contains(u"=?"_s);
 }
 
-// RFC 5322 date in English, whatever the locale of the machine.
+// RFC 5322 date in English, whatever the locale of the machine, with the moment's own offset
+// from UTC ("+0100"). The sign is a text of its own: a bare character in arg() is a number.
 QByteArray mailDate(const QDateTime &moment)
 {
-    const QDateTime local = moment.toLocalTime();
-    const int offset = local.offsetFromUtc() / 60;
-    const QString zone = u"%1%2%3"_s.arg(offset < 0 ? u'-' : u'+')
-                             .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
-                             .arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
-    return (QLocale::c().toString(local, u"ddd, d MMM yyyy HH:mm:ss"_s) + u' ' + zone).toLatin1();
+    const int offset = moment.offsetFromUtc() / 60;
+    const QString zone = (offset < 0 ? u"-"_s : u"+"_s)
+                         + u"%1%2"_s.arg(std::abs(offset) / 60, 2, 10, QChar(u'0')).arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
+    return (QLocale::c().toString(moment, u"ddd, d MMM yyyy HH:mm:ss"_s) + u' ' + zone).toLatin1();
 }
 
 } // namespace

@@ -32,21 +32,27 @@ class RealBoxes : public MessageBoxes
 public:
     Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) override
     {
+        if (kind == BoxKind::Question)
+            return ask(parent, title, text, Answer::Yes);
         QMessageBox box(iconFor(kind), title, text, QMessageBox::NoButton, parent);
         box.setTextFormat(Qt::PlainText);
-        if (kind == BoxKind::Question) {
-            QPushButton *yes = box.addButton(u"Ja"_s, QMessageBox::YesRole);
-            QPushButton *no = box.addButton(u"Nee"_s, QMessageBox::NoRole);
-            box.setDefaultButton(yes);
-            box.setEscapeButton(no);
-            box.exec();
-            return box.clickedButton() == yes ? Answer::Yes : Answer::No;
-        }
         QPushButton *ok = box.addButton(u"OK"_s, QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
         box.exec();
         return Answer::Ok;
+    }
+
+    Answer ask(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton *yes = box.addButton(u"Ja"_s, QMessageBox::YesRole);
+        QPushButton *no = box.addButton(u"Nee"_s, QMessageBox::NoRole);
+        box.setDefaultButton(defaultAnswer == Answer::No ? no : yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes ? Answer::Yes : Answer::No;
     }
 };
 
@@ -77,6 +83,11 @@ Answer showBox(BoxKind kind, const QString &text, QWidget *parent, Answer atSess
 }
 
 } // namespace
+
+Answer MessageBoxes::ask(QWidget *parent, const QString &title, const QString &text, Answer)
+{
+    return show(parent, BoxKind::Question, title, text);
+}
 
 bool MessageBoxes::input(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
 {
@@ -122,9 +133,14 @@ void plain(const QString &text, QWidget *parent)
     showBox(BoxKind::Plain, text, parent);
 }
 
-bool askYesNo(const QString &text, QWidget *parent, Answer atSessionEnd)
+bool askYesNo(const QString &text, QWidget *parent, Answer defaultAnswer, Answer atSessionEnd)
 {
-    return showBox(BoxKind::Question, text, parent, atSessionEnd) == Answer::Yes;
+    if (sessionEnding()) {
+        qWarning("%s", qUtf8Printable(text));
+        return atSessionEnd == Answer::Yes;
+    }
+    const Answer answer = messageBoxes().ask(parent, applicationTitle(), text, defaultAnswer);
+    return (sessionEnding() ? atSessionEnd : answer) == Answer::Yes;
 }
 
 bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
@@ -172,6 +188,13 @@ Answer ScriptedBoxes::show(QWidget *, BoxKind kind, const QString &title, const 
     }
     const Answer answer = m_answers.front();
     m_answers.pop_front();
+    return answer;
+}
+
+Answer ScriptedBoxes::ask(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer)
+{
+    const Answer answer = show(parent, BoxKind::Question, title, text);
+    m_shown.back().defaultAnswer = defaultAnswer;
     return answer;
 }
 

@@ -20,6 +20,7 @@ struct ShownBox
     BoxKind kind;
     QString title;
     QString text;
+    Answer defaultAnswer = Answer::Yes; // of a question: the button Enter presses
 };
 
 // Every message box of the suite goes through here. The program uses real modal boxes; a test
@@ -31,6 +32,9 @@ public:
     virtual ~MessageBoxes() = default;
     // Question boxes have Yes and No; the others an OK button only.
     virtual Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) = 0;
+    // A question whose default button (the one Enter presses) is `defaultAnswer`, Yes or No; by
+    // default the question of show().
+    virtual Answer ask(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer);
     // An input box with OK and Cancel; value holds the default and, after OK, the text typed.
     virtual bool input(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 };
@@ -44,9 +48,11 @@ void information(const QString &text, QWidget *parent = nullptr);
 void warning(const QString &text, QWidget *parent = nullptr);
 void error(const QString &text, QWidget *parent = nullptr);
 void plain(const QString &text, QWidget *parent = nullptr);
+// A question with "Ja" and "Nee"; `defaultAnswer` No for a question whose Yes cannot be undone.
 // atSessionEnd: the answer given without a box when the desktop session ends (or ends while the
 // box is open), as nobody is there to answer; Yes only where Yes keeps the user's work.
-bool askYesNo(const QString &text, QWidget *parent = nullptr, Answer atSessionEnd = Answer::No);
+bool askYesNo(const QString &text, QWidget *parent = nullptr, Answer defaultAnswer = Answer::Yes,
+              Answer atSessionEnd = Answer::No);
 // False when the user cancels, and at the end of the desktop session; value is then left as it was.
 bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);
 
@@ -69,6 +75,7 @@ public:
     void clear() { m_shown.clear(); }
 
     Answer show(QWidget *parent, BoxKind kind, const QString &title, const QString &text) override;
+    Answer ask(QWidget *parent, const QString &title, const QString &text, Answer defaultAnswer) override;
     bool input(QWidget *parent, const QString &caption, const QString &prompt, QString &value) override;
 
 private:

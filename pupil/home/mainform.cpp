@@ -1030,7 +1030,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
                   u"bewaren?"_s
                 : u"Je laatste oefening is nog niet bewaard. "_s + problem
                       + u" Wil je stoppen zonder je oefening te bewaren?"_s;
-        if (!lx::ui::askYesNo(question, this, lx::ui::Answer::Yes)) {
+        if (!lx::ui::askYesNo(question, this, lx::ui::Answer::Yes, lx::ui::Answer::Yes)) {
             event->ignore();
             return;
         }

@@ -95,6 +95,35 @@ TEST_F(TeacherProgram, ASecondTeacherProgramOpensWithoutTheLockAndSaysWhy)
                                      u"is aan het werk). U kunt hier gewoon verder werken."_s);
 }
 
+// Opened after the database assistant, which holds "gp" shared while its window is open, the
+// teacher program holds "gp" shared as well: the assistant, looking for other users again when
+// its work starts, finds it. Closed, it lets go.
+TEST_F(TeacherProgram, OpenedAfterTheAssistantItStillHoldsGpShared)
+{
+    TTable assistantWindow(Aliases::Product, u"gp"_s);
+    assistantWindow.SetSession(m_check);
+    assistantWindow.Open();
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TMainFormLXNET form;
+        EXPECT_FALSE(form.HoldsTeacherLock());
+        EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+        TTable assistantWork(Aliases::Product, u"gp"_s);
+        assistantWork.SetSession(m_check);
+        assistantWork.SetExclusive(true);
+        try {
+            assistantWork.Open();
+            FAIL() << "the assistant's work could start under the open teacher program";
+        } catch (const lx::db::EDBEngineError &error) {
+            EXPECT_EQ(error.ErrorCode(), lx::db::ErrorCodes::TableInUse);
+        }
+    }
+    TTable assistantWork(Aliases::Product, u"gp"_s);
+    assistantWork.SetSession(m_check);
+    assistantWork.SetExclusive(true);
+    EXPECT_NO_THROW(assistantWork.Open());
+}
+
 struct TitleRow
 {
     const char *name;

@@ -161,32 +161,107 @@ QStringList TablesToTreat(lx::db::TSession &session, const QString &mainDir)
     return names;
 }
 
-QList<TLostRows> RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress)
+namespace {
+
+// Runs `work`, then deletes the backup files of the local data folder, also when the work
+// stops halfway, sparing the damaged files kept for their rows.
+template <class Work>
+void thenDeleteBackups(lx::db::TSession &session, const QString &mainDir, QList<TLostRows> &lost, Work work)
 {
-    QList<TLostRows> lost;
+    const auto deleteThem = [&] {
+        if (session.SessionType() == lx::db::TSessionType::Local)
+            deleteBackups(mainDir + u"/data"_s, lost);
+    };
+    try {
+        work();
+    } catch (...) {
+        deleteThem();
+        throw;
+    }
+    deleteThem();
+}
+
+// Repairs one table; false when it is too damaged to be repaired and was left as it is.
+bool repairTable(lx::db::TDatabase &product, const QString &table, QList<TLostRows> &lost)
+{
+    try {
+        const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
+        if (repair.lostRows())
+            lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile)};
+        return true;
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() != lx::db::ErrorCodes::TableCorrupt)
+            throw;
+        TLostRows beyondRepair{table, 0, false, QString()};
+        beyondRepair.repaired = false;
+        lost << beyondRepair;
+        return false;
+    }
+}
+
+} // namespace
+
+void RepairTablesToTrim(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
+                        QList<TLostRows> &lost)
+{
+    lx::db::TDatabase &product = session.Database(Aliases::Product);
+    const QStringList trimmed{u"results"_s, u"psettings"_s};
+    thenDeleteBackups(session, mainDir, lost, [&] {
+        for (const QString &table : TablesToTreat(session, mainDir)) {
+            if (!trimmed.contains(lx::db::baseTableName(table)))
+                continue;
+            progress.processMessages();
+            progress.status(u"Ik controleer de tabel \"%1\""_s.arg(table));
+            try {
+                if (repairTable(product, table, lost))
+                    continue;
+            } catch (const lx::db::EDBEngineError &e) {
+                // A launcher has the table open: it cannot be repaired now, and the trim works
+                // beside the launchers as it always did.
+                if (e.ErrorCode() != lx::db::ErrorCodes::TableInUse)
+                    throw;
+                continue;
+            }
+            lost.removeLast(); // told by the refusal itself
+            throw lx::ui::UserError(u"De tabel \"%1\" is zo beschadigd dat ze niet kan worden hersteld; ze is ongewijzigd "
+                                    u"gelaten en er zijn geen beurten verwijderd. Laat deze tabel terugzetten uit een "
+                                    u"reservekopie (vraag dit aan wie uw computers beheert)."_s
+                                        .arg(table));
+        }
+    });
+}
+
+void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
+                             QList<TLostRows> &lost)
+{
     progress.status(u"Ik optimaliseer de tabellen"_s);
     const QStringList tables = TablesToTreat(session, mainDir);
     progress.start(int(tables.size()));
     lx::db::TDatabase &product = session.Database(Aliases::Product);
-    for (const QString &table : tables) {
-        progress.processMessages();
-        progress.status(u"Ik optimaliseer de tabel \"%1\""_s.arg(table));
-        const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
-        if (repair.lostRows())
-            lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile)};
-        progress.status(u"Ik optmimaliseer de tabel \"%1\""_s.arg(table));
-        lx::db::OptimizeTable(product, table);
-        progress.step();
-    }
-    if (session.SessionType() == lx::db::TSessionType::Local)
-        deleteBackups(mainDir + u"/data"_s, lost);
-    return lost;
+    thenDeleteBackups(session, mainDir, lost, [&] {
+        for (const QString &table : tables) {
+            progress.processMessages();
+            progress.status(u"Ik optimaliseer de tabel \"%1\""_s.arg(table));
+            // A table too damaged to be repaired cannot be compacted either; the others still are.
+            if (repairTable(product, table, lost)) {
+                progress.status(u"Ik optmimaliseer de tabel \"%1\""_s.arg(table));
+                lx::db::OptimizeTable(product, table);
+            }
+            progress.step();
+        }
+    });
 }
 
 QString LostRowsReport(const QList<TLostRows> &lost)
 {
     QStringList lines;
     for (const TLostRows &table : lost) {
+        if (!table.repaired) {
+            lines << u"De tabel \"%1\" is zo beschadigd dat ze niet kan worden hersteld; ze is ongewijzigd gelaten. "
+                     u"Laat deze tabel terugzetten uit een reservekopie (vraag dit aan wie uw computers beheert)."_s
+                         .arg(table.table);
+            continue;
+        }
         QString rows;
         if (table.rows == 0)
             rows = u"Een onbekend aantal rijen kon niet worden gered."_s;

@@ -43,21 +43,35 @@ void TrimResults(lx::db::TSession &session, int keep, const TProgress &progress)
 // tables of the product database; "gp" is never among them.
 QStringList TablesToTreat(lx::db::TSession &session, const QString &mainDir);
 
-// A table whose repair could not save every row, and where its damaged file was kept.
+// A table whose repair could not save every row, and where its damaged file was kept; or a table
+// so damaged that it could not be repaired at all, left as it was.
 struct TLostRows
 {
     QString table;
     qint64 rows = 0;
     bool rowsKnown = true; // false: part of the table could not even be listed, more may be gone
     QString damagedCopy;
+    bool repaired = true;
 };
 
-// Repairs and then compacts every table; locally, then deletes the backup files this leaves,
-// except the damaged file of a table that lost rows: that one is kept under a name of its own,
-// which no later run deletes. Returns the tables that lost rows.
-QList<TLostRows> RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress);
+// The trim's question is asked, and the trim done, on sound tables: repairs the results and
+// settings tables first (locally, then deletes the backup files this leaves, as
+// RepairAndOptimizeTables does); one that a launcher has open is left for the trim as it is. A
+// table that cannot be repaired stops the trim with lx::ui::UserError naming it. Adds the tables
+// that lost rows to `lost`.
+void RepairTablesToTrim(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
+                        QList<TLostRows> &lost);
 
-// What the administrator is told about tables that lost rows; empty when none did.
+// Repairs and then compacts every table; locally, then deletes the backup files this leaves,
+// also when the work stops halfway, except the damaged file of a table that lost rows: that one
+// is kept under a name of its own, which no later run deletes. A table too damaged to be repaired
+// is left as it is and the others are still treated. Adds the tables that lost rows or could not
+// be repaired to `lost`, those found before a failure that stops the work too.
+void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
+                             QList<TLostRows> &lost);
+
+// What the administrator is told about tables that lost rows or could not be repaired; empty
+// when none did.
 QString LostRowsReport(const QList<TLostRows> &lost);
 
 } // namespace Assistant

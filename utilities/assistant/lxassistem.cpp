@@ -37,7 +37,17 @@ QString failureText(std::exception_ptr error)
     } catch (const lx::db::EDBEngineError &e) {
         if (e.ErrorCode() == lx::db::ErrorCodes::TableInUse)
             return u"Er zijn andere gebruikers aan het werk met Lexvane. Sluit deze af en probeer opnieuw."_s;
-        if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
+        // A damaged table is named; what the driver said of it helps nobody at the school.
+        if (e.ErrorCode() == lx::db::ErrorCodes::TableCorrupt)
+            return u"De tabel \"%1\" is beschadigd en kan niet worden gelezen; de assistent is gestopt. Sluit alle andere "
+                   u"programma's van Lexvane en start de assistent opnieuw zonder vinkje, zodat hij de tabellen herstelt. "
+                   u"Lukt dat niet, laat deze tabel dan terugzetten uit een reservekopie (vraag dit aan wie uw computers "
+                   u"beheert)."_s.arg(e.TableName());
+        // Known conditions: the engine's own Dutch message names the table or the server.
+        if (e.ErrorCode() == lx::db::ErrorCodes::RecordLocked)
+            return e.Message() + u" Probeer het opnieuw wanneer niemand meer met Lexvane werkt."_s;
+        if (e.ErrorCode() == lx::db::ErrorCodes::TableMissing || e.ErrorCode() == lx::db::ErrorCodes::AccessDenied
+            || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
             return e.Message();
         return u"Onbekende of onverwachte fout engine error # %1\n%2"_s.arg(e.ErrorCode()).arg(e.Message());
     } catch (const lx::ui::UserError &e) {
@@ -142,8 +152,11 @@ void TLXAssistemForm::FormCreate()
         Syllables().Close();
         tbGP = std::make_unique<lx::db::TTable>(Aliases::Product, u"gp"_s);
         tbGP->Open();
+        TakeWorkHold(); // a teacher program holding "gp" shared is at work as well
         btStart->setEnabled(true);
     } catch (...) {
+        if (tbGP && tbGP->Active())
+            tbGP->Close();
         Refuse(std::current_exception());
         return;
     }
@@ -216,20 +229,28 @@ void TLXAssistemForm::btStartClick()
     progress.processMessages = [] { QCoreApplication::processEvents(); };
 
     bool done = false;
+    QList<Assistant::TLostRows> lost;
     try {
         lx::db::TSession &session = lx::db::TSession::Default();
-        if (cbResizeResults->isChecked()) {
-            const int keep = Assistant::ParseMaxResults(edMaxResults->text());
-            // Deleted turns cannot be brought back: the administrator confirms what goes first.
+        // Read before anything changes: a bad count refuses the work as it is.
+        const int keep = cbResizeResults->isChecked() ? Assistant::ParseMaxResults(edMaxResults->text()) : -1;
+        const std::unique_ptr<lx::db::TTable> hold = TakeWorkHold();
+        if (keep >= 0) {
+            {
+                lx::ui::Hourglass hourglass;
+                Assistant::RepairTablesToTrim(session, XDos::MainDir(), progress, lost);
+            }
+            // Deleted turns cannot be brought back: the administrator confirms what goes first,
+            // and where every turn would go, "Nee" is what Enter answers.
             const QString question = Assistant::TrimQuestion(keep, Assistant::TurnsToTrim(session, keep));
-            if (!question.isEmpty() && !lx::ui::askYesNo(question, this))
+            if (!question.isEmpty()
+                && !lx::ui::askYesNo(question, this, keep == 0 ? lx::ui::Answer::No : lx::ui::Answer::Yes))
                 throw lx::ui::Abort();
             Assistant::TrimResults(session, keep, progress);
         }
-        QList<Assistant::TLostRows> lost;
         {
             lx::ui::Hourglass hourglass;
-            lost = Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress);
+            Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress, lost);
         }
         SetStatus(u"Klaar. Kies Afsluiten."_s);
         ReportLostRows(Assistant::LostRowsReport(lost));
@@ -238,6 +259,8 @@ void TLXAssistemForm::btStartClick()
         m_working = false;
         btStart->setEnabled(true);
         btStop->setEnabled(true);
+        // What the repairs found before the stop is said as well.
+        ReportLostRows(Assistant::LostRowsReport(lost));
         Refuse(std::current_exception());
         return;
     }
@@ -246,6 +269,17 @@ void TLXAssistemForm::btStartClick()
     btStop->setEnabled(true);
     if (done && Silent())
         close();
+}
+
+std::unique_ptr<lx::db::TTable> TLXAssistemForm::TakeWorkHold()
+{
+    // A teacher program opened after this window could not take "gp" to itself and holds it
+    // shared instead: it is looked for again at every start of the work, not only at the opening.
+    // Held exclusively until the work ends, "gp" keeps every teacher program out meanwhile.
+    auto hold = std::make_unique<lx::db::TTable>(Aliases::Product, u"gp"_s);
+    hold->SetExclusive(true);
+    hold->Open();
+    return hold;
 }
 
 void TLXAssistemForm::btStopClick()

@@ -16,8 +16,9 @@ class TTable;
 }
 
 // "Lexvane Assistent": trims the results, then repairs and compacts the product database. It
-// holds the lock table "gp" while it runs, so no teacher program starts meanwhile, and refuses
-// to work while one runs. With the argument "stil" it works at once and ends by itself.
+// holds the lock table "gp" while it runs, so no teacher program takes it meanwhile, and refuses
+// to work while one runs, whether that one came before or after the window opened. With the
+// argument "stil" it works at once and ends by itself.
 class TLXAssistemForm : public QDialog
 {
     Q_OBJECT
@@ -27,7 +28,8 @@ public:
     ~TLXAssistemForm() override;
 
     // 0 when the work ran (or was not asked for); 1 when it was refused or failed under "stil";
-    // 2 when it ran under "stil" but a damaged table could not keep all its rows.
+    // 2 when it ran under "stil" but a damaged table could not keep all its rows, or could not be
+    // repaired at all.
     int ExitCode() const { return m_exitCode; }
 
     QCheckBox *cbResizeResults = nullptr;
@@ -56,6 +58,8 @@ private:
     void ReportLostRows(const QString &report);
     // Shows why the work cannot run or stopped; under "stil" the program ends instead.
     void Refuse(std::exception_ptr error);
+    // The hold on "gp" for the work; ErrorCodes::TableInUse while a teacher program is open.
+    std::unique_ptr<lx::db::TTable> TakeWorkHold();
 
     QStringList m_arguments;
     std::unique_ptr<lx::db::TTable> tbGP;

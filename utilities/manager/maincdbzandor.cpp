@@ -889,7 +889,7 @@ bool TMainCDBZANDOR::StorePendingEdits()
             return false;
         if (!lx::ui::askYesNo(reason + u"\n\nDe wijzigingen konden niet worden bewaard. Wilt u toch afsluiten? "
                                        u"De wijzigingen gaan dan verloren."_s,
-                              this, lx::ui::Answer::Yes))
+                              this, lx::ui::Answer::Yes, lx::ui::Answer::Yes))
             return false;
     }
     for (TTable *t : {tbPupilMaps, tbPupils}) {

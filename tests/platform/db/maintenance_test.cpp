@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "tests/support/rowname.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -282,32 +283,183 @@ TEST_P(DamagedTable, CompactionRefusesItAndLeavesTheFileAlone)
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, ::testing::ValuesIn(damages),
                          lx::test::RowName());
 
-TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
+// --- damage above intact rows, and the table's counter -------------------------------------
+
+// A table of numbered turns as the results table is: the number is the table's own counter.
+TTableDef turnsTable()
+{
+    return {u"Turns"_s,
+            {{u"PupilNo"_s, TFieldType::Integer},
+             {u"TurnNo"_s, TFieldType::AutoInc},
+             {u"Report"_s, TFieldType::Memo},
+             {u"Score"_s, TFieldType::Float}},
+            {{QString(), {u"TurnNo"_s}, true}, {u"ind_PupilNo"_s, {u"PupilNo"_s}, false}}};
+}
+
+QByteArray turnMark(int turn) { return u"beurt %1 "_s.arg(turn, 4, 10, QChar(u'0')).toLatin1(); }
+
+// Every 50th report is longer than a page, so its row goes on over overflow pages.
+QString turnReport(int turn)
+{
+    return QString::fromLatin1(turnMark(turn)) + QString(turn % 50 == 0 ? 9000 : 280, QChar(u'a' + turn % 26));
+}
+
+constexpr int TurnCount = 854;
+
+// The page number of the file's page that holds `marker`, or 0.
+qint64 pageHolding(const QByteArray &file, const QByteArray &marker, qint64 pageSize)
+{
+    const qsizetype at = file.indexOf(marker);
+    return at < 0 ? 0 : at / pageSize + 1;
+}
+
+struct UpperDamage
+{
+    const char *name;
+    bool zeroLastTurnsPage; // the leaf page with the newest turns goes too: those are lost
+    bool zeroCounterPage;   // and the page that keeps the table's counter
+};
+
+void PrintTo(const UpperDamage &damage, std::ostream *out) { *out << damage.name; }
+
+class DamagedAboveTheRows : public ::testing::TestWithParam<UpperDamage>
+{};
+
+// Zeroing the table's root page (page 2) cuts every leaf page off from the engine, while each of
+// them is intact: every row on them is kept, and the counter never goes back below a number the
+// table had given, so a new turn never takes the number of a kept or lost one.
+TEST_P(DamagedAboveTheRows, EveryRowOnAnIntactLeafPageIsKeptAndTheCounterNeverGoesBack)
 {
     QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     TSession session(u"repair"_s);
     session.Database(u"Test"_s).SetDirectory(dir.path());
-    fillItems(session, 50);
+    session.Database(u"Test"_s).CreateTable(turnsTable());
+    {
+        TTable turns(u"Test"_s, u"Turns"_s);
+        turns.SetSession(session);
+        turns.Open();
+        TTransaction transaction(session.Database(u"Test"_s), {u"Turns"_s});
+        for (int turn = 1; turn <= TurnCount; ++turn) {
+            turns.Append();
+            turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
+            turns.FieldByName(u"Report"_s).SetAsString(turnReport(turn));
+            turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
+            turns.Post();
+            ASSERT_EQ(turns.FieldByName(u"TurnNo"_s).AsInteger(), turn);
+        }
+        transaction.Commit();
+    }
     session.SetActive(false);
-    QFile file(dir.filePath(u"items.dat"_s));
+
+    const QString path = dir.filePath(u"turns.dat"_s);
+    qint64 counterPage = 0;
+    {
+        const QString name = u"find-counter"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_sequence'"_s) && q.next());
+            counterPage = q.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const qint64 pageSize = 4096;
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek(100); // the first page after the file header holds the table's structure
-    file.write(QByteArray(3996, '\xab'));
-    file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray damaged = file.readAll();
+    const QByteArray sound = file.readAll();
+    ASSERT_EQ(sound.at(pageSize), '\x05') << "page 2 is not the table's interior root page";
+    std::vector<qint64> zeroed{2};
+    const qint64 newest = pageHolding(sound, turnMark(TurnCount), pageSize);
+    ASSERT_GT(newest, 2);
+    ASSERT_NE(newest, counterPage);
+    int lostTurns = 0;
+    if (GetParam().zeroLastTurnsPage) {
+        zeroed.push_back(newest);
+        for (int turn = 1; turn <= TurnCount; ++turn)
+            lostTurns += pageHolding(sound, turnMark(turn), pageSize) == newest ? 1 : 0;
+        ASSERT_GT(lostTurns, 0);
+    }
+    if (GetParam().zeroCounterPage)
+        zeroed.push_back(counterPage);
+    for (qint64 page : zeroed) {
+        file.seek((page - 1) * pageSize);
+        file.write(QByteArray(pageSize, '\0'));
+    }
     file.close();
 
-    try {
-        RepairTable(session.Database(u"Test"_s), u"Items"_s);
-        FAIL() << "a table without a readable structure was repaired";
-    } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableCorrupt);
-        EXPECT_TRUE(e.Message().contains(u"Items"_s));
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_EQ(result.rowsKept, TurnCount - lostTurns);
+    EXPECT_EQ(result.rowsLost, lostTurns);
+    EXPECT_TRUE(result.rowsLostKnown);
+    EXPECT_TRUE(integrityOk(path));
+
+    TTable turns(u"Test"_s, u"Turns"_s);
+    turns.SetSession(session);
+    turns.Open();
+    int seen = 0;
+    for (turns.First(); !turns.Eof(); turns.Next(), ++seen) {
+        const int turn = turns.FieldByName(u"TurnNo"_s).AsInteger();
+        ASSERT_EQ(turn, seen + 1);
+        ASSERT_EQ(turns.FieldByName(u"PupilNo"_s).AsInteger(), turn % 7);
+        ASSERT_EQ(turns.FieldByName(u"Report"_s).AsString(), turnReport(turn));
+        ASSERT_EQ(turns.FieldByName(u"Score"_s).AsFloat(), turn + 0.25);
     }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), damaged);
-    EXPECT_FALSE(QFile::exists(dir.filePath(u"items.dup"_s)));
+    EXPECT_EQ(seen, TurnCount - lostTurns);
+    turns.Append();
+    turns.FieldByName(u"PupilNo"_s).SetAsInteger(1);
+    turns.Post();
+    EXPECT_EQ(turns.FieldByName(u"TurnNo"_s).AsInteger(), TurnCount + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedAboveTheRows,
+                         ::testing::Values(UpperDamage{"RootPage", false, false},
+                                           UpperDamage{"RootAndNewestTurns", true, false},
+                                           UpperDamage{"RootNewestTurnsAndCounter", true, true}),
+                         lx::test::RowName());
+
+TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
+{
+    struct FirstPageDamage
+    {
+        const char *name;
+        qint64 from;
+        char fill;
+    };
+    // The first page after the file header holds the table's structure; a zeroed first page has
+    // no file header either.
+    for (const FirstPageDamage &damage : {FirstPageDamage{"structure", 100, '\xab'}, FirstPageDamage{"header", 0, '\0'}}) {
+        SCOPED_TRACE(damage.name);
+        QTemporaryDir dir;
+        TSession session(u"repair"_s);
+        session.Database(u"Test"_s).SetDirectory(dir.path());
+        fillItems(session, 50);
+        session.SetActive(false);
+        QFile file(dir.filePath(u"items.dat"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(damage.from);
+        file.write(QByteArray(4096 - damage.from, damage.fill));
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = file.readAll();
+        file.close();
+
+        try {
+            RepairTable(session.Database(u"Test"_s), u"Items"_s);
+            FAIL() << "a table without a readable structure was repaired";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableCorrupt);
+            EXPECT_EQ(e.TableName(), u"Items"_s);
+            EXPECT_TRUE(e.Message().contains(u"Items"_s));
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged);
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"items.dat"_s, u"items.lck"_s}));
+    }
 }
 
 } // namespace

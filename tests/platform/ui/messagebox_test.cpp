@@ -120,6 +120,33 @@ TEST(RealBoxesEscape, EscapeOnAQuestionAnswersNo)
     EXPECT_FALSE(lx::ui::askYesNo(u"Stoppen?"_s));
 }
 
+// The default button (the one Enter presses) is "Ja" unless the question names "Nee", as one
+// whose "Ja" cannot be undone does.
+TEST(RealBoxesDefault, TheDefaultButtonIsTheOneAsked)
+{
+    for (const Answer defaultAnswer : {Answer::Yes, Answer::No}) {
+        QString defaultText;
+        QTimer::singleShot(0, [&defaultText] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->defaultButton(), nullptr);
+            defaultText = box->defaultButton()->text();
+            box->defaultButton()->click(); // what Enter does
+
+        });
+        const bool yes = lx::ui::askYesNo(u"Alles verwijderen?"_s, nullptr, defaultAnswer);
+        EXPECT_EQ(yes, defaultAnswer == Answer::Yes);
+        EXPECT_EQ(defaultText, defaultAnswer == Answer::Yes ? u"Ja"_s : u"Nee"_s);
+    }
+    lx::ui::ScriptedBoxes boxes;
+    boxes.queue(Answer::Yes);
+    EXPECT_TRUE(lx::ui::askYesNo(u"Alles verwijderen?"_s, nullptr, Answer::No));
+    EXPECT_FALSE(lx::ui::askYesNo(u"Nog een keer?"_s));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].defaultAnswer, Answer::No);
+    EXPECT_EQ(boxes.shown()[1].defaultAnswer, Answer::Yes);
+}
+
 TEST(InputBoxes, ScriptedAnswersTypeOrCancelAndTheRealBoxReturnsWhatWasTyped)
 {
     {

@@ -37,7 +37,7 @@ public:
     using QDialog::QDialog;
     void reject() override
     {
-        if (lx::ui::askYesNo(u"Wilt u de wijzigingen bewaren?"_s, this, lx::ui::Answer::Yes))
+        if (lx::ui::askYesNo(u"Wilt u de wijzigingen bewaren?"_s, this, lx::ui::Answer::Yes, lx::ui::Answer::Yes))
             say("form stored");
         QDialog::reject();
     }

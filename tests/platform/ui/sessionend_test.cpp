@@ -70,7 +70,7 @@ TEST(SessionEnd, ClosesTheFormsInnermostFirstThenTheWindowsAndEndsTheLoop)
     Form outer(u"outer"_s, journal, &window);
     Form inner(u"inner"_s, journal, &outer);
     outer.onClose = [&] {
-        const bool keep = lx::ui::askYesNo(u"Wilt u de wijzigingen bewaren?"_s, &outer, Answer::Yes);
+        const bool keep = lx::ui::askYesNo(u"Wilt u de wijzigingen bewaren?"_s, &outer, Answer::Yes, Answer::Yes);
         const bool drop = lx::ui::askYesNo(u"Wilt u deze leerling verwijderen?"_s, &outer);
         lx::ui::information(u"Het is bewaard."_s, &outer);
         journal << u"outer asked: %1 %2"_s.arg(keep ? u"bewaren"_s : u"-"_s, drop ? u"verwijderen"_s : u"-"_s);
@@ -137,7 +137,7 @@ TEST(SessionEnd, AQuestionOpenWhenTheSessionEndsGetsItsSessionEndAnswer)
         const bool ended = RunToSessionEnd([&] {
             owner.show();
             QTimer::singleShot(0, &owner, [] { EndSession(); });
-            answered = lx::ui::askYesNo(u"Wilt u toch afsluiten?"_s, &owner, atEnd);
+            answered = lx::ui::askYesNo(u"Wilt u toch afsluiten?"_s, &owner, Answer::Yes, atEnd);
         });
         EXPECT_TRUE(ended);
         ASSERT_TRUE(answered.has_value());

@@ -28,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -172,22 +175,116 @@ TEST_P(AssistantSchool, TrimsToTheNewestTurnsThenRepairsAndCompactsEveryTableBut
     }
 }
 
+// A teacher program holds "gp" exclusively; one that found "gp" taken (by a teacher program
+// elsewhere, or by the assistant itself) holds it shared.
 TEST_P(AssistantSchool, RefusesWhileATeacherProgramHoldsGp)
 {
+    for (const bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        lx::db::TSession teacher(u"teacher"_s);
+        SetUpDatabases(productDir(), teacher);
+        TTable gp(Aliases::Product, u"gp"_s);
+        gp.SetSession(teacher);
+        gp.SetExclusive(exclusive);
+        gp.Open();
+
+        lx::ui::ScriptedBoxes boxes;
+        TLXAssistemForm form({});
+        form.show();
+        EXPECT_EQ(boxes.texts(), QStringList{InUse});
+        EXPECT_FALSE(form.btStart->isEnabled());
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(turnsOf(anna), annaTurns);
+    }
+}
+
+// The assistant opened first; then a teacher program opens, finds "gp" held and holds it shared
+// (it says the assistant may be at work and goes on). "Start" looks for it again and refuses, as
+// when the teacher program came first; once it is closed, the work runs.
+TEST_P(AssistantSchool, RefusesOnStartWhenATeacherProgramOpenedAfterIt)
+{
+    lx::ui::ScriptedBoxes boxes;
+    TLXAssistemForm form({});
+    form.show();
+    ASSERT_TRUE(form.btStart->isEnabled());
+    {
+        lx::db::TSession teacher(u"teacher"_s);
+        SetUpDatabases(productDir(), teacher);
+        TTable exclusive(Aliases::Product, u"gp"_s);
+        exclusive.SetSession(teacher);
+        exclusive.SetExclusive(true);
+        EXPECT_THROW(exclusive.Open(), lx::db::EDBEngineError);
+        TTable gp(Aliases::Product, u"gp"_s);
+        gp.SetSession(teacher);
+        gp.Open();
+
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        form.edMaxResults->setText(u"1"_s);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(boxes.texts(), QStringList{InUse});
+        EXPECT_NE(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        EXPECT_TRUE(form.btStart->isEnabled()); // once the teacher program is closed, it can run
+        EXPECT_EQ(turnsOf(anna), annaTurns);
+        EXPECT_EQ(personalWordsOf(anna), u"1|fiets|1-1-2026|fiest|1|\r\n"_s);
+        if (!GetParam().remote)
+            EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+    }
+    boxes.clear();
+    boxes.queue(lx::ui::Answer::Yes);
+    QTest::mouseClick(form.btStart, Qt::LeftButton);
+    EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+    EXPECT_EQ(turnsOf(anna), annaTurns.mid(4));
+}
+
+// Unattended, the work starts right after the opening; a teacher program that came in between is
+// found all the same, and the run ends with its refusal.
+TEST_P(AssistantSchool, SilentRunRefusesWhenATeacherProgramOpenedAfterIt)
+{
+    lx::ui::ScriptedBoxes boxes;
+    TLXAssistemForm form({u"stil"_s});
+    form.show();
+    ASSERT_TRUE(form.btStart->isEnabled()) << boxes.texts().join(u'\n').toStdString();
     lx::db::TSession teacher(u"teacher"_s);
     SetUpDatabases(productDir(), teacher);
     TTable gp(Aliases::Product, u"gp"_s);
     gp.SetSession(teacher);
-    gp.SetExclusive(true);
     gp.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 60000)) << "the silent run did not end";
+    EXPECT_EQ(form.ExitCode(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+    if (!GetParam().remote)
+        EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+}
+
+// A launcher holding one of the turns to go stops the trim with the engine's own Dutch words and
+// what to do, never as an unknown engine error.
+TEST_P(AssistantSchool, ATurnInUseStopsTheTrimInDutch)
+{
+    lx::db::TSession launcher(u"launcher"_s);
+    SetUpDatabases(productDir(), launcher);
+    TTable results(Aliases::Product, u"Results"_s);
+    results.SetSession(launcher);
+    results.Open();
+    ASSERT_TRUE(results.FindKey({annaTurns.first()}));
+    results.Edit();
 
     lx::ui::ScriptedBoxes boxes;
-    TLXAssistemForm form({});
-    form.show();
-    EXPECT_EQ(boxes.texts(), QStringList{InUse});
-    EXPECT_FALSE(form.btStart->isEnabled());
-    QTest::mouseClick(form.btStart, Qt::LeftButton);
-    EXPECT_EQ(turnsOf(anna), annaTurns);
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        form.edMaxResults->setText(u"3"_s);
+        boxes.queue(lx::ui::Answer::Yes);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_NE(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+    }
+    results.Cancel();
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown().back().kind, lx::ui::BoxKind::Error);
+    EXPECT_EQ(boxes.shown().back().text, u"Een rij van tabel Results wordt door een andere gebruiker bewerkt. Probeer het "
+                                         u"opnieuw wanneer niemand meer met Lexvane werkt."_s);
+    EXPECT_TRUE(turnsOf(anna).contains(annaTurns.first()));
 }
 
 // A trim that fails before its first commit leaves every turn and every difficult word.
@@ -266,6 +363,8 @@ TEST_P(LocalAssistant, ZeroTurnsKeptEmptiesEveryPupilsResultsOnlyAfterAQuestion)
         boxes.queue(lx::ui::Answer::No);
         QTest::mouseClick(form.btStart, Qt::LeftButton);
         EXPECT_EQ(boxes.texts(), QStringList{question});
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown().front().defaultAnswer, lx::ui::Answer::No); // Enter deletes nothing
         EXPECT_NE(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
         EXPECT_TRUE(form.btStart->isEnabled());
     }
@@ -367,6 +466,163 @@ TEST_P(LocalAssistant, RepairsADamagedResultsTableKeepsTheDamagedFileAndSaysHowM
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(QDir(productDir() + u"/data"_s).entryList({u"results-*.beschadigd"_s}, QDir::Files), damaged);
+}
+
+// Bram gets `count` turns more, so that the results table's tree has an interior root page
+// above its leaf pages; then the file's page `page` (1 = the file header and the tables'
+// structure, 2 = that root page) is zeroed. The leaf pages, which hold every turn, stay intact.
+// Returns the highest result number the table gave.
+int zeroResultsPage(const QString &productDir, int bram, int count, qint64 page)
+{
+    int highest = 0;
+    {
+        lx::test::SchoolRows rows(productDir);
+        const auto held = rows.table(Aliases::Product, u"Results"_s);
+        lx::db::TTransaction transaction(lx::db::TSession::Default().Database(Aliases::Product), {u"Results"_s});
+        for (int turn = 0; turn < count; ++turn)
+            highest = rows.AddResult(bram, 0, 0, u"beurt %1"_s.arg(turn), 10, 9, true, QString(300, u'r'));
+        transaction.Commit();
+        lx::db::TSession::Default().SetActive(false);
+    }
+    QFile file(productDir + u"/data/results.dat"_s);
+    if (!file.open(QIODevice::ReadWrite))
+        return 0;
+    const qint64 pageSize = 4096;
+    file.seek(pageSize);
+    if (file.read(1) != QByteArray(1, '\x05')) // page 2 is the table's interior root page
+        return 0;
+    file.seek((page - 1) * pageSize);
+    file.write(QByteArray(pageSize, '\0'));
+    return highest;
+}
+
+// Every other table file's identity: a treated table is a new file.
+std::map<QString, ino_t> tableFiles(const QString &productDir)
+{
+    std::map<QString, ino_t> files;
+    const QDir data(productDir + u"/data"_s);
+    for (const QString &name : data.entryList({u"*.dat"_s}, QDir::Files)) {
+        struct stat st = {};
+        if (::stat(QFile::encodeName(data.filePath(name)).constData(), &st) == 0)
+            files[name] = st.st_ino;
+    }
+    return files;
+}
+
+// The school's case: about 850 turns and the results table's second page zeroed. The unattended
+// run keeps every turn (they all lie on intact pages), says nothing, and the next turn gets the
+// next number, never one of a kept turn.
+TEST_P(LocalAssistant, ADamagedUpperPageOfTheResultsLosesNoTurnAndTheCounterGoesOn)
+{
+    const int highest = zeroResultsPage(productDir(), bram, 850, 2);
+    ASSERT_GT(highest, 850);
+    QProcess run;
+    run.setWorkingDirectory(productDir());
+    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(u"beschadigd"_s)) << errors.toStdString();
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+    const QList<int> bramsTurns = turnsOf(bram);
+    ASSERT_EQ(bramsTurns.size(), 2 + 850);
+    EXPECT_EQ(bramsTurns.mid(0, 2), bramTurns);
+    EXPECT_EQ(bramsTurns.last(), highest);
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+    EXPECT_TRUE(QDir(productDir() + u"/data"_s).entryList({u"*.beschadigd"_s}, QDir::Files).isEmpty());
+
+    lx::test::SchoolRows rows(productDir());
+    EXPECT_EQ(rows.AddResult(anna, 0, 0, u"nieuw"_s, 10, 10, true), highest + 1);
+}
+
+// A zeroed first page leaves nothing to rebuild the table from: the run names the table in
+// Dutch, leaves its file alone, still treats every other table and leaves no backup file.
+TEST_P(LocalAssistant, ATableBeyondRepairIsNamedAndTheOthersAreStillTreated)
+{
+    ASSERT_GT(zeroResultsPage(productDir(), bram, 300, 1), 0);
+    const QString resultsPath = productDir() + u"/data/results.dat"_s;
+    QFile results(resultsPath);
+    ASSERT_TRUE(results.open(QIODevice::ReadOnly));
+    const QByteArray damaged = results.readAll();
+    results.close();
+    const std::map<QString, ino_t> before = tableFiles(productDir());
+
+    QProcess run;
+    run.setWorkingDirectory(productDir());
+    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(u"De tabel \"results.dat\" is zo beschadigd dat ze niet kan worden hersteld"_s))
+        << errors.toStdString();
+    for (const QString &foreign : {u"Onbekende"_s, u"engine error"_s, u"malformed"_s, u"not a database"_s})
+        EXPECT_FALSE(errors.contains(foreign, Qt::CaseInsensitive)) << errors.toStdString();
+    ASSERT_TRUE(results.open(QIODevice::ReadOnly));
+    EXPECT_EQ(results.readAll(), damaged);
+    const std::map<QString, ino_t> after = tableFiles(productDir());
+    ASSERT_EQ(after.size(), before.size());
+    int treated = 0;
+    for (const auto &[name, inode] : before) {
+        if (name == u"gp.dat"_s || name == u"results.dat"_s) {
+            EXPECT_EQ(after.at(name), inode) << name.toStdString();
+        } else {
+            EXPECT_NE(after.at(name), inode) << name.toStdString() << " was not treated";
+            ++treated;
+        }
+    }
+    EXPECT_GT(treated, 5);
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+}
+
+// With the box ticked the trim reads the results first: a damaged table is repaired before the
+// question, so the count asked about and the trim are right and no turn is lost.
+TEST_P(LocalAssistant, TheTrimRepairsADamagedResultsTableFirst)
+{
+    const int highest = zeroResultsPage(productDir(), bram, 850, 2);
+    ASSERT_GT(highest, 0);
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        form.edMaxResults->setText(u"3"_s);
+        boxes.queue(lx::ui::Answer::Yes);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+    }
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Question);
+    EXPECT_TRUE(boxes.shown().front().text.startsWith(u"Er worden %1 beurten verwijderd"_s.arg(2 + 852 - 3)))
+        << boxes.shown().front().text.toStdString();
+    EXPECT_EQ(turnsOf(anna), annaTurns.mid(2));
+    EXPECT_EQ(turnsOf(bram), (QList<int>{highest - 2, highest - 1, highest}));
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+}
+
+// A results table beyond repair stops the trim before its question, in Dutch and naming the
+// table; nothing is deleted and no backup file stays.
+TEST_P(LocalAssistant, TheTrimStopsAtAResultsTableBeyondRepair)
+{
+    ASSERT_GT(zeroResultsPage(productDir(), bram, 300, 1), 0);
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TLXAssistemForm form({});
+        form.show();
+        QTest::mouseClick(form.cbResizeResults, Qt::LeftButton);
+        form.edMaxResults->setText(u"3"_s);
+        QTest::mouseClick(form.btStart, Qt::LeftButton);
+        EXPECT_NE(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        EXPECT_TRUE(form.btStart->isEnabled());
+    }
+    EXPECT_FALSE(boxes.unansweredQuestion());
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
+    const QString text = boxes.shown().front().text;
+    EXPECT_TRUE(text.startsWith(u"De tabel \"results.dat\" is zo beschadigd"_s)) << text.toStdString();
+    for (const QString &foreign : {u"Onbekende"_s, u"engine error"_s, u"malformed"_s, u"not a database"_s})
+        EXPECT_FALSE(text.contains(foreign, Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_EQ(personalWordsOf(anna), u"1|fiets|1-1-2026|fiest|1|\r\n"_s);
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
 }
 
 TEST_P(LocalAssistant, OnlyTheExactArgumentStilWorksUnattended)
