@@ -19,11 +19,15 @@
 #include "tools/lxinstall/demotexts.h"
 #include "tools/lxinstall/demotypelists.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -92,7 +96,30 @@ void writeLetterLists(const InstallContext &context)
     }
 }
 
-void writePictures(const InstallContext &context)
+// Pictures the suite delivered before and has redrawn since, by DemoPictureChecksum: the boards
+// whose lines moved, the papers ruled through the words and the mouse holes.
+const QHash<QString, QList<QByteArray>> &earlierPictures()
+{
+    // The board with rules every 34 pixels, through the words, as the suite first drew it.
+    static const QByteArray ruled = "c1f019f1ac049e719aee16deceb8c9dfbc8ea75c516b1f7a18ce67ad6ef9fdbb"_ba;
+    static const QHash<QString, QList<QByteArray>> earlier = {
+        // the plain board, whose paper the sentences overran
+        {u"praxmod 3.bmp"_s, {"0bd3e790dc020315308f06908e0fc6abbd810f66b466144bd4f0890f46824b6a"_ba, ruled}},
+        {u"praxmod 5.bmp"_s, {ruled}},
+        {u"praxmod 6.bmp"_s, {ruled}},
+        // ruled for eight lines a column, of which two stood off the paper
+        {u"praxmod 7.bmp"_s, {"20dbfd6a8a1df7b50ed0479698304e999ef1e45d8ed8e657458393cb291bcd7f"_ba, ruled}},
+        {u"praxmod 8.bmp"_s, {ruled}},
+        {u"praxmod 11.bmp"_s, {ruled}},
+        // mouse holes lower than the headings written on them
+        {u"praxmod 13.bmp"_s, {"73985a70b08194e1187118a59d4c6581ac14f53b3c6f562936bc97e906d5eb91"_ba}},
+    };
+    return earlier;
+}
+
+} // namespace
+
+void WriteDemoPictures(const InstallContext &context)
 {
     const QString images = context.productDir + u"/images"_s;
     QDir().mkpath(images);
@@ -113,13 +140,20 @@ void writePictures(const InstallContext &context)
     };
     for (const auto &[name, image] : pictures) {
         const QString path = images + u'/' + name;
-        if (QFile::exists(path))
-            continue;
-        if (!image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"))
+        const bool present = QFile::exists(path);
+        if (present && !IsEarlierDemoPicture(name, path))
+            continue;  // the current picture, or one the school made its own
+        const QByteArray bytes = DemoPictureBytes(image);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw std::runtime_error(("Kan de afbeelding niet schrijven: " + path.toStdString()));
+        if (present)
+            context.report->append(u"Afbeelding vernieuwd: images/"_s + name);
     }
     context.report->append(u"Afbeeldingen in images/ geschreven."_s);
 }
+
+namespace {
 
 struct Group
 {
@@ -457,7 +491,7 @@ void InstallDemoSchool(const InstallContext &context)
     initDemoResources();
     DemoSession demo(context);
     writeLetterLists(context);
-    writePictures(context);
+    WriteDemoPictures(context);
     writeEdexFiles(context);
     WriteDemoTexts(context);
     WriteDemoSchoolName(context);
@@ -491,6 +525,34 @@ void AddDemoStep()
 {
     AddStep(u"--demo"_s, u"voegt een demoschool toe (groepen, leerlingen, oefeningen, woorden)"_s,
             InstallDemoSchool);
+}
+
+QByteArray DemoPictureBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    return bytes;
+}
+
+QByteArray DemoPictureChecksum(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(rgb.width()) + 'x' + QByteArray::number(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3));
+    return hash.result().toHex();
+}
+
+bool IsEarlierDemoPicture(const QString &name, const QString &path)
+{
+    const QList<QByteArray> earlier = earlierPictures().value(name);
+    if (earlier.isEmpty())
+        return false;
+    const QImage image(path);
+    return !image.isNull() && earlier.contains(DemoPictureChecksum(image));
 }
 
 } // namespace lx::install
