@@ -11,6 +11,7 @@
 #include "foundation/settings/settings.h"
 #include "foundation/typelist/typelist.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/messagebox.h"
 
 #include <QEvent>
@@ -297,6 +298,21 @@ void TExercise_8Form::DeleteTypeList()
     tbTypeList->FlushBuffers();
 }
 
+void TExercise_8Form::ClearPassedTypeList()
+{
+    // The next run draws a new list. The exercise still closes when the list stays: the next run
+    // practises it again.
+    try {
+        lx::db::TTransaction transaction(ModuleSession().Database(Aliases::Product), {TypeList::TableName});
+        DeleteTypeList();
+        transaction.Commit();
+    } catch (const lx::db::EDBEngineError &e) {
+        lx::ui::warning(u"Je woorden zijn nog niet van je lijst gehaald.\n\n%1\n\nZeg het tegen je juf of meester."_s
+                            .arg(e.Message()),
+                        this);
+    }
+}
+
 void TExercise_8Form::UpdateRow(const QString &rowWord, bool right)
 {
     // The teacher may have emptied the list meanwhile: the typing is kept in a new row.
@@ -570,7 +586,7 @@ void TExercise_8Form::FinishRun()
     const bool passed = ResultsOK(MasteryPercentage(), Norm());
     WriteResults();
     if (passed)
-        DeleteTypeList();  // the next run draws a new list
+        ClearPassedTypeList();
     TalkBalloon(kDone, true);
     QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
 }

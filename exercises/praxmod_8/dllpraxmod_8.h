@@ -87,6 +87,7 @@ private:
     bool ReadNewWords(QStringList &words);
     void CreateTypeList(const QStringList &words);
     void DeleteTypeList();
+    void ClearPassedTypeList();
     void UpdateRow(const QString &rowWord, bool right);
     void Present();
     void StartTyping();

@@ -445,12 +445,19 @@ void TExerciseForm::WriteResults()
             StoreResults(rowStored);
             return;
         } catch (const lx::db::EDBEngineError &e) {
-            // A row held elsewhere after the wait is tried again like a server away.
-            const bool rowHeld = e.ErrorCode() == lx::db::ErrorCodes::RecordLocked;
-            if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable && !rowHeld)
-                throw;
             if (Results)
                 Results.reset();
+            // A row held elsewhere after the wait is tried again like a server away; any other
+            // error ends the closing step here, as one leaving it would take the exercise down.
+            const bool rowHeld = e.ErrorCode() == lx::db::ErrorCodes::RecordLocked;
+            if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable && !rowHeld) {
+                lx::ui::warning((rowStored ? u"Je beurt is opgeslagen, maar je moeilijke woorden niet.\n\n%1\n\n"_s
+                                           : u"Je beurt is niet opgeslagen.\n\n%1\n\n"_s)
+                                        .arg(e.Message())
+                                    + u"Zeg het tegen je juf of meester."_s,
+                                this);
+                return;
+            }
             const QString why = rowHeld         ? u"je juf of meester werkt nu aan jouw gegevens"_s
                                 : e.ServerBusy() ? u"de server van de school is nu te druk"_s
                                                  : u"de server van de school is niet bereikbaar"_s;

@@ -579,20 +579,11 @@ void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultN
             return;
         }
         const int next = FindNextLevel(exerciseNo);
-        if (!EditSettingsForAdvance()) {
+        if (!StoreAdvance(next)) {
             ShowInfoBalloon(u"Je volgende oefening is niet bewaard, "_s + firstName
                             + u". Zeg het tegen je juf of meester."_s);
             return;
         }
-        if (next == -1) {
-            tbPupilSettings->FieldByName(u"Tag"_s).SetAsInteger(1);
-        } else {
-            tbExercises->SetIndexFieldNames(u"ExerciseNo"_s);
-            tbExercises->Locate(u"ExerciseNo"_s, next);
-            tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(next);
-        }
-        tbPupilSettings->Post();
-        tbPupilSettings->FlushBuffers();
         if (tbPupilSettings->FieldByName(u"Tag"_s).AsInteger() == 1) {
             ShowInfoBalloon(u"Je bent klaar met dit programma, "_s + firstName + u". "_s);
         } else {
@@ -607,6 +598,35 @@ void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultN
     else
         ShowInfoBalloon(u"Dat ging nog niet helemaal goed, "_s + firstName
                         + u". Volgende keer doen we deze oefening nog eens."_s);
+}
+
+bool TMainFormLXNETPupil::StoreAdvance(int next)
+{
+    try {
+        if (!EditSettingsForAdvance())
+            return false;
+        if (next == -1) {
+            tbPupilSettings->FieldByName(u"Tag"_s).SetAsInteger(1);
+        } else {
+            tbExercises->SetIndexFieldNames(u"ExerciseNo"_s);
+            tbExercises->Locate(u"ExerciseNo"_s, next);
+            tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(next);
+        }
+        tbPupilSettings->Post();
+        tbPupilSettings->FlushBuffers();
+        return true;
+    } catch (const lx::db::EDBEngineError &e) {
+        // The row goes back to what is stored, so the next turn starts from there.
+        if (tbPupilSettings->State() != lx::db::TDataSetState::Browse)
+            tbPupilSettings->Cancel();
+        tbExercises->SetIndexFieldNames(u"ExerciseMapNo;ExerciseNo"_s);
+        if (e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
+            throw;
+        lx::ui::warning(u"Je volgende oefening is niet bewaard.\n\n%1\n\nZeg het tegen je juf of meester."_s
+                            .arg(e.Message()),
+                        this);
+        return false;
+    }
 }
 
 bool TMainFormLXNETPupil::EditSettingsForAdvance()

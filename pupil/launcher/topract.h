@@ -92,6 +92,9 @@ private:
     // Puts the pupil's settings row in edit for his advance; false when it stays held elsewhere
     // and the pupil gives up trying.
     bool EditSettingsForAdvance();
+    // Stores the pupil's advance to level next (-1: the program is done); false, after telling
+    // him, when it could not be stored.
+    bool StoreAdvance(int next);
     // False, after telling the pupil, when this account may not store a turn's results.
     bool ResultsCanBeStored();
     // The current exercise has no module yet: the pupil's next level becomes current (stored)

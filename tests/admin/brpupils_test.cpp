@@ -598,8 +598,9 @@ TEST_F(PupilsForm, ThePickerDoesNotCloseOnATrailingHeading)
 }
 
 // The end of the desktop session (a logout, a shutdown) while the form is open stores the
-// settings as closing does, without the question about a single exercise; settings that closing
-// refuses are not stored at all, and the program still ends.
+// settings as closing does, without the question about a single exercise; a level list that
+// closing refuses is not stored (a permission is stored when it is clicked, as every change of
+// the form), and the program still ends.
 TEST_F(PupilsForm, TheEndOfTheSessionStoresTheSettingsAsClosingDoes)
 {
     const int daan = pupilNo(u"Daan"_s);
@@ -629,7 +630,7 @@ TEST_F(PupilsForm, TheEndOfTheSessionStoresTheSettingsAsClosingDoes)
         EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
         EXPECT_EQ(form->isVisible(), !c.stored);
         form.reset();
-        EXPECT_EQ(stored(c.pupil, u"CanPrintpaper"_s), c.stored ? 1 - printBefore : printBefore);
+        EXPECT_EQ(stored(c.pupil, u"CanPrintpaper"_s), 1 - printBefore);
         EXPECT_EQ(storedTicks(c.pupil), c.stored ? ticks({2}) : emmasTicks);
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/exercises/moduleform.h"
+#include "tests/support/refusingtrigger.h"
 #include "exercises/praxmod_8/dllpraxmod_8.h"
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/language/textparser.h"
@@ -335,6 +336,26 @@ TEST_F(Dictation, ReachingTheNormEndsTheRunAtOnce)
     EXPECT_EQ(rows[0].percCorrect, 50);
     EXPECT_TRUE(rows[0].resultsOK);
     EXPECT_TRUE(typeList().empty());
+}
+
+// A mastered list that cannot be cleared stays whole for the next run: the pupil is told why, and
+// the run still closes with its result stored.
+TEST_F(Dictation, AMasteredListThatCannotBeClearedIsSaidAndTheRunStillCloses)
+{
+    setUpPupil(u"boom tak blad wortel"_s, {{u"Ex8TypeCorrectNorm"_s, 1}, {u"Ex8PercCorrect"_s, 50}});
+    lx::test::RefusingTrigger refusing(ProductDir() + u"/data"_s, TypeList::TableName, u"DELETE"_s);
+    ASSERT_TRUE(refusing.created());
+    auto f = form();
+    start(*f);
+    answer(*f, f->CurrentItem());
+    answer(*f, f->CurrentItem());
+    EXPECT_TRUE(f->ResultsWritten);
+    EXPECT_EQ(m_boxes.texts(), QStringList{u"Je woorden zijn nog niet van je lijst gehaald.\n\nDe sleutel bestaat al "
+                                           u"in tabel TYPELIST.\n\nZeg het tegen je juf of meester."_s});
+    const auto rows = results(pupil);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].resultsOK);
+    EXPECT_EQ(typeList().size(), 4u);
 }
 
 // A stored outdated spelling is asked corrected and its own row counts the typing.

@@ -1,6 +1,7 @@
 #include "tests/support/demoschool.h"
 #include "tests/support/schoolsession.h"
 #include "tests/support/modal.h"
+#include "tests/support/refusingtrigger.h"
 #include "tests/support/sessionend.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
@@ -8,6 +9,7 @@
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
+#include "foundation/language/plist.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
@@ -634,6 +636,73 @@ TEST_F(DemoSchoolTurn, AnAdvanceMeetingAHeldSettingsRowIsTriedAgainNotDropped)
     EXPECT_TRUE(resultsOf(sanne).last().resultsOK);
     EXPECT_EQ(settingsValue(sanne, u"ExerciseNo"_s).toInt(), items[1]);
     EXPECT_EQ(balloon, u"Je hebt goed gewerkt, Sanne. Volgende keer doen we oefening 2."_s);
+}
+
+// Storing the turn or the advance meets an engine error that no waiting cures (here a trigger in
+// the table's file that refuses the change): the program that met it says in Dutch what was not
+// stored and why, keeps what was, and goes on; the next turn runs in the same launcher.
+struct RefusedStore
+{
+    const char *name;
+    QString table;
+    QString event;
+    QStringList exerciseBoxes;  // besides the boxes of the exercise's own course
+    QStringList launcherBoxes;
+    int rowsAdded;
+    bool advanced;
+    QString balloon;
+};
+
+TEST_F(DemoSchoolTurn, AnEngineErrorStoringTheTurnIsSaidAndTheLauncherGoesOn)
+{
+    const int sanne = pupilNo(u"Sanne"_s);
+    const QList<int> items = exercises();
+    ASSERT_GE(items.size(), 2);
+    const QStringList words = distinctWords(wordsOf(items[0]), 4);
+    ASSERT_EQ(words.size(), 4);
+    setWords(items[0], words);
+    const QString refused = u"De sleutel bestaat al in tabel %1."_s;
+    const QList<RefusedStore> cases{
+        {"Results", u"Results"_s, u"INSERT"_s,
+         {u"Je beurt is niet opgeslagen.\n\n"_s + refused.arg(u"Results"_s) + u"\n\nZeg het tegen je juf of meester."_s},
+         {}, 0, false,
+         u"Deze oefening is nog niet af, Sanne. Volgende keer doen we deze oefening nog eens."_s},
+        {"PSettings", u"PSettings"_s, u"UPDATE"_s,
+         {u"Je beurt is opgeslagen, maar je moeilijke woorden niet.\n\n"_s + refused.arg(u"PSettings"_s)
+          + u"\n\nZeg het tegen je juf of meester."_s},
+         {u"Je volgende oefening is niet bewaard.\n\n"_s + refused.arg(u"PSettings"_s)
+          + u"\n\nZeg het tegen je juf of meester."_s},
+         1, false, u"Je volgende oefening is niet bewaard, Sanne. Zeg het tegen je juf of meester."_s},
+    };
+    for (const RefusedStore &row : cases) {
+        SCOPED_TRACE(row.name);
+        setSettings(sanne, u"ExerciseNo"_s, items[0]);
+        setSettings(sanne, u"Tag"_s, 0);
+        // Kept as an older version wrote it (without its line end), so the turn writes it again.
+        const QString personal = u"1|fiets|%1|fietz|1|"_s.arg(TPList::DateText(lx::Clock::today()));
+        setSettings(sanne, u"PersonalWords"_s, personal);
+        const qsizetype rowsBefore = resultsOf(sanne).size();
+
+        QStringList exerciseBoxes;
+        lx::ui::ScriptedBoxes boxes;
+        QString balloon;
+        {
+            lx::test::RefusingTrigger refusing(productDir() + u"/data"_s, row.table, row.event);
+            ASSERT_TRUE(refusing.created());
+            ExerciseDriver driver(words);
+            balloon = turn(sanne, driver, boxes);
+            EXPECT_TRUE(driver.exerciseSeen);
+            EXPECT_EQ(driver.wordsSeen.size(), 4);
+            EXPECT_GE(driver.arrowsClicked, 1);  // the exercise still said its closing words
+            exerciseBoxes = driver.boxesShown;
+        }
+        EXPECT_EQ(exerciseBoxes, row.exerciseBoxes);
+        EXPECT_EQ(boxes.texts(), row.launcherBoxes);
+        EXPECT_EQ(resultsOf(sanne).size(), rowsBefore + row.rowsAdded);
+        EXPECT_EQ(settingsValue(sanne, u"ExerciseNo"_s).toInt(), row.advanced ? items[1] : items[0]);
+        EXPECT_EQ(settingsValue(sanne, u"PersonalWords"_s).toString(), personal);
+        EXPECT_EQ(balloon, row.balloon);
+    }
 }
 
 // The info balloon stands at its home place, clear of "Oefenen.": a click anywhere on the
