@@ -36,6 +36,17 @@ QString holder(const QString &owner, bool exclusive)
     return (exclusive ? u"X "_s : u"S "_s) + owner;
 }
 
+// Puts one lock's holders back into the state; a lock nobody holds any more is dropped.
+void putHolders(QVariantHash &state, const QString &id, const QVariantHash &holders)
+{
+    QVariantHash locks = state.value(u"locks"_s).toHash();
+    if (holders.isEmpty())
+        locks.remove(id);
+    else
+        locks[id] = holders;
+    state[u"locks"_s] = locks;
+}
+
 } // namespace
 
 SharedServerConnection::SharedServerConnection(const TServerAccount &account, const QString &database)
@@ -157,11 +168,7 @@ void SharedServerConnection::add(const QString &owner, const Lock &lock, int del
         holders[who] = count;
     else
         holders.remove(who);
-    if (holders.isEmpty())
-        locks.remove(id);
-    else
-        locks[id] = holders;
-    state[u"locks"_s] = locks;
+    putHolders(state, id, holders);
     store(state);
 }
 
@@ -198,11 +205,7 @@ void SharedServerConnection::dropLock(const Lock &lock)
         else
             ++it;
     }
-    if (holders.isEmpty())
-        locks.remove(id);
-    else
-        locks[id] = holders;
-    state[u"locks"_s] = locks;
+    putHolders(state, id, holders);
     store(state);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -52,6 +53,19 @@ private:
     mode_t m_mask = 0;
     bool m_active = false;
 };
+
+// Makes a probe process another account for the rest of its life: "uid:gid:extra group", as the
+// tests pass it on the command line. False when the spec is not that or the system refused.
+inline bool BecomeUser(const QString &spec)
+{
+    const QStringList ids = spec.split(u':');
+    if (ids.size() != 3)
+        return false;
+    const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
+    ::umask(022);
+    return ::setgroups(1, groups) == 0 && ::setgid(gid_t(ids.at(1).toUInt())) == 0
+           && ::setuid(uid_t(ids.at(0).toUInt())) == 0;
+}
 
 // Gives a path to an owner and a group with a mode, as an administrator would.
 inline bool SetOwnerAndMode(const QString &path, uid_t owner, gid_t group, mode_t mode)

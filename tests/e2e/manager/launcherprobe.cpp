@@ -12,6 +12,7 @@
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
 #include "foundation/cells/wordbankcell.h"
+#include "tests/support/otheraccount.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -27,26 +28,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool becomeAccount(const char *spec)
-{
-    const QStringList ids = QString::fromLatin1(spec).mid(3).split(u':');
-    if (ids.size() != 3)
-        return false;
-    const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
-    ::umask(022);
-    return ::setgroups(1, groups) == 0 && ::setgid(gid_t(ids.at(1).toUInt())) == 0
-           && ::setuid(uid_t(ids.at(0).toUInt())) == 0;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && std::strncmp(argv[1], "as=", 3) == 0) {
-        if (!becomeAccount(argv[1]))
+        if (!lx::test::BecomeUser(QString::fromLatin1(argv[1]).mid(3)))
             return 5;
         for (int i = 1; i + 1 < argc; ++i)
             argv[i] = argv[i + 1];

@@ -16,6 +16,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
+#include "tests/support/otheraccount.h"
 #include "utilities/assistant/lxassistem.h"
 #include "utilities/care/halvetform.h"
 #include "utilities/manager/maincdbzandor.h"
@@ -35,17 +36,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool becomeUser(const QString &spec)
-{
-    const QStringList ids = spec.split(u':');
-    if (ids.size() != 3)
-        return false;
-    const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
-    ::umask(022);
-    return ::setgroups(1, groups) == 0 && ::setgid(gid_t(ids.at(1).toUInt())) == 0
-           && ::setuid(uid_t(ids.at(0).toUInt())) == 0;
-}
 
 void readProgramSettings()
 {
@@ -89,7 +79,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     if (!args.isEmpty() && args.first().startsWith(u"as="_s)) {
-        if (!becomeUser(args.takeFirst().mid(3))) {
+        if (!lx::test::BecomeUser(args.takeFirst().mid(3))) {
             say(u"cannot become the user"_s);
             return 3;
         }

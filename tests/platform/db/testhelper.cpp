@@ -9,6 +9,7 @@
 // With as=..., it first becomes that user (primary group GID, one extra group), with umask 022.
 
 #include "tests/platform/db/testbackend.h"
+#include "tests/support/otheraccount.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -23,17 +24,6 @@
 using namespace lxtest;
 
 namespace {
-
-bool becomeUser(const QString &spec)
-{
-    const QStringList ids = spec.split(u':');
-    if (ids.size() != 3)
-        return false;
-    const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
-    ::umask(022);
-    return ::setgroups(1, groups) == 0 && ::setgid(gid_t(ids.at(1).toUInt())) == 0
-           && ::setuid(uid_t(ids.at(0).toUInt())) == 0;
-}
 
 void say(const QString &line)
 {
@@ -131,7 +121,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args.first().startsWith(u"as="_s)) {
-        if (!becomeUser(args.takeFirst().mid(3)))
+        if (!lx::test::BecomeUser(args.takeFirst().mid(3)))
             return 4;
     }
     if (args.size() < 3)
