@@ -55,10 +55,10 @@ private:
 };
 
 // Makes a probe process another account for the rest of its life: "uid:gid:extra group", as the
-// tests pass it on the command line. False when the spec is not that or the system refused.
-inline bool BecomeUser(const QString &spec)
+// tests pass it on the command line. False when the text is not that or the system refused.
+inline bool BecomeUser(const QString &account)
 {
-    const QStringList ids = spec.split(u':');
+    const QStringList ids = account.split(u':');
     if (ids.size() != 3)
         return false;
     const gid_t groups[] = {gid_t(ids.at(2).toUInt())};
