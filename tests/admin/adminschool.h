@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -87,6 +88,26 @@ protected:
         t->SetSession(m_check);
         t->Open();
         return t;
+    }
+    // Gives an exercise another screen and returns the one it had.
+    int setScreen(int exerciseNo, int screen)
+    {
+        auto exer = table(Aliases::Product, QStringLiteral("Exer"));
+        if (!exer->Locate(QStringLiteral("ExerciseNo"), exerciseNo)) {
+            ADD_FAILURE() << "no exercise " << exerciseNo;
+            return 0;
+        }
+        const int had = exer->FieldByName(QStringLiteral("ExercisePageNo")).AsInteger();
+        exer->Edit();
+        exer->FieldByName(QStringLiteral("ExercisePageNo")).SetAsInteger(screen);
+        exer->Post();
+        return had;
+    }
+    // Leaves an exercise without its screen, as "Nieuw" makes one, until the returned guard ends.
+    [[nodiscard]] auto withoutScreen(int exerciseNo)
+    {
+        const int had = setScreen(exerciseNo, 0);
+        return qScopeGuard([this, exerciseNo, had] { setScreen(exerciseNo, had); });
     }
     int pupilNo(const QString &firstName)
     {

@@ -492,21 +492,7 @@ TEST_F(PupilsForm, DeletingSettingsKeepsThePupilsResults)
 TEST_F(PupilsForm, AnExerciseWithoutScreenCannotBecomeALevel)
 {
     const int unfinished = exerciseAt(11);
-    const auto setScreen = [&](int screen) {
-        auto exer = table(Aliases::Product, u"Exer"_s);
-        ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, unfinished));
-        exer->Edit();
-        exer->FieldByName(u"ExercisePageNo"_s).SetAsInteger(screen);
-        exer->Post();
-    };
-    int screen = 0;
-    {
-        auto exer = table(Aliases::Product, u"Exer"_s);
-        ASSERT_TRUE(exer->Locate(u"ExerciseNo"_s, unfinished));
-        screen = exer->FieldByName(u"ExercisePageNo"_s).AsInteger();
-    }
-    setScreen(0);
-    const auto restore = qScopeGuard([&] { setScreen(screen); });
+    const auto restore = withoutScreen(unfinished);
 
     const int noah = pupilNo(u"Noah"_s);
     LevelList before = levels;
