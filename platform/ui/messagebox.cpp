@@ -71,15 +71,22 @@ QString applicationTitle()
 }
 
 // When the desktop session ends nobody reads a box and nobody answers it: the text goes to the
-// program's error output, and a box that was open then counts as not answered.
-Answer showBox(BoxKind kind, const QString &text, QWidget *parent, Answer atSessionEnd = Answer::Ok)
+// program's error output, and a box that was open then gets the session-end answer.
+template <typename Show>
+Answer whileSessionLasts(const QString &text, Answer atSessionEnd, Show show)
 {
     if (sessionEnding()) {
         qWarning("%s", qUtf8Printable(text));
         return atSessionEnd;
     }
-    const Answer answer = messageBoxes().show(parent, kind, applicationTitle(), text);
+    const Answer answer = show();
     return sessionEnding() ? atSessionEnd : answer;
+}
+
+Answer showBox(BoxKind kind, const QString &text, QWidget *parent)
+{
+    return whileSessionLasts(text, Answer::Ok,
+                             [&] { return messageBoxes().show(parent, kind, applicationTitle(), text); });
 }
 
 } // namespace
@@ -135,12 +142,9 @@ void plain(const QString &text, QWidget *parent)
 
 bool askYesNo(const QString &text, QWidget *parent, Answer defaultAnswer, Answer atSessionEnd)
 {
-    if (sessionEnding()) {
-        qWarning("%s", qUtf8Printable(text));
-        return atSessionEnd == Answer::Yes;
-    }
-    const Answer answer = messageBoxes().ask(parent, applicationTitle(), text, defaultAnswer);
-    return (sessionEnding() ? atSessionEnd : answer) == Answer::Yes;
+    return whileSessionLasts(text, atSessionEnd, [&] {
+               return messageBoxes().ask(parent, applicationTitle(), text, defaultAnswer);
+           }) == Answer::Yes;
 }
 
 bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
