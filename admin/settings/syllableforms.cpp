@@ -231,15 +231,22 @@ bool TBrSyllablesForm::StorePending()
 {
     if (!editing(*tbSyllable))
         return true;
+    // A store refused for good gave the edit up: the row as it is stored now.
+    const auto showWhatIsStored = [this] {
+        if (!editing(*tbSyllable))
+            ShowCurrent();
+    };
     try {
         tbSyllable->Post();
         return true;
     } catch (const lx::db::EDBEngineError &e) {
+        showWhatIsStored();
         if (e.ErrorCode() != lx::db::ErrorCodes::KeyViolation)
             throw;
         lx::ui::error(AlreadyStoredText(*tbSyllable, tbSyllable->FieldByName(kWord).AsString()), this);
         return false;
     } catch (...) {
+        showWhatIsStored();
         lx::ui::showException(std::current_exception());
         return false;
     }

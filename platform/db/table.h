@@ -109,8 +109,10 @@ inline constexpr int RowLockWaitMs = 3000;
 // that way while another session holds it exclusively. Edit and Delete lock the row until
 // Post or Cancel and fail with ErrorCodes::RecordLocked when another session holds it. A row
 // lock the server dropped with the connection is taken again with the next one; when another
-// user took it first, or changed the row meanwhile, Post fails (RecordLocked, RecordChanged)
-// and stores nothing.
+// user took it first, changed the row meanwhile or deleted it, Post (and Delete of the edited
+// row) fails (RecordLocked, RecordChanged, RecordMissing), stores nothing and gives the edit up:
+// the cursor is back in browse state on the row as it is stored now, without its lock, and the
+// message names the values that were not stored (by their DisplayLabel, else the field name).
 class TTable : public QObject
 {
     Q_OBJECT

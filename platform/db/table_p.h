@@ -293,6 +293,16 @@ struct TTable::Impl
     // as it was read, or a failure and nothing stored.
     void confirmRowLock();
     bool sameStoredValues(const Row &a, const Row &b) const;
+    // confirmRowLock for an edit about to be stored or deleted: an edit that can never be stored
+    // over the row as it was read is given up, so its lock goes and the user is not held in it.
+    void confirmEdit();
+    // A refusal after which the edit can never be stored: the row changed, was taken or went.
+    static bool editLost(const EDBEngineError &refusal);
+    // The edit's changed values, one "Label: value" a line, for the user to type again.
+    QString unstoredValues() const;
+    // Cancels the edit whose store was refused, shows the row as it is stored now, and throws
+    // the refusal naming the values that were not stored.
+    [[noreturn]] void giveUpEdit(const EDBEngineError &refusal);
 };
 
 } // namespace lx::db

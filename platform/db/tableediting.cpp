@@ -15,17 +15,13 @@ void TTable::Impl::confirmRowLock()
     const QString lostConnection =
         u"De verbinding met de server van de school was even verbroken, en intussen heeft een andere gebruiker "_s;
     if (rowChangedMeanwhile)
-        fail(ErrorCodes::RecordChanged,
-             lostConnection + u"de rij van tabel %1 gewijzigd. Uw wijziging is niet opgeslagen: maak haar ongedaan "
-                              u"en voer haar opnieuw in."_s.arg(label()));
+        fail(ErrorCodes::RecordChanged, lostConnection + u"de rij van tabel %1 gewijzigd."_s.arg(label()));
     switch (backend->rowLockState(base, lockedRow)) {
     case Backend::RowLockState::Held:
         return;
     case Backend::RowLockState::Lost:
         if (!backend->lockRow(base, lockedRow, 0))
-            fail(ErrorCodes::RecordLocked,
-                 lostConnection + u"de rij van tabel %1 in gebruik genomen. Uw wijziging is niet opgeslagen: probeer "
-                                  u"het straks nog eens."_s.arg(label()));
+            fail(ErrorCodes::RecordLocked, lostConnection + u"de rij van tabel %1 in gebruik genomen."_s.arg(label()));
         break;
     case Backend::RowLockState::Retaken:
         break;
@@ -49,6 +45,76 @@ bool TTable::Impl::sameStoredValues(const Row &a, const Row &b) const
             return false;
     }
     return true;
+}
+
+void TTable::Impl::confirmEdit()
+{
+    try {
+        confirmRowLock();
+    } catch (const EDBEngineError &e) {
+        if (editLost(e))
+            giveUpEdit(e);
+        throw;
+    }
+}
+
+bool TTable::Impl::editLost(const EDBEngineError &refusal)
+{
+    switch (refusal.ErrorCode()) {
+    case ErrorCodes::RecordChanged:
+    case ErrorCodes::RecordLocked:
+    case ErrorCodes::RecordMissing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TTable::Impl::unstoredValues() const
+{
+    constexpr int shownLength = 60;
+    QStringList lines;
+    for (int i = 0; i < storedCount; ++i) {
+        if (!dirty[i] || current.values.at(i) == saved.values.at(i))
+            continue;
+        const TField &f = *fields[i];
+        QString text;
+        if (f.IsNull())
+            text = u"(leeg)"_s;
+        else if (f.DataType() == TFieldType::Boolean)
+            text = f.AsBoolean() ? u"Ja"_s : u"Nee"_s;
+        else if (f.DataType() == TFieldType::Blob || f.DataType() == TFieldType::Graphic)
+            text = u"(gegevens)"_s;
+        else
+            text = f.AsString().simplified();
+        if (text.size() > shownLength)
+            text = text.left(shownLength) + u"..."_s;
+        lines << (f.DisplayLabel().isEmpty() ? f.FieldName() : f.DisplayLabel()) + u": "_s + text;
+    }
+    return lines.join(u'\n');
+}
+
+void TTable::Impl::giveUpEdit(const EDBEngineError &refusal)
+{
+    const QString unstored = unstoredValues();
+    releaseRowLock();
+    rowChangedMeanwhile = false;
+    state = TDataSetState::Browse;
+    dirty.assign(fields.size(), false);
+    setCurrent(saved);
+    try {
+        q.Refresh();
+    } catch (const EDBEngineError &) {
+        // The row stays as it was read before the edit; the refusal below says what matters.
+    }
+    notifyState();
+    notifyScroll();
+    QString message = refusal.Message() + u" Uw wijziging is niet opgeslagen"_s
+                      + (refusal.ErrorCode() == ErrorCodes::RecordMissing ? u"."_s
+                                                                          : u"; u ziet de rij zoals ze nu is opgeslagen."_s);
+    if (!unstored.isEmpty())
+        message += u"\n\nVoer opnieuw in wat niet is opgeslagen:\n"_s + unstored;
+    throw EDBEngineError(refusal.ErrorCode(), message, refusal.TableName());
 }
 
 void TTable::Impl::releaseRowLock()
@@ -153,7 +219,7 @@ void TTable::Post()
         BeforePost(*this);
     const bool inserting = d->state == TDataSetState::Insert;
     if (!inserting)
-        d->confirmRowLock();
+        d->confirmEdit();
     std::vector<bool> written(d->storedCount, false);
     QVariantList params;
     params.reserve(d->storedCount + 1);
@@ -214,7 +280,8 @@ void TTable::Post()
         const int affected = query.numRowsAffected();
         query.finish();
         if (affected == 0)
-            d->fail(ErrorCodes::RecordMissing, u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()));
+            d->giveUpEdit(EDBEngineError(ErrorCodes::RecordMissing,
+                                         u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()), d->tableName));
         for (int i = 0; i < d->storedCount; ++i) {
             const TFieldDef &f = d->def.fields.at(i);
             if (!posted.values.at(i).isValid() && d->keyFields.at(i))
@@ -268,7 +335,7 @@ void TTable::Delete()
     const qint64 id = d->current.rowId;
     const bool heldByEdit = d->lockedRow == id;
     if (heldByEdit)
-        d->confirmRowLock();
+        d->confirmEdit();
     else
         d->lockRow(id);
     const QVariantList key = d->keyOf(d->state == TDataSetState::Edit ? d->saved : d->current);

@@ -65,11 +65,19 @@ QLabel *label(const QString &text, QWidget *parent, const QString &name = {})
     return l;
 }
 
-// A caption with its "&" key for the control it names.
-QLabel *caption(const QString &text, QWidget *buddy)
+// The words of a caption for the field of its control: a store that is refused names the
+// values it could not store as the page names them.
+void nameField(TTable &table, const QString &field, const QString &captionText)
+{
+    table.FieldByName(field).SetDisplayLabel(QString(captionText).remove(u'&').remove(u':').trimmed());
+}
+
+// A caption with its "&" key for the control it names, and the words for that control's field.
+QLabel *caption(const QString &text, QWidget *buddy, TTable &table, const QString &field)
 {
     auto *l = new QLabel(text, buddy->parentWidget());
     l->setBuddy(buddy);
+    nameField(table, field, text);
     return l;
 }
 
@@ -350,7 +358,7 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     auto *right = new QVBoxLayout;
     auto *name = new TDBEdit(tbPupilMaps, u"Name"_s, page);
     name->setObjectName(u"EditName2"_s);
-    right->addWidget(caption(u"&Naam groep:"_s, name));
+    right->addWidget(caption(u"&Naam groep:"_s, name, *tbPupilMaps, u"Name"_s));
     right->addWidget(name);
 
     lbDetailsGroups = linkLabel(u"lbDetailsGroups"_s, page);
@@ -372,7 +380,7 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     details->addWidget(hint);
     auto *mail = new TDBEdit(tbPupilMaps, u"EMailAddress"_s, Panel3);
     mail->setObjectName(u"edEMailAddress"_s);
-    details->addWidget(caption(u"&E-mailadres:"_s, mail));
+    details->addWidget(caption(u"&E-mailadres:"_s, mail, *tbPupilMaps, u"EMailAddress"_s));
     details->addWidget(mail);
     auto *everyCaption = label(u"&Verstuur iedere:"_s, Panel3);
     details->addWidget(everyCaption);
@@ -387,6 +395,8 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     auto *period = new TDBValueCombo(tbPupilMaps, u"Period"_s, PeriodTexts(), values, Panel3);
     period->setObjectName(u"XDBComboBox1"_s);
     everyCaption->setBuddy(frequency);
+    nameField(*tbPupilMaps, u"Frequency"_s, everyCaption->text());
+    nameField(*tbPupilMaps, u"Period"_s, u"Periode"_s);
     every->addWidget(frequency);
     every->addWidget(period, 1);
     details->addLayout(every);
@@ -448,11 +458,11 @@ QWidget *TMainCDBZANDOR::BuildPupilsPage()
     auto *right = new QVBoxLayout;
     auto *firstName = new TDBEdit(tbPupils, u"FirstName"_s, page);
     firstName->setObjectName(u"dbedVoornaam"_s);
-    right->addWidget(caption(u"&Voornaam:"_s, firstName));
+    right->addWidget(caption(u"&Voornaam:"_s, firstName, *tbPupils, u"FirstName"_s));
     right->addWidget(firstName);
     dbcbGroup = new TDBLookupCombo(tbPupils, tbPupilMaps2, u"PupilMapNo"_s, u"Name"_s, page);
     dbcbGroup->setObjectName(u"dbcbGroup"_s);
-    right->addWidget(caption(u"Groe&p:"_s, dbcbGroup));
+    right->addWidget(caption(u"Groe&p:"_s, dbcbGroup, *tbPupils, u"PupilMapNo"_s));
     connect(dbcbGroup, &TDBLookupCombo::closedUp, this,
             [this] { lx::ui::runGuarded([this] { dbcbGroupCloseUp(); return true; }); });
     right->addWidget(dbcbGroup);
@@ -482,7 +492,7 @@ QWidget *TMainCDBZANDOR::BuildPupilsPage()
     for (const auto &[text, field, name] : fields) {
         auto *edit = new TDBEdit(tbPupils, field, Panel4);
         edit->setObjectName(name);
-        details->addWidget(caption(text, edit), row, 0);
+        details->addWidget(caption(text, edit, *tbPupils, field), row, 0);
         details->addWidget(edit, row, 1);
         ++row;
     }

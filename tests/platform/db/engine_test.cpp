@@ -5,6 +5,9 @@
 #include "platform/db/tablemodel.h"
 #include "platform/db/transaction.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,6 +53,35 @@ protected:
         for (t.First(); !t.Eof(); t.Next())
             seen << t.FieldByName(field).AsString();
         return seen;
+    }
+
+    // Deletes the item on a connection of its own, past the engine's locks, as a program that
+    // does not know them would.
+    bool deleteElsewhere(int id)
+    {
+        const QString name = u"engine-elsewhere"_s;
+        bool done = false;
+        {
+            QSqlDatabase db;
+            if (place.remote) {
+                db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+                const TServerAccount account = serverAccount();
+                db.setHostName(account.host);
+                db.setPort(account.port);
+                db.setUserName(account.user);
+                db.setPassword(account.password);
+                db.setDatabaseName(place.location);
+            } else {
+                db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+                db.setDatabaseName(place.location + u"/items.dat"_s);
+            }
+            if (db.open()) {
+                QSqlQuery query(db);
+                done = query.exec(u"DELETE FROM items WHERE \"Id\" = %1"_s.arg(id)) && query.numRowsAffected() == 1;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done;
     }
 
     static QStringList walkBack(TTable &t, const QString &field)
@@ -330,6 +362,40 @@ TEST_P(Engine, EditPostAndCancel)
     EXPECT_EQ(again->State(), TDataSetState::Browse);
     again->Refresh();
     EXPECT_EQ(again->FieldByName(u"Score"_s).AsInteger(), 9);
+}
+
+// Another program deleted the row while it was in edit here: the edit cannot be stored, so it
+// is given up at once, and the message names what was typed, for the user to type it again.
+TEST_P(Engine, AnEditWhoseRowWasDeletedElsewhereIsGivenUpAtPost)
+{
+    auto t = table();
+    t->Open();
+    addItem(*t, 1, 0, u"a"_s);
+    addItem(*t, 2, 0, u"b"_s);
+    t->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
+    ASSERT_TRUE(t->Locate(u"Id"_s, 1));
+    t->Edit();
+    t->FieldByName(u"Name"_s).SetAsString(u"nieuw"_s);
+    t->FieldByName(u"Ok"_s).SetAsBoolean(true);
+    t->FieldByName(u"Score"_s).SetAsInteger(0); // as it was: not named
+    ASSERT_TRUE(deleteElsewhere(1)) << "the other program's delete failed";
+
+    try {
+        t->Post();
+        ADD_FAILURE() << "an edit of a deleted row was stored";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordMissing) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(u"Voer opnieuw in wat niet is opgeslagen:\nNaam: nieuw\nOk: Ja"_s))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(t->State(), TDataSetState::Browse);
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName(u"Id"_s).AsInteger(), 2) << "a row that is stored";
+    // Nothing of the given-up edit is left to post with the next move or edit.
+    t->Edit();
+    t->FieldByName(u"Name"_s).SetAsString(u"ander"_s);
+    EXPECT_NO_THROW(t->Post());
+    EXPECT_EQ(walk(*t, u"Name"_s), QStringList{u"ander"_s});
 }
 
 TEST_P(Engine, HooksRunAndCanStopAPost)

@@ -366,54 +366,63 @@ QString storedCode(const TServerAccount &account)
 
 // The server restarted while the row was in edit, and another user was quicker than this
 // program to take the row, or changed it before this program had it again: the edit is
-// refused when it is stored, with a Dutch message, and nothing of it is written.
+// refused when it is stored, with a Dutch message naming what was not stored, nothing of it is
+// written, and the edit is given up: the row as it is stored now, its lock no longer held.
 TEST_F(ServerRestart, AnEditWhoseLockAnotherTookMeanwhileIsRefusedAtPost)
 {
-    ASSERT_TRUE(items->FindKey({1}));
-    items->Edit();
-    items->FieldByName(u"Code"_s).SetAsString(u"mijn"_s);
+    items->FieldByName(u"Code"_s).SetDisplayLabel(u"Code van het item"_s);
+    const auto editMine = [&] {
+        ASSERT_TRUE(items->FindKey({1}));
+        items->Edit();
+        items->FieldByName(u"Code"_s).SetAsString(u"mijn"_s);
+    };
+    const auto restart = [&] {
+        ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+        ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    };
+    const auto refusedPost = [&](int code, const QString &stored) {
+        try {
+            items->Post();
+            ADD_FAILURE() << "an edit of a row another user took or changed meanwhile was stored";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), code) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(u"Code van het item: mijn"_s)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(storedCode(cluster.account()), stored);
+        EXPECT_EQ(items->State(), TDataSetState::Browse);
+        EXPECT_EQ(items->FieldByName(u"Code"_s).AsString(), stored) << "the row as it is stored now";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(editMine());
     const QStringList held = rowLocksOnServer(cluster.account());
     ASSERT_EQ(held.size(), 1);
     const QStringList key = held.first().split(u' ');
     const QString rowLock = u"(%1, %2)"_s.arg(key.value(0), key.value(1));
-
-    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
-    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
-    OtherUser other(cluster.account());
-    ASSERT_TRUE(other.run(u"SELECT pg_advisory_lock"_s + rowLock));
-    ASSERT_TRUE(other.run(u"UPDATE \"items\" SET \"Code\" = 'hun' WHERE \"Id\" = 1"_s));
-
-    // Held by the other user now.
-    try {
-        items->Post();
-        ADD_FAILURE() << "an edit whose row another user holds was stored";
-    } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordLocked) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(u"in gebruik genomen"_s)) << e.Message().toStdString();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    {
+        OtherUser other(cluster.account());
+        ASSERT_TRUE(other.run(u"SELECT pg_advisory_lock"_s + rowLock));
+        ASSERT_TRUE(other.run(u"UPDATE \"items\" SET \"Code\" = 'hun' WHERE \"Id\" = 1"_s));
+        // Held by the other user now.
+        refusedPost(ErrorCodes::RecordLocked, u"hun"_s);
+        EXPECT_EQ(rowLocksOnServer(cluster.account()).size(), 1) << "only the other user's lock";
+        // The rest of the program works on the new connection all the same.
+        EXPECT_NO_THROW(addGroup(3));
     }
-    EXPECT_EQ(storedCode(cluster.account()), u"hun"_s);
-    // The rest of the program works on the new connection all the same.
-    EXPECT_NO_THROW(addGroup(3));
 
-    // Let go, but changed: the edit was made on the row as it was, and is not stored over it.
-    ASSERT_TRUE(other.run(u"SELECT pg_advisory_unlock"_s + rowLock));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            items->Post();
-            ADD_FAILURE() << "an edit of a row another user changed meanwhile was stored";
-        } catch (const EDBEngineError &e) {
-            EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordChanged) << e.Message().toStdString();
-        }
+    // Taken again after the restart, but changed meanwhile: the edit was made on the row as it
+    // was, and is not stored over it.
+    ASSERT_NO_FATAL_FAILURE(editMine());
+    ASSERT_NO_FATAL_FAILURE(restart());
+    {
+        OtherUser other(cluster.account());
+        ASSERT_TRUE(other.run(u"UPDATE \"items\" SET \"Code\" = 'zijn' WHERE \"Id\" = 1"_s));
     }
-    EXPECT_EQ(storedCode(cluster.account()), u"hun"_s);
+    refusedPost(ErrorCodes::RecordChanged, u"zijn"_s);
+    EXPECT_TRUE(rowLocksOnServer(cluster.account()).isEmpty()) << "the given-up edit let go of its lock";
 
     // Begun again on the row as it is now, the edit is stored, and its lock goes with it.
-    items->Cancel();
-    EXPECT_EQ(items->FieldByName(u"Code"_s).AsString(), u"c"_s);
-    items->Refresh();
-    items->Edit();
-    EXPECT_EQ(items->FieldByName(u"Code"_s).AsString(), u"hun"_s);
-    items->FieldByName(u"Code"_s).SetAsString(u"mijn"_s);
+    ASSERT_NO_FATAL_FAILURE(editMine());
     EXPECT_NO_THROW(items->Post());
     EXPECT_EQ(storedCode(cluster.account()), u"mijn"_s);
     EXPECT_TRUE(rowLocksOnServer(cluster.account()).isEmpty());
