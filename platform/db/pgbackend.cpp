@@ -12,16 +12,20 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +105,81 @@ QSqlDatabase openServerConnection(const QString &connectionName, const TServerAc
     db.open();
     return db;
 }
+
+// Whether a connection still stands, without a word to the server: what the server sent
+// meanwhile is read (a server that goes says so and closes), and a closed socket is a dropped
+// connection.
+bool socketStands(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the type by the struct behind libpq's typedef.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return false;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    return conn && PQconsumeInput(conn) == 1 && PQstatus(conn) == CONNECTION_OK;
+}
+
+// Whether the server answers a log-on, found out without waiting: libpq's connection attempt
+// takes a step each time its socket is ready, in the event loop. Only a host name is looked up
+// at once, as the driver does. Giving up is destroying it; the answer is told to the receiver
+// after the step that found it, so that it may end the probe.
+class LogOnProbe
+{
+public:
+    LogOnProbe(const TServerAccount &account, const QString &database, QObject *receiver,
+               std::function<void()> answered)
+        : m_receiver(receiver)
+        , m_answered(std::move(answered))
+    {
+        const QByteArray host = account.host.toUtf8(), port = QByteArray::number(account.port),
+                         user = account.user.toUtf8(), password = account.password.toUtf8(), name = database.toUtf8(),
+                         program = serverApplicationName().toUtf8();
+        const char *keys[] = {"host", "port", "user", "password", "dbname", "application_name", nullptr};
+        const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                name.constData(), program.constData(), nullptr};
+        m_conn = PQconnectStartParams(keys, values, 0);
+        m_started.start();
+        step(PGRES_POLLING_WRITING);
+    }
+    ~LogOnProbe()
+    {
+        m_notifier.reset(); // before its socket closes
+        if (m_conn)
+            PQfinish(m_conn);
+    }
+    LogOnProbe(const LogOnProbe &) = delete;
+    LogOnProbe &operator=(const LogOnProbe &) = delete;
+
+    // Still waiting for the server's next word, for this long.
+    bool waiting() const { return m_notifier != nullptr; }
+    qint64 age() const { return m_started.elapsed(); }
+
+private:
+    void step(PostgresPollingStatusType status)
+    {
+        // The notifier may be the sender of the signal being handled.
+        if (m_notifier) {
+            m_notifier->setEnabled(false);
+            m_notifier.release()->deleteLater();
+        }
+        if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD || status == PGRES_POLLING_FAILED)
+            return; // refused: the next round tries again
+        if (status == PGRES_POLLING_OK) {
+            QTimer::singleShot(0, m_receiver, m_answered);
+            return;
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(
+            PQsocket(m_conn), status == PGRES_POLLING_READING ? QSocketNotifier::Read : QSocketNotifier::Write);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                         [this] { step(PQconnectPoll(m_conn)); });
+    }
+
+    QObject *m_receiver;
+    std::function<void()> m_answered;
+    PGconn *m_conn = nullptr;
+    QElapsedTimer m_started;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
 
 bool connectionLost(const QSqlError &error)
 {
@@ -324,6 +403,7 @@ public:
     // and the last session on the connection closes it.
     void closeConnection()
     {
+        m_probe.reset();
         m_watch.reset();
         m_statements.clear();
         closeOwn();
@@ -945,10 +1025,14 @@ private:
 
     // A row in edit and an exclusive open are held while the user thinks. The server drops them
     // with the connection (a restart), and nobody else would be kept out until this session's
-    // next statement: while it holds one, the connection is tried every second and opened
-    // again, with its locks, as soon as the server answers.
+    // next statement: while it holds one, the connection's socket is looked at every second
+    // (nothing is sent, a teacher program holds its mark all day), and once it has gone the
+    // server is tried every second, however long it stays away, without ever making the window
+    // wait; as soon as it answers the connection is opened again, with its locks.
     static constexpr int WatchMs = 1000;
+    // A table another user took meanwhile is not asked for every second.
     static constexpr int LongestWatchMs = 16000;
+    static constexpr int ProbeMs = 5000;
 
     bool holdsLocksAcrossThinkTime() const
     {
@@ -969,23 +1053,53 @@ private:
             m_watch->start(WatchMs);
     }
 
+    // A transaction finds out itself; its connection is not opened again under it.
+    bool mayPutLocksBack() const
+    {
+        return holdsLocksAcrossThinkTime() && !inTransaction() && m_shared.transactionOwner().isEmpty();
+    }
+
     void keepLocksOnTheServer()
     {
         if (!holdsLocksAcrossThinkTime()) {
+            m_probe.reset();
             m_watch->stop();
             return;
         }
-        // A transaction finds out itself; its connection is not opened again under it.
-        if (inTransaction() || !m_shared.transactionOwner().isEmpty())
+        if (!mayPutLocksBack())
+            return;
+        const QString name = m_shared.name();
+        if (!name.isEmpty() && !m_shared.lost()) {
+            if (socketStands(QSqlDatabase::database(name, false))) {
+                m_probe.reset();
+                m_watch->setInterval(WatchMs);
+                return;
+            }
+            m_shared.markLost();
+        }
+        probeServer();
+    }
+
+    // A log-on under way is given the time the driver gives one; a refused one is tried again.
+    void probeServer()
+    {
+        if (m_probe && m_probe->waiting() && m_probe->age() < ProbeMs)
+            return;
+        m_probe = std::make_unique<LogOnProbe>(m_account, m_database, m_watch.get(), [this] { putLocksBack(); });
+    }
+
+    void putLocksBack()
+    {
+        m_probe.reset();
+        if (!mayPutLocksBack())
             return;
         try {
-            OnShared onShared(*this);
-            exec(u"SELECT 1"_s, {}, m_database);
+            sharedDb();
             m_watch->setInterval(WatchMs);
-        } catch (const EDBEngineError &) {
-            // The server is still away (or a table is in use): tried again later, less often, as
-            // a server out of reach may keep each try waiting.
-            m_watch->setInterval(std::min(m_watch->interval() * 2, LongestWatchMs));
+        } catch (const EDBEngineError &e) {
+            // The server is not ready yet (tried again next round), or a table is in use.
+            if (e.ErrorCode() == ErrorCodes::TableInUse)
+                m_watch->setInterval(std::min(m_watch->interval() * 2, LongestWatchMs));
         }
     }
 
@@ -1006,6 +1120,7 @@ private:
     mutable bool m_transactionLost = false; // a transaction's rows went with the connection
     std::map<QString, Counts> m_locks;      // this session's own
     std::unique_ptr<QTimer> m_watch;        // while locks are held across think time
+    std::unique_ptr<LogOnProbe> m_probe;    // whether the server answers, while it is away
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/db/transaction.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,7 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace lxtest {
 namespace {
@@ -332,6 +344,195 @@ TEST_F(ServerRestart, AnEditLockAndAnExclusiveOpenHeldOverARestartStillKeepOther
     auto again = open(u"Items"_s);
     ASSERT_TRUE(again->FindKey({1}));
     EXPECT_EQ(again->FieldByName(u"Code"_s).AsString(), u"nieuw"_s);
+}
+
+// A socket listening on the server's loopback port, for a stand-in while the server is away;
+// -1 when the port cannot be had.
+int listenOn(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Stands in for a server that is away while its computer is there: each attempt to log on is
+// closed at once, as a server that is still starting does. It runs in a thread of its own (the
+// program may wait for an answer in its own) and notes when each attempt came.
+class RefusingServer
+{
+public:
+    explicit RefusingServer(int port)
+        : m_fd(listenOn(port))
+    {
+        m_clock.start();
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~RefusingServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool listening() const { return m_fd >= 0; }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    // Milliseconds since the stand-in began.
+    std::vector<qint64> attempts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_attempts;
+    }
+
+private:
+    void serve()
+    {
+        while (!m_stop && m_fd >= 0) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept(m_fd, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            {
+                std::lock_guard lock(m_mutex);
+                m_attempts.push_back(m_clock.elapsed());
+            }
+            ::close(connection);
+        }
+    }
+
+    int m_fd;
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_attempts;
+    std::thread m_thread;
+};
+
+// Waits, with the event loop running, until the server holds the row lock again.
+bool rowLockBack(const TServerAccount &account, const QStringList &held)
+{
+    for (int waited = 0; waited < 15000 && rowLocksOnServer(account) != held; waited += 100)
+        idle(100);
+    return rowLocksOnServer(account) == held;
+}
+
+// The server stays away far longer than a few tries: the lock watch keeps trying it every second
+// rather than less and less often, so a held lock is back about a second after the server is,
+// however long it was away.
+TEST_F(ServerRestart, ALockWatchTriesTheServerEverySecondHoweverLongItIsAway)
+{
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    std::vector<qint64> attempts;
+    qint64 away = 0;
+    {
+        RefusingServer standIn(cluster.account().port);
+        ASSERT_TRUE(standIn.listening());
+        idle(8000);
+        attempts = standIn.attempts();
+        away = standIn.elapsed();
+    }
+    // Tries a second apart would leave no pause near three seconds; tries that back off leave
+    // one of four seconds within the first eight.
+    qint64 previous = 0;
+    qint64 longest = 0;
+    for (qint64 at : attempts) {
+        longest = std::max(longest, at - previous);
+        previous = at;
+    }
+    longest = std::max(longest, away - previous);
+    EXPECT_LT(longest, 3000) << "the server was not tried for " << longest << " ms; tries: " << attempts.size();
+
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    EXPECT_NO_THROW(items->Post());
+}
+
+// A server that takes the connection but says nothing (it hangs, or its network went while the
+// port stays open on the way): the window goes on while the lock watch waits for an answer.
+TEST_F(ServerRestart, TheWindowGoesOnWhileTheLockWatchWaitsForAServerThatDoesNotAnswer)
+{
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+
+    ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+    const int silent = listenOn(cluster.account().port); // takes connections, never a word
+    ASSERT_GE(silent, 0);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start(50);
+    idle(4000);
+    beat.stop();
+    ::close(silent);
+    EXPECT_LT(longest, 2000) << "the event loop stood still for " << longest << " ms";
+
+    ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    EXPECT_NO_THROW(items->Post());
+}
+
+// The teacher program holds its mark for as long as it is open: keeping watch over a held lock
+// sends the server nothing while the connection stands, and still sees the connection go.
+TEST_F(ServerRestart, KeepingWatchOverAHeldLockSendsNothingWhileTheConnectionStands)
+{
+    groups->Close();
+    groups->SetExclusive(true);
+    groups->Open();
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+    const QString pid = askServer(cluster.account(), u"school"_s,
+                                  u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 "
+                                  u"AND objid <> 0 AND granted"_s)
+                            .value(0);
+    ASSERT_FALSE(pid.isEmpty());
+    // The moment the connection last began or ended a statement, and that statement.
+    const auto lastStatement = [&](const QString &backend) {
+        return askServer(cluster.account(), u"postgres"_s,
+                         u"SELECT state_change::text || ' ' || query FROM pg_stat_activity WHERE pid = ?"_s,
+                         {backend.toInt()})
+            .value(0);
+    };
+    const QString before = lastStatement(pid);
+    ASSERT_FALSE(before.isEmpty());
+    idle(3500);
+    EXPECT_EQ(lastStatement(pid).toStdString(), before.toStdString()) << "keeping watch sent the server a statement";
+
+    // Its administrator ends the connection: the locks are back on a new one.
+    askServer(cluster.account(), u"postgres"_s, u"SELECT pg_terminate_backend(?)"_s, {pid.toInt()});
+    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    EXPECT_TRUE(tableLocksOnServer(cluster.account()).contains(u"ExclusiveLock"_s))
+        << "the exclusive open did not come back";
+    EXPECT_NO_THROW(items->Post());
 }
 
 // Another user, on a connection of the test's own: what another program does meanwhile.
