@@ -160,7 +160,8 @@ void TMainFormLXNET::FormCreate()
     } catch (const lx::db::EDBEngineError &e) {
         // Without read rights or the server there is nothing to work on: the program's start says
         // why and ends, or waits for the server.
-        if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
+        if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable
+            || e.ErrorCode() == lx::db::ErrorCodes::LogOnRefused)
             throw;
         // Another teacher program (on another computer) holds the lock: say so and work without it,
         // holding gp shared so that an assistant opened before this one still sees it.

@@ -4,6 +4,7 @@
 // every table file. Prints each time and the ratio assistant / plain.
 //   lx_assistant_bench [FOLDER]      (default: a temporary folder)
 
+#include "bench/benchargs.h"
 #include "utilities/assistant/assistantwork.h"
 
 #include "foundation/schema/lexvaneschema.h"
@@ -180,8 +181,11 @@ qint64 resultsLeft(const QString &root)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (const int code = bench::CheckFolderArgument(args, "lx_assistant_bench [FOLDER]"); code >= 0)
+        return code;
     QTemporaryDir temp;
-    const QString base = app.arguments().size() > 1 ? app.arguments().at(1) : temp.path();
+    const QString base = args.isEmpty() ? temp.path() : args.first();
     const QString source = base + u"/source"_s;
     if (!QFile::exists(source + u"/lxnet3/data/results.dat"_s)) {
         std::printf("building %d pupils with %d results each ...\n", Pupils, ResultsPerPupil);

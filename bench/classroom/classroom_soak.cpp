@@ -5,7 +5,11 @@
 //   classroom_soak [--pupils N] [--seconds S] [--away S]
 // First one pupil plays alone (the baseline for the turn start), then the class. The children
 // are this program with --child; they write one line per turn and per box to their own file.
+// Each child starts its launcher as lxpupil does, through the programs' start guard: a pupil
+// whom the server does not let in answers "Opnieuw proberen?" with "Ja" while his time lasts,
+// and one who never got in is counted apart from the children that failed.
 
+#include "bench/benchargs.h"
 #include "tests/e2e/turn/exercisedriver.h"
 #include "tests/support/modal.h"
 #include "tests/support/privatecluster.h"
@@ -16,6 +20,8 @@
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
+#include "foundation/settings/startup.h"
+#include "platform/db/dberror.h"
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
 #include "platform/ui/application.h"
@@ -91,27 +97,44 @@ protected:
 
 QString oneLine(QString text) { return text.replace(u'\n', u' ').simplified(); }
 
-// One pupil at one launcher: turns until the time is up (or maxTurns). Per turn it writes
-// "TURN <played> <stored|none|unknown> <start ms>", per box "BOX <text>", and the balloon
-// after a turn that did not go well "BALLOON <text>".
-int child(const QString &product, int pupil, int seconds, int maxTurns, const QStringList &words)
+// The pupil at the start: "Opnieuw proberen?" is answered with "Ja" while his time lasts.
+class PatientPupil : public lx::ui::ScriptedBoxes
+{
+public:
+    std::function<bool()> timeLeft;
+    bool starting = true;
+    int asked = 0;
+
+    lx::ui::Answer ask(QWidget *parent, const QString &title, const QString &text,
+                       lx::ui::Answer defaultAnswer) override
+    {
+        if (starting && text.endsWith(u"Opnieuw proberen?"_s)) {
+            ++asked;
+            queue(timeLeft() ? lx::ui::Answer::Yes : lx::ui::Answer::No);
+        }
+        return ScriptedBoxes::ask(parent, title, text, defaultAnswer);
+    }
+};
+
+constexpr int kNeverGotIn = 3; // the exit code of a child whose pupil the server never let in
+
+// One pupil at one launcher: turns until the time is up (or maxTurns). At the start it writes
+// "IN <ms> <questions>" once the launcher opened, or "NOTIN <text>" when the server never let
+// him in; per turn "TURN <played> <stored|none|unknown> <start ms>", per box "BOX <text>", and
+// the balloon after a turn that did not go well "BALLOON <text>".
+int child(const QString &product, int pupil, int pupilMap, int seconds, int maxTurns, const QStringList &words)
 {
     QTemporaryDir registry;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, registry.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, registry.path());
     lx::desktop::setRegistryFolder(registry.path());
     XDos::SetMainDir(product);
-    Fonems::ReadFonemStrings(product);
+    lx::db::SetAudience(lx::db::Audience::Pupils);
     {
         auto section = lx::desktop::openRegistrySection();
         section->setValue(u"LastPupilWorked"_s, pupil);
-        QSqlDatabase central = openServer(product, u"central"_s, RemoteNames::Central);
-        QSqlQuery q(central);
-        if (!exec(q, u"SELECT \"PupilMapNo\" FROM pupils WHERE \"PupilNo\" = %1"_s.arg(pupil)) || !q.next())
-            return 1;
-        section->setValue(u"LastPupilMapWorked"_s, q.value(0).toInt());
+        section->setValue(u"LastPupilMapWorked"_s, pupilMap);
     }
-    QSqlDatabase::removeDatabase(u"central"_s);
     const auto say = [](const QString &line) {
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
@@ -119,8 +142,21 @@ int child(const QString &product, int pupil, int seconds, int maxTurns, const QS
 
     QElapsedTimer clock;
     clock.start();
-    lx::ui::ScriptedBoxes boxes;
-    lx::pupil::TMainFormLXNETPupil form;
+    PatientPupil boxes;
+    boxes.timeLeft = [&clock, seconds] { return clock.elapsed() < seconds * 1000LL; };
+    std::unique_ptr<lx::pupil::TMainFormLXNETPupil> launcher;
+    if (!Startup::Run([&launcher, &product] {
+            Misc::ReadSettings(product);
+            Fonems::ReadFonemStrings(product);
+            launcher = std::make_unique<lx::pupil::TMainFormLXNETPupil>();
+        })) {
+        say(u"NOTIN "_s + oneLine(boxes.shown().empty() ? QString() : boxes.shown().back().text));
+        return kNeverGotIn;
+    }
+    boxes.starting = false;
+    say(u"IN %1 %2"_s.arg(clock.elapsed()).arg(boxes.asked));
+    boxes.clear();
+    lx::pupil::TMainFormLXNETPupil &form = *launcher;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -165,6 +201,9 @@ int child(const QString &product, int pupil, int seconds, int maxTurns, const QS
 
 struct Outcome
 {
+    bool gotIn = false;
+    QString neverIn;      // what the start said last, for a pupil the server never let in
+    int startQuestions = 0; // "Opnieuw proberen?" at the start of one who got in
     int turns = 0;
     int stored = 0;
     int unknown = 0;
@@ -181,7 +220,12 @@ void readChild(const QString &path, int pupil, std::map<int, Outcome> &outcomes)
     Outcome &out = outcomes[pupil];
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u"BOX "_s))
+        if (line.startsWith(u"IN "_s)) {
+            out.gotIn = true;
+            out.startQuestions = line.section(u' ', 2, 2).toInt();
+        } else if (line.startsWith(u"NOTIN"_s))
+            out.neverIn = line.mid(6).isEmpty() ? u"(geen melding)"_s : line.mid(6);
+        else if (line.startsWith(u"BOX "_s))
             ++out.messages[u"box: "_s + line.mid(4)];
         else if (line.startsWith(u"BALLOON "_s))
             ++out.messages[u"balloon: "_s + line.mid(8).replace(QRegularExpression(u"Leerling\\d+"_s), u"<naam>"_s)];
@@ -217,16 +261,16 @@ struct Children
     std::vector<bool> killed;
 };
 
-void startChild(Children &children, const QString &dir, const QString &product, int pupil, int seconds, int maxTurns,
-                const QStringList &words)
+void startChild(Children &children, const QString &dir, const QString &product, int pupil, int pupilMap, int seconds,
+                int maxTurns, const QStringList &words)
 {
     auto process = std::make_unique<QProcess>();
     const QString out = dir + u"/child-%1.out"_s.arg(pupil);
     process->setStandardOutputFile(out);
     process->setStandardErrorFile(dir + u"/child-%1.err"_s.arg(pupil));
     process->start(QCoreApplication::applicationFilePath(),
-                   {u"--child"_s, product, QString::number(pupil), QString::number(seconds), QString::number(maxTurns),
-                    words.join(u' ')});
+                   {u"--child"_s, product, QString::number(pupil), QString::number(pupilMap), QString::number(seconds),
+                    QString::number(maxTurns), words.join(u' ')});
     children.processes.push_back(std::move(process));
     children.outputs.push_back(out);
     children.pupils.push_back(pupil);
@@ -267,11 +311,7 @@ int waitChildren(Children &children, const QElapsedTimer &clock, qint64 deadline
     return killed;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1]\n");
-    return 2;
-}
+const char *const kUsage = "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1]";
 
 } // namespace
 
@@ -282,9 +322,11 @@ int main(int argc, char **argv)
     // The programs' own application object: an error in an event handler is shown, as in lxpupil.
     lx::ui::Application app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 7 && args.at(1) == u"--child"_s)
-        return child(args.at(2), args.at(3).toInt(), args.at(4).toInt(), args.at(5).toInt(),
-                     args.at(6).split(u' ', Qt::SkipEmptyParts));
+    if (args.size() == 8 && args.at(1) == u"--child"_s)
+        return child(args.at(2), args.at(3).toInt(), args.at(4).toInt(), args.at(5).toInt(), args.at(6).toInt(),
+                     args.at(7).split(u' ', Qt::SkipEmptyParts));
+    if (bench::WantsHelp(args.mid(1)))
+        return bench::Usage(kUsage, true);
 
     int pupils = 30;
     int seconds = 300;
@@ -299,7 +341,7 @@ int main(int argc, char **argv)
         else if (args.at(i) == u"--away"_s && ok && value >= 1)
             away = value;
         else
-            return usage();
+            return bench::Usage(kUsage, false);
     }
 
     lx::test::PrivateCluster cluster;
@@ -324,13 +366,16 @@ int main(int argc, char **argv)
     // The class: pupils of Sanne's group, with her settings; one more pupil for the baseline.
     // The exercise's words without "plein" (the driver cannot tell it from "klein").
     QStringList words;
+    int pupilMap = 0;
     {
         QSqlDatabase central = openServer(product, u"setup-central"_s, RemoteNames::Central);
         QSqlDatabase db = openServer(product, u"setup-product"_s, RemoteNames::Product);
         auto c = std::make_unique<QSqlQuery>(central);
         auto q = std::make_unique<QSqlQuery>(db);
         QStringList columns;
-        bool ok = exec(*c, u"INSERT INTO pupils (\"PupilMapNo\", \"FirstName\", \"PupilNo\", \"InBetween\", \"LastName\") "
+        bool ok = exec(*c, u"SELECT \"PupilMapNo\" FROM pupils WHERE \"FirstName\" = 'Sanne'"_s) && c->next();
+        pupilMap = ok ? c->value(0).toInt() : 0;
+        ok = ok && exec(*c, u"INSERT INTO pupils (\"PupilMapNo\", \"FirstName\", \"PupilNo\", \"InBetween\", \"LastName\") "
                           u"SELECT \"PupilMapNo\", 'Leerling' || g, %1 + g, '', 'Klas' FROM pupils, "
                           u"generate_series(0, %2) g WHERE \"FirstName\" = 'Sanne'"_s.arg(kFirstPupil).arg(pupils))
                   && exec(*q, u"SELECT column_name FROM information_schema.columns WHERE table_name = 'psettings' "
@@ -373,7 +418,7 @@ int main(int argc, char **argv)
     // One pupil alone: the baseline turn start.
     {
         Children alone;
-        startChild(alone, root.path(), product, kFirstPupil, kAloneSeconds, kAloneTurns, words);
+        startChild(alone, root.path(), product, kFirstPupil, pupilMap, kAloneSeconds, kAloneTurns, words);
         QElapsedTimer clock;
         clock.start();
         const int killed = waitChildren(alone, clock, (kAloneSeconds + kGraceSeconds) * 1000LL, -1, [] {});
@@ -388,7 +433,7 @@ int main(int argc, char **argv)
 
     Children klas;
     for (int i = 1; i <= pupils; ++i)
-        startChild(klas, root.path(), product, kFirstPupil + i, seconds, 1000000, words);
+        startChild(klas, root.path(), product, kFirstPupil + i, pupilMap, seconds, 1000000, words);
     QElapsedTimer clock;
     clock.start();
     bool stopped = false;
@@ -400,13 +445,16 @@ int main(int argc, char **argv)
     });
     if (!stopped || !started)
         std::fprintf(stderr, "stopping or starting the server failed: %s\n", qPrintable(cluster.error()));
-    // A child that ended by itself but not well: crashed, or its driver's watchdog ended it.
+    // A child that ended by itself but not well: crashed, or its driver's watchdog ended it. A
+    // pupil the server never let in ended as lxpupil does after "Nee": not a failure.
     int failed = 0;
     for (size_t i = 0; i < klas.processes.size(); ++i) {
         const QProcess &p = *klas.processes[i];
-        if (!klas.killed[i] && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
-            ++failed;
         readChild(klas.outputs[i], klas.pupils[i], outcomes);
+        const bool neverIn = p.exitStatus() == QProcess::NormalExit && p.exitCode() == kNeverGotIn
+                             && !outcomes[klas.pupils[i]].neverIn.isEmpty();
+        if (!klas.killed[i] && !neverIn && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
+            ++failed;
     }
 
     // The rows on the server, per pupil.
@@ -425,6 +473,8 @@ int main(int argc, char **argv)
     QSqlDatabase::removeDatabase(u"count"_s);
 
     int turns = 0, stored = 0, unknown = 0, gaveUp = 0, lost = 0, duplicated = 0, rowCount = 0;
+    int neverIn = 0, inAfterWaiting = 0;
+    std::map<QString, int> neverInSaid;
     std::vector<double> starts;
     std::map<QString, int> messages;
     for (int pupil = kFirstPupil; pupil <= kFirstPupil + pupils; ++pupil) {
@@ -435,6 +485,11 @@ int main(int argc, char **argv)
         duplicated += std::max(0, onServer - out.stored - out.unknown);
         if (pupil == kFirstPupil)
             continue;
+        if (!out.neverIn.isEmpty()) {
+            ++neverIn;
+            ++neverInSaid[out.neverIn];
+        }
+        inAfterWaiting += out.gotIn && out.startQuestions > 0 ? 1 : 0;
         turns += out.turns;
         stored += out.stored;
         unknown += out.unknown;
@@ -452,6 +507,9 @@ int main(int argc, char **argv)
     std::printf("Results rows stored (counted on the server, with the pupil alone's %d): %d\n", rows[kFirstPupil],
                 rowCount);
     std::printf("rows lost: %d, rows duplicated: %d\n", lost, duplicated);
+    std::printf("pupils who got in only after \"Opnieuw proberen?\": %d; never got in: %d\n", inAfterWaiting, neverIn);
+    for (const auto &[text, count] : neverInSaid)
+        std::printf("  %4d  %s\n", count, qPrintable(text));
     std::printf("children killed at the end of their time: %d, ended with an error: %d, turns the driver gave up: %d\n",
                 killed, failed, gaveUp);
     int shown = 0;

@@ -4,6 +4,7 @@
 //   counter_soak [--programs N] [--draws M] [--local]
 // The remote back end runs when LX_PG_HOST names a server (scripts/test sets it).
 
+#include "bench/benchargs.h"
 #include "bench/counters/soakplace.h"
 
 #include "foundation/settings/counters.h"
@@ -148,13 +149,21 @@ int main(int argc, char **argv)
     int programs = 20;
     int draws = 500;
     bool localOnly = false;
+    const char *usage = "counter_soak [--programs N>=1] [--draws N>=1] [--local]";
+    if (bench::WantsHelp(args))
+        return bench::Usage(usage, true);
     for (int i = 0; i < args.size(); ++i) {
+        bool ok = true;
         if (args[i] == u"--programs"_s)
-            programs = args.value(++i).toInt();
+            programs = args.value(++i).toInt(&ok);
         else if (args[i] == u"--draws"_s)
-            draws = args.value(++i).toInt();
+            draws = args.value(++i).toInt(&ok);
         else if (args[i] == u"--local"_s)
             localOnly = true;
+        else
+            ok = false;
+        if (!ok || programs < 1 || draws < 1)
+            return bench::Usage(usage, false);
     }
     bool ok = true;
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 //   kill_soak [--kills N] [--local]
 // The remote back end runs when LX_PG_HOST names a server (scripts/test sets it).
 
+#include "bench/benchargs.h"
 #include "bench/counters/soakplace.h"
 
 #include "platform/db/table.h"
@@ -184,11 +185,19 @@ int main(int argc, char **argv)
         return writer(soak::Place::fromArguments(args.mid(1)), args.value(3).toInt());
     int kills = 200;
     bool localOnly = false;
+    const char *usage = "kill_soak [--kills N>=1] [--local]";
+    if (bench::WantsHelp(args))
+        return bench::Usage(usage, true);
     for (int i = 0; i < args.size(); ++i) {
+        bool ok = true;
         if (args[i] == u"--kills"_s)
-            kills = args.value(++i).toInt();
+            kills = args.value(++i).toInt(&ok);
         else if (args[i] == u"--local"_s)
             localOnly = true;
+        else
+            ok = false;
+        if (!ok || kills < 1)
+            return bench::Usage(usage, false);
     }
     bool ok = true;
     QTemporaryDir dir;

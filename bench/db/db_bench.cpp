@@ -3,6 +3,7 @@
 //   lx_db_bench [--no-append] [FOLDER]
 // FOLDER keeps the 1,000,000-row table between runs (default: a temporary folder).
 
+#include "bench/benchargs.h"
 #include "foundation/schema/lexvaneschema.h"
 #include "platform/db/table.h"
 
@@ -257,6 +258,8 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     QStringList args = app.arguments().mid(1);
     const bool append = !args.removeAll(u"--no-append"_s);
+    if (const int code = bench::CheckFolderArgument(args, "lx_db_bench [--no-append] [FOLDER]"); code >= 0)
+        return code;
     const QString folder = args.isEmpty() ? tmp.path() : args.first();
     std::vector<Figure> figures;
 

@@ -4,6 +4,7 @@
 //
 //   language_bench [word list] [hyphenation dictionary] [rounds]
 
+#include "bench/benchargs.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/syllables.h"
 #include "foundation/language/wordpattern.h"
@@ -17,6 +18,7 @@
 
 #include <hyphen.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,14 @@ QHash<QString, QString> StoredSplits(const QString &path)
 
 int main(int argc, char **argv)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const char *usage = "language_bench [word list] [hyphenation dictionary] [rounds]";
+    if (bench::WantsHelp(args))
+        return bench::Usage(usage, true);
+    if (args.size() > 3 || std::any_of(args.begin(), args.end(), bench::IsOption))
+        return bench::Usage(usage, false);
     const QString wordFile = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"/usr/share/dict/nederlands"_s;
     const char *dictFile = argc > 2 ? argv[2] : "/usr/share/hyphen/hyph_nl_NL.dic";
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;

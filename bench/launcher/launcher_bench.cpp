@@ -6,17 +6,21 @@
 // bench's databases log every statement; the log is data_directory/server.log, as scripts/test
 // starts the server). Baseline in the same run: loading and unloading
 // the module by hand and showing an empty dialog, the part of a turn that no table work can make
-// faster.
+// faster. When it cannot measure, it says why and ends with 1; it waits for the launcher's
+// window and the exercise as the tests do, with a limit.
 
+#include "bench/benchargs.h"
 #include "tests/support/serversettings.h"
 
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
+#include "foundation/settings/startup.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 #include "platform/desktop/registry.h"
+#include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
 #include "foundation/cells/wordbankcell.h"
@@ -39,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +53,15 @@ namespace {
 int kPupils = 1000;
 int kResults = 500000;
 constexpr int kTurns = 15;
+constexpr int kLimitMs = 30000; // a window or an exercise that takes longer has failed, as in the tests
+
+// Says why the bench cannot measure, with what the launcher showed.
+double gaveUp(bool remote, const QString &why, const lx::ui::ScriptedBoxes &boxes)
+{
+    std::fprintf(stderr, "%s: %s%s%s\n", remote ? "remote" : "local", qPrintable(why),
+                 boxes.shown().empty() ? "" : "; shown: ", qPrintable(boxes.texts().join(u" / "_s)));
+    return -1;
+}
 
 bool exec(QSqlQuery &query, const QString &sql)
 {
@@ -285,17 +299,27 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
         pupils.SetSession(session);
         pupils.Open();
         if (!pupils.Locate(u"PupilNo"_s, 50000 + kPupils - 10))
-            return -1;
+            return gaveUp(remote, u"the pupil %1 is not in the grown school (%2 pupils)"_s.arg(50000 + kPupils - 10)
+                                      .arg(pupils.RecordCount()),
+                          boxes);
         auto section = lx::desktop::openRegistrySection();
         section->setValue(u"LastPupilMapWorked"_s, pupils.FieldByName(u"PupilMapNo"_s).AsInteger());
         section->setValue(u"LastPupilWorked"_s, 50000 + kPupils - 10);
     }
     std::vector<double> turns;
     {
-        lx::pupil::TMainFormLXNETPupil form;
+        // Built as lxpupil builds it: a server that does not let it in is said, not a terminate.
+        std::unique_ptr<lx::pupil::TMainFormLXNETPupil> launcher;
+        if (!Startup::Run([&launcher] { launcher = std::make_unique<lx::pupil::TMainFormLXNETPupil>(); }))
+            return gaveUp(remote, u"the launcher did not start"_s, boxes);
+        lx::pupil::TMainFormLXNETPupil &form = *launcher;
         form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            return -1;
+        if (!QTest::qWaitForWindowExposed(&form, kLimitMs))
+            return gaveUp(remote, u"the launcher's window was not shown within %1 s"_s.arg(kLimitMs / 1000), boxes);
+        if (form.CurrentPupilNo() != 50000 + kPupils - 10)
+            return gaveUp(remote, u"the launcher opened on pupil %1 instead of %2"_s.arg(form.CurrentPupilNo())
+                                      .arg(50000 + kPupils - 10),
+                          boxes);
         QTest::qWait(1500); // the launcher's first activation pauses
         ShownWatcher watcher;
         if (remote)
@@ -313,11 +337,14 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
                 QTest::qWait(200); // the server writes its log lines
                 counted = countLog(log, from);
             }
-            if (watcher.shownMs < 0) {
-                std::fprintf(stderr, "%s: the exercise form did not show: %s\n", remote ? "remote" : "local",
-                             qPrintable(boxes.texts().join(u" / "_s)));
+            // A turn the click queued behind other work shows a little later.
+            if (watcher.shownMs < 0 && !QTest::qWaitFor([&watcher] { return watcher.shownMs >= 0; }, kLimitMs)) {
                 qApp->removeEventFilter(&watcher);
-                return -1;
+                return gaveUp(remote,
+                              u"turn %1: the exercise form did not show within %2 s; the launcher says: %3"_s.arg(i + 1)
+                                  .arg(kLimitMs / 1000)
+                                  .arg(form.InfoCell->CellText()),
+                              boxes);
             }
             turns.push_back(watcher.shownMs);
         }
@@ -357,9 +384,13 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The programs' own application object: an error in an event handler is shown, as in lxpupil.
+    lx::ui::Application app(argc, argv);
     QString backend = u"both"_s;
     const QStringList args = app.arguments();
+    const char *usage = "launcher_bench [--pupils N>=10] [--results N>=1] [--backend local|remote|both]";
+    if (bench::WantsHelp(args.mid(1)))
+        return bench::Usage(usage, true);
     for (int i = 1; i < args.size(); ++i) {
         const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
         bool ok = true;
@@ -371,10 +402,8 @@ int main(int argc, char **argv)
             backend = value;
         else
             ok = false;
-        if (!ok || kPupils < 10 || kResults < 1 || !QStringList{u"local"_s, u"remote"_s, u"both"_s}.contains(backend)) {
-            std::fprintf(stderr, "usage: launcher_bench [--pupils N>=10] [--results N>=1] [--backend local|remote|both]\n");
-            return 2;
-        }
+        if (!ok || kPupils < 10 || kResults < 1 || !QStringList{u"local"_s, u"remote"_s, u"both"_s}.contains(backend))
+            return bench::Usage(usage, false);
         ++i;
     }
     const bool runLocal = backend != u"remote"_s;

@@ -4,6 +4,7 @@
 // of the same rows in one transaction on the same kind of files, in the same run.
 //   lx_import_bench [FOLDER]   (default: a temporary folder)
 
+#include "bench/benchargs.h"
 #include "utilities/manager/edexfiles.h"
 #include "utilities/manager/pupilimport.h"
 
@@ -203,8 +204,11 @@ double timed(F &&work)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (const int code = bench::CheckFolderArgument(args, "lx_import_bench [FOLDER]"); code >= 0)
+        return code;
     QTemporaryDir temp;
-    const QString root = app.arguments().size() > 1 ? app.arguments().at(1) : temp.path();
+    const QString root = args.isEmpty() ? temp.path() : args.first();
     QDir().mkpath(root + u"/edex"_s);
     writeFiles(root + u"/edex"_s);
     // Engine and plain SQL take turns; the best round of each counts (LX_BENCH_ROUNDS, default 3).

@@ -410,7 +410,7 @@ bool TExerciseForm::Speak(const QString &text)
     try {
         return lx::speech::PlayVoice(text, *tbVoice, *mp);
     } catch (const lx::db::EDBEngineError &e) {
-        if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable)
+        if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable && e.ErrorCode() != lx::db::ErrorCodes::LogOnRefused)
             throw;
         // The pupil goes on without the spoken word; the next word tries the server again.
         if (!ServerAwayShown) {

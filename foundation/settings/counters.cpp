@@ -27,9 +27,9 @@ int DrawNextNo(const QString &alias, lx::db::TSession &session, int count)
             counter.Open();
             break;
         } catch (const EDBEngineError &e) {
-            // Trying again helps a counter that stays busy, never one the user may not write:
-            // that error is shown as it is, naming the file.
-            if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied)
+            // Trying again helps a counter that stays busy, never one the user may not write nor
+            // a log-on the server refuses: that error is shown as it is.
+            if (e.ErrorCode() == lx::db::ErrorCodes::AccessDenied || e.ErrorCode() == lx::db::ErrorCodes::LogOnRefused)
                 throw;
             const lx::ui::Answer answer = lx::ui::messageBoxes().show(
                 nullptr, lx::ui::BoxKind::Question, QString(),

@@ -30,4 +30,29 @@ bool Run(const std::function<void()> &start)
     }
 }
 
+bool ServerFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const lx::db::EDBEngineError &e) {
+        return e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable
+               || e.ErrorCode() == lx::db::ErrorCodes::LogOnRefused;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool RunPart(const std::function<void()> &part)
+{
+    try {
+        part();
+        return true;
+    } catch (...) {
+        if (ServerFailure(std::current_exception()))
+            throw;
+        lx::ui::showException(std::current_exception());
+        return false;
+    }
+}
+
 } // namespace Startup

@@ -17,7 +17,8 @@ constexpr int RecordMissing = 8708;     // the row was deleted by another user
 constexpr int RecordChanged = 10259;    // another user changed the row while the edit's lock was gone
 constexpr int TableMissing = 11010;     // no such table in the database
 constexpr int TableInUse = 11013;       // the table is held exclusively elsewhere (or in use)
-constexpr int ServerUnreachable = 11280; // the database server does not answer or refuses the log-on
+constexpr int ServerUnreachable = 11280; // the database server does not answer or takes no more work
+constexpr int LogOnRefused = 10501;     // the server refuses the account of dbsrvr.ini: waiting does not help
 constexpr int InvalidRequest = 10000;   // a call that does not fit the cursor's state or fields
 constexpr int EngineFailure = 11000;    // any other failure of the underlying database
 constexpr int AccessDenied = 10498;     // the user may not write the table or its lock file
@@ -45,5 +46,12 @@ private:
     QString m_message;
     QString m_tableName;
 };
+
+// Whom the user of this program asks when the school's server fails: a pupil tells his teacher,
+// the teacher and the school's administrator ask the administrator. Each program sets it at its
+// start; the server's messages are worded for it.
+enum class Audience { Staff, Pupils };
+void SetAudience(Audience audience);
+Audience MessagesAudience();
 
 } // namespace lx::db

@@ -201,14 +201,34 @@ bool serverBusy(const QSqlError &error)
 
 EDBEngineError serverBusyError(const TServerAccount &account, const QString &database)
 {
+    const QString whom = MessagesAudience() == Audience::Pupils
+                             ? u"en zeg het tegen je juf of meester."_s
+                             : u"en vraag de systeembeheerder van de school om meer verbindingen toe te staan als het "
+                               u"vaker gebeurt."_s;
     EDBEngineError error(ErrorCodes::ServerUnreachable,
                          u"De server van de school (%1:%2) is vol: er werken nu te veel computers tegelijk mee. "
-                         u"Probeer het over een paar minuten opnieuw en zeg het tegen je juf of meester."_s
-                             .arg(account.host)
-                             .arg(account.port),
+                         u"Probeer het over een paar minuten opnieuw %3"_s.arg(account.host)
+                             .arg(account.port)
+                             .arg(whom),
                          database);
     error.SetServerBusy();
     return error;
+}
+
+// A wrong user or password: the server answers, so waiting for it would never end.
+EDBEngineError logOnRefusedError(const TServerAccount &account, const QString &database)
+{
+    const QString whom = MessagesAudience() == Audience::Pupils
+                             ? u"Zeg het tegen je juf of meester: de systeembeheerder van de school moet "
+                               u"\"Server User\" en \"Server Password\" in dbsrvr.ini nakijken."_s
+                             : u"Vraag de systeembeheerder van de school om \"Server User\" en \"Server Password\" "
+                               u"in dbsrvr.ini na te kijken."_s;
+    return EDBEngineError(ErrorCodes::LogOnRefused,
+                          u"De server van de school (%1:%2) weigert de aanmelding van gebruiker %3 uit dbsrvr.ini: "
+                          u"de gebruiker of het wachtwoord klopt niet. %4"_s.arg(account.host)
+                              .arg(account.port)
+                              .arg(account.user, whom),
+                          database);
 }
 
 EDBEngineError serverError(const TServerAccount &account, const QString &database, const QSqlError &error)
@@ -223,13 +243,7 @@ EDBEngineError serverError(const TServerAccount &account, const QString &databas
                                   .arg(account.port),
                               database);
     if (text.contains(u"authentication"_s) || text.contains(u"password"_s) || text.contains(u"role"_s))
-        return EDBEngineError(ErrorCodes::ServerUnreachable,
-                              u"De databaseserver %1:%2 weigert de aanmelding van gebruiker %3. Controleer "
-                              u"\"Server User\" en \"Server Password\" in dbsrvr.ini."_s
-                                  .arg(account.host)
-                                  .arg(account.port)
-                                  .arg(account.user),
-                              database);
+        return logOnRefusedError(account, database);
     // The driver's own words mean nothing to a pupil or teacher.
     return EDBEngineError(ErrorCodes::ServerUnreachable,
                           u"De server van de school (%1:%2) is niet bereikbaar. Probeer het later opnieuw of "

@@ -13,6 +13,13 @@ EDBEngineError::EDBEngineError(int code, const QString &message, const QString &
 {
 }
 
+namespace {
+Audience g_audience = Audience::Staff;
+} // namespace
+
+void SetAudience(Audience audience) { g_audience = audience; }
+Audience MessagesAudience() { return g_audience; }
+
 const TFieldDef *TTableDef::field(const QString &fieldName) const
 {
     for (const TFieldDef &f : fields) {

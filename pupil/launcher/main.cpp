@@ -2,6 +2,7 @@
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/settings.h"
 #include "foundation/settings/startup.h"
+#include "platform/db/dberror.h"
 #include "platform/desktop/instance.h"
 #include "platform/ui/application.h"
 #include "pupil/launcher/topract.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     lx::ui::Application app(argc, argv);
     QApplication::setApplicationName(u"Lexvane leerling"_s);
     QApplication::setApplicationDisplayName(u"Lexvane leerling"_s);
+    // The exercises run in this process: what the server's failures say is meant for a pupil.
+    lx::db::SetAudience(lx::db::Audience::Pupils);
 
     // One launcher per desktop: a second start brings the first to the front and ends.
     lx::desktop::SingleInstance instance(u"LXNETPupilCopy"_s);

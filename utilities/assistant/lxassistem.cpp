@@ -5,6 +5,7 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/syllables.h"
 #include "foundation/settings/databases.h"
+#include "foundation/settings/startup.h"
 #include "platform/db/table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
@@ -47,7 +48,7 @@ QString failureText(std::exception_ptr error)
         if (e.ErrorCode() == lx::db::ErrorCodes::RecordLocked)
             return e.Message() + u" Probeer het opnieuw wanneer niemand meer met Lexvane werkt."_s;
         if (e.ErrorCode() == lx::db::ErrorCodes::TableMissing || e.ErrorCode() == lx::db::ErrorCodes::AccessDenied
-            || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
+            || e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable || e.ErrorCode() == lx::db::ErrorCodes::LogOnRefused)
             return e.Message();
         return u"Onbekende of onverwachte fout engine error # %1\n%2"_s.arg(e.ErrorCode()).arg(e.Message());
     } catch (const lx::ui::UserError &e) {
@@ -157,6 +158,9 @@ void TLXAssistemForm::FormCreate()
     } catch (...) {
         if (tbGP && tbGP->Active())
             tbGP->Close();
+        // Unattended, nobody would answer whether to try again.
+        if (!Silent() && Startup::ServerFailure(std::current_exception()))
+            throw;
         Refuse(std::current_exception());
         return;
     }

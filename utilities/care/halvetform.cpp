@@ -9,6 +9,7 @@
 #include "foundation/language/syllables.h"
 #include "foundation/print/xrtf.h"
 #include "foundation/settings/databases.h"
+#include "foundation/settings/startup.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
 #include "platform/desktop/launch.h"
@@ -189,10 +190,7 @@ void THalvetForm::FormCreate()
     const QString mainDir = XDos::MainDir();
     lx::db::TSession &session = lx::db::TSession::Default();
     SetUpCareDatabases(mainDir, session);
-    lx::ui::runGuarded([&] {
-        SetUpSyllables(QDir::cleanPath(mainDir + u"/../lxnet3"_s), session);
-        return true;
-    });
+    Startup::RunPart([&] { SetUpSyllables(QDir::cleanPath(mainDir + u"/../lxnet3"_s), session); });
     LoadLastPupil();
 
     m_pupilMaps = std::make_unique<lx::db::TTable>(u"CDBZANDOR"_s, u"pmaps"_s);
@@ -204,10 +202,9 @@ void THalvetForm::FormCreate()
     m_pupils->SetMasterSource(m_pupilMaps.get());
     m_pupils->SetMasterFields(u"PupilMapNo"_s);
     Zandor::AddFullNameField(*m_pupils);
-    lx::ui::runGuarded([this] {
+    Startup::RunPart([this] {
         m_pupilMaps->Open();
         m_pupils->Open();
-        return true;
     });
     if (m_pupilMaps->Active()) {
         for (int i = 0; i < m_pupilMaps->FieldCount(); ++i)

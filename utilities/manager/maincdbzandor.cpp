@@ -9,6 +9,7 @@
 #include "foundation/central/zandorcfg.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
+#include "foundation/settings/startup.h"
 #include "foundation/settings/teachergate.h"
 #include "platform/db/transaction.h"
 #include "platform/desktop/launch.h"
@@ -186,10 +187,7 @@ void TMainCDBZANDOR::FormCreate()
     NewPupilsEntered = false;
     // The manager's folder is the central register's own: its tables are in data/ beside it.
     SetUpDatabases(XDos::MainDir(), lx::db::TSession::Default());
-    const bool opened = lx::ui::runGuarded([this] {
-        OpenTables();
-        return true;
-    });
+    const bool opened = Startup::RunPart([this] { OpenTables(); });
     BuildForm();
     if (!opened) {
         centralWidget()->setEnabled(false);

@@ -1,7 +1,7 @@
 // Every program starts on a school whose tables it cannot reach: an account outside the school's
-// group on a group installation, a school server that is down, and one that is full. Each says
-// what it cannot reach or read, and whom to ask, in a Dutch box, and ends normally or waits for
-// the server; none ends by terminate. The programs start in lx_start_probe as their main() starts
+// group on a group installation, a school server that is down, one that is full, and one that
+// refuses the log-on of dbsrvr.ini. Each says what it cannot reach or read, and whom to ask, in a
+// Dutch box, and ends normally or waits for the server; none ends by terminate. The programs start in lx_start_probe as their main() starts
 // them.
 
 #include "tests/support/privatecluster.h"
@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +40,7 @@ struct StartSeen
     QStringList others;
     bool waited = false;
     bool window = false;
+    bool works = false;
     bool ended = false;
     QString output;
 
@@ -59,6 +62,7 @@ StartSeen readProbe(QProcess &probe)
             seen.others << text(u"box other "_s);
         seen.waited = seen.waited || line == u"waiting"_s;
         seen.window = seen.window || line == u"window"_s;
+        seen.works = seen.works || line == u"works"_s;
         seen.ended = seen.ended || line == u"ended"_s;
     }
     return seen;
@@ -87,11 +91,11 @@ StartSeen runProbe(const QStringList &args)
     return readProbe(probe);
 }
 
-enum class Condition { Outsider, ServerDown, ServerFull };
+enum class Condition { Outsider, ServerDown, ServerFull, LogOnRefused };
 
 struct StartRow
 {
-    const char *name;
+    std::string name;
     QString program;
     QString folder;    // the program's folder in the installation
     Condition condition;
@@ -129,6 +133,17 @@ void expectToldAndEnded(const StartRow &row, const StartSeen &seen)
     }
     EXPECT_EQ(seen.window, row.window) << seen.output.toStdString();
     EXPECT_EQ(seen.ended, !row.window) << seen.output.toStdString();
+    // A pupil is sent to his teacher; the teacher's and the administrator's programs never are.
+    if (row.program != u"lxpupil"_s)
+        EXPECT_FALSE(all.contains(u"juf of meester"_s)) << all.toStdString();
+    else if (row.condition == Condition::ServerFull || row.condition == Condition::LogOnRefused)
+        EXPECT_TRUE(all.contains(u"juf of meester"_s)) << all.toStdString();
+    if (row.condition == Condition::LogOnRefused) {
+        EXPECT_FALSE(seen.waited) << seen.output.toStdString();
+        EXPECT_EQ(seen.errors.size(), 1) << all.toStdString();
+        EXPECT_TRUE(all.contains(u"dbsrvr.ini"_s) && all.contains(u"systeembeheerder van de school"_s))
+            << all.toStdString();
+    }
 }
 
 // A group installation as a school makes one: a folder of the school's group, set-group-id, and
@@ -294,7 +309,7 @@ protected:
     static QString home() { return base()->path() + u"/home"_s; }
 };
 
-TEST_P(ServerStart, SaysTheServerIsAwayAndEndsWhenNotTriedAgain)
+TEST_P(ServerStart, SaysWhatKeepsTheServerAndEndsWhenNotTriedAgain)
 {
     const StartRow &row = GetParam();
     const QStringList args = probeArguments({}, row.program, base()->path() + u'/' + row.folder, home(), {u"nee"_s});
@@ -303,6 +318,12 @@ TEST_P(ServerStart, SaysTheServerIsAwayAndEndsWhenNotTriedAgain)
         ASSERT_TRUE(cluster()->stop()) << cluster()->error().toStdString();
         seen = runProbe(args);
         ASSERT_TRUE(cluster()->start()) << cluster()->error().toStdString();
+    } else if (row.condition == Condition::LogOnRefused) {
+        lx::db::TServerAccount wrong = cluster()->account();
+        wrong.password += u"-oud"_s;
+        ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), wrong));
+        seen = runProbe(args);
+        ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), cluster()->account()));
     } else {
         const QStringList taken = fillServer();
         ASSERT_EQ(taken.size(), Connections);
@@ -314,42 +335,89 @@ TEST_P(ServerStart, SaysTheServerIsAwayAndEndsWhenNotTriedAgain)
 
 const QString Away = u"is niet bereikbaar"_s;
 const QString Full = u"is vol"_s;
+const QString Refused = u"weigert de aanmelding"_s;
 
+// The programs with tables on the school's server, and the server's states at their start.
+std::vector<StartRow> serverRows(const std::vector<Condition> &conditions, bool window)
+{
+    struct Program
+    {
+        const char *name;
+        QString program;
+        QString folder;
+    };
+    const Program programs[] = {{"Launcher", u"lxpupil"_s, u"lxnet3"_s},
+                                {"TeacherProgram", u"lxadmin"_s, u"lxnet3"_s},
+                                {"RegisterManager", u"cdbzandor"_s, u"cdbzandor"_s},
+                                {"CareOverview", u"halvet"_s, u"halvet"_s},
+                                {"Assistant", u"lxassistent"_s, u"lxnet3"_s}};
+    std::vector<StartRow> rows;
+    for (const Program &p : programs) {
+        for (const Condition condition : conditions) {
+            const bool refused = condition == Condition::LogOnRefused;
+            const char *state = refused ? "LogOnRefused" : condition == Condition::ServerFull ? "ServerFull" : "ServerDown";
+            rows.push_back({std::string(p.name) + state, p.program, p.folder, condition,
+                            refused ? Refused : condition == Condition::ServerFull ? Full : Away, !refused, window});
+        }
+    }
+    return rows;
+}
+
+// Every program: the question whether to try again for a server away or full, the refusal said
+// at once; no window after "nee".
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, ServerStart,
-    ::testing::Values(StartRow{"LauncherServerDown", u"lxpupil"_s, u"lxnet3"_s, Condition::ServerDown, Away, true, false},
-                      StartRow{"LauncherServerFull", u"lxpupil"_s, u"lxnet3"_s, Condition::ServerFull, Full, true, false},
-                      StartRow{"TeacherProgramServerDown", u"lxadmin"_s, u"lxnet3"_s, Condition::ServerDown, Away, true, false},
-                      StartRow{"TeacherProgramServerFull", u"lxadmin"_s, u"lxnet3"_s, Condition::ServerFull, Full, true, false},
-                      StartRow{"RegisterManagerServerDown", u"cdbzandor"_s, u"cdbzandor"_s, Condition::ServerDown, Away, false, true},
-                      StartRow{"RegisterManagerServerFull", u"cdbzandor"_s, u"cdbzandor"_s, Condition::ServerFull, Full, false, true},
-                      StartRow{"CareOverviewServerDown", u"halvet"_s, u"halvet"_s, Condition::ServerDown, Away, false, true},
-                      StartRow{"CareOverviewServerFull", u"halvet"_s, u"halvet"_s, Condition::ServerFull, Full, false, true},
-                      StartRow{"AssistantServerDown", u"lxassistent"_s, u"lxnet3"_s, Condition::ServerDown, Away, false, true},
-                      StartRow{"AssistantServerFull", u"lxassistent"_s, u"lxnet3"_s, Condition::ServerFull, Full, false, true}),
+    ::testing::ValuesIn(serverRows({Condition::ServerDown, Condition::ServerFull, Condition::LogOnRefused}, false)),
     rowName);
 
 // "Ja" to the question waits for the server, visibly, instead of asking again at once; once the
-// server is back the launcher opens.
-TEST_F(ServerStart, TheLauncherWaitsForTheServerAfterJaAndOpensOnceItIsBack)
+// server is back (started again, or with room again) the program opens with its work on.
+class ServerStartAfterJa : public ServerStart
 {
-    ASSERT_TRUE(cluster()->stop()) << cluster()->error().toStdString();
+};
+
+TEST_P(ServerStartAfterJa, WaitsForTheServerAndOpensWorkingOnceItIsBack)
+{
+    const StartRow &row = GetParam();
+    QStringList taken;
+    if (row.condition == Condition::ServerDown) {
+        ASSERT_TRUE(cluster()->stop()) << cluster()->error().toStdString();
+    } else {
+        taken = fillServer();
+        ASSERT_EQ(taken.size(), Connections);
+    }
     QProcess probe;
     probe.start(QStringLiteral(LX_START_PROBE),
-                probeArguments({}, u"lxpupil"_s, base()->path() + u"/lxnet3"_s, home(), {u"ja"_s}));
+                probeArguments({}, row.program, base()->path() + u'/' + row.folder, home(), {u"ja"_s}));
     QString early;
     while (!early.contains(u"waiting"_s) && probe.waitForReadyRead(60000))
         early += QString::fromUtf8(probe.readAllStandardOutput());
-    const bool started = cluster()->start();
-    ASSERT_TRUE(started) << cluster()->error().toStdString();
-    ASSERT_TRUE(early.contains(u"waiting"_s)) << "no wait for the server after \"ja\": " << early.toStdString()
-                                               << probe.readAllStandardOutput().toStdString();
-    ASSERT_TRUE(probe.waitForFinished(120000));
+    if (row.condition == Condition::ServerDown) {
+        const bool started = cluster()->start();
+        ASSERT_TRUE(started) << cluster()->error().toStdString();
+    } else {
+        release(taken);
+    }
+    if (!early.contains(u"waiting"_s)) {
+        probe.kill();
+        probe.waitForFinished(5000);
+        FAIL() << "no wait for the server after \"ja\": " << early.toStdString()
+               << probe.readAllStandardOutput().toStdString();
+    }
+    if (!probe.waitForFinished(120000)) {
+        probe.kill();
+        probe.waitForFinished(5000);
+        FAIL() << "the start did not end once the server was back";
+    }
     StartSeen seen = readProbe(probe);
     ASSERT_FALSE(seen.crashed) << seen.output.toStdString();
     EXPECT_EQ(seen.questions.size(), 1) << seen.boxes().join(u" / "_s).toStdString();
     EXPECT_TRUE(seen.errors.isEmpty()) << seen.boxes().join(u" / "_s).toStdString();
     EXPECT_TRUE(seen.window) << seen.output.toStdString();
+    EXPECT_TRUE(seen.works) << seen.output.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, ServerStartAfterJa,
+                         ::testing::ValuesIn(serverRows({Condition::ServerDown, Condition::ServerFull}, true)), rowName);
 
 } // namespace

@@ -3,8 +3,8 @@
 //   lx_start_probe [as=UID:GID:GROUP] PROGRAM MAINDIR HOME [ja|nee ...]
 // PROGRAM is lxpupil, lxadmin, cdbzandor, halvet or lxassistent; the answers go to the questions
 // in order. Prints "waiting" when the window that waits for the server shows, one line per box
-// ("box KIND TEXT", line ends as "\n"), then "window" when the main window was built and shown or
-// "ended" when the program ended without one. An escaping exception ends the process as it would
+// ("box KIND TEXT", line ends as "\n"), then "window" when the main window was built and shown
+// (and "works" when its work is on) or "ended" when the program ended without one. An escaping exception ends the process as it would
 // end the program: by terminate.
 
 #include "admin/start/mainformlxnet.h"
@@ -12,6 +12,7 @@
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/settings.h"
 #include "foundation/settings/startup.h"
+#include "platform/db/dberror.h"
 #include "platform/desktop/registry.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
@@ -65,6 +66,18 @@ std::function<std::unique_ptr<QWidget>()> starter(const QString &program)
     return {};
 }
 
+// Whether the window opened with its work on, not as the frame a failed start leaves.
+bool worksOn(QWidget *window)
+{
+    if (auto *care = dynamic_cast<THalvetForm *>(window))
+        return care->DBGrid3->model() != nullptr;
+    if (auto *assistant = dynamic_cast<TLXAssistemForm *>(window))
+        return assistant->btStart->isEnabled();
+    if (auto *manager = dynamic_cast<Zandor::TMainCDBZANDOR *>(window))
+        return manager->centralWidget() && manager->centralWidget()->isEnabled();
+    return window->isEnabled();
+}
+
 void say(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
@@ -102,6 +115,8 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, args.at(2));
     lx::desktop::setRegistryFolder(args.at(2));
     XDos::SetMainDir(args.at(1));
+    if (args.at(0) == u"lxpupil"_s)
+        lx::db::SetAudience(lx::db::Audience::Pupils);
 
     lx::ui::ScriptedBoxes boxes;
     for (const QString &answer : args.mid(3))
@@ -137,6 +152,8 @@ int main(int argc, char **argv)
         say(u"box %1 %2"_s.arg(QString::fromLatin1(kind), QString(box.text).replace(u'\n', u"\\n"_s)));
     }
     say(started ? u"window"_s : u"ended"_s);
+    if (started && worksOn(window.get()))
+        say(u"works"_s);
     window.reset();
     return 0;
 }

@@ -1,5 +1,6 @@
 // A school's server that takes no more connections (a whole class at once on a small server)
-// says so in its own words: busy, try again shortly, tell the teacher; not "unreachable".
+// says so in its own words: busy, try again shortly, tell whoever helps the reader (a pupil his
+// teacher, the staff the school's administrator); not "unreachable".
 
 #include "tests/platform/db/testbackend.h"
 #include "tests/support/privatecluster.h"
@@ -38,6 +39,11 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
         taken << name;
     }
 
+    SetAudience(Audience::Pupils);
+    struct StaffAgain
+    {
+        ~StaffAgain() { SetAudience(Audience::Staff); }
+    } staffAgain;
     TSession session(u"pupil"_s);
     session.SetRemoteAccount(cluster.account());
     session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
@@ -56,6 +62,16 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
         EXPECT_TRUE(text.contains(u"juf of meester"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"niet bereikbaar"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"too many"_s)) << text.toStdString();
+    }
+    // The teacher's programs ask the administrator instead.
+    SetAudience(Audience::Staff);
+    try {
+        items.Open();
+        ADD_FAILURE() << "a table opened on a server without room for another connection";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.ServerBusy());
+        EXPECT_TRUE(e.Message().contains(u"systeembeheerder van de school"_s)) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(u"juf of meester"_s)) << e.Message().toStdString();
     }
 
     for (const QString &name : std::as_const(taken)) {
