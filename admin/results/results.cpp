@@ -4,6 +4,7 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/homework/resultsdelegate.h"
 #include "foundation/print/dbprinttable.h"
+#include "foundation/reports/resultrules.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
@@ -85,12 +86,20 @@ QVariant TResultsModel::FieldValue(int row, const QString &field) const
     return column < 0 ? QVariant() : m_source->data(m_source->index(row, column), Qt::EditRole);
 }
 
+bool TResultsModel::Passed(int row) const
+{
+    return Reports::MarkedPassed(Reports::TurnFacts(
+        FieldValue(row, u"ExerciseName"_s).toString(), FieldValue(row, u"ItemCount"_s).toInt(),
+        FieldValue(row, u"CorrectCount"_s).toInt(), FieldValue(row, u"ResultsOK"_s).toBool(),
+        FieldValue(row, u"Report"_s).toString()));
+}
+
 QVariant TResultsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= ColumnCount)
         return {};
     if (role == Qt::ForegroundRole && m_forGrid)
-        return FieldValue(index.row(), u"ResultsOK"_s).toBool() ? QVariant(PassedColour) : QVariant();
+        return Passed(index.row()) ? QVariant(PassedColour) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     const QString field = fieldOf(index.column());
@@ -101,8 +110,7 @@ QVariant TResultsModel::data(const QModelIndex &index, int role) const
         return lx::shortDate(value.toDate());
     if (field == u"WorkedTime"_s)
         return lx::shortTime(value.toTime());
-    if (field == u"PercCorrect"_s && m_forGrid
-        && FieldValue(index.row(), u"ExerciseName"_s).toString().toLower().contains(u"typ het woord"_s))
+    if (field == u"PercCorrect"_s && m_forGrid && Reports::IsDictation(FieldValue(index.row(), u"ExerciseName"_s).toString()))
         return value.toString() + u" (tot.)"_s;
     return value.toString();
 }

@@ -35,6 +35,8 @@ public:
 
     // The source's value of a field in a row.
     QVariant FieldValue(int row, const QString &field) const;
+    // The row's turn as the module marked it, a turn cut off by the session's end never.
+    bool Passed(int row) const;
 
 private:
     QPointer<lx::db::TTableModel> m_source;

@@ -12,6 +12,6 @@ extern "C" __attribute__((visibility("default"))) void MakeForm(std::int32_t pup
         form.resize(1024, 768);
         form.SetPupilNo(pupilNo);
         form.SetExercisePage();
-        form.exec();
+        lx::exercise::RunFormModally(form);
     });
 }

@@ -500,11 +500,13 @@ void TExerciseForm::StoreResults(bool &rowStored)
     Results->FieldByName(u"CorrectCount"_s).SetAsInteger(cCorrect);
     Results->FieldByName(u"Date"_s).SetAsDate(lx::Clock::today());
     Results->FieldByName(u"PercCorrect"_s).SetAsInteger(perc);
-    Results->FieldByName(u"ResultsOK"_s).SetAsBoolean(ResultsOK(perc, Norm()));
+    Results->FieldByName(u"ResultsOK"_s).SetAsBoolean(!FCutOff && ResultsOK(perc, Norm()));
     Results->FieldByName(u"ExerciseNo"_s).SetAsInteger(Exercises->FieldByName(u"ExerciseNo"_s).AsInteger());
     Results->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(Exercises->FieldByName(u"ExerciseMapNo"_s).AsInteger());
     const bool makeReport = !tbPupilSettings->IsEmpty() && tbPupilSettings->FieldByName(u"MakeReport"_s).AsBoolean();
-    Results->FieldByName(u"Report"_s).SetAsString(makeReport ? ReportList.join(u"\r\n"_s) : QString());
+    // The line of a cut-off turn is stored also without a report: the judges of the row read it.
+    Results->FieldByName(u"Report"_s)
+        .SetAsString(makeReport ? ReportList.join(u"\r\n"_s) : FCutOff ? report::CutOff() : QString());
     Results->Post();
     Results->FlushBuffers();
     rowStored = true;
@@ -627,12 +629,14 @@ void TExerciseForm::closeEvent(QCloseEvent *event)
 void TExerciseForm::CutOffAtSessionEnd()
 {
     // Unlike "Stop", nobody chose to give up: the row keeps the items done right, out of all
-    // items, so the teacher reads what was really done. A turn with nothing done leaves no row.
+    // items, so the teacher reads what was really done; it is marked as cut off and never passes,
+    // also where the module counts only the items done. A turn with nothing done leaves no row.
     if (cDone == 0) {
         ResultsWritten = true;
         return;
     }
-    ReportList.append(report::Aborted());
+    FCutOff = true;
+    ReportList.append(report::CutOff());
     WriteResults();
 }
 

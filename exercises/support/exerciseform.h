@@ -184,6 +184,7 @@ private:
     QTime FStartTime;
     bool FActivated = false;
     bool FBalloonStarts = true;
+    bool FCutOff = false;  // the session's end cut the turn off: it never passes
 };
 
 // Runs one exercise form for a pupil the way MakeForm does: sized 1024 x 768, shown modally,

@@ -1,5 +1,6 @@
 #include "exercises/support/makeform.h"
 
+#include "foundation/helpers/modulestart.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/settings.h"
@@ -7,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/application.h"
 
+#include <QDialog>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -21,14 +23,29 @@ QString ModuleFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
+namespace {
+
+bool formRuns = false;
+
+} // namespace
+
+void RunFormModally(QDialog &form)
+{
+    formRuns = true;
+    form.exec();
+}
+
 void RunModule(const std::function<void()> &runForm)
 {
+    formRuns = false;
     try {
         XDos::SetMainDir(ModuleFolder());
         Misc::ReadSettings(XDos::MainDir());
         Fonems::ReadFonemStrings(XDos::MainDir());
         runForm();
     } catch (...) {
+        if (!formRuns)
+            ModuleStart::MarkFailed();
         lx::ui::showException(std::current_exception());
     }
     // The module stays loaded between turns; its tables close with the turn, its server

@@ -1,5 +1,6 @@
 #include "exercises/support/turnrules.h"
 
+#include "foundation/reports/resultrules.h"
 #include "platform/text/numbers.h"
 
 using namespace Qt::StringLiterals;
@@ -113,6 +114,11 @@ QString Wrong(const QString &answer)
 QString Aborted()
 {
     return u"{b}Oefening afgebroken!"_s;
+}
+
+QString CutOff()
+{
+    return Reports::SessionEndLine();
 }
 
 } // namespace report

@@ -35,6 +35,8 @@ QString Repeated(const QString &firstName, const QString &word);
 QString PromptedTimes(const QString &word, const QString &firstName, int times);
 QString Wrong(const QString &answer);
 QString Aborted();
+// The closing line of a turn cut off by the end of the desktop session.
+QString CutOff();
 } // namespace report
 
 } // namespace lx::exercise

@@ -225,13 +225,15 @@ Reports::TPupilReport TMakeReportForm::ReadPupil()
         pupil.folderName = tbExerciseMaps->FieldByName(u"Name"_s).AsString();
 
     // All his turns in pages of rows, without walking the cursor row by row, and of each row
-    // only the four fields the report judges.
-    static const QStringList used{u"ExerciseName"_s, u"ItemCount"_s, u"CorrectCount"_s, u"ResultsOK"_s};
+    // only the fields the report judges (the report text tells a turn cut off by the session's end).
+    static const QStringList used{u"ExerciseName"_s, u"ItemCount"_s, u"CorrectCount"_s, u"ResultsOK"_s,
+                                  u"Report"_s};
     constexpr int page = 4096;
     for (int first = 0;; first += page) {
         const std::vector<QVariantList> rows = tbResults->ReadRows(first, page, used);
         for (const QVariantList &row : rows)
-            pupil.turns.append({row.at(0).toString(), row.at(1).toInt(), row.at(2).toInt(), row.at(3).toBool()});
+            pupil.turns.append(Reports::TurnFacts(row.at(0).toString(), row.at(1).toInt(), row.at(2).toInt(),
+                                                  row.at(3).toBool(), row.at(4).toString()));
         if (int(rows.size()) < page)
             break;
     }

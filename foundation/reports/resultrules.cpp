@@ -1,6 +1,7 @@
 #include "foundation/reports/resultrules.h"
 
 #include "foundation/language/plist.h"
+#include "platform/db/table.h"
 #include "platform/text/numbers.h"
 
 #include <QRegularExpression>
@@ -21,11 +22,46 @@ bool IsDictation(const QString &exerciseName)
     return dictation.indexIn(exerciseName) >= 0;
 }
 
+QString SessionEndLine()
+{
+    return u"{b}Oefening afgebroken bij het afmelden!"_s;
+}
+
+bool CutOffAtSessionEnd(const QString &report)
+{
+    // The line closes the report: no need to search the whole text of a long turn.
+    static const QString line = SessionEndLine();
+    QStringView text(report);
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text.endsWith(line);
+}
+
+TTurnFacts TurnFacts(const QString &exerciseName, int itemCount, int correctCount, bool resultsOK,
+                     const QString &report)
+{
+    return {exerciseName, itemCount, correctCount, resultsOK, CutOffAtSessionEnd(report)};
+}
+
+TTurnFacts TurnFacts(lx::db::TTable &results)
+{
+    return TurnFacts(results.FieldByName(u"ExerciseName"_s).AsString(), results.FieldByName(u"ItemCount"_s).AsInteger(),
+                     results.FieldByName(u"CorrectCount"_s).AsInteger(),
+                     results.FieldByName(u"ResultsOK"_s).AsBoolean(), results.FieldByName(u"Report"_s).AsString());
+}
+
+bool MarkedPassed(const TTurnFacts &turn)
+{
+    return turn.resultsOK && !turn.cutOff;
+}
+
 bool CountsAsPassed(const TTurnFacts &turn, int dictationNorm)
 {
+    if (turn.cutOff)
+        return false;
     if (IsDictation(turn.exerciseName))
         return lx::percentage(turn.correctCount, turn.itemCount) >= dictationNorm;
-    return turn.resultsOK;
+    return MarkedPassed(turn);
 }
 
 int CountPassed(const QList<TTurnFacts> &turns, int dictationNorm)

@@ -4,8 +4,13 @@
 #include <QList>
 #include <QString>
 
-// The rules by which the text report and the pupil's progress view judge a pupil's turns and
-// pick his difficult words. Both read the same rows and must reach the same verdicts.
+// The rules by which the launcher, the text report, the pupil's progress view, the care overview
+// and the teacher's results grid judge a pupil's turns, and by which the report and the progress
+// view pick his difficult words. All read the same rows and must reach the same verdicts.
+namespace lx::db {
+class TTable;
+}
+
 namespace Reports {
 
 // What the judgement of one Results row needs.
@@ -15,13 +20,29 @@ struct TTurnFacts
     int itemCount = 0;
     int correctCount = 0;
     bool resultsOK = false;
+    bool cutOff = false;  // ended by the end of the desktop session: see CutOffAtSessionEnd
 };
+
+// The report line of a turn that the end of the desktop session (a logout, a shutdown) cut off.
+// The exercise writes it also when no report was asked for: the row's counts alone do not show
+// such a turn (the dictation counts the words done), and it must never count as passed.
+QString SessionEndLine();
+bool CutOffAtSessionEnd(const QString &report);
+// The facts of a row as its fields hold them.
+TTurnFacts TurnFacts(const QString &exerciseName, int itemCount, int correctCount, bool resultsOK,
+                     const QString &report);
+// The same of the current row of a Results cursor.
+TTurnFacts TurnFacts(lx::db::TTable &results);
+
+// The turn as the module marked it: ResultsOK, unless the session's end cut it off.
+bool MarkedPassed(const TTurnFacts &turn);
 
 // The dictation exercise ("Typ het woord dat de juffrouw zegt"), known by its name.
 bool IsDictation(const QString &exerciseName);
 
-// A dictation turn passes when its rounded percentage right (0 without items) reaches the
-// pupil's dictation norm; any other turn when the module marked it passed.
+// A turn cut off by the session's end never passes. Otherwise a dictation turn passes when its
+// rounded percentage right (0 without items) reaches the pupil's dictation norm; any other turn
+// when the module marked it passed.
 bool CountsAsPassed(const TTurnFacts &turn, int dictationNorm);
 int CountPassed(const QList<TTurnFacts> &turns, int dictationNorm);
 // The pupil's progress view is stricter: a dictation turn without items never passes, also

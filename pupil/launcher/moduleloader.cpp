@@ -1,5 +1,6 @@
 #include "pupil/launcher/moduleloader.h"
 
+#include "foundation/helpers/modulestart.h"
 #include "platform/desktop/launch.h"
 
 #include <QLibrary>
@@ -44,8 +45,11 @@ ModuleTurn RunExerciseModule(const QString &modulePath, std::int32_t pupilNo)
         turn.message = u"DLL fout: "_s + modulePath + u" heeft geen MakeForm."_s;
         return turn;
     }
+    ModuleStart::Clear();
     try {
         makeForm(pupilNo);
+        if (ModuleStart::Failed())
+            turn.outcome = ModuleTurn::Outcome::NotStarted;
     } catch (const std::exception &e) {
         turn.outcome = ModuleTurn::Outcome::Raised;
         turn.message = QString::fromLocal8Bit(e.what());

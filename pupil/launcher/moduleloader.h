@@ -11,7 +11,8 @@ QString ModulePath(const QString &mainDir, int exercisePageNo);
 
 struct ModuleTurn
 {
-    enum class Outcome { Ran, LoadFailed, NoEntry, Raised };
+    // NotStarted: the module gave up before its exercise began and has said why itself.
+    enum class Outcome { Ran, LoadFailed, NoEntry, Raised, NotStarted };
     Outcome outcome = Outcome::Ran;
     QString message;  // Dutch text for the pupil's teacher when the module did not run
 };

@@ -248,10 +248,7 @@ void TPupilProgressForm::SetPupilNo(int pupilNo)
     QList<int> exerciseNos;
     QList<int> resultNos;
     for (tbResults->First(); !tbResults->Eof(); tbResults->Next()) {
-        facts.turns.append({tbResults->FieldByName(u"ExerciseName"_s).AsString(),
-                            tbResults->FieldByName(u"ItemCount"_s).AsInteger(),
-                            tbResults->FieldByName(u"CorrectCount"_s).AsInteger(),
-                            tbResults->FieldByName(u"ResultsOK"_s).AsBoolean()});
+        facts.turns.append(Reports::TurnFacts(*tbResults));
         exerciseNos.append(tbResults->FieldByName(u"ExerciseNo"_s).AsInteger());
         resultNos.append(tbResults->FieldByName(u"ResultNo"_s).AsInteger());
     }

@@ -9,6 +9,7 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/helpers/zibrel.h"
 #include "foundation/levels/unfinished.h"
+#include "foundation/reports/resultrules.h"
 #include "foundation/language/syllables.h"
 #include "foundation/settings/counters.h"
 #include "foundation/settings/databases.h"
@@ -537,6 +538,9 @@ void TMainFormLXNETPupil::btOKClick()
     case ModuleTurn::Outcome::Raised:
         lx::ui::error(turn.message, this);
         return;
+    case ModuleTurn::Outcome::NotStarted:
+        // The exercise said why it could not begin; no turn to judge, nothing "nog niet af".
+        return;
     case ModuleTurn::Outcome::Ran:
         break;
     }
@@ -567,7 +571,7 @@ void TMainFormLXNETPupil::JudgeTurn(int pupilNo, int exercisePageNo, int resultN
                         + u". Volgende keer doen we deze oefening nog eens."_s);
         return;
     }
-    if (tbResults->FieldByName(u"ResultsOK"_s).AsBoolean()) {
+    if (Reports::MarkedPassed(Reports::TurnFacts(*tbResults))) {
         // A level the teacher chose during the turn stands; otherwise the pupil goes on from
         // the exercise that ran.
         const int current = tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger();

@@ -1,6 +1,7 @@
 #include "utilities/care/dmlxnet3.h"
 
 #include "foundation/language/xstringlist.h"
+#include "foundation/reports/resultrules.h"
 #include "platform/db/table.h"
 #include "platform/text/numbers.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 const QString Alias = u"Lexvane"_s;
 const QString Quote = u"\""_s;
-
-bool isTypingTurn(const QString &exerciseName)
-{
-    return exerciseName.toLower().contains(u"typ het woord"_s);
-}
 
 } // namespace
 
@@ -55,15 +51,8 @@ int Tdmlx::PassedCount()
 {
     const int norm = tbPupilSettings->FieldByName(u"Ex8PercCorrect"_s).AsInteger();
     int passed = 0;
-    for (tbResults->First(); !tbResults->Eof(); tbResults->Next()) {
-        if (!isTypingTurn(tbResults->FieldByName(u"ExerciseName"_s).AsString())) {
-            passed += tbResults->FieldByName(u"ResultsOK"_s).AsBoolean() ? 1 : 0;
-        } else {
-            const int score = lx::percentage(tbResults->FieldByName(u"CorrectCount"_s).AsInteger(),
-                                             tbResults->FieldByName(u"ItemCount"_s).AsInteger());
-            passed += score >= norm ? 1 : 0;
-        }
-    }
+    for (tbResults->First(); !tbResults->Eof(); tbResults->Next())
+        passed += Reports::CountsAsPassed(Reports::TurnFacts(*tbResults), norm) ? 1 : 0;
     return passed;
 }
 
@@ -116,7 +105,7 @@ void Tdmlx::WriteTypingNote()
     int typing = 0;
     int few = 0;
     for (tbResults->First(); !tbResults->Eof(); tbResults->Next()) {
-        if (!isTypingTurn(tbResults->FieldByName(u"ExerciseName"_s).AsString()))
+        if (!Reports::IsDictation(tbResults->FieldByName(u"ExerciseName"_s).AsString()))
             continue;
         ++typing;
         few += tbResults->FieldByName(u"ItemCount"_s).AsInteger() <= 7 ? 1 : 0;

@@ -18,8 +18,7 @@ public:
     explicit Tdmlx(const TReportContext &context);
     ~Tdmlx() override;
 
-    // Turns counted as passed: ResultsOK, or for "typ het woord" the score against the
-    // pupil's dictation norm (the rule of the report builder and the progress view).
+    // Turns counted as passed, by the rule of the report builder and the progress view.
     int PassedCount();
 
 protected:

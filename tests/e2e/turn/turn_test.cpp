@@ -325,6 +325,37 @@ TEST_F(DemoSchoolTurn, MissingModuleShowsTheLoadError)
     EXPECT_TRUE(resultsOf(emma).isEmpty());
 }
 
+// The exercise cannot begin (its word lists are held exclusively elsewhere, as a full server or a
+// table in use stops it): the exercise says why, and the launcher does not tell the pupil that
+// the exercise is unfinished, nor judges a turn that never was.
+TEST_F(DemoSchoolTurn, AnExerciseThatCannotBeginIsNotCalledUnfinished)
+{
+    const int lotte = pupilNo(u"Lotte"_s);
+    const QList<int> items = exercises();
+    ASSERT_FALSE(items.isEmpty());
+    setSettings(lotte, u"ExerciseNo"_s, items[0]);
+    setSettings(lotte, u"Tag"_s, 0);
+    const qsizetype rowsBefore = resultsOf(lotte).size();
+    lx::ui::ScriptedBoxes boxes;
+    QString balloon;
+    QStringList exerciseBoxes;
+    {
+        TTable lists(Aliases::Product, u"LISTS"_s);
+        lists.SetSession(m_check);
+        lists.SetExclusive(true);
+        lists.Open();
+        ExerciseDriver driver({});
+        balloon = turn(lotte, driver, boxes);
+        EXPECT_FALSE(driver.exerciseSeen);
+        exerciseBoxes = driver.boxesShown;
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    ASSERT_EQ(exerciseBoxes.size(), 1);
+    EXPECT_EQ(resultsOf(lotte).size(), rowsBefore);
+    EXPECT_EQ(settingsValue(lotte, u"ExerciseNo"_s).toInt(), items[0]);
+    EXPECT_FALSE(balloon.contains(u"nog niet af"_s)) << balloon.toStdString();
+}
+
 TEST_F(DemoSchoolTurn, LockedPupilCannotPractise)
 {
     const int finn = pupilNo(u"Finn"_s);
