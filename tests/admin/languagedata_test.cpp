@@ -71,7 +71,7 @@ TEST_F(LanguageData, ExceptionsWindowSearchesInKeyOrder)
     EXPECT_EQ(form.grSyllables->currentIndex().row(), 1);
     form.edSearch->clear(); // the selection stays where it is
     EXPECT_EQ(form.edWord->text(), u"bioscoop"_s);
-    type(form.edSearch, u"n"_s); // between bioscoop and theater
+    type(form.edSearch, u"r"_s); // between paraplu and theater
     EXPECT_EQ(form.edWord->text(), u"theater"_s);
     form.grSyllables->selectRow(0);
     EXPECT_EQ(form.edWord->text(), u"abrikoos"_s);

@@ -103,6 +103,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, OneWord, ::testing::Values(
             {u"{w}be-[ven]-lo-ven"_s, u"{i}Bij het woord \"beloven\" vraagt Sanne 1 keer om hulp."_s}}),
     lx::test::RowName());
 
+struct StoredSplitRow
+{
+    const char *name;
+    QString word;
+    QString split;
+};
+void PrintTo(const StoredSplitRow &row, std::ostream *os) { *os << row.name; }
+
+class DemoSchoolWord : public SyllableClicking, public ::testing::WithParamInterface<StoredSplitRow> {};
+
+// The words the rule cuts wrongly (pa-rap-lu, fiet-sband) come on the cards as the demo school
+// stores them, and the flag is earned on that split.
+TEST_P(DemoSchoolWord, CardsAndFlagFollowTheStoredSplit)
+{
+    const StoredSplitRow row = GetParam();
+    auto f = form(row.word);
+    ASSERT_EQ(f->Word.SplitWord.toStdString(), row.split.toStdString());
+    for (const QString &syllable : row.split.split(u'-'))
+        click(*f, syllable);
+    ASSERT_TRUE(f->ResultsWritten);
+    EXPECT_EQ(f->iReward, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DemoSchoolWord, ::testing::Values(
+    StoredSplitRow{"paraplu", u"paraplu"_s, u"pa-ra-plu"_s},
+    StoredSplitRow{"fietsband", u"fietsband"_s, u"fiets-band"_s}),
+    lx::test::RowName());
+
 TEST_F(SyllableClicking, OneWordListFillsAllTenCards)
 {
     auto f = form(u"tafel"_s);

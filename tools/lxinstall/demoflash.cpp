@@ -44,17 +44,14 @@ QStringList flashWords(lx::db::TSession &session)
 
 } // namespace
 
-void AddFlashRecordings(lx::db::TSession &session, const QString &productDir, const QStringList &storedSplits,
-                        QStringList &report)
+void AddFlashRecordings(lx::db::TSession &session, const QString &productDir,
+                        const QHash<QString, QString> &storedSplits, QStringList &report)
 {
     if (QStandardPaths::findExecutable(u"espeak-ng"_s).isEmpty())
         return;  // the word recordings already said so
     Fonems::ReadFonemStrings(productDir);
     TSyllables syllables;
-    QHash<QString, QString> splits;
-    for (const QString &line : storedSplits)
-        splits.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
-    syllables.OpenWith(splits);
+    syllables.OpenWith(storedSplits);
 
     QTemporaryDir temp;
     lx::db::TTable voice(Aliases::Speech, u"VOICE"_s);

@@ -15,6 +15,7 @@
 #include "platform/text/replacingfile.h"
 #include "tools/lxinstall/demolog.h"
 #include "tools/lxinstall/demosheets.h"
+#include "tools/lxinstall/demosplits.h"
 #include "tools/lxinstall/demostick.h"
 #include "tools/lxinstall/demotexts.h"
 #include "tools/lxinstall/demotypelists.h"
@@ -397,17 +398,6 @@ void addLanguageData(lx::db::TSession &session)
     }
     spelling->Close();
 
-    auto syllables = openTable(session, Aliases::Product, u"SYLLABLE"_s);
-    for (const QString &line : contentLines(u"language/syllables.txt"_s)) {
-        const QString word = line.section(u'=', 0, 0);
-        if (syllables->Locate(u"TextStr"_s, word))
-            continue;
-        syllables->Append();
-        syllables->FieldByName(u"TextStr"_s).SetAsString(word);
-        syllables->FieldByName(u"InSyllables"_s).SetAsString(line.section(u'=', 1));
-        syllables->Post();
-    }
-    syllables->Close();
 }
 
 void addRecordings(lx::db::TSession &session, const QList<WordList> &lists, QStringList &report)
@@ -499,6 +489,7 @@ void InstallDemoSchool(const InstallContext &context)
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WithholdDemoCareFiles(context);
+        AddDemoSplits(demo.session, context.productDir, false, *context.report);
         WriteDemoStick(context);
         return;
     }
@@ -513,8 +504,9 @@ void InstallDemoSchool(const InstallContext &context)
     AddDemoLogRows(demo.session, pupilNos);
     AddDemoCareData(context, demo.session, pupilNos);
     addLanguageData(demo.session);
+    AddDemoSplits(demo.session, context.productDir, true, *context.report);
     addRecordings(demo.session, lists, *context.report);
-    AddFlashRecordings(demo.session, context.productDir, contentLines(u"language/syllables.txt"_s), *context.report);
+    AddFlashRecordings(demo.session, context.productDir, DemoSplitTable(), *context.report);
     WriteDemoStick(context);
     context.report->append(u"Demoschool toegevoegd: %1 groepen, %2 leerlingen, %3 woordenlijsten."_s
                                .arg(groups.size()).arg(pupilNos.size()).arg(lists.size()));

@@ -8,7 +8,8 @@
 
 // "--demo": adds a small Dutch demo school to a fresh installation: two groups with their
 // pupils, an exercise folder with word lists for groups 4 to 6, letter lists, stored syllable
-// splits, remarks, pictures and spoken words. Added once; a second run finds it and adds nothing.
+// splits, remarks, pictures and spoken words. Added once; a second run finds it and adds only the
+// stored splits delivered since (demosplits.h).
 namespace lx::install {
 
 // Registers the "--demo" step with the installer.
