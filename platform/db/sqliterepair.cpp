@@ -8,7 +8,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 
 #include <cerrno>
@@ -322,6 +321,11 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, c
             throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, insert.lastError().text());
     };
     const PageScan scan = scanTablePages(path, readTrees(from, base), int(columns.names.size()), keep, seen);
+    if (!scan.readable)
+        throw EDBEngineError(ErrorCodes::TableCorrupt,
+                             u"De tabel %1 is zo beschadigd dat ze niet kan worden hersteld: de kop van het bestand is "
+                             u"onleesbaar. Het bestand is ongewijzigd gelaten."_s.arg(tableName),
+                             tableName);
     inserts.clear();
     see = QSqlQuery();
 
