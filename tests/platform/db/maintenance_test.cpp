@@ -511,6 +511,44 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CutOffTable,
                                            Cut{"OnTheLastOverflowPageOfAReport", 650, 2, 500}),
                          lx::test::RowName());
 
+// A turn whose overflow chain leads onto a page of a tree instead of its last overflow page: the
+// engine reads that page as the end of the report. The turn is not kept and is counted as lost;
+// every other turn is kept as written.
+TEST(DamagedTableFile, ATurnWhoseOverflowChainLeadsOntoAPageOfATreeIsLost)
+{
+    for (const int wrongPage : {1, 2}) { // the file header's page, the table's root page
+        SCOPED_TRACE(wrongPage);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TSession session(u"repair"_s);
+        ASSERT_NO_FATAL_FAILURE(fillTurns(session, dir.path()));
+        QFile file(dir.filePath(u"turns.dat"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qint64 pageSize = 4096;
+        const int turn = 650;
+        // The report goes on over two overflow pages; the first names the second in its first bytes.
+        const QByteArray text(1000, char('a' + turn % 26));
+        const qint64 mark = bytes.indexOf(turnMark(turn));
+        const qint64 first = bytes.indexOf(text, (mark / pageSize + 1) * pageSize) / pageSize + 1;
+        const qint64 second = bytes.indexOf(text, first * pageSize) / pageSize + 1;
+        ASSERT_GT(first, 2);
+        ASSERT_GT(second, first);
+        const qint64 link = (first - 1) * pageSize;
+        ASSERT_EQ(bytes.mid(link, 4), QByteArray::fromHex(QByteArray::number(second, 16).rightJustified(8, '0')));
+        file.seek(link);
+        file.write(QByteArray::fromHex(QByteArray::number(wrongPage, 16).rightJustified(8, '0')));
+        file.close();
+
+        const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);
+        EXPECT_TRUE(result.damaged);
+        EXPECT_EQ(checkTurnsAsWritten(session), TurnCount - 1);
+        EXPECT_EQ(result.rowsKept, TurnCount - 1);
+        EXPECT_EQ(result.rowsLost, 1);
+        EXPECT_TRUE(result.rowsLostKnown);
+    }
+}
+
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {
     struct FirstPageDamage
