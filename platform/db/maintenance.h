@@ -19,6 +19,7 @@ struct TRepairResult
     // of the table could not even be listed, so more rows than this may be gone.
     qint64 rowsLost = 0;
     bool rowsLostKnown = true;
+    qint64 rowsLostAtMost = -1; // when not known: as many may be gone at most; -1 when no bound is known
     QString backupFile;  // the damaged file as it was, beside the table; empty when none
 
     bool lostRows() const { return rowsLost > 0 || !rowsLostKnown; }

@@ -8,13 +8,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <map>
-#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -151,42 +150,6 @@ std::vector<SchemaEntry> readSchema(QSqlDatabase db, const QString &tableName)
     return entries;
 }
 
-// The rows a damaged table still lists: every walk through it (forward, backward, along each
-// index) stops at the first unreadable page, so together they reach the most rows. One walk
-// that reaches its end lists them all, as every row has an entry in every full index.
-struct RowListing
-{
-    std::set<qint64> ids;
-    bool complete = false;
-};
-
-RowListing listedRowIds(QSqlDatabase db, const QString &base, const std::vector<SchemaEntry> &schema)
-{
-    QStringList walks{u"SELECT rowid FROM %1 ORDER BY rowid"_s.arg(quoteIdent(base)),
-                      u"SELECT rowid FROM %1 ORDER BY rowid DESC"_s.arg(quoteIdent(base))};
-    QStringList partial;
-    for (const SchemaEntry &e : schema) {
-        if (e.type != u"index"_s)
-            continue;
-        const QString walk = u"SELECT rowid FROM %1 INDEXED BY %2"_s.arg(quoteIdent(base), quoteIdent(e.name));
-        walks << walk;
-        if (e.sql.contains(u" WHERE "_s, Qt::CaseInsensitive))
-            partial << walk; // lists only some rows, however far it reaches
-    }
-    RowListing listing;
-    for (const QString &sql : walks) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            continue;
-        while (q.next())
-            listing.ids.insert(q.value(0).toLongLong());
-        if (!q.lastError().isValid() && !partial.contains(sql))
-            listing.complete = true;
-    }
-    return listing;
-}
-
 struct Columns
 {
     QStringList names;
@@ -212,19 +175,26 @@ Columns readColumns(QSqlDatabase db, const QString &base)
     return c;
 }
 
-// The root pages of the file's other tables (the counters table among them): their leaf pages
-// hold no rows of this table.
-std::vector<qint64> otherTableRoots(QSqlDatabase db, const QString &base)
+// Where the file's trees start: the table's own, its indexes', and every other one (the
+// counters table among them), whose pages hold no rows of this table.
+TableTrees readTrees(QSqlDatabase db, const QString &base)
 {
-    std::vector<qint64> roots;
+    TableTrees trees;
     QSqlQuery q(db);
-    if (q.exec(u"SELECT name, rootpage FROM sqlite_master WHERE type = 'table'"_s)) {
+    if (q.exec(u"SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master WHERE rootpage > 0"_s)) {
         while (q.next()) {
-            if (q.value(0).toString() != base)
-                roots.push_back(q.value(1).toLongLong());
+            const qint64 root = q.value(3).toLongLong();
+            if (q.value(0).toString() == u"table"_s && q.value(1).toString() == base)
+                trees.table = root;
+            else if (q.value(0).toString() != u"index"_s || q.value(2).toString() != base)
+                trees.others.push_back(root);
+            else if (q.value(4).toString().contains(u" WHERE "_s, Qt::CaseInsensitive))
+                trees.partialIndexes.push_back(root);
+            else
+                trees.fullIndexes.push_back(root);
         }
     }
-    return roots;
+    return trees;
 }
 
 // The number the table's counter (AUTOINCREMENT) had reached, as far as it can be read.
@@ -262,11 +232,46 @@ void keepCounterAtLeast(QSqlDatabase db, const QString &base, qint64 highest, co
         throw fileError(tableName, u"De teller van de herstelde tabel kan niet worden gezet"_s, q.lastError().text());
 }
 
-// Copies every row that can be read into `to`: first those the engine still reaches, then those
-// on intact leaf pages that only a walk over the file's pages finds (a damaged page above them
-// cuts them off from the engine). `result` learns how many were kept and lost.
+qint64 countOf(QSqlDatabase db, const QString &sql, const QString &tableName)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        throw fileError(tableName, u"De herstelde tabel kan niet worden geteld"_s, q.lastError().text());
+    return q.value(0).toLongLong();
+}
+
+// How many row identities in the key ranges that the damaged tree could not be read for are of
+// no row seen, kept or lost: rows lost without a trace, or numbers never used. 0 means the lost
+// rows are counted exactly. Only a table with a counter tells this, as its identities start at 1
+// and never pass its counter; -1 without one.
+qint64 identitiesUnseen(QSqlDatabase to, const std::vector<std::pair<qint64, qint64>> &lostKeys, qint64 counter,
+                        const QString &tableName)
+{
+    if (counter <= 0)
+        return -1;
+    QSqlQuery q(to);
+    q.prepare(u"SELECT COUNT(*) FROM temp.seen WHERE id > ? AND id <= ?"_s);
+    qint64 unseen = 0;
+    for (auto [low, high] : lostKeys) {
+        low = std::max<qint64>(low, 0);
+        high = std::min(high, counter);
+        if (high <= low)
+            continue;
+        q.bindValue(0, low);
+        q.bindValue(1, high);
+        if (!q.exec() || !q.next())
+            throw fileError(tableName, u"De herstelde tabel kan niet worden geteld"_s, q.lastError().text());
+        unseen += high - low - q.value(0).toLongLong();
+    }
+    return unseen;
+}
+
+// Copies every row that lies whole in the file into `to`, read from its pages: the engine itself
+// reads zeros past the end of a file cut off and would copy rows it only read in part. The rows
+// go straight into `to` and the row identities seen into a scratch table beside it, so memory
+// does not grow with the table. `result` learns how many were kept and lost.
 void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, const QString &base,
-                      const std::vector<SchemaEntry> &schema, const QString &tableName, TRepairResult &result)
+                      const QString &tableName, TRepairResult &result)
 {
     const Columns columns = readColumns(from, base);
     if (columns.names.isEmpty())
@@ -278,81 +283,65 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, c
     QStringList quoted;
     for (const QString &n : columns.names)
         quoted << quoteIdent(n);
-    const QString list = (rowIdIsColumn ? QString() : u"rowid, "_s) + quoted.join(u", "_s);
-    QStringList marks(int(columns.names.size()) + (rowIdIsColumn ? 0 : 1), u"?"_s);
 
-    QSqlQuery read(from);
-    read.setForwardOnly(true);
-    read.prepare(u"SELECT %1 FROM %2 WHERE rowid = ?"_s.arg(list, quoteIdent(base)));
-    QSqlQuery write(to);
-    write.prepare(u"INSERT OR IGNORE INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdent(base), list, marks.join(u", "_s)));
-    std::set<qint64> kept;
-    QSqlQuery(to).exec(u"BEGIN"_s);
-    const RowListing listing = listedRowIds(from, base, schema);
-    for (qint64 id : listing.ids) {
-        read.bindValue(0, id);
-        if (!read.exec() || !read.next())
-            continue; // the engine cannot reach the row; the page walk below may
-        const QSqlRecord record = read.record();
-        for (int i = 0; i < record.count(); ++i)
-            write.bindValue(i, read.value(i));
-        read.finish();
-        if (!write.exec())
-            throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, write.lastError().text());
-        if (write.numRowsAffected() > 0)
-            kept.insert(id);
-    }
-    read = QSqlQuery();
+    QSqlQuery scratch(to);
+    if (!scratch.exec(u"PRAGMA temp_store=FILE"_s) || !scratch.exec(u"CREATE TEMP TABLE seen (id INTEGER PRIMARY KEY)"_s)
+        || !scratch.exec(u"BEGIN"_s))
+        throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, scratch.lastError().text());
+    QSqlQuery see(to);
+    see.prepare(u"INSERT OR IGNORE INTO temp.seen (id) VALUES (?)"_s);
+    const qint64 counter = counterReached(from, base);
+    qint64 highest = counter;
+    const auto seen = [&](qint64 id) {
+        highest = std::max(highest, id);
+        see.bindValue(0, id);
+        if (!see.exec())
+            throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, see.lastError().text());
+    };
 
     // A row written before columns were added holds fewer values; the others take their default.
-    const PageScan scan = scanLeafPages(path, otherTableRoots(from, base), int(columns.names.size()));
-    std::map<QString, QSqlQuery> inserts; // per column list
-    for (const PageRow &row : scan.rows) {
-        if (kept.count(row.rowId) || row.values.isEmpty())
-            continue;
+    std::map<qsizetype, QSqlQuery> inserts; // per number of values
+    const auto keep = [&](const PageRow &row) {
         QVariantList values = row.values;
-        QStringList names;
-        for (int i = 0; i < values.size(); ++i)
-            names << quoted.at(i);
+        QStringList names = quoted.mid(0, values.size());
         if (rowIdIsColumn && columns.rowIdColumn < values.size()) {
             values[columns.rowIdColumn] = row.rowId;
         } else {
             names.prepend(u"rowid"_s);
             values.prepend(row.rowId);
         }
-        const QString sql = u"INSERT OR IGNORE INTO %1 (%2) VALUES (%3)"_s.arg(
-            quoteIdent(base), names.join(u", "_s), QStringList(int(values.size()), u"?"_s).join(u", "_s));
-        auto [at, added] = inserts.try_emplace(sql, to);
+        auto [at, added] = inserts.try_emplace(row.values.size(), to);
         QSqlQuery &insert = at->second;
         if (added)
-            insert.prepare(sql);
+            insert.prepare(u"INSERT OR IGNORE INTO main.%1 (%2) VALUES (%3)"_s.arg(
+                quoteIdent(base), names.join(u", "_s), QStringList(int(values.size()), u"?"_s).join(u", "_s)));
         for (int i = 0; i < values.size(); ++i)
             insert.bindValue(i, values.at(i));
         if (!insert.exec())
             throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, insert.lastError().text());
-        if (insert.numRowsAffected() > 0)
-            kept.insert(row.rowId);
-    }
-
-    qint64 highest = std::max(counterReached(from, base), scan.highestRowId);
-    if (!listing.ids.empty())
-        highest = std::max(highest, *listing.ids.rbegin());
-    if (!kept.empty())
-        highest = std::max(highest, *kept.rbegin());
+    };
+    const PageScan scan = scanTablePages(path, readTrees(from, base), int(columns.names.size()), keep, seen);
+    if (!scan.readable)
+        throw EDBEngineError(ErrorCodes::TableCorrupt,
+                             u"De tabel %1 is zo beschadigd dat ze niet kan worden hersteld: de kop van het bestand is "
+                             u"onleesbaar. Het bestand is ongewijzigd gelaten."_s.arg(tableName),
+                             tableName);
     inserts.clear();
-    write = QSqlQuery();
+    see = QSqlQuery();
+
     if (highest > 0)
         keepCounterAtLeast(to, base, highest, tableName);
-
-    QSqlQuery commit(to);
-    if (!commit.exec(u"COMMIT"_s))
-        throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, commit.lastError().text());
-    qint64 lost = 0;
-    for (qint64 id : listing.ids)
-        lost += kept.count(id) ? 0 : 1;
-    result.rowsKept = qint64(kept.size());
-    result.rowsLost = lost;
-    result.rowsLostKnown = listing.complete;
+    result.rowsKept = countOf(to, u"SELECT COUNT(*) FROM main.%1"_s.arg(quoteIdent(base)), tableName);
+    result.rowsLost = countOf(to,
+                              u"SELECT COUNT(*) FROM temp.seen s WHERE NOT EXISTS (SELECT 1 FROM main.%1 t WHERE "
+                              u"t.rowid = s.id)"_s.arg(quoteIdent(base)),
+                              tableName);
+    const qint64 unseen = scan.complete ? 0 : identitiesUnseen(to, scan.lostKeys, counter, tableName);
+    result.rowsLostKnown = unseen == 0;
+    result.rowsLostAtMost = unseen < 0 ? -1 : result.rowsLost + unseen;
+    if (!scratch.exec(u"COMMIT"_s))
+        throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, scratch.lastError().text());
+    scratch.exec(u"DROP TABLE temp.seen"_s);
 }
 
 } // namespace
@@ -390,7 +379,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
         }
         q = QSqlQuery();
         try {
-            copyReadableRows(damaged.db(), rebuilt.db(), path, base, schema, tableName, result);
+            copyReadableRows(damaged.db(), rebuilt.db(), path, base, tableName, result);
         } catch (...) {
             QFile::remove(fresh);
             throw;

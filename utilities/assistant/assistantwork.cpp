@@ -187,7 +187,8 @@ bool repairTable(lx::db::TDatabase &product, const QString &table, QList<TLostRo
     try {
         const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
         if (repair.lostRows())
-            lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile)};
+            lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile), true,
+                              repair.rowsLostAtMost};
         return true;
     } catch (const lx::db::EDBEngineError &e) {
         if (e.ErrorCode() != lx::db::ErrorCodes::TableCorrupt)
@@ -262,15 +263,18 @@ QString LostRowsReport(const QList<TLostRows> &lost)
                          .arg(table.table);
             continue;
         }
+        const auto count = [](qint64 n) { return n == 1 ? u"1 rij kon"_s : u"%1 rijen konden"_s.arg(n); };
         QString rows;
-        if (table.rows == 0)
+        if (table.rowsKnown)
+            rows = u"%1 niet worden gered."_s.arg(count(table.rows));
+        else if (table.rowsAtMost > 0 && table.rows > 0)
+            rows = u"Tussen %1 en %2 rijen konden niet worden gered."_s.arg(table.rows).arg(table.rowsAtMost);
+        else if (table.rowsAtMost > 0)
+            rows = u"Hoogstens %1 niet worden gered."_s.arg(count(table.rowsAtMost));
+        else if (table.rows == 0)
             rows = u"Een onbekend aantal rijen kon niet worden gered."_s;
-        else if (table.rows == 1)
-            rows = table.rowsKnown ? u"1 rij kon niet worden gered."_s : u"Minstens 1 rij kon niet worden gered."_s;
         else
-            rows = (table.rowsKnown ? u"%1 rijen konden niet worden gered."_s
-                                    : u"Minstens %1 rijen konden niet worden gered."_s)
-                       .arg(table.rows);
+            rows = u"Minstens %1 niet worden gered."_s.arg(count(table.rows));
         QString line = u"De tabel \"%1\" was beschadigd en is hersteld. %2"_s.arg(table.table, rows);
         if (!table.damagedCopy.isEmpty())
             line += u" De beschadigde tabel is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(table.damagedCopy));

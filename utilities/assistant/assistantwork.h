@@ -52,6 +52,7 @@ struct TLostRows
     bool rowsKnown = true; // false: part of the table could not even be listed, more may be gone
     QString damagedCopy;
     bool repaired = true;
+    qint64 rowsAtMost = -1; // not known: as many may be gone at most; -1 when that is not known either
 };
 
 // The trim's question is asked, and the trim done, on sound tables: repairs the results and

@@ -325,15 +325,10 @@ void PrintTo(const UpperDamage &damage, std::ostream *out) { *out << damage.name
 class DamagedAboveTheRows : public ::testing::TestWithParam<UpperDamage>
 {};
 
-// Zeroing the table's root page (page 2) cuts every leaf page off from the engine, while each of
-// them is intact: every row on them is kept, and the counter never goes back below a number the
-// table had given, so a new turn never takes the number of a kept or lost one.
-TEST_P(DamagedAboveTheRows, EveryRowOnAnIntactLeafPageIsKeptAndTheCounterNeverGoesBack)
+// The turns table in `folder`, with turns 1 to TurnCount; the session lets go of it after.
+void fillTurns(TSession &session, const QString &folder)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    TSession session(u"repair"_s);
-    session.Database(u"Test"_s).SetDirectory(dir.path());
+    session.Database(u"Test"_s).SetDirectory(folder);
     session.Database(u"Test"_s).CreateTable(turnsTable());
     {
         TTable turns(u"Test"_s, u"Turns"_s);
@@ -351,6 +346,33 @@ TEST_P(DamagedAboveTheRows, EveryRowOnAnIntactLeafPageIsKeptAndTheCounterNeverGo
         transaction.Commit();
     }
     session.SetActive(false);
+}
+
+// Every turn of the table is exactly as it was written; returns how many there are.
+int checkTurnsAsWritten(TSession &session)
+{
+    TTable turns(u"Test"_s, u"Turns"_s);
+    turns.SetSession(session);
+    turns.Open();
+    int seen = 0;
+    for (turns.First(); !turns.Eof(); turns.Next(), ++seen) {
+        const int turn = turns.FieldByName(u"TurnNo"_s).AsInteger();
+        EXPECT_EQ(turns.FieldByName(u"PupilNo"_s).AsInteger(), turn % 7) << "turn " << turn;
+        EXPECT_EQ(turns.FieldByName(u"Report"_s).AsString(), turnReport(turn)) << "turn " << turn;
+        EXPECT_EQ(turns.FieldByName(u"Score"_s).AsFloat(), turn + 0.25) << "turn " << turn;
+    }
+    return seen;
+}
+
+// Zeroing the table's root page (page 2) cuts every leaf page off from the engine, while each of
+// them is intact: every row on them is kept, and the counter never goes back below a number the
+// table had given, so a new turn never takes the number of a kept or lost one.
+TEST_P(DamagedAboveTheRows, EveryRowOnAnIntactLeafPageIsKeptAndTheCounterNeverGoesBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSession session(u"repair"_s);
+    ASSERT_NO_FATAL_FAILURE(fillTurns(session, dir.path()));
 
     const QString path = dir.filePath(u"turns.dat"_s);
     qint64 counterPage = 0;
@@ -397,18 +419,10 @@ TEST_P(DamagedAboveTheRows, EveryRowOnAnIntactLeafPageIsKeptAndTheCounterNeverGo
     EXPECT_TRUE(result.rowsLostKnown);
     EXPECT_TRUE(integrityOk(path));
 
+    EXPECT_EQ(checkTurnsAsWritten(session), TurnCount - lostTurns);
     TTable turns(u"Test"_s, u"Turns"_s);
     turns.SetSession(session);
     turns.Open();
-    int seen = 0;
-    for (turns.First(); !turns.Eof(); turns.Next(), ++seen) {
-        const int turn = turns.FieldByName(u"TurnNo"_s).AsInteger();
-        ASSERT_EQ(turn, seen + 1);
-        ASSERT_EQ(turns.FieldByName(u"PupilNo"_s).AsInteger(), turn % 7);
-        ASSERT_EQ(turns.FieldByName(u"Report"_s).AsString(), turnReport(turn));
-        ASSERT_EQ(turns.FieldByName(u"Score"_s).AsFloat(), turn + 0.25);
-    }
-    EXPECT_EQ(seen, TurnCount - lostTurns);
     turns.Append();
     turns.FieldByName(u"PupilNo"_s).SetAsInteger(1);
     turns.Post();
@@ -420,6 +434,120 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedAboveTheRows,
                                            UpperDamage{"RootAndNewestTurns", true, false},
                                            UpperDamage{"RootNewestTurnsAndCounter", true, true}),
                          lx::test::RowName());
+
+// --- a file cut off in the middle of a page ----------------------------------------------
+
+struct Cut
+{
+    const char *name;
+    int turn;         // the turn whose bytes the cut goes through
+    int overflowPage; // through the part of its report on its leaf page (0) or on its nth overflow page
+    int afterMark;    // bytes after the start of the report, or of its text on that overflow page
+};
+
+void PrintTo(const Cut &cut, std::ostream *out) { *out << cut.name; }
+
+class CutOffTable : public ::testing::TestWithParam<Cut>
+{};
+
+// The engine reads zeros past the end of a file cut off, and so reads the turn the cut goes
+// through in part, with no error. No such turn is kept: every kept turn is exactly as written,
+// every other one is counted as lost, and the count is exact when the tree and the table's
+// counter prove that every number in the part cut off is of a row seen; else it is a lower bound.
+TEST_P(CutOffTable, KeepsOnlyWholeTurnsAndCountsTheOthers)
+{
+    const Cut cut = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSession session(u"repair"_s);
+    ASSERT_NO_FATAL_FAILURE(fillTurns(session, dir.path()));
+    const QString path = dir.filePath(u"turns.dat"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray sound = file.readAll();
+    const qint64 pageSize = 4096;
+    qint64 at = sound.indexOf(turnMark(cut.turn));
+    ASSERT_GE(at, 0);
+    for (int page = 1; page <= cut.overflowPage; ++page) {
+        ASSERT_EQ(cut.turn % 50, 0) << "only every 50th report goes on over overflow pages";
+        const QByteArray text(1000, char('a' + cut.turn % 26));
+        at = sound.indexOf(text, (at / pageSize + 1) * pageSize); // on the next page: an overflow page
+        ASSERT_GE(at, 0);
+    }
+    const qint64 length = at + cut.afterMark;
+    ASSERT_NE(length % pageSize, 0) << "the cut is not in the middle of a page";
+    ASSERT_LT(length, sound.size());
+    ASSERT_TRUE(file.resize(length));
+    file.close();
+
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_TRUE(integrityOk(path));
+    const int kept = checkTurnsAsWritten(session);
+    EXPECT_EQ(result.rowsKept, kept);
+    EXPECT_GT(kept, cut.turn / 2);
+    EXPECT_GE(result.rowsLost, 1); // the turn cut through, at least, is known to be lost
+    // No turn was ever deleted, so the bound the counter gives is the true count.
+    if (result.rowsLostKnown) {
+        EXPECT_EQ(kept + result.rowsLost, TurnCount);
+    } else {
+        EXPECT_LT(kept + result.rowsLost, TurnCount);
+        EXPECT_EQ(kept + result.rowsLostAtMost, TurnCount);
+    }
+
+    // The counter goes on past every turn given, kept or lost.
+    TTable turns(u"Test"_s, u"Turns"_s);
+    turns.SetSession(session);
+    turns.Open();
+    turns.Append();
+    turns.FieldByName(u"PupilNo"_s).SetAsInteger(1);
+    turns.Post();
+    EXPECT_EQ(turns.FieldByName(u"TurnNo"_s).AsInteger(), TurnCount + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutOffTable,
+                         ::testing::Values(Cut{"InTheMiddleOfAReport", 427, 0, 120},
+                                           Cut{"InTheFirstBytesOfAReport", 602, 0, 3},
+                                           Cut{"OnTheLastOverflowPageOfAReport", 650, 2, 500}),
+                         lx::test::RowName());
+
+// A turn whose overflow chain leads onto a page of a tree instead of its last overflow page: the
+// engine reads that page as the end of the report. The turn is not kept and is counted as lost;
+// every other turn is kept as written.
+TEST(DamagedTableFile, ATurnWhoseOverflowChainLeadsOntoAPageOfATreeIsLost)
+{
+    for (const int wrongPage : {1, 2}) { // the file header's page, the table's root page
+        SCOPED_TRACE(wrongPage);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TSession session(u"repair"_s);
+        ASSERT_NO_FATAL_FAILURE(fillTurns(session, dir.path()));
+        QFile file(dir.filePath(u"turns.dat"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qint64 pageSize = 4096;
+        const int turn = 650;
+        // The report goes on over two overflow pages; the first names the second in its first bytes.
+        const QByteArray text(1000, char('a' + turn % 26));
+        const qint64 mark = bytes.indexOf(turnMark(turn));
+        const qint64 first = bytes.indexOf(text, (mark / pageSize + 1) * pageSize) / pageSize + 1;
+        const qint64 second = bytes.indexOf(text, first * pageSize) / pageSize + 1;
+        ASSERT_GT(first, 2);
+        ASSERT_GT(second, first);
+        const qint64 link = (first - 1) * pageSize;
+        ASSERT_EQ(bytes.mid(link, 4), QByteArray::fromHex(QByteArray::number(second, 16).rightJustified(8, '0')));
+        file.seek(link);
+        file.write(QByteArray::fromHex(QByteArray::number(wrongPage, 16).rightJustified(8, '0')));
+        file.close();
+
+        const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);
+        EXPECT_TRUE(result.damaged);
+        EXPECT_EQ(checkTurnsAsWritten(session), TurnCount - 1);
+        EXPECT_EQ(result.rowsKept, TurnCount - 1);
+        EXPECT_EQ(result.rowsLost, 1);
+        EXPECT_TRUE(result.rowsLostKnown);
+    }
+}
 
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {

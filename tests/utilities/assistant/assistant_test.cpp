@@ -24,6 +24,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -680,6 +683,98 @@ TEST_P(LocalAssistant, SilentRunTellsWhichTableLostRows)
     EXPECT_TRUE(errors.contains(u"De tabel \"results.dat\" was beschadigd"_s)) << errors.toStdString();
     EXPECT_TRUE(errors.contains(u"rijen konden niet worden gered"_s)) << errors.toStdString();
     EXPECT_EQ(QDir(productDir() + u"/data"_s).entryList({u"results-*.beschadigd"_s}, QDir::Files).size(), 1);
+}
+
+// Every turn of the results file as a line of all its values, by result number.
+std::map<int, QString> resultRows(const QString &path)
+{
+    std::map<int, QString> rows;
+    const QString name = u"read-results"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(u"SELECT * FROM results"_s);
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << (q.isNull(i) ? u"(null)"_s : q.value(i).toString());
+            rows[q.value(u"ResultNo"_s).toInt()] = values.join(u'|');
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// The results file cut off in the middle of a turn, as a full disk or a copy broken off leaves
+// it: the engine reads zeros past the file's end with no error. The unattended run keeps no turn
+// it read only in part, and says how many went: no turn was ever deleted, so the most that can
+// have gone is the true count.
+TEST_P(LocalAssistant, ACutOffResultsTableKeepsNoTurnReadInPartAndSaysHowManyWent)
+{
+    {
+        lx::test::SchoolRows rows(productDir());
+        const auto held = rows.table(Aliases::Product, u"Results"_s);
+        lx::db::TTransaction transaction(lx::db::TSession::Default().Database(Aliases::Product), {u"Results"_s});
+        for (int turn = 0; turn < 900; ++turn)
+            rows.AddResult(bram, 0, 0, u"beurt %1"_s.arg(turn), 14, 11, true, QString(300, u'r'));
+        transaction.Commit();
+        lx::db::TSession::Default().SetActive(false);
+    }
+    const QString path = productDir() + u"/data/results.dat"_s;
+    const std::map<int, QString> before = resultRows(path);
+    ASSERT_EQ(before.size(), 5u + 2 + 900);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 cut = file.readAll().indexOf("beurt 450") + 40; // within that turn's report
+    ASSERT_GT(cut, 40);
+    ASSERT_NE(cut % 4096, 0);
+    ASSERT_TRUE(file.resize(cut));
+    file.close();
+
+    QProcess run;
+    run.setWorkingDirectory(productDir());
+    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 2) << errors.toStdString();
+
+    const std::map<int, QString> after = resultRows(path);
+    ASSERT_GT(after.size(), 400u);
+    for (const auto &[turn, values] : after) {
+        ASSERT_TRUE(before.count(turn)) << turn;
+        EXPECT_EQ(values, before.at(turn)) << "turn " << turn << " is not as it was written";
+    }
+    const qint64 lost = qint64(before.size() - after.size());
+    EXPECT_TRUE(errors.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. %1 rijen konden niet worden gered."_s.arg(lost))
+                || (errors.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Tussen "_s)
+                    && errors.contains(u" en %1 rijen konden niet worden gered."_s.arg(lost))))
+        << errors.toStdString() << "\n" << lost << " turns went";
+}
+
+TEST(AssistantWork, TheReportSaysHowManyRowsWentAsFarAsThatIsKnown)
+{
+    struct Case
+    {
+        qint64 rows;
+        bool known;
+        qint64 atMost;
+        QString says;
+    };
+    const Case cases[] = {
+        {1, true, -1, u"1 rij kon niet worden gered."_s},
+        {1854, true, -1, u"1854 rijen konden niet worden gered."_s},
+        {748, false, 1854, u"Tussen 748 en 1854 rijen konden niet worden gered."_s},
+        {0, false, 1, u"Hoogstens 1 rij kon niet worden gered."_s},
+        {0, false, 40, u"Hoogstens 40 rijen konden niet worden gered."_s},
+        {589, false, -1, u"Minstens 589 rijen konden niet worden gered."_s},
+        {0, false, -1, u"Een onbekend aantal rijen kon niet worden gered."_s},
+    };
+    for (const Case &c : cases) {
+        Assistant::TLostRows lost{u"results.dat"_s, c.rows, c.known, QString(), true, c.atMost};
+        EXPECT_EQ(Assistant::LostRowsReport({lost}), u"De tabel \"results.dat\" was beschadigd en is hersteld. "_s + c.says);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, LocalAssistant, ::testing::Values(BackEnd{"SQLite", false}),
