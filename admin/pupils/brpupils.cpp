@@ -421,18 +421,9 @@ void TBrPupilsForm::StoreList()
 
 void TBrPupilsForm::PostPending()
 {
-    if (!isEditing(*tbPupilSettings))
-        return;
-    try {
+    if (isEditing(*tbPupilSettings)) {
         const QScopedValueRollback refillOff(m_refillOff, true);
         tbPupilSettings->Post();
-    } catch (...) {
-        // A store refused for good gave the edit up: the settings as they are stored now.
-        if (!isEditing(*tbPupilSettings)) {
-            const QScopedValueRollback refill(m_refillOff, false);
-            SettingsChanged();
-        }
-        throw;
     }
 }
 

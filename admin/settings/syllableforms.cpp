@@ -130,6 +130,7 @@ TBrSyllablesForm::TBrSyllablesForm(QWidget *parent)
     setWindowTitle(u"Lettergrepen"_s);
     tbSyllable->FieldByName(kSplit).SetVisible(false);
     tbSyllable->FieldByName(kWord).SetDisplayLabel(u"Woord"_s);
+    tbSyllable->FieldByName(kSplit).SetDisplayLabel(u"Lettergreepverdeling"_s);
     tbSyllable->BeforePost = [this](TTable &table) {
         if (table.FieldByName(kWord).AsString().isEmpty()) {
             lx::ui::error(u"Vul een woord in"_s, this);

@@ -129,8 +129,9 @@ int TTable::RecNo()
         return 0;
     if (d->state == TDataSetState::Insert)
         return 0;
+    // A row in edit keeps its place until it is posted, whatever is typed in its key.
     Cond c = d->limits();
-    c.add(d->keyset(u"<"_s, d->keyOf(d->current)));
+    c.add(d->keyset(u"<"_s, d->keyOf(d->state == TDataSetState::Edit ? d->saved : d->current)));
     return d->count(c) + 1;
 }
 

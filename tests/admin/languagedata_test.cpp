@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -50,6 +52,25 @@ protected:
         for (syllables->First(); !syllables->Eof(); syllables->Next())
             count += syllables->FieldByName(u"TextStr"_s).AsString() == word ? 1 : 0;
         return count;
+    }
+    // Deletes an exception past the program's locks, as a program that does not know them would.
+    bool deleteElsewhere(const QString &word)
+    {
+        const QString name = u"syllables-elsewhere"_s;
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(ProductDir() + u"/data/syllable.dat"_s);
+            if (db.open()) {
+                QSqlQuery query(db);
+                const QString table = db.tables().value(0);
+                done = query.prepare(u"DELETE FROM \"%1\" WHERE \"TextStr\" = ?"_s.arg(table));
+                query.addBindValue(word);
+                done = done && query.exec() && query.numRowsAffected() == 1;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return done;
     }
     void type(QLineEdit *edit, const QString &text)
     {
@@ -132,6 +153,41 @@ TEST_F(LanguageData, ANewExceptionIsStoredOnlyWhenWordAndSplitAreFilledIn)
     EXPECT_EQ(form.Table().State(), TDataSetState::Browse);
     EXPECT_EQ(boxes.shown().size(), 3u);
     EXPECT_EQ(syllableRows(u"kamer"_s), 1);
+}
+
+// Another teacher's program deleted the exception while its split was being changed here: the
+// change cannot be stored, so it is given up, the window shows what is stored and names the
+// split that was typed, and the next choice of a row asks nothing.
+TEST_F(LanguageData, AChangeOfAnExceptionDeletedElsewhereIsGivenUpAndNamed)
+{
+    lx::ui::ScriptedBoxes boxes;
+    TBrSyllablesForm form;
+    form.show();
+    form.btNew->click();
+    type(form.edWord, u"zolder"_s);
+    type(form.edSyllables, u"zol-der"_s);
+    form.grSyllables->selectRow(0);
+    ASSERT_EQ(syllableRows(u"zolder"_s), 1);
+    type(form.edSearch, u"zolder"_s);
+    ASSERT_EQ(form.edWord->text(), u"zolder"_s);
+    form.edSyllables->clear();
+    type(form.edSyllables, u"zo-lder"_s);
+    ASSERT_EQ(form.Table().State(), TDataSetState::Edit);
+    ASSERT_TRUE(deleteElsewhere(u"zolder"_s));
+
+    form.grSyllables->selectRow(0);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().endsWith(u"Voer opnieuw in wat niet is opgeslagen:\nLettergreepverdeling: zo-lder"_s))
+        << boxes.texts().first().toStdString();
+    EXPECT_EQ(form.Table().State(), TDataSetState::Browse);
+    EXPECT_EQ(form.edWord->text(), form.Table().FieldByName(u"TextStr"_s).AsString()) << "a row that is stored";
+    EXPECT_NE(form.edWord->text(), u"zolder"_s);
+    form.grSyllables->selectRow(0);
+    EXPECT_EQ(form.edWord->text(), u"abrikoos"_s);
+    form.btClose->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(syllableRows(u"zolder"_s), 0);
 }
 
 TEST_F(LanguageData, DeletingAnExceptionAsksFirst)

@@ -398,6 +398,31 @@ TEST_P(Engine, AnEditWhoseRowWasDeletedElsewhereIsGivenUpAtPost)
     EXPECT_EQ(walk(*t, u"Name"_s), QStringList{u"ander"_s});
 }
 
+// A grid shows the row in edit where it is stored until it is posted: typing in its key neither
+// moves it nor hides its neighbour behind it.
+TEST_P(Engine, TheRowInEditKeepsItsPlaceWhileItsKeyIsTyped)
+{
+    auto t = table();
+    t->SetIndexName(u"ind_Name"_s);
+    t->Open();
+    addItem(*t, 1, 0, u"a"_s);
+    addItem(*t, 2, 0, u"b"_s);
+    addItem(*t, 3, 0, u"c"_s);
+    TTableModel model(t.get());
+    ASSERT_TRUE(t->Locate(u"Name"_s, u"a"_s));
+    t->Edit();
+    t->FieldByName(u"Name"_s).SetAsString(u"bb"_s);
+    EXPECT_EQ(t->RecNo(), 1);
+    const int column = model.columnOfField(u"Name"_s);
+    EXPECT_EQ(model.index(0, column).data().toString(), u"bb"_s);
+    EXPECT_EQ(model.index(1, column).data().toString(), u"b"_s);
+    // A click on another row posts the row and moves there.
+    model.setCurrentRow(2);
+    EXPECT_EQ(t->State(), TDataSetState::Browse);
+    EXPECT_EQ(t->FieldByName(u"Name"_s).AsString(), u"c"_s);
+    EXPECT_EQ(walk(*t, u"Name"_s), (QStringList{u"b"_s, u"bb"_s, u"c"_s}));
+}
+
 TEST_P(Engine, HooksRunAndCanStopAPost)
 {
     auto t = table();

@@ -69,7 +69,11 @@ protected:
                 }
             }
         }
-        ADD_FAILURE() << "no row for " << firstName.toStdString();
+        QStringList seen;
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                seen << model->index(row, column).data().toString() + (grid->isColumnHidden(column) ? u"(h)"_s : u""_s);
+        ADD_FAILURE() << "no row for " << firstName.toStdString() << ": " << seen.join(u'|').toStdString();
     }
 
     QString shownFirstName() { return child<QLineEdit>(u"dbedVoornaam"_s)->text(); }
