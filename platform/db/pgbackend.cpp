@@ -162,7 +162,7 @@ private:
             m_notifier->setEnabled(false);
             m_notifier.release()->deleteLater();
         }
-        if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD || status == PGRES_POLLING_FAILED)
+        if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD || status == PGRES_POLLING_FAILED || PQsocket(m_conn) < 0)
             return; // refused: the next round tries again
         if (status == PGRES_POLLING_OK) {
             QTimer::singleShot(0, m_receiver, m_answered);

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace lx::test {
 
@@ -46,6 +49,30 @@ inline QSqlDatabase AddServerConnection(const QString &name, const lx::db::TServ
     db.setPassword(account.password);
     db.setDatabaseName(database);
     return db;
+}
+
+// The first column of a query on a connection of its own, opened for it and closed again: what
+// another process sees.
+inline QStringList AskServer(const lx::db::TServerAccount &account, const QString &database, const QString &sql,
+                             const QVariantList &values = {})
+{
+    using namespace Qt::StringLiterals;
+    QStringList column;
+    {
+        QSqlDatabase db = AddServerConnection(u"lxtest-ask"_s, account, database);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant &value : values)
+                q.addBindValue(value);
+            q.exec();
+            while (q.next())
+                column << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"lxtest-ask"_s);
+    return column;
 }
 
 } // namespace lx::test

@@ -216,33 +216,12 @@ TEST_F(ServerRestart, TheTableLockComesBackWithTheConnection)
     }
 }
 
-// The first column of a query on the server, on a connection of the test's own: what another
-// process sees.
-QStringList askServer(const TServerAccount &account, const QString &database, const QString &sql,
-                      const QVariantList &values = {})
-{
-    QStringList column;
-    {
-        QSqlDatabase db = lx::test::AddServerConnection(u"lxtest-ask"_s, account, database);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &value : values)
-                q.addBindValue(value);
-            q.exec();
-            while (q.next())
-                column << q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"lxtest-ask"_s);
-    return column;
-}
+using lx::test::AskServer;
 
 // The table locks the server holds on the test's database, by mode: what another process meets.
 QStringList tableLocksOnServer(const TServerAccount &account)
 {
-    return askServer(account, u"school"_s,
+    return AskServer(account, u"school"_s,
                      u"SELECT mode FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND objid = 0 "
                      u"AND granted ORDER BY 1"_s);
 }
@@ -300,7 +279,7 @@ TEST_F(ServerRestart, BothSessionsOnTheSharedConnectionGoOnWithTheirLocks)
 // The row locks the server holds on the test's database ("key row"): what another process meets.
 QStringList rowLocksOnServer(const TServerAccount &account)
 {
-    return askServer(account, u"school"_s,
+    return AskServer(account, u"school"_s,
                      u"SELECT classid::text || ' ' || objid::text FROM pg_locks WHERE locktype = 'advisory' "
                      u"AND objsubid = 2 AND objid <> 0 AND granted"_s);
 }
@@ -510,14 +489,14 @@ TEST_F(ServerRestart, KeepingWatchOverAHeldLockSendsNothingWhileTheConnectionSta
     items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
     const QStringList held = rowLocksOnServer(cluster.account());
     ASSERT_EQ(held.size(), 1);
-    const QString pid = askServer(cluster.account(), u"school"_s,
+    const QString pid = AskServer(cluster.account(), u"school"_s,
                                   u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 "
                                   u"AND objid <> 0 AND granted"_s)
                             .value(0);
     ASSERT_FALSE(pid.isEmpty());
     // The moment the connection last began or ended a statement, and that statement.
     const auto lastStatement = [&](const QString &backend) {
-        return askServer(cluster.account(), u"postgres"_s,
+        return AskServer(cluster.account(), u"postgres"_s,
                          u"SELECT state_change::text || ' ' || query FROM pg_stat_activity WHERE pid = ?"_s,
                          {backend.toInt()})
             .value(0);
@@ -528,7 +507,7 @@ TEST_F(ServerRestart, KeepingWatchOverAHeldLockSendsNothingWhileTheConnectionSta
     EXPECT_EQ(lastStatement(pid).toStdString(), before.toStdString()) << "keeping watch sent the server a statement";
 
     // Its administrator ends the connection: the locks are back on a new one.
-    askServer(cluster.account(), u"postgres"_s, u"SELECT pg_terminate_backend(?)"_s, {pid.toInt()});
+    AskServer(cluster.account(), u"postgres"_s, u"SELECT pg_terminate_backend(?)"_s, {pid.toInt()});
     EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
     EXPECT_TRUE(tableLocksOnServer(cluster.account()).contains(u"ExclusiveLock"_s))
         << "the exclusive open did not come back";
@@ -562,7 +541,7 @@ private:
 
 QString storedCode(const TServerAccount &account)
 {
-    return askServer(account, u"school"_s, u"SELECT \"Code\" FROM \"items\" WHERE \"Id\" = 1"_s).value(0);
+    return AskServer(account, u"school"_s, u"SELECT \"Code\" FROM \"items\" WHERE \"Id\" = 1"_s).value(0);
 }
 
 // The server restarted while the row was in edit, and another user was quicker than this
@@ -632,7 +611,7 @@ TEST_F(ServerRestart, AnEditWhoseLockAnotherTookMeanwhileIsRefusedAtPost)
 // Connections the server has open on the test's database, by the time each started.
 QStringList connectionsTo(const TServerAccount &account, const QString &database)
 {
-    return askServer(account, u"postgres"_s,
+    return AskServer(account, u"postgres"_s,
                      u"SELECT backend_start::text FROM pg_stat_activity WHERE datname = ? ORDER BY 1"_s, {database});
 }
 
