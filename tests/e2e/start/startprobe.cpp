@@ -22,7 +22,9 @@
 #include "utilities/care/halvetform.h"
 #include "utilities/manager/maincdbzandor.h"
 
+#include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 

@@ -76,7 +76,8 @@ TEST_P(BenchArguments, AnUnknownOptionIsRefusedNotTakenForAFolder)
     const Ran ran = run(GetParam().program, {u"--onbekend"_s});
     ASSERT_TRUE(ran.ended) << "--onbekend ran the benchmark";
     EXPECT_EQ(ran.code, 2) << ran.out.toStdString();
-    EXPECT_TRUE(ran.err.startsWith(u"usage: "_s + GetParam().program)) << ran.err.toStdString();
+    // Qt may say something of its own first on the error output.
+    EXPECT_TRUE(ran.err.contains(u"usage: "_s + GetParam().program)) << ran.err.toStdString();
     EXPECT_TRUE(ran.left.isEmpty()) << ran.left.join(u' ').toStdString();
 }
 
