@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTableView>
 #include <QTextEdit>
 
 #include <functional>

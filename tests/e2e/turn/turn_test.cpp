@@ -11,6 +11,7 @@
 #include "foundation/language/fonemparser.h"
 #include "foundation/language/plist.h"
 #include "foundation/levels/levellist.h"
+#include "foundation/reports/resultrules.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "platform/base/clock.h"
@@ -814,7 +815,7 @@ TEST_F(DemoSchoolTurn, TheEndOfTheSessionStoresACutOffTurnWithTheWordsDoneRight)
     EXPECT_EQ(row.percCorrect, lx::percentage(4, itemCount));
     EXPECT_FALSE(row.resultsOK);
     ASSERT_FALSE(row.report.isEmpty());
-    EXPECT_EQ(row.report.last(), u"{b}Oefening afgebroken!"_s);
+    EXPECT_EQ(row.report.last(), Reports::SessionEndLine());
     EXPECT_EQ(settingsValue(tess, u"ExerciseNo"_s).toInt(), items[0]);
 }
 
