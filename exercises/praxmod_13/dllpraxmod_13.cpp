@@ -19,7 +19,6 @@ constexpr lx::ui::TColor kWhite = 0x00FFFFFF;
 const QPoint kBoxPlaces[TExercise_13Form::kBoxes] = {{22, 540},  {154, 500}, {286, 500}, {418, 500},
                                                      {550, 540}, {550, 500}, {22, 500},  {154, 540},
                                                      {286, 540}, {418, 540}, {682, 499}, {682, 539}};
-const QRect kHoleBounds[TExercise_13Form::kHoles] = {{525, 143, 129, 113}, {219, 99, 127, 122}, {300, 196, 127, 113}};
 
 } // namespace
 
@@ -38,8 +37,9 @@ TExercise_13Form::TExercise_13Form(QWidget *parent)
     }
     QFont font(u"Arial"_s);
     font.setPixelSize(19);
+    const QList<QRect> holes = pictures::MouseHoles();
     for (int i = 0; i < kHoles; ++i) {
-        auto *hole = MakeChest(u"Mouse%1"_s.arg(i + 1), u"mouse%1"_s.arg(i + 1), i + 1, kHoleBounds[i]);
+        auto *hole = MakeChest(u"Mouse%1"_s.arg(i + 1), u"mouse%1"_s.arg(i + 1), i + 1, holes.value(i));
         hole->setFont(font);
         hole->SetFontColor(kWhite);  // light on the dark hole
         hole->SetTextAlign(lx::cells::taCenterCenter);

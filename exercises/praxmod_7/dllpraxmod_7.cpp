@@ -117,10 +117,11 @@ TExercise_7Form::TExercise_7Form(QWidget *parent)
         ResultCells[i] = result;
     }
 
-    // The word bank of pages 12 and 14: a note with the words of the lines.
+    // The word bank of pages 12 and 14: a note with the words of the lines, on the wall above
+    // name and page in the buttons' column, clear of the board's frame and the lines' ends.
     tbNote = new QLabel(this);
     tbNote->setObjectName(u"tbNote"_s);
-    tbNote->setGeometry(786, -4, 220, 340);
+    tbNote->setGeometry(832, -4, 168, 340);
     tbNote->setStyleSheet(u"background: #FFF8B0; border: 1px solid #C0B060;"_s);
     tbNote->hide();
     for (int i = 0; i < kLines; ++i) {
@@ -128,7 +129,7 @@ TExercise_7Form::TExercise_7Form(QWidget *parent)
         label->setObjectName(u"BankWord%1"_s.arg(21 + i));
         label->setProperty("Tag", 21 + i);
         label->setFont(arial(16));
-        label->setGeometry(806, 14 + i * 19, 190, 19);
+        label->setGeometry(842, 14 + i * 19, 152, 19);
         label->hide();
         BankLabels[i] = label;
     }

@@ -137,11 +137,17 @@ QImage MouseScene()
     p.setBrush(QColor(0x9A, 0x6A, 0x3A));
     p.drawRect(0, 470, 1024, 30);
     p.setBrush(QColor(0x30, 0x20, 0x10));
-    for (const QRect &hole : {QRect(525, 143, 129, 113), QRect(219, 99, 127, 122), QRect(300, 196, 127, 113)}) {
+    for (const QRect &hole : MouseHoles()) {
         const QRect arch = hole.adjusted(2, 2, -2, hole.height() - 4);
         p.drawChord(arch, 0, 180 * 16);
     }
     return image;
+}
+
+QList<QRect> MouseHoles()
+{
+    // Apart from each other, so that every heading stands whole on its own hole.
+    return {{525, 143, 129, 113}, {219, 99, 127, 122}, {372, 196, 127, 113}};
 }
 
 QImage BoardScene()

@@ -9,6 +9,8 @@
 #include "exercises/praxmod_6/dllpraxmod_6.h"
 #include "exercises/praxmod_7/dllpraxmod_7.h"
 #include "exercises/praxmod_8/dllpraxmod_8.h"
+#include "exercises/support/pictures.h"
+#include "exercises/support/rewardpictures.h"
 #include "exercises/support/vserror.h"
 #include "foundation/cells/wordbankcell.h"
 #include "platform/ui/tcolor.h"
@@ -166,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Modules, ModuleBoards, ::testing::Values(
     ModuleRow{"praxmod_5", 5, kWords, maker<TExercise_5Form>()},
     ModuleRow{"praxmod_6", 6, kWords, maker<TExercise_6Form>()},
     ModuleRow{"praxmod_7", 7, kWords, maker<TExercise_7Form>()},
+    ModuleRow{"praxmod_7_page12", 12, kWords, maker<TExercise_7Form>()},
+    ModuleRow{"praxmod_7_page14", 14, kWords, maker<TExercise_7Form>()},
     ModuleRow{"praxmod_8", 8, kWords, maker<TExercise_8Form>()},
     ModuleRow{"praxmod_10", 10, kWords, maker<TExercise_10Form>()},
     ModuleRow{"praxmod_11", 11, kWords, maker<TExercise_11Form>()},
@@ -234,6 +238,52 @@ INSTANTIATE_TEST_SUITE_P(Modules, BoardLines, ::testing::Values(
              }}),
     lx::test::RowName());
 
+// The word bank of the syllable and vowel puzzles: a note beside the board whose words stand
+// whole, over nothing the pupil reads.
+class WordBank : public lx::test::ModuleFormTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WordBank, StandsBesideTheBoardAndItsLines)
+{
+    const int pupil = prepare(GetParam(), kWords, false, {{u"PersonalWords"_s, QString()}});
+    TExercise_7Form f;
+    f.SetPupilNo(pupil);
+    f.SetExercisePage();
+    f.move(128, 128);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QCoreApplication::processEvents();  // the first activation fills the bank
+    ASSERT_TRUE(f.tbNote->isVisible());
+    const QRect note = f.tbNote->geometry();
+    // The board's frame is drawn with a pen 14 pixels wide on the board's edge.
+    const QRect frame = lx::pictures::ModuleBoard(7).board.adjusted(-7, -7, 7, 7);
+    EXPECT_FALSE(note.intersects(frame)) << "note " << describe(note).toStdString() << " frame "
+                                         << describe(frame).toStdString();
+    const QList<QWidget *> read = widgets(f.Lines) + widgets(f.Pencils) + widgets(f.ResultCells)
+                                  + QList<QWidget *>{f.PuzzleFrame, f.TextBalloon, f.lbNamePupil, f.lbPageNum,
+                                                     f.btHelpExercise, f.btRepeat, f.btHelp, f.btDia,
+                                                     f.WordBankCell2};
+    for (QWidget *w : read)
+        EXPECT_FALSE(note.intersects(w->geometry())) << w->objectName().toStdString() << " "
+                                                     << describe(w->geometry()).toStdString();
+    int shown = 0;
+    QRect above;
+    for (QLabel *label : f.BankLabels) {
+        if (label->isHidden())
+            continue;
+        ++shown;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(note.contains(label->geometry())) << describe(label->geometry()).toStdString();
+        EXPECT_FALSE(label->geometry().intersects(above));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        above = label->geometry();
+    }
+    EXPECT_EQ(shown, TExercise_7Form::kLines);
+    f.ResultsWritten = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, WordBank, ::testing::Values(12, 14),
+                         [](const auto &info) { return "page" + std::to_string(info.param); });
+
 double luminance(QColor c)
 {
     const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -278,6 +328,32 @@ TEST_F(MouseHoles, HeadingsAreReadableOnTheirHoles)
         }
         EXPECT_GT(glyphPixels, 20) << "the heading is drawn";
         EXPECT_GE(worst, 4.5) << "the heading's colour against the hole under it";
+    }
+    f.ResultsWritten = true;
+}
+
+// Each hole stands apart, from the others and from the word boxes, with its heading whole on it;
+// the scene's holes lie under the form's.
+TEST_F(MouseHoles, NoHoleOverlapsAnotherOrAWordBox)
+{
+    const int pupil = prepare(13, kSections, false);
+    TExercise_13Form f;
+    f.SetPupilNo(pupil);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QList<QRect> holes;
+    for (TWordBankCell *hole : f.Holes)
+        holes << hole->geometry();
+    EXPECT_EQ(holes, lx::pictures::MouseHoles());
+    for (int i = 0; i < f.Holes.size(); ++i) {
+        TWordBankCell *hole = f.Holes[i];
+        SCOPED_TRACE(hole->CellText().toStdString());
+        for (int j = i + 1; j < f.Holes.size(); ++j)
+            EXPECT_FALSE(holes[i].intersects(holes[j])) << f.Holes[j]->CellText().toStdString();
+        for (TWordBankCell *box : f.Boxes)
+            EXPECT_FALSE(holes[i].intersects(box->geometry())) << box->objectName().toStdString();
+        const QRect heading = QFontMetrics(hole->font()).boundingRect(holes[i], Qt::AlignCenter, hole->CellText());
+        EXPECT_TRUE(holes[i].contains(heading)) << describe(heading).toStdString();
     }
     f.ResultsWritten = true;
 }

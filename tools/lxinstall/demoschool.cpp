@@ -98,7 +98,7 @@ void writeLetterLists(const InstallContext &context)
 }
 
 // Pictures the suite delivered before and has redrawn since, by DemoPictureChecksum: the boards
-// whose lines moved, the papers ruled through the words and the mouse holes.
+// whose lines moved, the papers ruled through the words and the mouse holes, twice.
 const QHash<QString, QList<QByteArray>> &earlierPictures()
 {
     // The board with rules every 34 pixels, through the words, as the suite first drew it.
@@ -112,8 +112,9 @@ const QHash<QString, QList<QByteArray>> &earlierPictures()
         {u"praxmod 7.bmp"_s, {"20dbfd6a8a1df7b50ed0479698304e999ef1e45d8ed8e657458393cb291bcd7f"_ba, ruled}},
         {u"praxmod 8.bmp"_s, {ruled}},
         {u"praxmod 11.bmp"_s, {ruled}},
-        // mouse holes lower than the headings written on them
-        {u"praxmod 13.bmp"_s, {"73985a70b08194e1187118a59d4c6581ac14f53b3c6f562936bc97e906d5eb91"_ba}},
+        // mouse holes lower than the headings written on them; then the third over the second
+        {u"praxmod 13.bmp"_s, {"73985a70b08194e1187118a59d4c6581ac14f53b3c6f562936bc97e906d5eb91"_ba,
+                               "52332f02d89f5de5ffda88fe636ce6ad17fe0a8485bd2d940f41b47eb04884ef"_ba}},
     };
     return earlier;
 }

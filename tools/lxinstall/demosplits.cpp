@@ -73,7 +73,7 @@ void AddDemoSplits(lx::db::TSession &session, const QString &productDir, bool ne
     }
     table.Close();
     if (!added.isEmpty())
-        report.append(u"Lettergrepen opgeslagen: %1."_s.arg(added.join(u", "_s)));
+        report.append(u"Lettergreepverdelingen opgeslagen: %1."_s.arg(added.join(u", "_s)));
     if (latest == got)
         return;
     ini.writeInteger(kSection, kKey, latest);

@@ -31,8 +31,8 @@ QImage ruledEvery34()
     return image;
 }
 
-// The mouse holes as first delivered: lower than the headings written on them.
-QImage lowMouseHoles()
+// The mouse holes as delivered before, at the places of the form's hot spots then.
+QImage earlierMouseHoles(const std::function<QRect(const QRect &)> &arch)
 {
     QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0xE8, 0xD0, 0xA8));
@@ -43,8 +43,20 @@ QImage lowMouseHoles()
     p.drawRect(0, 470, 1024, 30);
     p.setBrush(QColor(0x30, 0x20, 0x10));
     for (const QRect &hole : {QRect(525, 143, 129, 113), QRect(219, 99, 127, 122), QRect(300, 196, 127, 113)})
-        p.drawChord(hole.adjusted(10, 20, -10, 60), 0, 180 * 16);
+        p.drawChord(arch(hole), 0, 180 * 16);
     return image;
+}
+
+// As first delivered: lower than the headings written on them.
+QImage lowMouseHoles()
+{
+    return earlierMouseHoles([](const QRect &hole) { return hole.adjusted(10, 20, -10, 60); });
+}
+
+// Then as high as their headings, but the third over the second.
+QImage overlappingMouseHoles()
+{
+    return earlierMouseHoles([](const QRect &hole) { return hole.adjusted(2, 2, -2, hole.height() - 4); });
 }
 
 struct EarlierRow
@@ -134,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Boards, DemoPictures, ::testing::Values(
                [] { return lx::pictures::Background(lx::pictures::ModuleBoard(7)); }},
     EarlierRow{"praxmod8_ruled", u"praxmod 8.bmp"_s, ruledEvery34, [] { return lx::pictures::Background(); }},
     EarlierRow{"praxmod11_ruled", u"praxmod 11.bmp"_s, ruledEvery34, [] { return lx::pictures::BoardScene(); }},
-    EarlierRow{"praxmod13_lowHoles", u"praxmod 13.bmp"_s, lowMouseHoles, [] { return lx::pictures::MouseScene(); }}),
+    EarlierRow{"praxmod13_lowHoles", u"praxmod 13.bmp"_s, lowMouseHoles, [] { return lx::pictures::MouseScene(); }},
+    EarlierRow{"praxmod13_overlappingHoles", u"praxmod 13.bmp"_s, overlappingMouseHoles,
+               [] { return lx::pictures::MouseScene(); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A fresh installation gets every picture; the ones the school already has of today stay untouched.

@@ -16,7 +16,9 @@
 
 #include <hyphen.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -309,7 +311,7 @@ TEST_F(DemoSplitsAgain, AnEarlierSchoolGetsTheNewRowsOnceAndKeepsItsOwn)
     ASSERT_NO_FATAL_FAILURE(SetSplit(u"paraplu"_s, u"para-plu"_s));
 
     const QString report = RunAgain();
-    EXPECT_TRUE(report.contains(u"Lettergrepen opgeslagen: fiets-band."_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"Lettergreepverdelingen opgeslagen: fiets-band."_s)) << report.toStdString();
     QMap<QString, QString> expected = before;
     expected.remove(u"theater"_s);
     expected.insert(u"mooie"_s, u"moo-ie"_s);
@@ -322,7 +324,7 @@ TEST_F(DemoSplitsAgain, AnEarlierSchoolGetsTheNewRowsOnceAndKeepsItsOwn)
     ASSERT_NO_FATAL_FAILURE(Remove(u"fietsband"_s));
     expected.remove(u"fietsband"_s);
     const QString again = RunAgain();
-    EXPECT_FALSE(again.contains(u"Lettergrepen"_s)) << again.toStdString();
+    EXPECT_FALSE(again.contains(u"Lettergreepverdelingen"_s)) << again.toStdString();
     EXPECT_EQ(Listed(Rows()), Listed(expected));
 }
 
