@@ -223,9 +223,10 @@ public:
             const qint64 offset = be16(p.data() + pointers + 2 * i);
             qint64 size = 0;
             qint64 rowId = 0;
-            const uchar *cell = p.data() + offset;
-            int n = offset < pointers + 2 * cells || !p.holds(offset, 1) ? 0 : readVarint(cell, p.end(), size);
-            const int m = n == 0 ? 0 : readVarint(cell + n, p.end(), rowId);
+            const int n = offset < pointers + 2 * cells || !p.holds(offset, 1)
+                              ? 0
+                              : readVarint(p.data() + offset, p.end(), size);
+            const int m = n == 0 ? 0 : readVarint(p.data() + offset + n, p.end(), rowId);
             if (n == 0 || m == 0) {
                 whole = false;
                 continue;
