@@ -241,10 +241,12 @@ bool TBrSyllablesForm::StorePending()
         tbSyllable->Post();
         return true;
     } catch (const lx::db::EDBEngineError &e) {
+        // Shown here: every caller is a signal handler, which no exception may leave.
         showWhatIsStored();
-        if (e.ErrorCode() != lx::db::ErrorCodes::KeyViolation)
-            throw;
-        lx::ui::error(AlreadyStoredText(*tbSyllable, tbSyllable->FieldByName(kWord).AsString()), this);
+        if (e.ErrorCode() == lx::db::ErrorCodes::KeyViolation)
+            lx::ui::error(AlreadyStoredText(*tbSyllable, tbSyllable->FieldByName(kWord).AsString()), this);
+        else
+            lx::ui::showException(std::current_exception());
         return false;
     } catch (...) {
         showWhatIsStored();

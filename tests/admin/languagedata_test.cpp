@@ -1,4 +1,5 @@
 #include "tests/admin/adminschool.h"
+#include "tests/support/elsewhere.h"
 #include "tests/support/modal.h"
 
 #include "admin/settings/brfonems.h"
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -56,21 +55,8 @@ protected:
     // Deletes an exception past the program's locks, as a program that does not know them would.
     bool deleteElsewhere(const QString &word)
     {
-        const QString name = u"syllables-elsewhere"_s;
-        bool done = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-            db.setDatabaseName(ProductDir() + u"/data/syllable.dat"_s);
-            if (db.open()) {
-                QSqlQuery query(db);
-                const QString table = db.tables().value(0);
-                done = query.prepare(u"DELETE FROM \"%1\" WHERE \"TextStr\" = ?"_s.arg(table));
-                query.addBindValue(word);
-                done = done && query.exec() && query.numRowsAffected() == 1;
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return done;
+        return lx::test::Elsewhere::TableFile(ProductDir() + u"/data/syllable.dat"_s)
+            .changeOneRow(u"DELETE FROM \"%1\" WHERE \"TextStr\" = ?"_s, {word});
     }
     void type(QLineEdit *edit, const QString &text)
     {

@@ -1,12 +1,10 @@
 // The engine's conformance cases: every case runs on the local and on the remote back end.
 
 #include "tests/platform/db/backendcase.h"
+#include "tests/support/elsewhere.h"
 
 #include "platform/db/tablemodel.h"
 #include "platform/db/transaction.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -55,33 +53,12 @@ protected:
         return seen;
     }
 
-    // Deletes the item on a connection of its own, past the engine's locks, as a program that
-    // does not know them would.
+    // Deletes the item past the engine's locks, as a program that does not know them would.
     bool deleteElsewhere(int id)
     {
-        const QString name = u"engine-elsewhere"_s;
-        bool done = false;
-        {
-            QSqlDatabase db;
-            if (place.remote) {
-                db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-                const TServerAccount account = serverAccount();
-                db.setHostName(account.host);
-                db.setPort(account.port);
-                db.setUserName(account.user);
-                db.setPassword(account.password);
-                db.setDatabaseName(place.location);
-            } else {
-                db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-                db.setDatabaseName(place.location + u"/items.dat"_s);
-            }
-            if (db.open()) {
-                QSqlQuery query(db);
-                done = query.exec(u"DELETE FROM items WHERE \"Id\" = %1"_s.arg(id)) && query.numRowsAffected() == 1;
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return done;
+        lx::test::Elsewhere other = place.remote ? lx::test::Elsewhere::ServerDatabase(serverAccount(), place.location)
+                                                 : lx::test::Elsewhere::TableFile(place.location + u"/items.dat"_s);
+        return other.changeOneRow(u"DELETE FROM items WHERE \"Id\" = ?"_s, {id});
     }
 
     static QStringList walkBack(TTable &t, const QString &field)

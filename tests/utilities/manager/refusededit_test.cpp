@@ -2,6 +2,7 @@
 // edit, and another program changes the row before the manager has it again: the refused store
 // lets the teacher go on.
 
+#include "tests/support/elsewhere.h"
 #include "tests/support/privatecluster.h"
 #include "tests/support/serversettings.h"
 #include "tests/utilities/manager/managerfixture.h"
@@ -10,8 +11,6 @@
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -43,17 +42,7 @@ protected:
     // Another program on another computer, which does not wait for the manager's lock.
     bool changeElsewhere(const QString &sql)
     {
-        const QString name = u"elsewhere"_s;
-        bool done = false;
-        {
-            QSqlDatabase db = lx::test::AddServerConnection(name, cluster.account(), u"zandor"_s);
-            if (db.open()) {
-                QSqlQuery query(db);
-                done = query.exec(sql) && query.numRowsAffected() == 1;
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return done;
+        return lx::test::Elsewhere::ServerDatabase(cluster.account(), u"zandor"_s).changeOneRow(sql);
     }
 
     void clickPupil(const QString &firstName)
@@ -69,11 +58,7 @@ protected:
                 }
             }
         }
-        QStringList seen;
-        for (int row = 0; row < model->rowCount(); ++row)
-            for (int column = 0; column < model->columnCount(); ++column)
-                seen << model->index(row, column).data().toString() + (grid->isColumnHidden(column) ? u"(h)"_s : u""_s);
-        ADD_FAILURE() << "no row for " << firstName.toStdString() << ": " << seen.join(u'|').toStdString();
+        ADD_FAILURE() << "no row for " << firstName.toStdString();
     }
 
     QString shownFirstName() { return child<QLineEdit>(u"dbedVoornaam"_s)->text(); }
