@@ -2,7 +2,8 @@
 // pupils, each playing whole turns of the real exercise for a bounded time, with the school's
 // server stopped and started once in the middle. A server of the soak's own (as the remote
 // end-to-end tests start one); sound needs PulseAudio (PULSE_SERVER), as scripts/test starts it.
-//   classroom_soak [--pupils N] [--seconds S] [--away S]
+//   classroom_soak [--pupils N] [--seconds S] [--away S] [--connections N]
+// --connections: the server's max_connections, for a class that fills it (default: the server's own).
 // First one pupil plays alone (the baseline for the turn start), then the class. The children
 // are this program with --child; they write one line per turn and per box to their own file.
 // Each child starts its launcher as lxpupil does, through the programs' start guard: a pupil
@@ -311,7 +312,7 @@ int waitChildren(Children &children, const QElapsedTimer &clock, qint64 deadline
     return killed;
 }
 
-const char *const kUsage = "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1]";
+const char *const kUsage = "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1] [--connections N>=5]";
 
 } // namespace
 
@@ -331,6 +332,7 @@ int main(int argc, char **argv)
     int pupils = 30;
     int seconds = 300;
     int away = 5;
+    int connections = 0;
     for (int i = 1; i < args.size(); i += 2) {
         bool ok = i + 1 < args.size();
         const int value = ok ? args.at(i + 1).toInt(&ok) : 0;
@@ -340,11 +342,15 @@ int main(int argc, char **argv)
             seconds = value;
         else if (args.at(i) == u"--away"_s && ok && value >= 1)
             away = value;
+        else if (args.at(i) == u"--connections"_s && ok && value >= 5)
+            connections = value;
         else
             return bench::Usage(kUsage, false);
     }
 
     lx::test::PrivateCluster cluster;
+    if (connections > 0)
+        cluster.setServerOptions(u"-c max_connections=%1 -c superuser_reserved_connections=0"_s.arg(connections));
     if (!cluster.create()) {
         std::fprintf(stderr, "no server of the soak's own: %s\n", qPrintable(cluster.error()));
         return 1;
@@ -499,8 +505,9 @@ int main(int argc, char **argv)
             messages[text] += count;
     }
 
-    std::printf("classroom soak: %d pupils, %d s, server stopped for %d s at %d s (%s)\n", pupils, seconds, away,
-                seconds / 2, stopped && started ? "stopped and started" : "FAILED");
+    std::printf("classroom soak: %d pupils, %d s, server stopped for %d s at %d s (%s)%s\n", pupils, seconds, away,
+                seconds / 2, stopped && started ? "stopped and started" : "FAILED",
+                connections > 0 ? qPrintable(u", max_connections %1"_s.arg(connections)) : "");
     std::printf("pupil alone: %d turns, turn start median %.1f ms\n", alone.turns, aloneMedian);
     std::printf("turns played: %d (children reported %d stored, %d unknown after the server was away)\n", turns,
                 stored, unknown);
