@@ -41,6 +41,7 @@ public:
     int exerciseBefore = 0;
 
 protected:
+    Row expectOneCutOffRow(int pupil);
     void removeTurns(int pupil)
     {
         auto results = table(Aliases::Product, u"Results"_s);
@@ -119,12 +120,21 @@ const QList<Judge> &judges()
     return all;
 }
 
-void expectNoJudgePasses(SessionEndTurn &t, int pupil)
+// The pupil's one row: one item done, right, stored as cut off and passed for no judge.
+SessionEndTurn::Row SessionEndTurn::expectOneCutOffRow(int pupil)
 {
+    const auto rows = results(pupil);
+    EXPECT_EQ(rows.size(), 1);
+    const Row row = rows.value(0);
+    EXPECT_EQ(row.itemCount, 1);
+    EXPECT_EQ(row.correctCount, 1);
+    EXPECT_FALSE(row.resultsOK);
+    EXPECT_EQ(row.report.value(row.report.size() - 1), Reports::SessionEndLine());
     for (const Judge &judge : judges()) {
         SCOPED_TRACE(judge.name);
-        EXPECT_FALSE(judge.passed(t, pupil));
+        EXPECT_FALSE(judge.passed(*this, pupil));
     }
+    return row;
 }
 
 // The dictation: the first word typed right, the second wrong, then the session ends. The row
@@ -152,13 +162,8 @@ TEST_F(SessionEndTurn, ACutOffDictationPassesForNoJudge)
     cutOffTurn(emma, driver);
 
     EXPECT_EQ(seenWords.size(), 2);
-    const auto rows = results(emma);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].itemCount, 1);
-    EXPECT_EQ(rows[0].correctCount, 1);
-    EXPECT_FALSE(rows[0].resultsOK);
-    EXPECT_EQ(rows[0].report, QStringList{Reports::SessionEndLine()});
-    expectNoJudgePasses(*this, emma);
+    // No report was asked for: the row holds the line of its end only.
+    EXPECT_EQ(expectOneCutOffRow(emma).report, QStringList{Reports::SessionEndLine()});
 }
 
 // Syllable clicking with a norm that one word of four reaches: the first word clicked right, then
@@ -203,16 +208,8 @@ TEST_F(SessionEndTurn, ACutOffSyllableClickingTurnPassesForNoJudge)
     });
     cutOffTurn(daan, driver);
 
-    ASSERT_EQ(wordsSeen.size(), 2);
-    const auto rows = results(daan);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].itemCount, 1);
-    EXPECT_EQ(rows[0].correctCount, 1);
-    EXPECT_EQ(rows[0].percCorrect, 25);
-    EXPECT_FALSE(rows[0].resultsOK);
-    ASSERT_FALSE(rows[0].report.isEmpty());
-    EXPECT_EQ(rows[0].report.last(), Reports::SessionEndLine());
-    expectNoJudgePasses(*this, daan);
+    EXPECT_EQ(wordsSeen.size(), 2);
+    EXPECT_EQ(expectOneCutOffRow(daan).percCorrect, 25);
 }
 
 } // namespace
