@@ -110,7 +110,8 @@ QVariant TResultsModel::data(const QModelIndex &index, int role) const
         return lx::shortDate(value.toDate());
     if (field == u"WorkedTime"_s)
         return lx::shortTime(value.toTime());
-    if (field == u"PercCorrect"_s && m_forGrid && Reports::IsDictation(FieldValue(index.row(), u"ExerciseName"_s).toString()))
+    if (field == u"PercCorrect"_s && m_forGrid
+        && Reports::IsDictation(FieldValue(index.row(), u"ExerciseName"_s).toString()))
         return value.toString() + u" (tot.)"_s;
     return value.toString();
 }

@@ -122,7 +122,8 @@ bool addResults(const QString &product)
         q.addBindValue(kFolder);
         q.exec();
         while (q.next())
-            sum += q.value(0).toString().size() + q.value(1).toInt() + q.value(2).toInt() + q.value(3).toInt();
+            sum += q.value(0).toString().size() + q.value(1).toInt() + q.value(2).toInt() + q.value(3).toInt()
+                   + q.value(4).toString().size();
     }
     return sum;
 }
@@ -165,7 +166,7 @@ int main(int argc, char **argv)
         db.setDatabaseName(product + u"/data/results.dat"_s);
         db.open();
         QSqlQuery q(db);
-        q.prepare(u"SELECT ExerciseName, ItemCount, CorrectCount, ResultsOK FROM Results "
+        q.prepare(u"SELECT ExerciseName, ItemCount, CorrectCount, ResultsOK, Report FROM Results "
                   u"WHERE PupilNo = ? AND ExerciseMapNo = ? ORDER BY PupilNo, ExerciseMapNo, ResultNo"_s);
         TMakeReportForm form;
         form.tbPupilMaps->First();

@@ -2,11 +2,11 @@
 
 #include <QString>
 
-class QDialog;
-
 #include <cstdint>
 #include <exception>
 #include <functional>
+
+class QDialog;
 
 namespace lx::exercise {
 

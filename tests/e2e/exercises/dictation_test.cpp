@@ -1,6 +1,4 @@
-#include "tests/exercises/moduleform.h"
-#include "tests/e2e/exercises/pupildriver.h"
-#include "tests/support/modal.h"
+#include "tests/e2e/exercises/exerciseturn.h"
 
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/typelist/typelist.h"
@@ -10,6 +8,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,23 +17,9 @@ namespace {
 // The dictation started from the launcher on the demo school, played as a pupil plays it: he
 // reads the flashed word, types it from memory and presses Enter; the Results row and the typing
 // list are read back afterwards.
-class DictationTurn : public lx::test::ModuleFormTest
+class DictationTurn : public lx::test::ExerciseTurn
 {
 protected:
-    int groupOf(int pupil)
-    {
-        auto pupils = table(Aliases::Central, u"pupils"_s);
-        pupils->Locate(u"PupilNo"_s, pupil);
-        return pupils->FieldByName(u"PupilMapNo"_s).AsInteger();
-    }
-    int currentExercise(int pupil)
-    {
-        auto settings = table(Aliases::Product, u"PSettings"_s);
-        settings->Locate(u"PupilNo"_s, pupil);
-        const int exercise = settings->FieldByName(u"ExerciseNo"_s).AsInteger();
-        m_check.SetActive(false);
-        return exercise;
-    }
     std::map<QString, std::pair<int, int>> typeList(int pupil)
     {
         auto t = table(Aliases::Product, TypeList::TableName);
@@ -46,69 +32,7 @@ protected:
         m_check.SetActive(false);
         return rows;
     }
-    void turn(int pupil, PupilDriver &driver)
-    {
-        {
-            auto registry = lx::desktop::openRegistrySection();
-            registry->setValue(u"LastPupilMapWorked"_s, groupOf(pupil));
-            registry->setValue(u"LastPupilWorked"_s, pupil);
-        }
-        m_check.SetActive(false);
-        m_arrows.stop();
-        lx::pupil::TMainFormLXNETPupil form;
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        driver.start();
-        lx::test::ClickAndFinish(form.btOK);
-        driver.stop();
-        EXPECT_TRUE(driver.exerciseSeen);
-        EXPECT_FALSE(driver.gaveUp);
-    }
 };
-
-void typeText(QWidget *form, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::KeyAction::Click, form, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// A pupil who reads each flashed word; `answer` gives what he types for it.
-PupilDriver::Play dictationPupil(QStringList &seenWords, const std::function<QString(const QString &)> &answer)
-{
-    auto seen = std::make_shared<QString>();
-    auto idleTicks = std::make_shared<int>(0);
-    return [&seenWords, answer, seen, idleTicks](QWidget *form) {
-        auto *balloon = form->findChild<QWidget *>(u"TextBalloon"_s);
-        auto *box = form->findChild<QWidget *>(u"PaintBox1"_s);
-        auto *typed = form->findChild<QLabel *>(u"UserStrLabel"_s);
-        if (!box || !typed)
-            return;
-        if (box->isHidden()) {
-            if (balloon && balloon->isVisible())
-                click(balloon);  // starts the run
-            return;
-        }
-        const QString shown = box->property("Text").toString();
-        if (!shown.isEmpty()) {
-            *seen = QString(shown).remove(u'-');  // after a mistake it comes by syllables
-            *idleTicks = 0;
-            return;
-        }
-        if (seen->isEmpty()) {
-            // The flash went by unseen: ask for the word again.
-            if (++*idleTicks > 40) {
-                *idleTicks = 0;
-                click(form->findChild<QWidget *>(u"btRepeat"_s));
-            }
-            return;
-        }
-        const QString word = *seen;
-        seen->clear();
-        seenWords << word;
-        typeText(form, answer(word));
-        QTest::keyClick(form, Qt::Key_Return);
-    };
-}
 
 TEST_F(DictationTurn, PlayedWholeFromTheLauncherUntilTheListIsMastered)
 {
@@ -122,15 +46,7 @@ TEST_F(DictationTurn, PlayedWholeFromTheLauncherUntilTheListIsMastered)
         auto registry = lx::desktop::openRegistrySection();
         registry->setValue(u"MaxSizeTypeList"_s, 0);
     }
-    auto list = table(Aliases::Product, TypeList::TableName);
-    for (list->First(); !list->Eof();) {
-        if (list->FieldByName(u"PupilNo"_s).AsInteger() == emma)
-            list->Delete();
-        else
-            list->Next();
-    }
-    list.reset();
-    m_check.SetActive(false);
+    clearTypeList(emma);
 
     QStringList seenWords;
     bool wrongDone = false;

@@ -206,12 +206,6 @@ QString readPuzzle(QWidget *form, int page)
     return {};
 }
 
-void typeText(QWidget *form, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::KeyAction::Click, form, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 // Every page of the word puzzles played whole from the launcher: the first word typed wrong once
 // (the spelling-error popup comes up), the others right.
 TEST_F(ExerciseTurn, WordPuzzlesPlayedWholeOnEveryPage)

@@ -5,6 +5,7 @@
 #include "tests/support/modal.h"
 
 #include "foundation/cells/wordbankcell.h"
+#include "foundation/typelist/typelist.h"
 #include "pupil/launcher/topract.h"
 
 #include <QTest>
@@ -32,15 +33,31 @@ protected:
         m_check.SetActive(false);
         return exercise;
     }
+    // The launcher comes up on this pupil, as the last one who worked on this computer.
+    void rememberPupil(int pupil)
+    {
+        auto registry = lx::desktop::openRegistrySection();
+        registry->setValue(u"LastPupilMapWorked"_s, groupOf(pupil));
+        registry->setValue(u"LastPupilWorked"_s, pupil);
+        m_check.SetActive(false);
+    }
+    // The pupil's typing list starts empty.
+    void clearTypeList(int pupil)
+    {
+        auto list = table(Aliases::Product, TypeList::TableName);
+        for (list->First(); !list->Eof();) {
+            if (list->FieldByName(u"PupilNo"_s).AsInteger() == pupil)
+                list->Delete();
+            else
+                list->Next();
+        }
+        list.reset();
+        m_check.SetActive(false);
+    }
     // One turn: the launcher comes up on the pupil, "Oefenen." is clicked, the driver plays.
     QString turn(int pupil, PupilDriver &driver)
     {
-        {
-            auto registry = lx::desktop::openRegistrySection();
-            registry->setValue(u"LastPupilMapWorked"_s, groupOf(pupil));
-            registry->setValue(u"LastPupilWorked"_s, pupil);
-        }
-        m_check.SetActive(false);
+        rememberPupil(pupil);
         m_arrows.stop();  // the driver answers the arrows here, as a pupil clicks them
         lx::pupil::TMainFormLXNETPupil form;
         form.show();

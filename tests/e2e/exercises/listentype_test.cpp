@@ -15,12 +15,6 @@ namespace {
 
 using lx::test::ExerciseTurn;
 
-void typeText(QWidget *form, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::KeyAction::Click, form, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 QStringList plainLines(const QStringList &report)
 {
     QStringList plain;

@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
+#include <memory>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -152,4 +154,47 @@ void click(QWidget *widget)
 {
     if (widget)
         QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void typeText(QWidget *form, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::KeyAction::Click, form, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+PupilDriver::Play dictationPupil(QStringList &seenWords, const std::function<QString(const QString &)> &answer)
+{
+    auto seen = std::make_shared<QString>();
+    auto idleTicks = std::make_shared<int>(0);
+    return [&seenWords, answer, seen, idleTicks](QWidget *form) {
+        auto *balloon = form->findChild<QWidget *>(u"TextBalloon"_s);
+        auto *box = form->findChild<QWidget *>(u"PaintBox1"_s);
+        auto *typed = form->findChild<QLabel *>(u"UserStrLabel"_s);
+        if (!box || !typed)
+            return;
+        if (box->isHidden()) {
+            if (balloon && balloon->isVisible())
+                click(balloon);  // starts the run
+            return;
+        }
+        const QString shown = box->property("Text").toString();
+        if (!shown.isEmpty()) {
+            *seen = QString(shown).remove(u'-');  // after a mistake it comes by syllables
+            *idleTicks = 0;
+            return;
+        }
+        if (seen->isEmpty()) {
+            // The flash went by unseen: ask for the word again.
+            if (++*idleTicks > 40) {
+                *idleTicks = 0;
+                click(form->findChild<QWidget *>(u"btRepeat"_s));
+            }
+            return;
+        }
+        const QString word = *seen;
+        seen->clear();
+        seenWords << word;
+        typeText(form, answer(word));
+        QTest::keyClick(form, Qt::Key_Return);
+    };
 }

@@ -52,3 +52,8 @@ private:
 QString textOf(QWidget *widget);
 int tagOf(QWidget *widget);
 void click(QWidget *widget);
+// Types the text into the form key by key, accented letters too.
+void typeText(QWidget *form, const QString &text);
+// A dictation pupil who reads each flashed word; `answer` gives what he types for it, and he
+// presses Enter. The words read are added to seenWords.
+PupilDriver::Play dictationPupil(QStringList &seenWords, const std::function<QString(const QString &)> &answer);

@@ -4,7 +4,6 @@
 #include "admin/results/results.h"
 #include "foundation/reports/makerep.h"
 #include "foundation/reports/resultrules.h"
-#include "foundation/typelist/typelist.h"
 #include "platform/base/clock.h"
 #include "pupil/launcher/pupilprogress.h"
 #include "utilities/care/dmlxnet3.h"
@@ -21,12 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using lx::test::ExerciseTurn;
-
-void typeText(QWidget *form, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::KeyAction::Click, form, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 // A turn that the end of the desktop session (a logout, a shutdown) cuts off, played from the
 // launcher as a pupil plays it; then every judge of the pupil's turns reads the row. The pupil's
@@ -48,6 +41,7 @@ public:
     int exerciseBefore = 0;
 
 protected:
+    Row expectOneCutOffRow(int pupil);
     void removeTurns(int pupil)
     {
         auto results = table(Aliases::Product, u"Results"_s);
@@ -63,12 +57,7 @@ protected:
     // The turn runs until the driver ends the session; the launcher goes with it.
     void cutOffTurn(int pupil, PupilDriver &driver)
     {
-        {
-            auto registry = lx::desktop::openRegistrySection();
-            registry->setValue(u"LastPupilMapWorked"_s, groupOf(pupil));
-            registry->setValue(u"LastPupilWorked"_s, pupil);
-        }
-        m_check.SetActive(false);
+        rememberPupil(pupil);
         m_arrows.stop();
         lx::pupil::TMainFormLXNETPupil form;
         EXPECT_TRUE(lx::test::RunToSessionEnd([&] {
@@ -131,12 +120,21 @@ const QList<Judge> &judges()
     return all;
 }
 
-void expectNoJudgePasses(SessionEndTurn &t, int pupil)
+// The pupil's one row: one item done, right, stored as cut off and passed for no judge.
+SessionEndTurn::Row SessionEndTurn::expectOneCutOffRow(int pupil)
 {
+    const auto rows = results(pupil);
+    EXPECT_EQ(rows.size(), 1);
+    const Row row = rows.value(0);
+    EXPECT_EQ(row.itemCount, 1);
+    EXPECT_EQ(row.correctCount, 1);
+    EXPECT_FALSE(row.resultsOK);
+    EXPECT_EQ(row.report.value(row.report.size() - 1), Reports::SessionEndLine());
     for (const Judge &judge : judges()) {
         SCOPED_TRACE(judge.name);
-        EXPECT_FALSE(judge.passed(t, pupil));
+        EXPECT_FALSE(judge.passed(*this, pupil));
     }
+    return row;
 }
 
 // The dictation: the first word typed right, the second wrong, then the session ends. The row
@@ -150,59 +148,22 @@ TEST_F(SessionEndTurn, ACutOffDictationPassesForNoJudge)
                              u"Emma"_s);
     exerciseBefore = exerciseNo;
     removeTurns(emma);
-    {
-        auto list = table(Aliases::Product, TypeList::TableName);
-        for (list->First(); !list->Eof();) {
-            if (list->FieldByName(u"PupilNo"_s).AsInteger() == emma)
-                list->Delete();
-            else
-                list->Next();
-        }
-    }
-    m_check.SetActive(false);
+    clearTypeList(emma);
 
-    QString seen;
-    int answered = 0;
-    int idleTicks = 0;
-    PupilDriver driver(u"TExercise_8Form"_s, [&](QWidget *form) {
-        auto *balloon = form->findChild<QWidget *>(u"TextBalloon"_s);
-        auto *box = form->findChild<QWidget *>(u"PaintBox1"_s);
-        if (!box || answered >= 2)
-            return;
-        if (box->isHidden()) {
-            if (balloon && balloon->isVisible())
-                click(balloon);  // starts the run
-            return;
-        }
-        const QString shown = box->property("Text").toString();
-        if (!shown.isEmpty()) {
-            seen = QString(shown).remove(u'-');
-            idleTicks = 0;
-            return;
-        }
-        if (seen.isEmpty()) {
-            if (++idleTicks > 40) {
-                idleTicks = 0;
-                click(form->findChild<QWidget *>(u"btRepeat"_s));
-            }
-            return;
-        }
-        ++answered;
-        typeText(form, answered == 1 ? seen : seen + u"x"_s);
-        seen.clear();
-        QTest::keyClick(form, Qt::Key_Return);
-        if (answered == 2)
-            lx::test::EndSession();
-    });
+    QStringList seenWords;
+    PupilDriver driver(u"TExercise_8Form"_s, dictationPupil(seenWords, [&seenWords](const QString &word) {
+                           if (seenWords.size() == 1)
+                               return word;
+                           // The session ends as the second word is typed wrong.
+                           if (seenWords.size() == 2)
+                               lx::test::EndSession();
+                           return word + u"x"_s;
+                       }));
     cutOffTurn(emma, driver);
 
-    const auto rows = results(emma);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].itemCount, 1);
-    EXPECT_EQ(rows[0].correctCount, 1);
-    EXPECT_FALSE(rows[0].resultsOK);
-    EXPECT_EQ(rows[0].report, QStringList{Reports::SessionEndLine()});
-    expectNoJudgePasses(*this, emma);
+    EXPECT_EQ(seenWords.size(), 2);
+    // No report was asked for: the row holds the line of its end only.
+    EXPECT_EQ(expectOneCutOffRow(emma).report, QStringList{Reports::SessionEndLine()});
 }
 
 // Syllable clicking with a norm that one word of four reaches: the first word clicked right, then
@@ -247,16 +208,8 @@ TEST_F(SessionEndTurn, ACutOffSyllableClickingTurnPassesForNoJudge)
     });
     cutOffTurn(daan, driver);
 
-    ASSERT_EQ(wordsSeen.size(), 2);
-    const auto rows = results(daan);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].itemCount, 1);
-    EXPECT_EQ(rows[0].correctCount, 1);
-    EXPECT_EQ(rows[0].percCorrect, 25);
-    EXPECT_FALSE(rows[0].resultsOK);
-    ASSERT_FALSE(rows[0].report.isEmpty());
-    EXPECT_EQ(rows[0].report.last(), Reports::SessionEndLine());
-    expectNoJudgePasses(*this, daan);
+    EXPECT_EQ(wordsSeen.size(), 2);
+    EXPECT_EQ(expectOneCutOffRow(daan).percCorrect, 25);
 }
 
 } // namespace
