@@ -499,7 +499,7 @@ void InstallDemoSchool(const InstallContext &context)
     if (demoPresent(demo.session)) {
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WithholdDemoCareFiles(context);
-        WriteDemoStick(context);
+        WriteDemoStick(context, demo.session);
         return;
     }
     QList<int> pupilNos;
@@ -515,7 +515,7 @@ void InstallDemoSchool(const InstallContext &context)
     addLanguageData(demo.session);
     addRecordings(demo.session, lists, *context.report);
     AddFlashRecordings(demo.session, context.productDir, contentLines(u"language/syllables.txt"_s), *context.report);
-    WriteDemoStick(context);
+    WriteDemoStick(context, demo.session);
     context.report->append(u"Demoschool toegevoegd: %1 groepen, %2 leerlingen, %3 woordenlijsten."_s
                                .arg(groups.size()).arg(pupilNos.size()).arg(lists.size()));
     demo.session.SetActive(false);
