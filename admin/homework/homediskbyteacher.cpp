@@ -120,11 +120,21 @@ void THomeDiskByTeacherForm::btMakeDiskClick()
                             this);
         return;
     }
+    // Refused before the drive is chosen: the stick keeps what it holds.
+    const int level = StickWriter::StickLevel(settings);
+    if (level == -1) {
+        lx::ui::warning(u"De oefening van "_s + firstName
+                            + u" is nog niet af en in de niveaulijst volgt geen oefening die af is, ik kan dus geen "
+                              u"huiswerk usb-stick maken. Kies in Oefeningen samenstellen een woordenlijst en een "
+                              u"oefenscherm bij de oefening, of kies een ander niveau."_s,
+                        this);
+        return;
+    }
     TTable exercises(Aliases::Product, u"Exer"_s);
     exercises.SetReadOnly(true);
     exercises.SetIndexFieldNames(u"ExerciseNo"_s);
     exercises.Open();
-    if (exercises.FindKey({settings.FieldByName(u"ExerciseNo"_s).AsInteger()})) {
+    if (exercises.FindKey({level})) {
         const int page = exercises.FieldByName(u"ExercisePageNo"_s).AsInteger();
         if (page == 1 || page == 3) {
             lx::ui::warning(u"Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."_s, this);
@@ -136,17 +146,17 @@ void THomeDiskByTeacherForm::btMakeDiskClick()
     QString drive = u"e"_s;
     if (Misc::ChooseDrive(drive, true, u"Kies het station en klik op OK."_s, this)) {
         CFG.LastDrive = drive;
-        lx::ui::runGuarded([this, &drive] {
+        lx::ui::runGuarded([this, &drive, level] {
             const QString identity = StickWriter::GetHuiswerkIDStr(drive);
             // A stick of another product stays as it is.
             if (identity.isEmpty() || identity == StickFiles::ProductIdentity)
-                MakeHomeworkDisk(drive);
+                MakeHomeworkDisk(drive, level);
             return true;
         });
     }
 }
 
-void THomeDiskByTeacherForm::MakeHomeworkDisk(const QString &drive)
+void THomeDiskByTeacherForm::MakeHomeworkDisk(const QString &drive, int exerciseNo)
 {
     TTable settings(Aliases::Product, u"PSettings"_s);
     settings.SetReadOnly(true);
@@ -157,7 +167,7 @@ void THomeDiskByTeacherForm::MakeHomeworkDisk(const QString &drive)
     TTable &pupils = Grids->pupils();
     const StickWriter::TStickContent content = StickWriter::ContentFromSettings(
         pupils.FieldByName(u"FirstName"_s).AsString(), pupils.FieldByName(u"PupilMapNo"_s).AsInteger(),
-        pupils.FieldByName(u"PupilNo"_s).AsInteger(), settings, false);
+        pupils.FieldByName(u"PupilNo"_s).AsInteger(), settings, exerciseNo, false);
     StickWriter::RunWriter(this, drive, content, {80, 85}, false);
 }
 

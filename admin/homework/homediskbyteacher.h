@@ -32,7 +32,8 @@ protected:
     void reject() override;
 
 private:
-    void MakeHomeworkDisk(const QString &drive);
+    // The stick of the chosen pupil with this level (StickWriter::StickLevel).
+    void MakeHomeworkDisk(const QString &drive, int exerciseNo);
 };
 
 } // namespace lx::admin

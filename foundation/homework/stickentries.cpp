@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace StickEntries {
@@ -81,6 +87,19 @@ void ClearForWriting(const QString &stickFolder, const QString &name)
         throw PupilDat::EStickFileError(
             u"Op de usb-stick staat \"%1\", maar dat is geen gewoon bestand. Haal het van de usb-stick en "
             u"probeer het opnieuw."_s.arg(shown(stickFolder, name)));
+}
+
+bool WriteRefused(const QString &stickFolder)
+{
+#ifdef Q_OS_UNIX
+    // The rights of the account the program runs as, and the file system's own refusal.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(stickFolder).constData(), W_OK, AT_EACCESS) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+#else
+    const QFileInfo folder(stickFolder);
+    return folder.isDir() && !folder.isWritable();
+#endif
 }
 
 } // namespace StickEntries

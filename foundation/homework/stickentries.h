@@ -28,5 +28,8 @@ void CheckWritable(const QString &stickFolder, const QString &name);
 void ClearForWriting(const QString &stickFolder, const QString &name);
 // Throws when the stick folder itself is a link or no folder.
 void CheckStickFolder(const QString &stickFolder);
+// Whether the stick folder is there but this account may not write in it: no right to, or a
+// stick that is write-protected or mounted read-only. False for a folder that is gone.
+bool WriteRefused(const QString &stickFolder);
 
 } // namespace StickEntries

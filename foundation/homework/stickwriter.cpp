@@ -3,6 +3,7 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/homework/stickentries.h"
 #include "foundation/homework/stickfiles.h"
+#include "foundation/levels/unfinished.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 
@@ -68,8 +69,15 @@ QString HomeProgramName()
 #endif
 }
 
+int StickLevel(const lx::db::TTable &settings)
+{
+    return lx::levels::PractisedLevel(settings.FieldByName(u"ExerciseMapNo"_s).AsInteger(),
+                                      settings.FieldByName(u"ExerciseNo"_s).AsInteger(),
+                                      settings.FieldByName(u"ExerciseList"_s).AsString());
+}
+
 TStickContent ContentFromSettings(const QString &name, int pupilMapNo, int pupilNo, const lx::db::TTable &settings,
-                                  bool lookupByFolder)
+                                  int exerciseNo, bool lookupByFolder)
 {
     const auto field = [&settings](const QString &fieldName) { return settings.FieldByName(fieldName).AsInteger(); };
     const auto flag = [&settings](const QString &fieldName) { return settings.FieldByName(fieldName).AsBoolean(); };
@@ -79,7 +87,7 @@ TStickContent ContentFromSettings(const QString &name, int pupilMapNo, int pupil
     r.PupilMapNo = pupilMapNo;
     r.PupilNo = pupilNo;
     r.ExerciseMapNo = field(u"ExerciseMapNo"_s);
-    r.ExerciseNo = field(u"ExerciseNo"_s);
+    r.ExerciseNo = exerciseNo;
     r.Ex7ShowCompliments = flag(u"Ex7ShowCompliments"_s);
     r.Ex7SkipWordCount = field(u"Ex7SkipWordCount"_s);
     r.Ex7PercCorrect = field(u"Ex7PercCorrect"_s);
@@ -152,7 +160,8 @@ TStickState InspectStick(const QString &stickFolder)
 
 QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record, TAsking asking)
 {
-    const bool otherPupil = state.HasRecord && state.Record.PupilNo != record.PupilNo;
+    // No pupil has number 0: such a record (an early demo stick) belongs to nobody.
+    const bool otherPupil = state.HasRecord && state.Record.PupilNo != 0 && state.Record.PupilNo != record.PupilNo;
     const QString owner = state.HasRecord ? state.Record.Name : QString();
     const QString wilt = asking == TAsking::Pupil ? u"Wil je"_s : u"Wilt u"_s;
     if (otherPupil && state.HasResults)
@@ -166,8 +175,10 @@ QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord
     return {};
 }
 
-void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
-                const TProgressSteps &steps, TProgress &progress, TSyllables &syllables)
+namespace {
+
+void writeFolder(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
+                 const TProgressSteps &steps, TProgress &progress, TSyllables &syllables)
 {
     PupilDat::TPupilRecord record = content.Record;
     record.Checksum = 0;
@@ -179,8 +190,11 @@ void WriteStick(const QString &stickFolder, const QString &mainDir, const TStick
         StickEntries::ClearForWriting(stickFolder, name);
 
     progress.SetActivity(u"Ik verwijder de oude woordenlijsten"_s);
-    removeOld(stickFolder, u"0.txt"_s);
     removeOld(stickFolder, u"results.txt"_s);
+    // The old word list goes only with a new one in its place: written beside it and renamed
+    // over it, so a write that fails leaves the pupil the list he had.
+    if (!content.WordListText)
+        removeOld(stickFolder, u"0.txt"_s);
     progress.SetProgress(25);
 
     if (content.WordListText) {
@@ -208,6 +222,23 @@ void WriteStick(const QString &stickFolder, const QString &mainDir, const TStick
     if (!QFileInfo::exists(inFolder(stickFolder, u"lxhome.hlp"_s)))
         copyToStick(mainDir, stickFolder, u"lxhome.hlp"_s);
     progress.SetProgress(100);
+}
+
+} // namespace
+
+void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
+                const TProgressSteps &steps, TProgress &progress, TSyllables &syllables)
+{
+    try {
+        writeFolder(stickFolder, mainDir, content, steps, progress, syllables);
+    } catch (const PupilDat::EStickFileError &) {
+        // A folder this account may not write in is no full or pulled stick.
+        if (StickEntries::WriteRefused(stickFolder))
+            fail(u"Ik mag niet schrijven in de map \"%1\" op de usb-stick: deze gebruiker heeft daar geen "
+                 u"schrijfrechten, of de usb-stick is beveiligd tegen schrijven."_s
+                     .arg(QDir::toNativeSeparators(stickFolder)));
+        throw;
+    }
 }
 
 } // namespace StickWriter

@@ -40,12 +40,17 @@ struct TStickContent
     std::optional<QString> WordListText; // the word list's text; none when the list is gone
 };
 
-// The stick of a pupil from his settings row (the current row of a PSettings cursor): the record
-// with the given name and the settings' norms, and the word list of his current exercise, looked
-// up by folder and number, or by number alone as the teacher program does. Reads Exer and LISTS
-// of the product database.
+// The level a stick carries for a pupil's settings row (the current row of a PSettings cursor):
+// the level he practises (lx::levels::PractisedLevel), so a stick never holds an exercise without
+// its screen. -1 when no such level is left; the writers then refuse before the stick is touched.
+int StickLevel(const lx::db::TTable &settings);
+
+// The stick of a pupil from his settings row: the record with the given name, the settings' norms
+// and the level exerciseNo (StickLevel), and that exercise's word list, looked up by folder and
+// number, or by number alone as the teacher program does. Reads Exer and LISTS of the product
+// database.
 TStickContent ContentFromSettings(const QString &name, int pupilMapNo, int pupilNo, const lx::db::TTable &settings,
-                                  bool lookupByFolder);
+                                  int exerciseNo, bool lookupByFolder);
 
 // What a stick holds before it is written.
 struct TStickState
@@ -71,11 +76,13 @@ enum class TAsking { Teacher, Pupil };
 QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord &record,
                           TAsking asking = TAsking::Teacher);
 
-// Writes the stick folder: removes the old word list and results log, writes "0.txt" (when the
-// content has a word list) and "pupil.dat", copies the home program when the stick's copy is
-// missing or older or newer than the product folder's, the settings and sound files, and the help
-// file when it is missing. Files that the product folder lacks are left out. Throws
-// EStickFileError, naming the file, when a step fails; the stick then says nothing is ready.
+// Writes the stick folder: removes the old results log, writes "0.txt" over the old word list
+// (or, when the content has no word list, removes the old one) and "pupil.dat", copies the home
+// program when the stick's copy is missing or older or newer than the product folder's, the
+// settings and sound files, and the help file when it is missing. Files that the product folder
+// lacks are left out. Throws EStickFileError, naming the file, when a step fails (naming the
+// folder when this account may not write in it); the stick then says nothing is ready, and the
+// old word list is still there unless the new one replaced it.
 void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
                 const TProgressSteps &steps, TProgress &progress, TSyllables &syllables);
 

@@ -44,6 +44,14 @@ constexpr char16_t StickGoneText[] = u"Ik kan je oefening niet op de stick bewar
 const QString UnusableFileText = u"Op de stick staat een bestand dat ik niet mag gebruiken: \"%1\". Daarom kan ik je "
                                   u"oefening niet op de stick bewaren. Laat de leerkracht de huiswerk usb-stick opnieuw "
                                   u"maken."_s;
+// The stick is there, but this account may not write on it (no right to, or write-protected):
+// putting it back is no use.
+QString writeRefusedText(const QString &stickFolder, const QString &what)
+{
+    return u"Ik mag niet schrijven in de map \"%1\" op de stick. Daarom kan ik %2 niet op de stick bewaren. Laat "
+           u"de leerkracht de huiswerk usb-stick opnieuw maken."_s
+        .arg(QDir::toNativeSeparators(stickFolder), what);
+}
 constexpr int CaretHidden = 800;
 constexpr int CaretShown = 300;
 constexpr int MaxTypedWidth = 296;
@@ -955,6 +963,8 @@ QString TMainForm::PendingProblem() const
         if (StickEntries::Entry(StickFolder(), name) == StickEntries::TEntry::Refused)
             return UnusableFileText.arg(name);
     }
+    if (StickEntries::WriteRefused(StickFolder()))
+        return writeRefusedText(StickFolder(), u"je oefening"_s);
     return QString::fromUtf16(StickGoneText);
 }
 
@@ -1009,7 +1019,13 @@ void TMainForm::btPupilDataClick()
         return;
     PupilDat::TPupilRecord changed = Record;
     changed.Ex8FlashTime = form.FlashTime();
-    PupilDat::WritePupilDat(StickFolder(), changed);
+    try {
+        PupilDat::WritePupilDat(StickFolder(), changed);
+    } catch (const PupilDat::EStickFileError &) {
+        if (StickEntries::WriteRefused(StickFolder()))
+            throw PupilDat::EStickFileError(writeRefusedText(StickFolder(), u"de nieuwe flitstijd"_s));
+        throw;
+    }
     Record = changed;
 }
 

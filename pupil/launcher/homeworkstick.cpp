@@ -48,9 +48,18 @@ void MakeHomeworkStick(QWidget *owner, lx::db::TTable &pupils, lx::db::TTable &s
 {
     if (StickWriter::Writing() || pupils.IsEmpty() || settings.IsEmpty())
         return;
+    const QString firstName = pupils.FieldByName(u"FirstName"_s).AsString();
     if (settings.FieldByName(u"Tag"_s).AsInteger() != 0) {
-        lx::ui::information(pupils.FieldByName(u"FirstName"_s).AsString()
-                                + u" is klaar met dit programma, ik kan dus geen huiswerk usb-stick maken."_s,
+        lx::ui::information(firstName + u" is klaar met dit programma, ik kan dus geen huiswerk usb-stick maken."_s,
+                            owner);
+        return;
+    }
+    // Refused before the drive is chosen: the stick keeps what it holds.
+    const int level = StickWriter::StickLevel(settings);
+    if (level == -1) {
+        lx::ui::information(u"De oefening van "_s + firstName
+                                + u" is nog niet klaar, ik kan dus geen huiswerk usb-stick maken. Waarschuw de "
+                                  u"meester of juf."_s,
                             owner);
         return;
     }
@@ -61,7 +70,7 @@ void MakeHomeworkStick(QWidget *owner, lx::db::TTable &pupils, lx::db::TTable &s
     const int pupilNo = pupils.FieldByName(u"PupilNo"_s).AsInteger();
     const StickWriter::TStickContent content = StickWriter::ContentFromSettings(
         pupils.FieldByName(u"FullName"_s).AsString(), pupils.FieldByName(u"PupilMapNo"_s).AsInteger(), pupilNo,
-        settings, true);
+        settings, level, true);
     // Only a stick that was really written is logged as made.
     if (StickWriter::RunWriter(owner, drive, content, {70, 80}, true))
         Misc::WriteActivityLog(pupilNo, StickMadeAction(drive));

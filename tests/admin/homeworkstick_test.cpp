@@ -92,6 +92,21 @@ protected:
         return p;
     }
 
+    // The launcher's cursors on the pupil: his row, with the full name, and his settings row.
+    static std::pair<std::unique_ptr<TTable>, std::unique_ptr<TTable>> launcherCursors(int pupil)
+    {
+        auto pupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
+        Zandor::AddFullNameField(*pupils);
+        pupils->SetIndexFieldNames(u"PupilNo"_s);
+        pupils->Open();
+        EXPECT_TRUE(pupils->FindKey({pupil}));
+        auto settings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
+        settings->SetIndexFieldNames(u"PupilNo"_s);
+        settings->Open();
+        EXPECT_TRUE(settings->FindKey({pupil}));
+        return {std::move(pupils), std::move(settings)};
+    }
+
     QString stick() const { return QDir(m_drive.path()).filePath(u"lexvane"_s); }
     QString onStick(const QString &name) const { return QDir(stick()).filePath(name); }
     void put(const QString &name, const QByteArray &bytes)
@@ -276,15 +291,7 @@ TEST_F(HomeworkStick, AFailingCopyIsReportedInsteadOfReady)
 TEST_F(HomeworkStick, LauncherWritesTheFullNameLogsItAndCannotStartTwiceWhileWriting)
 {
     const StickPupil p = addPupil(u"Mila"_s, 1); // a page the teacher program refuses
-    auto pupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-    Zandor::AddFullNameField(*pupils);
-    pupils->SetIndexFieldNames(u"PupilNo"_s);
-    pupils->Open();
-    ASSERT_TRUE(pupils->FindKey({p.pupil}));
-    auto settings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
-    settings->SetIndexFieldNames(u"PupilNo"_s);
-    settings->Open();
-    ASSERT_TRUE(settings->FindKey({p.pupil}));
+    auto [pupils, settings] = launcherCursors(p.pupil);
 
     // While the progress window shows, the button is pressed again.
     int secondStarts = 0;
@@ -317,6 +324,132 @@ TEST_F(HomeworkStick, LauncherWritesTheFullNameLogsItAndCannotStartTwiceWhileWri
     EXPECT_EQ(rows, 1);
 }
 
+// Answers every drive dialog with OK and counts them, so a dialog that should not have come
+// shows in the count instead of holding the test up.
+class DriveDialogs : public QObject
+{
+public:
+    DriveDialogs()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<TInsertDiskBase *>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) {
+                ++shown;
+                dialog->OpenButton->click();
+            }
+        });
+        m_timer.start(20);
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// A pupil whose current level is an exercise without its screen ("Nieuwe oefening", as "Nieuw"
+// leaves it). Both writers pass over it to the next level of his list that can run, as the
+// launcher does; with none left they refuse before the drive is chosen, and the stick keeps its
+// word list and record.
+struct UnfinishedRow
+{
+    const char *name;
+    bool byTeacher;
+    bool nextLevelCanRun;
+};
+
+class UnfinishedLevel : public HomeworkStick, public ::testing::WithParamInterface<UnfinishedRow>
+{};
+
+TEST_P(UnfinishedLevel, IsPassedOverOrRefusedBeforeTheStickIsTouched)
+{
+    const UnfinishedRow &row = GetParam();
+    // The exercise that can run, with its word list, and the unfinished one in the same folder.
+    const StickPupil p = addPupil(u"Kees"_s, 5, u"olifant kat"_s);
+    const int unfinished = p.exercise + 1000;
+    add(Aliases::Product, u"Exer"_s, {{u"ExerciseNo"_s, unfinished}, {u"ExerciseMapNo"_s, p.folder}, {u"Page"_s, 5},
+                                     {u"Name"_s, u"Nieuwe oefening"_s}, {u"ExercisePageNo"_s, 0}, {u"WordListNo"_s, 0}});
+    const QString runnable = u"%1|Oefening|0|4|1|"_s.arg(p.exercise);
+    const QString current = u"%1|Nieuwe oefening|0|5|1|"_s.arg(unfinished);
+    setSettings(p.pupil, u"ExerciseNo"_s, unfinished);
+    setSettings(p.pupil, u"ExerciseList"_s,
+                (row.nextLevelCanRun ? QStringList{current, runnable} : QStringList{runnable, current}).join(u"\r\n"_s)
+                    + u"\r\n"_s);
+
+    // The stick as the pupil's earlier homework left it.
+    PupilDat::TPupilRecord earlier;
+    earlier.Name = u"Kees"_s;
+    earlier.PupilNo = p.pupil;
+    earlier.ExerciseNo = p.exercise;
+    earlier.HomeKind = 9;
+    put(u"0.txt"_s, "k-a-t\r\n");
+    earlier.Checksum = XDos::WordListChecksum({u"k-a-t"_s});
+    PupilDat::WritePupilDat(stick(), earlier);
+    const QByteArray earlierRecord = [&] {
+        QFile file(onStick(u"pupil.dat"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    lx::ui::ScriptedBoxes boxes;
+    DriveDialogs drives;
+    if (row.byTeacher) {
+        THomeDiskByTeacherForm form;
+        ASSERT_TRUE(form.Grids->LocateGroup(p.group));
+        ASSERT_TRUE(form.Grids->LocatePupil(p.pupil));
+        form.btMakeDiskClick();
+    } else {
+        auto [pupils, settings] = launcherCursors(p.pupil);
+        lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+    }
+
+    QStringList words;
+    if (row.nextLevelCanRun) {
+        EXPECT_EQ(drives.shown, 1);
+        EXPECT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
+        const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(stick());
+        EXPECT_EQ(record.ExerciseNo, p.exercise);
+        ASSERT_TRUE(StickFiles::ReadWordList(stick(), words));
+        EXPECT_EQ(words.size(), 2);
+        EXPECT_EQ(record.Checksum, XDos::WordListChecksum(words));
+        // The school's settings keep his level: the launcher passes over it at his next turn.
+        EXPECT_EQ(settingsOf(p.pupil)->FieldByName(u"ExerciseNo"_s).AsInteger(), unfinished);
+    } else {
+        EXPECT_EQ(drives.shown, 0);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts()[0].startsWith(u"De oefening van Kees is nog niet "_s))
+            << boxes.texts()[0].toStdString();
+        ASSERT_TRUE(StickFiles::ReadWordList(stick(), words));
+        EXPECT_EQ(words, QStringList{u"k-a-t"_s});
+        QFile record(onStick(u"pupil.dat"_s));
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        EXPECT_EQ(record.readAll(), earlierRecord);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, UnfinishedLevel,
+                         ::testing::Values(UnfinishedRow{"teacherPassesOver", true, true},
+                                           UnfinishedRow{"teacherRefuses", true, false},
+                                           UnfinishedRow{"launcherPassesOver", false, true},
+                                           UnfinishedRow{"launcherRefuses", false, false}),
+                         lx::test::RowName());
+
+// The demo stick is Sanne's: making her homework on it in the launcher asks her nothing.
+TEST_F(HomeworkStick, LauncherAsksSanneNothingAboutTheDemoStickThatIsHers)
+{
+    const QString demoStick = QDir(ProductDir()).filePath(u"../usb-stick/lexvane"_s);
+    ASSERT_TRUE(QDir().mkpath(stick()));
+    for (const QString &name : QDir(demoStick).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(demoStick).filePath(name), onStick(name))) << name.toStdString();
+    const int sanne = pupilNo(u"Sanne"_s);
+    ASSERT_EQ(PupilDat::ReadPupilDat(stick()).PupilNo, sanne);
+
+    auto [pupils, settings] = launcherCursors(sanne);
+    lx::ui::ScriptedBoxes boxes;
+    DriveDialogs drives;
+    lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+    EXPECT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
+    EXPECT_EQ(PupilDat::ReadPupilDat(stick()).Name, u"Sanne de Vries"_s);
+}
+
 // The log line names the station by its short name, whole within the log's 40 characters,
 // however deep the station's folder lies; never a path cut off in the middle.
 struct StationRow
@@ -347,28 +480,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HomeworkStick, LauncherRefusesAFinishedPupilAndSaysWhenTheStickIsAnotherProducts)
 {
-    const auto cursors = [](const StickPupil &p) {
-        auto pupils = std::make_unique<TTable>(Aliases::Central, u"pupils"_s);
-        Zandor::AddFullNameField(*pupils);
-        pupils->SetIndexFieldNames(u"PupilNo"_s);
-        pupils->Open();
-        EXPECT_TRUE(pupils->FindKey({p.pupil}));
-        auto settings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
-        settings->SetIndexFieldNames(u"PupilNo"_s);
-        settings->Open();
-        EXPECT_TRUE(settings->FindKey({p.pupil}));
-        return std::pair{std::move(pupils), std::move(settings)};
-    };
     lx::ui::ScriptedBoxes boxes;
     {
-        auto [pupils, settings] = cursors(addPupil(u"Olaf"_s, 5, u"kat"_s, 1));
+        auto [pupils, settings] = launcherCursors(addPupil(u"Olaf"_s, 5, u"kat"_s, 1).pupil);
         lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
         EXPECT_EQ(boxes.texts(), QStringList{u"Olaf is klaar met dit programma, ik kan dus geen huiswerk usb-stick maken."_s});
         EXPECT_FALSE(QFileInfo::exists(stick()));
     }
     put(u"info.ini"_s, "[info]\r\nname=pelmo\r\n");
     boxes.clear();
-    auto [pupils, settings] = cursors(addPupil(u"Pien"_s));
+    auto [pupils, settings] = launcherCursors(addPupil(u"Pien"_s).pupil);
     auto onInsertDiskForm2 = lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
     lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
     ASSERT_EQ(boxes.texts().size(), 1);

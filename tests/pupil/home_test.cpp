@@ -15,6 +15,7 @@
 #include "pupil/home/homework.h"
 #include "pupil/home/mainform.h"
 #include "tests/support/demoschool.h"
+#include "tests/support/otheraccount.h"
 #include "tests/support/rowname.h"
 #include "tests/support/sessionend.h"
 
@@ -488,6 +489,60 @@ TEST_F(HomeStick, ALinkedResultsLogIsNamedAndTheRunKept)
     QFile log(outside);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), QByteArray("geheim\r\n"));
+}
+
+// A stick folder this account may not write in (made for another account, or write-protected):
+// the pupil is told so, and that the teacher should make the stick again, not that the stick was
+// pulled out. Every write says it: the run, the kept run at the next start and at closing, and
+// the flash time. Once the folder may be written again, the kept run is stored.
+TEST_F(HomeStick, AFolderItMayNotWriteIsNamedNotTakenForAPulledStick)
+{
+    writeStick({FourWords, 7, 60, 3});
+    const QString stick = m_dir.path();
+    // The school's group may read the stick, only its owner may write.
+    for (const QString &name : QDir(stick).entryList(QDir::Files))
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.filePath(name), 0, lx::test::SchoolGroup, 0640));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(stick, 0, lx::test::SchoolGroup, 0750));
+    const auto refused = [&](const QString &what) {
+        return u"Ik mag niet schrijven in de map \"%1\" op de stick. Daarom kan ik %2 niet op de stick bewaren. "
+               u"Laat de leerkracht de huiswerk usb-stick opnieuw maken."_s
+            .arg(QDir::toNativeSeparators(stick), what);
+    };
+    const QString run = refused(u"je oefening"_s);
+    TMainForm form;
+    form.show();
+    {
+        lx::test::AsAccount pupil(lx::test::PupilAccount);
+        ASSERT_TRUE(pupil.Active());
+        click(form.btPractice);
+        ASSERT_TRUE(form.Running) << m_boxes.texts().join(u" / "_s).toStdString();
+        playRight(form);
+        EXPECT_EQ(m_boxes.texts(), QStringList{run});
+
+        click(form.btPractice);
+        EXPECT_FALSE(form.Running);
+        EXPECT_EQ(m_boxes.texts(), (QStringList{run, run}));
+        m_boxes.queue(lx::ui::Answer::No);
+        EXPECT_FALSE(form.close());
+        EXPECT_EQ(m_boxes.texts().last(),
+                  u"Je laatste oefening is nog niet bewaard. "_s + run + u" Wil je stoppen zonder je oefening te bewaren?"_s);
+
+        auto answer = lx::test::OnModal<lx::home::TBrPupilForm>([](lx::home::TBrPupilForm *settings) {
+            settings->tbPelmoDuur->setValue(15);
+            settings->OKButton->click();
+        });
+        click(form.btPupilData);
+        EXPECT_TRUE(answer.Wait());
+        EXPECT_EQ(m_boxes.texts().last(), refused(u"de nieuwe flitstijd"_s));
+    }
+    EXPECT_EQ(record().HomeKind, 7);
+    EXPECT_TRUE(results().isEmpty());
+
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(stick, 0, lx::test::SchoolGroup, 0770));
+    click(form.btPractice);
+    EXPECT_TRUE(form.Running);
+    EXPECT_EQ(record().HomeKind, 9);
+    EXPECT_EQ(results().count(u"Deze oefening is voldoende gemaakt"_s), 1);
 }
 
 struct NormRow

@@ -491,7 +491,7 @@ void InstallDemoSchool(const InstallContext &context)
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WithholdDemoCareFiles(context);
         AddDemoSplits(demo.session, context.productDir, false, *context.report);
-        WriteDemoStick(context);
+        WriteDemoStick(context, demo.session);
         return;
     }
     QList<int> pupilNos;
@@ -508,7 +508,7 @@ void InstallDemoSchool(const InstallContext &context)
     AddDemoSplits(demo.session, context.productDir, true, *context.report);
     addRecordings(demo.session, lists, *context.report);
     AddFlashRecordings(demo.session, context.productDir, DemoSplitTable(), *context.report);
-    WriteDemoStick(context);
+    WriteDemoStick(context, demo.session);
     context.report->append(u"Demoschool toegevoegd: %1 groepen, %2 leerlingen, %3 woordenlijsten."_s
                                .arg(groups.size()).arg(pupilNos.size()).arg(lists.size()));
     demo.session.SetActive(false);

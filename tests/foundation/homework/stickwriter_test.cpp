@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,19 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QString onStick(const QString &name) const { return QDir(m_stick).filePath(name); }
+    // Runs the step as on a full stick: no file grows beyond 16 KiB.
+    static void onFullStick(const std::function<void()> &step)
+    {
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        struct rlimit full = limit;
+        full.rlim_cur = 16 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        step();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+    }
     static void setDate(const QString &path, const QDateTime &date)
     {
         QFile file(path);
@@ -205,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OverwriteRow{"resultsWithoutRecord", false, 0, true, "Op de usb-stick staan nog resultaten"},
                       OverwriteRow{"otherPupil", true, 9, false, "Deze usb-stick is van Daan. Wilt u er het huiswerk van Sanne"},
                       OverwriteRow{"otherPupilWithResults", true, 9, true, "Deze usb-stick is van Daan en er staan nog resultaten"},
+                      // No pupil has number 0: the demo stick of an earlier installation is nobody's.
+                      OverwriteRow{"recordOfNobody", true, 0, false, ""},
+                      OverwriteRow{"recordOfNobodyWithResults", true, 0, true, "Op de usb-stick staan nog resultaten"},
                       // The launcher speaks to the pupil as everywhere else: "je", never "u".
                       OverwriteRow{"otherPupilAskedByThePupil", true, 9, false,
                                    "Deze usb-stick is van Daan. Wil je er het huiswerk van Sanne op zetten?", TAsking::Pupil},
@@ -460,24 +477,73 @@ TEST_F(StickDrive, ACopyThatFailsKeepsTheOldFile)
     setDate(onStick(HomeProgramName()), QDateTime::currentDateTime().addDays(-3));
     put(m_product.path(), HomeProgramName(), QByteArray(64 * 1024, 'x'));
 
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    struct rlimit full = limit;
-    full.rlim_cur = 16 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     QString message;
-    try {
-        write(content());
-    } catch (const PupilDat::EStickFileError &error) {
-        message = error.message();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
+    ASSERT_NO_FATAL_FAILURE(onFullStick([&] {
+        try {
+            write(content());
+        } catch (const PupilDat::EStickFileError &error) {
+            message = error.message();
+        }
+    }));
 
     EXPECT_TRUE(message.contains(HomeProgramName())) << message.toStdString();
     EXPECT_EQ(read(m_stick, HomeProgramName()), QByteArray("ELF-stick-oud"));
     EXPECT_EQ(QDir(m_stick).entryList(QDir::Files | QDir::Hidden).filter(u".lxhome"_s), QStringList());
+}
+
+// A word list that cannot be written (a full stick) leaves the pupil the list he had, whole:
+// the old list goes only with the new one in its place.
+TEST_F(StickDrive, AWordListThatCannotBeWrittenKeepsTheOldOne)
+{
+    write(content(u"kat"_s));
+    const QByteArray oldList = read(m_stick, u"0.txt"_s);
+    const QByteArray oldRecord = read(m_stick, u"pupil.dat"_s);
+    ASSERT_FALSE(oldList.isEmpty());
+    QString words;
+    for (int i = 0; i < 4000; ++i)
+        words += u"olifant "_s;
+
+    bool failed = false;
+    ASSERT_NO_FATAL_FAILURE(onFullStick([&] {
+        try {
+            write(content(words));
+        } catch (const PupilDat::EStickFileError &) {
+            failed = true;
+        }
+    }));
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(read(m_stick, u"0.txt"_s), oldList);
+    EXPECT_EQ(read(m_stick, u"pupil.dat"_s), oldRecord);
+}
+
+// A stick folder this account may not write in (another account's station, a write-protected
+// stick) is named as such, not taken for a full or pulled stick; the stick keeps what it held.
+TEST_F(StickDrive, AFolderThisAccountMayNotWriteIsNamed)
+{
+    write(content(u"kat"_s));
+    const QStringList before = QDir(m_stick).entryList(QDir::Files);
+    const QByteArray list = read(m_stick, u"0.txt"_s);
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_product.path(), 0, 0, 0755));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_drive.path(), 0, 0, 0755));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_stick, 0, 0, 0755));
+    for (const QString &name : before)
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(onStick(name), 0, 0, 0644));
+    QString message;
+    {
+        lx::test::AsAccount pupil(lx::test::PupilAccount);
+        ASSERT_TRUE(pupil.Active());
+        try {
+            write(content(u"olifant"_s));
+        } catch (const PupilDat::EStickFileError &error) {
+            message = error.message();
+        }
+    }
+    EXPECT_TRUE(message.startsWith(u"Ik mag niet schrijven in de map \"%1\" op de usb-stick"_s.arg(
+        QDir::toNativeSeparators(m_stick))))
+        << message.toStdString();
+    EXPECT_EQ(QDir(m_stick).entryList(QDir::Files), before);
+    EXPECT_EQ(read(m_stick, u"0.txt"_s), list);
 }
 
 // The copies get the rights of a new file of the writer, not those of the product folder's files;

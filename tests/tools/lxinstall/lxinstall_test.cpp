@@ -1,5 +1,6 @@
 #include "tools/lxinstall/installer.h"
 
+#include "foundation/homework/pupildat.h"
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -253,6 +254,76 @@ TEST(LxInstall, PupilsFilesOfTheDemoSchoolAreKeptFromOtherAccounts)
     for (const QString &file : std::as_const(files))
         EXPECT_EQ(modeOf(file), mode_t(0660)) << file.toStdString();
 }
+
+// The demo stick is Sanne's: her pupil number, group and level, as the school's stick writer
+// stores them, so the launcher takes it for her own. A stick an earlier run left without her
+// numbers gets them when lxinstall runs again, but only as that run left it: a stick she
+// practised on stays as it is.
+struct DemoStickRow
+{
+    const char *name;
+    bool results;
+    int homeKind;
+    bool mended;
+};
+
+class DemoStickNumbers : public ::testing::TestWithParam<DemoStickRow>
+{};
+
+TEST_P(DemoStickNumbers, AreSannesAndAnEarlyUntouchedStickGetsThem)
+{
+    const DemoStickRow &row = GetParam();
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(dir.path()));
+    const QString stick = dir.filePath(u"usb-stick/lexvane"_s);
+    PupilDat::TPupilRecord sanne;
+    {
+        lx::db::TSession session(u"check"_s);
+        session.Database(u"Lexvane"_s).SetDirectory(dir.filePath(u"lxnet3/data"_s));
+        session.Database(u"CDBZANDOR"_s).SetDirectory(dir.filePath(u"cdbzandor/data"_s));
+        lx::db::TTable pupils(u"CDBZANDOR"_s, u"pupils"_s);
+        pupils.SetSession(session);
+        pupils.Open();
+        ASSERT_TRUE(pupils.Locate(u"FirstName"_s, u"Sanne"_s));
+        sanne.PupilNo = pupils.FieldByName(u"PupilNo"_s).AsInteger();
+        sanne.PupilMapNo = pupils.FieldByName(u"PupilMapNo"_s).AsInteger();
+        lx::db::TTable settings(u"Lexvane"_s, u"PSettings"_s);
+        settings.SetSession(session);
+        settings.SetIndexFieldNames(u"PupilNo"_s);
+        settings.Open();
+        ASSERT_TRUE(settings.FindKey({sanne.PupilNo}));
+        sanne.ExerciseMapNo = settings.FieldByName(u"ExerciseMapNo"_s).AsInteger();
+        sanne.ExerciseNo = settings.FieldByName(u"ExerciseNo"_s).AsInteger();
+    }
+    const PupilDat::TPupilRecord made = PupilDat::ReadPupilDat(stick);
+    ASSERT_GT(sanne.PupilNo, 0);
+    EXPECT_EQ(made.Name, u"Sanne"_s);
+    EXPECT_EQ(made.PupilNo, sanne.PupilNo);
+    EXPECT_EQ(made.PupilMapNo, sanne.PupilMapNo);
+    EXPECT_EQ(made.ExerciseMapNo, sanne.ExerciseMapNo);
+    EXPECT_EQ(made.ExerciseNo, sanne.ExerciseNo);
+
+    // The stick as an earlier run left it, practised on or not.
+    PupilDat::TPupilRecord early = made;
+    early.PupilNo = early.PupilMapNo = early.ExerciseMapNo = early.ExerciseNo = 0;
+    early.HomeKind = std::int16_t(row.homeKind);
+    PupilDat::WritePupilDat(stick, early);
+    if (row.results) {
+        QFile results(QDir(stick).filePath(u"results.txt"_s));
+        ASSERT_TRUE(results.open(QIODevice::WriteOnly));
+        results.write("{h}14-12-2026 \"Op en neer\"\r\n \r\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(lx::test::detail::RunInstaller(dir.path(), {}));
+    PupilDat::TPupilRecord expected = row.mended ? made : early;
+    expected.HomeKind = std::int16_t(row.homeKind);
+    EXPECT_EQ(PupilDat::ReadPupilDat(stick), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, DemoStickNumbers,
+                         ::testing::Values(DemoStickRow{"untouched", false, 7, true},
+                                           DemoStickRow{"withResults", true, 7, false},
+                                           DemoStickRow{"practised", false, 9, false}),
+                         lx::test::RowName());
 
 // A counter that is made again on a database that holds keys starts above all of them, so it
 // never hands out a number that is already in use.
