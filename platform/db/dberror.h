@@ -48,8 +48,8 @@ private:
 };
 
 // Whom the user of this program asks when the school's server fails: a pupil tells his teacher,
-// the teacher and the school's administrator ask the administrator. Each program sets it at its
-// start; the server's messages are worded for it.
+// the teacher and the school's administrator ask the administrator. A program sets it once its
+// application object exists (the staff's wording without); the server's messages are worded for it.
 enum class Audience { Staff, Pupils };
 void SetAudience(Audience audience);
 Audience MessagesAudience();

@@ -1,6 +1,8 @@
 #include "platform/db/tabledef.h"
 #include "platform/db/dberror.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
@@ -14,11 +16,22 @@ EDBEngineError::EDBEngineError(int code, const QString &message, const QString &
 }
 
 namespace {
-Audience g_audience = Audience::Staff;
+// Kept on the application object: the exercise modules, libraries with their own copy of this
+// code, run in the launcher's process and must word their messages for its pupil too.
+constexpr char AudienceProperty[] = "lxMessagesForPupils";
 } // namespace
 
-void SetAudience(Audience audience) { g_audience = audience; }
-Audience MessagesAudience() { return g_audience; }
+void SetAudience(Audience audience)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->setProperty(AudienceProperty, audience == Audience::Pupils);
+}
+
+Audience MessagesAudience()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->property(AudienceProperty).toBool() ? Audience::Pupils : Audience::Staff;
+}
 
 const TFieldDef *TTableDef::field(const QString &fieldName) const
 {
