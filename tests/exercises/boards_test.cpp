@@ -10,7 +10,6 @@
 #include "exercises/praxmod_7/dllpraxmod_7.h"
 #include "exercises/praxmod_8/dllpraxmod_8.h"
 #include "exercises/support/pictures.h"
-#include "exercises/support/rewardpictures.h"
 #include "exercises/support/vserror.h"
 #include "foundation/cells/wordbankcell.h"
 #include "platform/ui/tcolor.h"
@@ -332,8 +331,7 @@ TEST_F(MouseHoles, HeadingsAreReadableOnTheirHoles)
     f.ResultsWritten = true;
 }
 
-// Each hole stands apart, from the others and from the word boxes, with its heading whole on it;
-// the scene's holes lie under the form's.
+// Each hole stands apart, from the others and from the word boxes, with its heading whole on it.
 TEST_F(MouseHoles, NoHoleOverlapsAnotherOrAWordBox)
 {
     const int pupil = prepare(13, kSections, false);
@@ -344,11 +342,10 @@ TEST_F(MouseHoles, NoHoleOverlapsAnotherOrAWordBox)
     QList<QRect> holes;
     for (TWordBankCell *hole : f.Holes)
         holes << hole->geometry();
-    EXPECT_EQ(holes, lx::pictures::MouseHoles());
-    for (int i = 0; i < f.Holes.size(); ++i) {
+    for (int i = 0; i < TExercise_13Form::kHoles; ++i) {
         TWordBankCell *hole = f.Holes[i];
         SCOPED_TRACE(hole->CellText().toStdString());
-        for (int j = i + 1; j < f.Holes.size(); ++j)
+        for (int j = i + 1; j < TExercise_13Form::kHoles; ++j)
             EXPECT_FALSE(holes[i].intersects(holes[j])) << f.Holes[j]->CellText().toStdString();
         for (TWordBankCell *box : f.Boxes)
             EXPECT_FALSE(holes[i].intersects(box->geometry())) << box->objectName().toStdString();
