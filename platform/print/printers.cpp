@@ -138,13 +138,12 @@ private:
         if (!drawn.open(QIODevice::ReadOnly))
             return failPdf(drawn.errorString());
         constexpr qint64 chunk = 1 << 20;
-        while (!drawn.atEnd()) {
-            const QByteArray bytes = drawn.read(chunk);
-            if (bytes.isEmpty() && drawn.error() != QFileDevice::NoError)
-                return failPdf(drawn.errorString());
+        for (QByteArray bytes = drawn.read(chunk); !bytes.isEmpty(); bytes = drawn.read(chunk)) {
             if (!m_out->write(bytes))
                 return failPdf(m_out->reason());
         }
+        if (drawn.error() != QFileDevice::NoError)
+            return failPdf(drawn.errorString());
         if (!m_out->commit())
             return failPdf(m_out->reason());
         m_out.reset();
