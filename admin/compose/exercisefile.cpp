@@ -220,8 +220,7 @@ QString WriteExportFile(int exerciseMapNo, const QString &folderName, const QStr
     const QString path = ExportFolder(mainDir) + u'/' + ExportFileName(folderName);
     QString error;
     if (!lx::cp1252::writeLines(path, lines, &error))
-        throw lx::ui::UserError(u"Ik kan het exportbestand %1 niet schrijven: %2"_s.arg(QDir::toNativeSeparators(path),
-                                                                                        error));
+        throw lx::ui::UserError(error); // the writer's message names the file
     return path;
 }
 

@@ -141,7 +141,7 @@ void TBrFonemsForm::OkClick()
     for (const ListFile &list : kLists) {
         QString problem;
         if (!lx::cp1252::writeLines(listPath(list.fileName), GridLines(*(this->*list.grid)), &problem)) {
-            lx::ui::error(u"Ik kan %1 niet schrijven: %2"_s.arg(listPath(list.fileName), problem), this);
+            lx::ui::error(problem, this); // the writer's message names the file
             return;
         }
     }

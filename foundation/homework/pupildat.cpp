@@ -247,7 +247,7 @@ void WritePupilDat(const QString &stickFolder, const TPupilRecord &record)
     StickEntries::CheckWritable(stickFolder, u"pupil.dat"_s);
     QString error;
     if (!lx::replaceFile(pupilDatPath(stickFolder), bytes, lx::FileRights::OwnerAndGroup, &error))
-        throw EStickFileError(u"Ik kan de leerlinggegevens niet schrijven: %1"_s.arg(error));
+        throw EStickFileError(error); // the writer's message names the file
 }
 
 } // namespace PupilDat

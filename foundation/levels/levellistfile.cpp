@@ -36,7 +36,7 @@ void CreateTemplateEList(lx::db::TTable &exercises, int exerciseMapNo, const QSt
     const QString path = LevelListPath(mainDir, exerciseMapNo);
     QString error;
     if (!lx::cp1252::writeLines(path, lines, &error))
-        throw lx::ui::UserError(u"Ik kan het bestand %1 niet schrijven. %2"_s.arg(QDir::toNativeSeparators(path), error));
+        throw lx::ui::UserError(error); // the writer's message names the file
 }
 
 void CreateTemplateEList(int exerciseMapNo, const QString &mainDir)

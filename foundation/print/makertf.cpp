@@ -3,7 +3,6 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/print/rtfwriter.h"
 #include "platform/print/printers.h"
-#include "platform/text/replacingfile.h"
 #include "platform/ui/application.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -58,9 +57,9 @@ void TMakeRTF::SetFont(const QString &name, int size, lx::ui::TColor color, int 
     xrtf::SetFont(m_richEdit.get(), name, size, color == 0 ? lx::ui::clNone : color, charset);
 }
 
-void TMakeRTF::SaveToFile(const QString &fileName) const
+void TMakeRTF::SaveToFile(const QString &fileName, lx::Durability durability) const
 {
-    lx::ReplacingFile file(fileName);
+    lx::ReplacingFile file(fileName, lx::FileRights::OwnerAndGroup, durability);
     if (!file.open() || !file.write(RtfText(*m_richEdit->document())) || !file.commit())
         throw lx::ui::UserError(u"Het bestand \"%1\" kan niet worden aangemaakt: %2"_s
                                     .arg(QFileInfo(fileName).absoluteFilePath(), file.reason()));
@@ -69,7 +68,7 @@ void TMakeRTF::SaveToFile(const QString &fileName) const
 QString TMakeRTF::SaveToTempFile() const
 {
     const QString fileName = XDos::GetTempPathName() + u"/temp.rtf"_s;
-    SaveToFile(fileName);
+    SaveToFile(fileName, lx::Durability::Temporary);
     return fileName;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/print/xrtf.h"
+#include "platform/text/replacingfile.h"
 
 #include <QObject>
 #include <QString>
@@ -29,8 +30,10 @@ public:
     // As xrtf::SetFont, but a colour of 0 keeps the current colour.
     void SetFont(const QString &name, int size, lx::ui::TColor color, int charset);
 
-    // Writes the report as RTF; a file that cannot be written throws lx::ui::UserError.
-    void SaveToFile(const QString &fileName) const;
+    // Writes the report as RTF, for its owner and group only (reports hold pupils' names and
+    // results); a file that cannot be written throws lx::ui::UserError. A temporary file of the
+    // program's own is not waited for on disk.
+    void SaveToFile(const QString &fileName, lx::Durability durability = lx::Durability::OnDisk) const;
     // Writes "temp.rtf" in the program's temporary folder and returns its full name.
     QString SaveToTempFile() const;
     // Prints the report on the current printer with this title in the print queue.

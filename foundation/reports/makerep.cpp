@@ -254,7 +254,7 @@ Reports::TGroupReport TMakeReportForm::ReadGroup()
 void TMakeReportForm::WriteGroupReport()
 {
     Reports::WriteGroupReport(*MakeRTF, ReadGroup(), lx::Clock::today(), HtmlMode);
-    MakeRTF->SaveToFile(ReportFileName());
+    MakeRTF->SaveToFile(ReportFileName(), lx::Durability::Temporary);
     ShowReport();
 }
 

@@ -26,7 +26,7 @@ bool ShowWorksheet(const QString &listLines, const QString &sheetTitle, QWidget 
     SheetFile file;
     QFile::remove(file.path);
     QString error;
-    if (!lx::cp1252::writeText(file.path, listLines, &error))
+    if (!lx::cp1252::writeText(file.path, listLines, lx::FileRights::OwnerAndGroup, &error, lx::Durability::Temporary))
         throw lx::ui::UserError(u"Ik kan de woordenlijst niet klaarzetten voor het werkblad. "_s + error);
     TBrSheetsForm form(parent);
     form.SheetTitle = sheetTitle;

@@ -1,5 +1,6 @@
 #include "platform/print/printers.h"
 
+#include "platform/text/replacingfile.h"
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +27,10 @@ SystemPrinters &systemPrinters()
     return printers;
 }
 
-// A job on a QPrinter: paper or a PDF file.
+// A job on a QPrinter: paper or a PDF file. Qt writes a PDF itself, by name and with the
+// umask's rights; so it writes into a folder of this account alone, and the finished file takes
+// its name through the replacing writer: owner and group only (printed pages hold pupils' names
+// and results), never through a link at the name, and what was there stays until it is done.
 class PrinterJob : public PrintJob
 {
 public:
@@ -40,7 +45,27 @@ public:
             finish();
     }
 
-    bool start() { return m_painter.begin(&m_printer); }
+    // False with the reason when the job could not start.
+    bool start(QString &reason)
+    {
+        if (!m_pdfFile.isEmpty()) {
+            m_out = std::make_unique<lx::ReplacingFile>(m_pdfFile, lx::FileRights::OwnerAndGroup);
+            if (!m_out->open()) {
+                reason = m_out->reason();
+                return false;
+            }
+            m_drawn = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(u"lexvane-pdf-XXXXXX"_s));
+            if (!m_drawn->isValid()) {
+                reason = m_drawn->errorString();
+                return false;
+            }
+            m_printer.setOutputFileName(drawnFile());
+        }
+        if (m_painter.begin(&m_printer))
+            return true;
+        showPdfName();
+        return false;
+    }
 
     QPainter &painter() override { return m_painter; }
     QPaintDevice *device() override { return &m_printer; }
@@ -63,13 +88,18 @@ public:
     {
         if (!m_painter.isActive())
             return false;
-        if (m_painter.end())
-            return true;
+        const bool ended = m_painter.end();
+        showPdfName();
+        if (!ended) {
+            if (m_pdfFile.isEmpty())
+                lx::ui::error(u"Het afdrukken is mislukt."_s);
+            else
+                failPdf(QString());
+            return false;
+        }
         if (m_pdfFile.isEmpty())
-            lx::ui::error(u"Het afdrukken is mislukt."_s);
-        else
-            lx::ui::error(u"Het PDF-bestand \"%1\" kon niet worden geschreven."_s.arg(m_pdfFile));
-        return false;
+            return true;
+        return placePdf();
     }
 
     void abort() override
@@ -78,14 +108,54 @@ public:
             return;
         m_printer.abort();
         m_painter.end();
-        if (!m_pdfFile.isEmpty())
-            QFile::remove(m_pdfFile);
+        showPdfName();
+        m_out.reset();
+        m_drawn.reset();
     }
 
 private:
+    QString drawnFile() const { return m_drawn->filePath(u"afdruk.pdf"_s); }
+    // The name the print dialog shows next time.
+    void showPdfName()
+    {
+        if (!m_pdfFile.isEmpty())
+            m_printer.setOutputFileName(m_pdfFile);
+    }
+
+    bool failPdf(const QString &reason)
+    {
+        m_out.reset();
+        m_drawn.reset();
+        const QString file = QDir::toNativeSeparators(m_pdfFile);
+        lx::ui::error(reason.isEmpty() ? u"Het PDF-bestand \"%1\" kon niet worden geschreven."_s.arg(file)
+                                       : u"Het PDF-bestand \"%1\" kon niet worden geschreven (%2)."_s.arg(file, reason));
+        return false;
+    }
+
+    bool placePdf()
+    {
+        QFile drawn(drawnFile());
+        if (!drawn.open(QIODevice::ReadOnly))
+            return failPdf(drawn.errorString());
+        constexpr qint64 chunk = 1 << 20;
+        for (QByteArray bytes = drawn.read(chunk); !bytes.isEmpty(); bytes = drawn.read(chunk)) {
+            if (!m_out->write(bytes))
+                return failPdf(m_out->reason());
+        }
+        if (drawn.error() != QFileDevice::NoError)
+            return failPdf(drawn.errorString());
+        if (!m_out->commit())
+            return failPdf(m_out->reason());
+        m_out.reset();
+        m_drawn.reset();
+        return true;
+    }
+
     QPrinter &m_printer;
     QString m_pdfFile;
     QPainter m_painter;
+    std::unique_ptr<lx::ReplacingFile> m_out;
+    std::unique_ptr<QTemporaryDir> m_drawn;
 };
 
 // A file name that the file systems of a school accept, made from a job title.
@@ -183,11 +253,17 @@ std::unique_ptr<PrintJob> SystemPrinters::beginJob(const QString &title, QWidget
     }
     m_printer->setDocName(title);
     auto job = std::make_unique<PrinterJob>(*m_printer, pdfFile);
-    if (!job->start()) {
+    QString reason;
+    if (!job->start(reason)) {
         if (pdfFile.isEmpty())
             lx::ui::error(u"Het afdrukken kan niet beginnen: de printer is niet bereikbaar."_s, parent);
+        else if (reason.isEmpty())
+            lx::ui::error(u"Het PDF-bestand \"%1\" kan niet worden aangemaakt."_s.arg(QDir::toNativeSeparators(pdfFile)),
+                          parent);
         else
-            lx::ui::error(u"Het PDF-bestand \"%1\" kan niet worden aangemaakt."_s.arg(pdfFile), parent);
+            lx::ui::error(u"Het PDF-bestand \"%1\" kan niet worden aangemaakt (%2)."_s.arg(
+                              QDir::toNativeSeparators(pdfFile), reason),
+                          parent);
         return nullptr;
     }
     return job;

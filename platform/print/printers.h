@@ -63,7 +63,8 @@ public:
 void setPrinters(Printers *printers);
 Printers &printers();
 
-// The system's printers through Qt. The dialogs are virtual so that tests can answer them.
+// The system's printers through Qt. The dialogs are virtual so that tests can answer them. A PDF
+// file is for its owner and group only, and takes its name only once it is complete.
 class SystemPrinters : public Printers
 {
 public:

@@ -93,9 +93,9 @@ bool writeText(const QString &path, const QString &text, QString *error)
     return writeText(path, text, FileRights::Kept, error);
 }
 
-bool writeText(const QString &path, const QString &text, FileRights rights, QString *error)
+bool writeText(const QString &path, const QString &text, FileRights rights, QString *error, Durability durability)
 {
-    return replaceFile(path, encode(text), rights, error);
+    return replaceFile(path, encode(text), rights, error, durability);
 }
 
 bool readLines(const QString &path, QStringList &lines, qint64 maxBytes, QString *error)
@@ -112,14 +112,15 @@ bool writeLines(const QString &path, const QStringList &lines, QString *error)
     return writeLines(path, lines, FileRights::Kept, error);
 }
 
-bool writeLines(const QString &path, const QStringList &lines, FileRights rights, QString *error)
+bool writeLines(const QString &path, const QStringList &lines, FileRights rights, QString *error,
+                Durability durability)
 {
     QString text;
     for (const QString &line : lines) {
         text += line;
         text += u"\r\n"_s;
     }
-    return writeText(path, text, rights, error);
+    return writeText(path, text, rights, error, durability);
 }
 
 } // namespace lx::cp1252

@@ -27,7 +27,9 @@ bool readLines(const QString &path, QStringList &lines, qint64 maxBytes = MaxTex
 bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 bool readText(const QString &path, QString &text, qint64 maxBytes = MaxTextFileBytes, QString *error = nullptr);
 bool writeText(const QString &path, const QString &text, QString *error = nullptr);
-bool writeLines(const QString &path, const QStringList &lines, FileRights rights, QString *error = nullptr);
-bool writeText(const QString &path, const QString &text, FileRights rights, QString *error = nullptr);
+bool writeLines(const QString &path, const QStringList &lines, FileRights rights, QString *error = nullptr,
+                Durability durability = Durability::OnDisk);
+bool writeText(const QString &path, const QString &text, FileRights rights, QString *error = nullptr,
+               Durability durability = Durability::OnDisk);
 
 } // namespace lx::cp1252

@@ -15,9 +15,45 @@ using namespace Qt::StringLiterals;
 namespace lx {
 namespace {
 
+// The reasons a teacher meets in Dutch; others as the system words them.
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return u"geen toestemming om daar te schrijven"_s;
+    case ENOENT:
+        return u"de map bestaat niet"_s;
+    case ENOSPC:
+        return u"de schijf is vol"_s;
+    case EDQUOT:
+        return u"de schijfruimte van deze gebruiker is op"_s;
+    case EROFS:
+        return u"de schijf kan alleen gelezen worden"_s;
+    case EFBIG:
+        return u"het bestand wordt te groot"_s;
+    case EIO:
+        return u"de schijf geeft een fout"_s;
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 mode_t currentUmask()
@@ -29,9 +65,10 @@ mode_t currentUmask()
 
 } // namespace
 
-ReplacingFile::ReplacingFile(const QString &path, FileRights rights)
+ReplacingFile::ReplacingFile(const QString &path, FileRights rights, Durability durability)
     : m_path(path)
     , m_rights(rights)
+    , m_durability(durability)
 {
 }
 
@@ -56,6 +93,8 @@ void ReplacingFile::discard()
     if (!m_tempPath.isEmpty())
         ::unlink(QFile::encodeName(m_tempPath).constData());
     m_tempPath.clear();
+    m_inPlace = false;
+    m_held.clear();
 }
 
 bool ReplacingFile::open()
@@ -69,9 +108,30 @@ bool ReplacingFile::open()
     // Beside the name, so the rename stays on the same file system; mkostemp never follows a link.
     QByteArray name = QFile::encodeName(target.absoluteDir().filePath(u"."_s + target.fileName() + u".XXXXXX"_s));
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        return fail(systemReason(errno));
+    if (m_fd < 0) {
+        const int error = errno;
+        if ((error == EACCES || error == EPERM) && openInPlace())
+            return true;
+        return fail(systemReason(error));
+    }
     m_tempPath = QFile::decodeName(name);
+    return true;
+}
+
+// A folder the user may not write, with a file in it she may: written in place as before, but
+// never through a link or a hard link (no O_CREAT: nothing new is made).
+bool ReplacingFile::openInPlace()
+{
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+    struct stat st = {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_inPlace = true;
     return true;
 }
 
@@ -79,33 +139,26 @@ bool ReplacingFile::write(const char *data, qint64 size)
 {
     if (m_fd < 0)
         return false;
-    while (size > 0) {
-        const ssize_t written = ::write(m_fd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return fail(systemReason(written < 0 ? errno : ENOSPC));
-        data += written;
-        size -= written;
+    if (m_inPlace) {
+        m_held.append(data, size);
+        return true;
     }
+    if (!writeAll(m_fd, data, size))
+        return fail(systemReason(errno));
     return true;
 }
 
-bool ReplacingFile::commit()
+void ReplacingFile::setRights(const struct stat *old)
 {
-    if (m_fd < 0)
-        return false;
-    const QByteArray path = QFile::encodeName(m_path);
-    const QFileInfo target(m_path);
     const mode_t mask = currentUmask();
-    const mode_t exec = m_executable ? (S_IXUSR | S_IXGRP | S_IXOTH) & ~mask : 0;
     mode_t mode = (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~mask;
-    struct stat old = {};
-    if (m_rights != FileRights::New && ::lstat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 0777;
-    mode |= exec;
+    if (m_rights != FileRights::New && old && S_ISREG(old->st_mode))
+        mode = old->st_mode & 0777;
+    if (m_executable)
+        mode |= (S_IXUSR | S_IXGRP | S_IXOTH) & ~mask;
     if (m_rights == FileRights::OwnerAndGroup) {
         mode &= ~mode_t(S_IRWXO);
+        const QFileInfo target(m_path);
         struct stat folder = {};
         if (::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0 && (folder.st_mode & S_IWGRP)) {
             mode |= S_IRGRP | S_IWGRP;
@@ -115,7 +168,8 @@ bool ReplacingFile::commit()
                 (void)::fchown(m_fd, uid_t(-1), folder.st_gid);
         }
     }
-    // A stick's file system may keep no modes or times: that is no failed write.
+    // A stick's file system may keep no modes or times, and a file written in place may be
+    // another account's: that is no failed write.
     (void)::fchmod(m_fd, mode);
     if (m_modified.isValid()) {
         const qint64 ms = m_modified.toMSecsSinceEpoch();
@@ -128,16 +182,42 @@ bool ReplacingFile::commit()
         const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(rest) * 1000000}};
         (void)::futimens(m_fd, times);
     }
-    if (::fsync(m_fd) != 0 && errno != EINVAL)
+}
+
+bool ReplacingFile::commit()
+{
+    if (m_fd < 0)
+        return false;
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat old = {};
+    if (m_inPlace) {
+        // A hard link made since it was opened is not written through either.
+        if (::fstat(m_fd, &old) != 0 || old.st_nlink != 1)
+            return fail(systemReason(EPERM));
+        if (!writeAll(m_fd, m_held.constData(), m_held.size()) || ::ftruncate(m_fd, m_held.size()) != 0)
+            return fail(systemReason(errno));
+        m_held.clear();
+    } else if (::lstat(path.constData(), &old) != 0) {
+        old.st_mode = 0;
+    }
+    setRights(&old);
+    if (m_durability == Durability::OnDisk && ::fsync(m_fd) != 0 && errno != EINVAL)
         return fail(systemReason(errno));
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0)
         return fail(systemReason(errno));
+    if (m_inPlace) {
+        m_inPlace = false;
+        return true;
+    }
     if (::rename(QFile::encodeName(m_tempPath).constData(), path.constData()) != 0)
         return fail(systemReason(errno));
     m_tempPath.clear();
+    if (m_durability == Durability::Temporary)
+        return true;
     // The new name on disk too, so a stick pulled right after holds the file.
+    const QFileInfo target(m_path);
     const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         (void)::fsync(folder);
@@ -146,9 +226,10 @@ bool ReplacingFile::commit()
     return true;
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights, QString *error)
+bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights, QString *error,
+                 Durability durability)
 {
-    ReplacingFile file(path, rights);
+    ReplacingFile file(path, rights, durability);
     if (file.open() && file.write(bytes) && file.commit())
         return true;
     if (error)

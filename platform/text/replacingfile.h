@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+struct stat;
+
 namespace lx {
 
 // The rights of a file written by ReplacingFile. The new file belongs to the account that writes
@@ -15,15 +17,25 @@ enum class FileRights {
                    // the folder's group may write the folder: files with pupils' data or passwords
 };
 
+// How long a write waits for the disk.
+enum class Durability {
+    OnDisk,    // on disk before it takes the name, and the name too: a stick pulled right after holds it
+    Temporary, // a hand-over file of the running program that nobody needs after a crash: no waiting
+};
+
 // Writes a file over its name the way every file that others may also write (a stick, a shared
 // station, the school's folders) must be written: a new file beside the name, renamed over it only
 // when complete and on disk. A write that fails leaves what was there as it was, and a link or hard
 // link by that name is replaced, never written through. A time or a mode that cannot be set is no
 // failed write. Messages are Dutch.
+// Where the folder takes no new file but the file by that name may be written, a plain file of one
+// link is written in place, as it always could be, and a link or hard link is refused. Its new
+// content is held until commit(); a disk that fails then may leave it damaged, as it always could.
 class ReplacingFile
 {
 public:
-    explicit ReplacingFile(const QString &path, FileRights rights = FileRights::Kept);
+    explicit ReplacingFile(const QString &path, FileRights rights = FileRights::Kept,
+                           Durability durability = Durability::OnDisk);
     ~ReplacingFile(); // a new file that was not committed is removed
     ReplacingFile(const ReplacingFile &) = delete;
     ReplacingFile &operator=(const ReplacingFile &) = delete;
@@ -42,9 +54,14 @@ public:
 private:
     bool fail(const QString &reason);
     void discard();
+    bool openInPlace();
+    void setRights(const struct stat *old);
 
     QString m_path;
     FileRights m_rights;
+    Durability m_durability;
+    bool m_inPlace = false;
+    QByteArray m_held; // the content of a file written in place
     bool m_executable = false;
     QDateTime m_modified;
     QString m_tempPath;
@@ -55,7 +72,7 @@ private:
 
 // The whole file in one go; false with the Dutch message in *error.
 bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights = FileRights::Kept,
-                 QString *error = nullptr);
+                 QString *error = nullptr, Durability durability = Durability::OnDisk);
 
 // Takes other accounts' rights from a file of the running account that holds pupils' data and was
 // written before it got the rights of FileRights::OwnerAndGroup. Another account's file, or a

@@ -1,5 +1,6 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
+#include "tests/support/otheraccount.h"
 
 #include "admin/compose/editor/dbeditor.h"
 #include "admin/compose/editor/findreplace.h"
@@ -333,6 +334,41 @@ TEST_F(WordListEditor, FilesAreReadAndWrittenAsWindowsTextWithCrLf)
     form.actOpen->trigger();
     EXPECT_EQ(form.Lines(), (QStringList{u"café"_s, u"thee"_s}));
     EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+// "Opslaan als" over a word list the teacher may write, in a folder she may not: written as
+// before. A file she may not write is said once, in Dutch.
+TEST_F(WordListEditor, SavesOverHerFileInAFolderSheMayNotWrite)
+{
+    lx::ui::ScriptedFileDialogs dialogs;
+    lx::ui::ScriptedBoxes boxes;
+    QTemporaryDir dir;
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(dir.path(), 0, 0, 0755));
+    const QString hers = dir.filePath(u"woorden.txt"_s);
+    const QString school = dir.filePath(u"school.txt"_s);
+    ASSERT_TRUE(lx::cp1252::writeLines(hers, {u"oud"_s}));
+    ASSERT_TRUE(lx::cp1252::writeLines(school, {u"oud"_s}));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(hers, lx::test::TeacherAccount, lx::test::SchoolGroup, 0644));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(school, 0, 0, 0644));
+    TDBEditorForm form;
+    form.SetLines({u"één"_s, u"twee"_s});
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        dialogs.queue(hers);
+        form.actSaveAs->trigger();
+        dialogs.queue(school);
+        form.actSaveAs->trigger();
+    }
+    QStringList lines;
+    ASSERT_TRUE(lx::cp1252::readLines(hers, lines));
+    EXPECT_EQ(lines, (QStringList{u"één"_s, u"twee"_s}));
+    EXPECT_EQ(lx::test::ModeOf(hers), mode_t(0644));
+    ASSERT_TRUE(lx::cp1252::readLines(school, lines));
+    EXPECT_EQ(lines, QStringList{u"oud"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan het bestand \"%1\" niet schrijven (geen toestemming om daar te schrijven)."_s
+                                             .arg(QDir::toNativeSeparators(school))});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{u"school.txt"_s, u"woorden.txt"_s}));
 }
 
 TEST_F(WordListEditor, PrintingIsOneJobTitledWithTheCaptionWithoutADialog)

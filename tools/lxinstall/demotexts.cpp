@@ -26,8 +26,10 @@ void WriteDemoTexts(const InstallContext &context)
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     QString error;
-    if (!QDir().mkpath(folder) || !lx::cp1252::writeLines(target, lines, &error))
-        throw std::runtime_error(("Ik kan " + target.toStdString() + " niet schrijven: " + error.toStdString()));
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(u"Ik kan de map %1 niet maken."_s.arg(QDir::toNativeSeparators(folder)).toStdString());
+    if (!lx::cp1252::writeLines(target, lines, &error))
+        throw std::runtime_error(error.toStdString());
     context.report->append(u"Voorbeeldtekst %1 geschreven."_s.arg(QDir::toNativeSeparators(target)));
 }
 

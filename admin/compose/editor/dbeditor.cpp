@@ -245,7 +245,7 @@ void TDBEditorForm::WriteFile(const QString &path)
     }
     QString problem;
     if (!lx::cp1252::writeLines(path, lines, &problem)) {
-        lx::ui::error(u"Ik kan het bestand %1 niet schrijven: %2"_s.arg(QDir::toNativeSeparators(path), problem), this);
+        lx::ui::error(problem, this); // the writer's message names the file
         return;
     }
     m_fileName = path;

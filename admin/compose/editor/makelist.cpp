@@ -214,7 +214,8 @@ void TMakeListForm::ImportClick()
     }
     lx::ui::information(u"Ik heb %1 vergeleken en %2 woorden gevonden."_s.arg(outcome.Compared).arg(outcome.Found),
                         this);
-    lx::cp1252::writeLines(XDos::GetTempPathName() + u"/temp.txt"_s, outcome.SortedWords);
+    lx::cp1252::writeLines(XDos::GetTempPathName() + u"/temp.txt"_s, outcome.SortedWords, lx::FileRights::Kept, nullptr,
+                           lx::Durability::Temporary);
 }
 
 } // namespace lx::admin

@@ -2,10 +2,14 @@
 #include "tests/support/schoolsession.h"
 #include "tests/support/mailsink.h"
 #include "tests/support/modal.h"
+#include "tests/support/otheraccount.h"
 #include "tests/support/pdftext.h"
 
 #include "foundation/helpers/xdos.h"
+#include "foundation/print/makertf.h"
 #include "foundation/reports/makerep.h"
+#include "foundation/sheets/brsheets.h"
+#include "foundation/sheets/showworksheet.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "platform/base/clock.h"
@@ -19,10 +23,13 @@
 #include "foundation/cells/wordbankcell.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -36,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -178,6 +186,78 @@ TEST_F(DemoSchoolReports, TeacherOpensPrintsAndSavesTheGroupReport)
     const QString pdf = lxtest::pdfText(out.path() + u"/rapport.pdf"_s);
     EXPECT_TRUE(pdf.contains(u"Rapportage Lexvane 3 Groep 6"_s)) << pdf.toStdString();
     EXPECT_TRUE(pdf.contains(u"De moeilijke-woordenlijst van Julia bestaat uit 5 woorden."_s)) << pdf.toStdString();
+}
+
+// Every document the suite writes with pupils' names or results is for its owner and group only,
+// with umask 022 and in a home folder open to all too; in the school's shared folder (the group
+// install's lxnet3/export) the group may write it as well.
+TEST_F(DemoSchoolReports, DocumentsWithPupilsDataAreForOwnerAndGroupOnly)
+{
+    if (!lxtest::canReadPdf())
+        GTEST_SKIP() << "pdftotext is not installed";
+    CFG.LastPupilMap = groupOf(pupilNo(u"Julia"_s));
+    SetUpDatabases(ProductDir(), lx::db::TSession::Default());
+    QTemporaryDir out;
+    const QString shared = out.filePath(u"export"_s);
+    const QString home = out.filePath(u"juf"_s);
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(home));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(out.path(), 0, 0, 0755));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(shared, 0, lx::test::SchoolGroup, 02775));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(home, 0, 0, 0755));
+    struct Document
+    {
+        const char *kind;
+        QString path;
+        mode_t expected;
+        mode_t mode = 0; // as found right after it was written
+    };
+    std::vector<Document> documents = {
+        {"text report", TMakeReportForm::ReportFileName(), 0640},
+        {"group report as PDF", home + u"/rapport.pdf"_s, 0640},
+        {"word list handed to the worksheet", TBrSheetsForm::SheetFileName(), 0640},
+        {"worksheet as PDF", shared + u"/Werkblad Daan.pdf"_s, 0660},
+        {"pupil's progress as rich text", XDos::GetTempPathName() + u"/temp.rtf"_s, 0640},
+    };
+    const auto found = [&documents](std::size_t row) {
+        documents[row].mode = lx::test::ModeOf(documents[row].path);
+    };
+    const mode_t mask = ::umask(022);
+    lx::ui::ScriptedBoxes boxes;
+    {
+        PdfOnly printers(documents[1].path);
+        TMakeReportForm form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        found(0);
+        QTest::mouseClick(form.PrintButton, Qt::LeftButton);
+        found(1);
+    }
+    {
+        PdfOnly printers(documents[3].path);
+        auto sheet = lx::test::OnModal<TBrSheetsForm>([&](TBrSheetsForm *form) {
+            found(2);
+            form->lbSheets->setCurrentRow(0);
+            form->PrintButton->click();
+            form->CloseButton->click();
+        });
+        EXPECT_TRUE(lx::sheets::ShowWorksheet(u"[Woorden]\r\nkin-de-ren\r\nvlin-der\r\ntak-ken\r\n"_s,
+                                              u"Daan Jansen"_s, nullptr));
+        EXPECT_TRUE(sheet.Wait());
+        found(3);
+    }
+    {
+        lx::printing::TMakeRTF progress;
+        progress.AppendLine(u"Noah Smit"_s);
+        EXPECT_EQ(progress.SaveToTempFile(), documents[4].path);
+        found(4);
+    }
+    ::umask(mask);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    for (const Document &document : documents)
+        EXPECT_EQ(document.mode, document.expected) << document.kind << ": " << std::oct << document.mode;
+    EXPECT_EQ(QFileInfo(documents[3].path).groupId(), lx::test::SchoolGroup);
+    EXPECT_TRUE(lxtest::pdfText(documents[3].path).contains(u"Daan Jansen - Demoschool De Regenboog"_s));
+    EXPECT_TRUE(lxtest::pdfText(documents[1].path).contains(u"Rapportage Lexvane 3"_s));
 }
 
 TEST_F(DemoSchoolReports, PostOfficeLauncherMailsTheDueReportsWhenItCloses)

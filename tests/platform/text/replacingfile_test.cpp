@@ -143,6 +143,7 @@ struct RightsRow
     mode_t oldMode;     // 0: no old file
     bool executable;
     mode_t expected;    // with umask 022
+    lx::Durability durability = lx::Durability::OnDisk;
 };
 
 class FileRightsOfAWrite : public ReplaceFile, public ::testing::WithParamInterface<RightsRow>
@@ -156,7 +157,7 @@ TEST_P(FileRightsOfAWrite, FollowTheRightsAskedFor)
     if (row.oldMode != 0)
         put(target(), "oud", row.oldMode);
     const mode_t mask = ::umask(022);
-    lx::ReplacingFile file(target(), row.rights);
+    lx::ReplacingFile file(target(), row.rights, row.durability);
     file.setExecutable(row.executable);
     const bool written = file.open() && file.write("nieuw") && file.commit();
     ::umask(mask);
@@ -172,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileRightsOfAWrite, ::testing::Values(
     RightsRow{"pupils data in a folder of one account", lx::FileRights::OwnerAndGroup, 0755, 0, false, 0640},
     RightsRow{"pupils data over a file open to all", lx::FileRights::OwnerAndGroup, 0755, 0666, false, 0660},
     RightsRow{"pupils data in a folder of the schools group", lx::FileRights::OwnerAndGroup, 02775, 0, false, 0660},
-    RightsRow{"pupils data in a folder everyone may write", lx::FileRights::OwnerAndGroup, 0777, 0644, false, 0660}),
+    RightsRow{"pupils data in a folder everyone may write", lx::FileRights::OwnerAndGroup, 0777, 0644, false, 0660},
+    RightsRow{"pupils data in a temporary file", lx::FileRights::OwnerAndGroup, 0700, 0, false, 0640,
+              lx::Durability::Temporary},
+    RightsRow{"pupils data over a temporary file open to all", lx::FileRights::OwnerAndGroup, 02775, 0644, false,
+              0660, lx::Durability::Temporary}),
     lx::test::RowName());
 
 // The files with a password, written at once without rights for other accounts; the text writer
@@ -232,5 +237,83 @@ TEST_F(ReplaceFile, WithholdingFromOthersTouchesOnlyOwnFiles)
     EXPECT_EQ(ModeOf(other), mode_t(0664));
     lx::withholdFromOthers(m_dir.filePath(u"map/weg.txt"_s));
 }
+
+// A folder the teacher may not write ("map", the school's), with files in it she may: what stands
+// at the name decides whether it is written in place. Nothing outside ever changes.
+class FolderSheMayNotWrite : public ReplaceFile
+{
+protected:
+    void SetUp() override
+    {
+        ReplaceFile::SetUp();
+        ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.filePath(u"map"_s), 0, 0, 0755));
+        // The file outside is hers: a link to it would let her write it.
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(outside(), lx::test::TeacherAccount, lx::test::SchoolGroup, 0660));
+    }
+    static ino_t inodeOf(const QString &path)
+    {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+};
+
+struct StandsRow
+{
+    const char *name;
+    std::function<void(const QString &outside, const QString &target)> make;
+    bool written;
+    mode_t modeAfter; // of a file written in place, with umask 022
+};
+
+class InPlace : public FolderSheMayNotWrite, public ::testing::WithParamInterface<StandsRow>
+{
+};
+
+TEST_P(InPlace, OnlyAPlainFileOfOneLinkSheMayWriteIsWritten)
+{
+    const StandsRow &row = GetParam();
+    row.make(outside(), target());
+    const QStringList before = folderEntries();
+    const ino_t inode = inodeOf(target());
+    bool written = false;
+    QString error;
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        written = lx::replaceFile(target(), "[info]\r\nname=lexvane\r\n", lx::FileRights::OwnerAndGroup, &error);
+    }
+    EXPECT_EQ(written, row.written) << error.toStdString();
+    if (row.written) {
+        EXPECT_EQ(readAll(target()), QByteArray("[info]\r\nname=lexvane\r\n"));
+        EXPECT_EQ(inodeOf(target()), inode) << "written in place";
+        EXPECT_EQ(ModeOf(target()), row.modeAfter) << std::oct << ModeOf(target());
+    } else {
+        // Said once, in Dutch.
+        EXPECT_EQ(error, u"Ik kan het bestand \"%1\" niet schrijven (geen toestemming om daar te schrijven)."_s.arg(
+                             QDir::toNativeSeparators(target())));
+        EXPECT_EQ(inodeOf(target()), inode);
+    }
+    expectOutsideUnchanged();
+    EXPECT_EQ(folderEntries(), before) << "nothing new in the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, InPlace, ::testing::Values(
+    StandsRow{"her own file", [](const QString &, const QString &t) {
+                  put(t, "oud en langer dan het nieuwe, dat het einde afsnijdt", 0664);
+                  ASSERT_TRUE(lx::test::SetOwnerAndMode(t, lx::test::TeacherAccount, lx::test::SchoolGroup, 0664));
+              }, true, 0660},
+    StandsRow{"a file of the group she may write", [](const QString &, const QString &t) {
+                  put(t, "oud");
+                  ASSERT_TRUE(lx::test::SetOwnerAndMode(t, 0, lx::test::SchoolGroup, 0660));
+              }, true, 0660},
+    StandsRow{"a file she may only read", [](const QString &, const QString &t) { put(t, "oud", 0644); }, false, 0},
+    StandsRow{"a hard link to her file outside", [](const QString &o, const QString &t) {
+                  ASSERT_EQ(::link(QFile::encodeName(o).constData(), QFile::encodeName(t).constData()), 0);
+              }, false, 0},
+    StandsRow{"a link to her file outside", [](const QString &o, const QString &t) { ASSERT_TRUE(QFile::link(o, t)); },
+              false, 0},
+    StandsRow{"nothing", [](const QString &, const QString &) {}, false, 0}),
+    lx::test::RowName());
 
 } // namespace
