@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace lx::test {
 
@@ -46,6 +47,56 @@ public:
 private:
     QString aside() const { return m_path + QStringLiteral(".weg"); }
     QString m_path;
+};
+
+// Holds a table's rows as they are and puts them back when it ends: the tests of a suite share
+// one demo school, so a test that changes pupils' rows would otherwise hand them to the next one.
+// Counters get new numbers on the way back.
+class RowsAsTheyWere
+{
+public:
+    RowsAsTheyWere(lx::db::TSession &session, const QString &alias, const QString &name)
+        : m_session(session), m_alias(alias), m_name(name)
+    {
+        auto t = open();
+        for (t->First(); !t->Eof(); t->Next()) {
+            QVariantList row;
+            for (int i = 0; i < t->FieldCount(); ++i)
+                row << t->Fields(i).Value();
+            m_rows.push_back(row);
+        }
+    }
+    ~RowsAsTheyWere()
+    {
+        auto t = open();
+        while (!t->IsEmpty()) {
+            t->First();
+            t->Delete();
+        }
+        for (const QVariantList &row : m_rows) {
+            t->Append();
+            for (int i = 0; i < t->FieldCount(); ++i) {
+                if (t->Fields(i).DataType() != lx::db::TFieldType::AutoInc)
+                    t->Fields(i).SetValue(row.at(i));
+            }
+            t->Post();
+        }
+    }
+    RowsAsTheyWere(const RowsAsTheyWere &) = delete;
+    RowsAsTheyWere &operator=(const RowsAsTheyWere &) = delete;
+
+private:
+    std::unique_ptr<lx::db::TTable> open()
+    {
+        auto t = std::make_unique<lx::db::TTable>(m_alias, m_name);
+        t->SetSession(m_session);
+        t->Open();
+        return t;
+    }
+    lx::db::TSession &m_session;
+    QString m_alias;
+    QString m_name;
+    std::vector<QVariantList> m_rows;
 };
 
 // The teacher program's forms on one demo school per suite, with the registry and the desktop's

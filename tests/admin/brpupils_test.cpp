@@ -43,6 +43,8 @@ protected:
     void SetUp() override
     {
         AdminSchool::SetUp();
+        for (const QString &name : {u"PSettings"_s, u"TYPELIST"_s, u"Results"_s})
+            m_pupilsRows.push_back(std::make_unique<lx::test::RowsAsTheyWere>(m_check, Aliases::Product, name));
         auto settings = settingsOf(pupilNo(u"Sanne"_s));
         ASSERT_TRUE(settings);
         folder = settings->FieldByName(u"ExerciseMapNo"_s).AsInteger();
@@ -50,6 +52,12 @@ protected:
         ASSERT_TRUE(lx::levels::ReadLevelListTemplate(ProductDir(), folder, text));
         levels.SetText(text);
         ASSERT_GE(levels.Count(), 12);
+    }
+
+    void TearDown() override
+    {
+        m_pupilsRows.clear(); // each test starts on the pupils as the demo made them
+        AdminSchool::TearDown();
     }
 
     std::unique_ptr<TBrPupilsForm> openOn(int pupil)
@@ -106,6 +114,9 @@ protected:
 
     int folder = 0;
     LevelList levels;
+
+private:
+    std::vector<std::unique_ptr<lx::test::RowsAsTheyWere>> m_pupilsRows;
 };
 
 TEST_F(PupilsForm, ANewPupilGetsTheFolderAndHisOwnLevels)
