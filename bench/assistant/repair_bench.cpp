@@ -4,6 +4,7 @@
 // Each repair runs in a process of its own, so its peak is its own.
 //   lx_repair_bench [FOLDER]      (default: a temporary folder)
 
+#include "bench/benchargs.h"
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/database.h"
@@ -98,6 +99,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == u"--repair"_s)
         return repairOnly(args.at(2));
+    if (const int code = bench::CheckFolderArgument(args.mid(1), "lx_repair_bench [FOLDER]"); code >= 0)
+        return code;
     QTemporaryDir temp;
     const QString base = args.size() > 1 ? args.at(1) : temp.path();
     for (const qint64 turns : {100'000LL, 1'000'000LL}) {

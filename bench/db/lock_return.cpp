@@ -4,6 +4,7 @@
 //   lx_lock_return [SECONDS...]      outage lengths (default 2 8 20)
 // Runs a PostgreSQL server of its own (the server programs scripts/test finds).
 
+#include "bench/benchargs.h"
 #include "tests/support/privatecluster.h"
 #include "tests/support/serversettings.h"
 
@@ -44,9 +45,17 @@ QStringList rowLocks(const TServerAccount &account)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    constexpr const char *usage = "lx_lock_return [SECONDS...]";
+    if (bench::WantsHelp(args))
+        return bench::Usage(usage, true);
     QList<int> outages;
-    for (const QString &arg : app.arguments().mid(1))
-        outages << arg.toInt();
+    for (const QString &arg : args) {
+        bool ok = false;
+        outages << arg.toInt(&ok);
+        if (!ok || outages.last() < 1)
+            return bench::Usage(usage, false);
+    }
     if (outages.isEmpty())
         outages = {2, 8, 20};
 

@@ -3,6 +3,7 @@
 // rich text written, saved as "report.tmp" and shown. Baseline in the same run: the same rows
 // read with plain SQLite statements.
 
+#include "bench/benchargs.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/reports/groupreport.h"
 #include "foundation/reports/makerep.h"
@@ -140,6 +141,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const QStringList args = app.arguments().mid(1); !args.isEmpty())
+        return bench::Usage("report_bench   (LX_BENCH_ROUNDS=N sets the rounds)", bench::WantsHelp(args));
     QTemporaryDir root;
     QProcess install;
     install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), {root.path()});

@@ -245,7 +245,7 @@ void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, 
             progress.status(u"Ik optimaliseer de tabel \"%1\""_s.arg(table));
             // A table too damaged to be repaired cannot be compacted either; the others still are.
             if (repairTable(product, table, lost)) {
-                progress.status(u"Ik optmimaliseer de tabel \"%1\""_s.arg(table));
+                progress.status(u"Ik optimaliseer de tabel \"%1\""_s.arg(table));
                 lx::db::OptimizeTable(product, table);
             }
             progress.step();

@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(EveryBenchmark, BenchArguments,
                                            BenchRow{"Counters", u"counter_soak"_s},
                                            BenchRow{"Kills", u"kill_soak"_s},
                                            BenchRow{"Classroom", u"classroom_soak"_s},
-                                           BenchRow{"Launcher", u"launcher_bench"_s}),
+                                           BenchRow{"Launcher", u"launcher_bench"_s},
+                                           BenchRow{"Repair", u"lx_repair_bench"_s},
+                                           BenchRow{"LockReturn", u"lx_lock_return"_s},
+                                           BenchRow{"Report", u"report_bench"_s}),
                          [](const ::testing::TestParamInfo<BenchRow> &info) { return std::string(info.param.name); });
 
 } // namespace
