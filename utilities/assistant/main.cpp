@@ -3,11 +3,18 @@
 #include "foundation/settings/startup.h"
 #include "platform/ui/application.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 // The database assistant: "lxassistent" waits for Start; "lxassistent stil" works at once and ends.
 int main(int argc, char **argv)
 {
+    // "stil" runs from a scheduled task, often without a desktop: it shows nothing anyone must
+    // answer, so it needs no screen either.
+    const bool quiet = argc > 1 && std::strcmp(argv[1], "stil") == 0;
+    if (quiet && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     lx::ui::Application app(argc, argv);
     std::unique_ptr<TLXAssistemForm> form;
     if (!Startup::Run([&form] { form = std::make_unique<TLXAssistemForm>(QApplication::arguments().mid(1)); }))

@@ -640,7 +640,7 @@ TEST_P(LocalAssistant, OnlyTheExactArgumentStilWorksUnattended)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-// The real program, as a scheduled task starts it.
+// The real program, as a scheduled task starts it: without a desktop.
 TEST_P(LocalAssistant, SilentRunDoesItsWorkAndEndsOrEndsWithItsRefusal)
 {
     const QString program = productDir() + u"/lxassistent"_s;
@@ -650,6 +650,10 @@ TEST_P(LocalAssistant, SilentRunDoesItsWorkAndEndsOrEndsWithItsRefusal)
     stray.close();
 
     QProcess run;
+    QProcessEnvironment task = QProcessEnvironment::systemEnvironment();
+    for (const QString &screen : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        task.remove(screen);
+    run.setProcessEnvironment(task);
     run.setWorkingDirectory(productDir());
     run.start(program, {u"stil"_s}, QIODevice::ReadOnly);
     ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
