@@ -307,8 +307,8 @@ void TExercise_8Form::ClearPassedTypeList()
         DeleteTypeList();
         transaction.Commit();
     } catch (const lx::db::EDBEngineError &e) {
-        lx::ui::warning(u"Je woorden zijn nog niet van je lijst gehaald.\n\n%1\n\nZeg het tegen je juf of meester."_s
-                            .arg(e.Message()),
+        lx::ui::warning(u"Je woorden zijn nog niet van je lijst gehaald.\n\n%1"_s.arg(e.Message())
+                            + lx::db::TellTheTeacher(e),
                         this);
     }
 }

@@ -451,10 +451,10 @@ void TExerciseForm::WriteResults()
             // error ends the closing step here, as one leaving it would take the exercise down.
             const bool rowHeld = e.ErrorCode() == lx::db::ErrorCodes::RecordLocked;
             if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable && !rowHeld) {
-                lx::ui::warning((rowStored ? u"Je beurt is opgeslagen, maar je moeilijke woorden niet.\n\n%1\n\n"_s
-                                           : u"Je beurt is niet opgeslagen.\n\n%1\n\n"_s)
+                lx::ui::warning((rowStored ? u"Je beurt is opgeslagen, maar je moeilijke woorden niet.\n\n%1"_s
+                                           : u"Je beurt is niet opgeslagen.\n\n%1"_s)
                                         .arg(e.Message())
-                                    + u"Zeg het tegen je juf of meester."_s,
+                                    + lx::db::TellTheTeacher(e),
                                 this);
                 return;
             }

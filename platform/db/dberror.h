@@ -39,6 +39,9 @@ public:
     // for this too, while the words differ.
     bool ServerBusy() const { return m_serverBusy; }
     void SetServerBusy() { m_serverBusy = true; }
+    // The message already says whom to ask, worded for this program's users: a caller that
+    // would add its own advice leaves it out, so it is not said twice.
+    bool SaysWhomToAsk() const { return m_code == ErrorCodes::LogOnRefused || m_serverBusy; }
 
 private:
     int m_code;
@@ -53,5 +56,11 @@ private:
 enum class Audience { Staff, Pupils };
 void SetAudience(Audience audience);
 Audience MessagesAudience();
+
+// A pupil's box after an engine message: tell the teacher, unless the message said so already.
+inline QString TellTheTeacher(const EDBEngineError &error)
+{
+    return error.SaysWhomToAsk() ? QString() : QStringLiteral("\n\nZeg het tegen je juf of meester.");
+}
 
 } // namespace lx::db

@@ -626,8 +626,7 @@ bool TMainFormLXNETPupil::StoreAdvance(int next)
         tbExercises->SetIndexFieldNames(u"ExerciseMapNo;ExerciseNo"_s);
         if (e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
             throw;
-        lx::ui::warning(u"Je volgende oefening is niet bewaard.\n\n%1\n\nZeg het tegen je juf of meester."_s
-                            .arg(e.Message()),
+        lx::ui::warning(u"Je volgende oefening is niet bewaard.\n\n%1"_s.arg(e.Message()) + lx::db::TellTheTeacher(e),
                         this);
         return false;
     }

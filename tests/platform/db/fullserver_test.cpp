@@ -62,6 +62,8 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
         EXPECT_TRUE(text.contains(u"juf of meester"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"niet bereikbaar"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"too many"_s)) << text.toStdString();
+        // The pupil's box says it once: the message tells whom to ask already.
+        EXPECT_TRUE(TellTheTeacher(e).isEmpty());
     }
     // The teacher's programs ask the administrator instead.
     SetAudience(Audience::Staff);
@@ -80,6 +82,26 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
     }
     EXPECT_NO_THROW(items.Open());
     EXPECT_TRUE(items.Active());
+}
+
+// A pupil's box adds "tell your teacher" only where the engine's message does not say whom to ask.
+TEST(FullServer, APupilsBoxSaysWhomToAskOnce)
+{
+    EDBEngineError busy(ErrorCodes::ServerUnreachable, u"De server van de school is vol"_s);
+    busy.SetServerBusy();
+    const struct
+    {
+        EDBEngineError error;
+        bool advised;
+    } rows[] = {
+        {EDBEngineError(ErrorCodes::LogOnRefused, u"De server weigert de aanmelding"_s), false},
+        {busy, false},
+        {EDBEngineError(ErrorCodes::RecordLocked, u"De rij is in gebruik"_s), true},
+        {EDBEngineError(ErrorCodes::EngineFailure, u"Er ging iets mis"_s), true},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(TellTheTeacher(row.error).contains(u"juf of meester"_s), row.advised)
+            << row.error.Message().toStdString();
 }
 
 } // namespace
