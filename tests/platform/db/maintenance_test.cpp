@@ -349,6 +349,18 @@ void fillTurns(TSession &session, const QString &folder)
 }
 
 // Every turn of the table is exactly as it was written; returns how many there are.
+// The number the counter gives the next turn stored.
+int nextTurnNo(TSession &session)
+{
+    TTable turns(u"Test"_s, u"Turns"_s);
+    turns.SetSession(session);
+    turns.Open();
+    turns.Append();
+    turns.FieldByName(u"PupilNo"_s).SetAsInteger(1);
+    turns.Post();
+    return turns.FieldByName(u"TurnNo"_s).AsInteger();
+}
+
 int checkTurnsAsWritten(TSession &session)
 {
     TTable turns(u"Test"_s, u"Turns"_s);
@@ -420,13 +432,7 @@ TEST_P(DamagedAboveTheRows, EveryRowOnAnIntactLeafPageIsKeptAndTheCounterNeverGo
     EXPECT_TRUE(integrityOk(path));
 
     EXPECT_EQ(checkTurnsAsWritten(session), TurnCount - lostTurns);
-    TTable turns(u"Test"_s, u"Turns"_s);
-    turns.SetSession(session);
-    turns.Open();
-    turns.Append();
-    turns.FieldByName(u"PupilNo"_s).SetAsInteger(1);
-    turns.Post();
-    EXPECT_EQ(turns.FieldByName(u"TurnNo"_s).AsInteger(), TurnCount + 1);
+    EXPECT_EQ(nextTurnNo(session), TurnCount + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedAboveTheRows,
@@ -496,13 +502,7 @@ TEST_P(CutOffTable, KeepsOnlyWholeTurnsAndCountsTheOthers)
     }
 
     // The counter goes on past every turn given, kept or lost.
-    TTable turns(u"Test"_s, u"Turns"_s);
-    turns.SetSession(session);
-    turns.Open();
-    turns.Append();
-    turns.FieldByName(u"PupilNo"_s).SetAsInteger(1);
-    turns.Post();
-    EXPECT_EQ(turns.FieldByName(u"TurnNo"_s).AsInteger(), TurnCount + 1);
+    EXPECT_EQ(nextTurnNo(session), TurnCount + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CutOffTable,

@@ -314,6 +314,26 @@ INSTANTIATE_TEST_SUITE_P(BothBackEnds, AssistantSchool,
 
 class LocalAssistant : public AssistantSchool
 {
+protected:
+    struct SilentRun
+    {
+        bool ended = false;
+        int code = -1;
+        QString errors;
+    };
+
+    // "lxassistent stil" in the product's folder, as a scheduled task starts it.
+    SilentRun runSilently()
+    {
+        QProcess run;
+        run.setWorkingDirectory(productDir());
+        run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+        SilentRun ran;
+        ran.ended = run.waitForFinished(120000);
+        ran.code = run.exitCode();
+        ran.errors = QString::fromLocal8Bit(run.readAllStandardError());
+        return ran;
+    }
 };
 
 // The title and the three lines of explanation stand whole in the window.
@@ -519,12 +539,10 @@ TEST_P(LocalAssistant, ADamagedUpperPageOfTheResultsLosesNoTurnAndTheCounterGoes
 {
     const int highest = zeroResultsPage(productDir(), bram, 850, 2);
     ASSERT_GT(highest, 850);
-    QProcess run;
-    run.setWorkingDirectory(productDir());
-    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
-    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
-    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
-    EXPECT_EQ(run.exitCode(), 0) << errors.toStdString();
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    const QString &errors = run.errors;
+    EXPECT_EQ(run.code, 0) << errors.toStdString();
     EXPECT_FALSE(errors.contains(u"beschadigd"_s)) << errors.toStdString();
     EXPECT_EQ(turnsOf(anna), annaTurns);
     const QList<int> bramsTurns = turnsOf(bram);
@@ -550,12 +568,10 @@ TEST_P(LocalAssistant, ATableBeyondRepairIsNamedAndTheOthersAreStillTreated)
     results.close();
     const std::map<QString, ino_t> before = tableFiles(productDir());
 
-    QProcess run;
-    run.setWorkingDirectory(productDir());
-    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
-    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
-    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
-    EXPECT_EQ(run.exitCode(), 2) << errors.toStdString();
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    const QString &errors = run.errors;
+    EXPECT_EQ(run.code, 2) << errors.toStdString();
     EXPECT_TRUE(errors.contains(u"De tabel \"results.dat\" is zo beschadigd dat ze niet kan worden hersteld"_s))
         << errors.toStdString();
     for (const QString &foreign : {u"Onbekende"_s, u"engine error"_s, u"malformed"_s, u"not a database"_s})
@@ -678,12 +694,10 @@ TEST_P(LocalAssistant, SilentRunDoesItsWorkAndEndsOrEndsWithItsRefusal)
 TEST_P(LocalAssistant, SilentRunTellsWhichTableLostRows)
 {
     ASSERT_GT(damageResults(productDir(), bram), 0);
-    QProcess run;
-    run.setWorkingDirectory(productDir());
-    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
-    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
-    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
-    EXPECT_EQ(run.exitCode(), 2) << errors.toStdString();
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    const QString &errors = run.errors;
+    EXPECT_EQ(run.code, 2) << errors.toStdString();
     EXPECT_TRUE(errors.contains(u"De tabel \"results.dat\" was beschadigd"_s)) << errors.toStdString();
     EXPECT_TRUE(errors.contains(u"rijen konden niet worden gered"_s)) << errors.toStdString();
     EXPECT_EQ(QDir(productDir() + u"/data"_s).entryList({u"results-*.beschadigd"_s}, QDir::Files).size(), 1);
@@ -737,12 +751,10 @@ TEST_P(LocalAssistant, ACutOffResultsTableKeepsNoTurnReadInPartAndSaysHowManyWen
     ASSERT_TRUE(file.resize(cut));
     file.close();
 
-    QProcess run;
-    run.setWorkingDirectory(productDir());
-    run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
-    ASSERT_TRUE(run.waitForFinished(120000)) << "the silent run did not end";
-    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
-    EXPECT_EQ(run.exitCode(), 2) << errors.toStdString();
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    const QString &errors = run.errors;
+    EXPECT_EQ(run.code, 2) << errors.toStdString();
 
     const std::map<int, QString> after = resultRows(path);
     ASSERT_GT(after.size(), 400u);
