@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dberror.h"
 #include "platform/text/inifile.h"
+#include "platform/text/replacingfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,11 +114,7 @@ void makeFolder(const QString &path, const GroupShare &share, QStringList &repor
 }
 
 // Adds the keys that are missing; what is there stays as it is.
-enum class Readers { Everyone, OwnerAndGroup };
-
-// Files that hold a password (Readers::OwnerAndGroup) are kept from other accounts.
-void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringList &report,
-               Readers readers = Readers::Everyone)
+void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringList &report)
 {
     lx::IniFile ini(path);
     if (!ini.loadError().isEmpty())
@@ -130,7 +129,7 @@ void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringLi
     if (!changed)
         return;
     QString error;
-    if (!(readers == Readers::OwnerAndGroup ? ini.saveForGroup(&error) : ini.save(&error)))
+    if (!ini.save(&error))
         fail(error);
     report << u"instellingen bijgewerkt: %1"_s.arg(QDir::toNativeSeparators(path));
 }
@@ -222,7 +221,7 @@ void writeSettings(const InstallContext &ctx)
                {u"options"_s, u"edexpath"_s, QString()},
                {u"options"_s, u"extragroupoptions"_s, u"false"_s},
                {u"options"_s, u"extrapupiloptions"_s, u"false"_s}},
-              r, Readers::OwnerAndGroup);
+              r);
     // The product's names are the installation's: the central register's programs (the
     // register manager, the care overview) must reach the same server databases.
     QList<IniDefault> installedNames;
@@ -235,14 +234,48 @@ void writeSettings(const InstallContext &ctx)
                {u"SetUp"_s, u"UserName"_s, QString()},
                {u"SetUp"_s, u"Verificatie"_s, u"0"_s},
                {u"SetUp"_s, u"PassWord"_s, QString()}},
-              r, Readers::OwnerAndGroup);
+              r);
     // The server account is not written: its defaults live in the programs, and a school that
     // uses another account adds "Server User" and "Server Password" itself.
     ensureIni(ctx.dbsrvrDir + u"/dbsrvr.ini"_s,
               {{u"setup"_s, u"database"_s, u"local"_s},
                {u"Server Parameters"_s, u"Server Address"_s, u"localhost"_s},
                {u"Server Parameters"_s, u"Server Port"_s, u"12005"_s}},
-              r, Readers::OwnerAndGroup);
+              r);
+}
+
+// The server's password is in dbsrvr.ini: the school's group (the installation folder's) may read
+// it, other accounts may not, however the administrator wrote it. A file others can read that
+// this account may not change stops the installation before the password is used.
+void keepServerAccountFromOthers(const InstallContext &ctx)
+{
+    const QString path = ctx.dbsrvrDir + u"/dbsrvr.ini"_s;
+    struct stat root = {};
+    if (::stat(QFile::encodeName(QFileInfo(ctx.dbsrvrDir).path()).constData(), &root) != 0)
+        fail(u"De map %1 kan niet worden gelezen."_s.arg(QDir::toNativeSeparators(QFileInfo(ctx.dbsrvrDir).path())));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        fail(u"%1 is geen gewoon bestand dat ik kan lezen; daarin hoort het account van de server."_s.arg(
+            QDir::toNativeSeparators(path)));
+    }
+    const mode_t wanted = S_IRUSR | S_IWUSR | S_IRGRP;
+    const bool groupSet = st.st_gid == root.st_gid || ::fchown(fd, uid_t(-1), root.st_gid) == 0;
+    const bool modeSet = (st.st_mode & 07777) == wanted || ::fchmod(fd, wanted) == 0;
+    ::close(fd);
+    if (!modeSet && (st.st_mode & S_IROTH)) {
+        const struct group *school = ::getgrgid(root.st_gid);
+        const QString groupName = school ? QString::fromLocal8Bit(school->gr_name) : QString::number(root.st_gid);
+        fail(u"Iedereen op deze computer kan het wachtwoord van de server lezen in %1, en ik mag dat niet "
+             u"veranderen. Laat de eigenaar van het bestand of de beheerder het de groep %2 en de rechten 640 "
+             u"geven (chgrp %2 %1 en chmod 640 %1) en start lxinstall dan opnieuw."_s.arg(
+                 QDir::toNativeSeparators(path), groupName));
+    }
+    if (groupSet && modeSet && (st.st_gid != root.st_gid || (st.st_mode & 07777) != wanted))
+        ctx.report->append(u"rechten gezet: %1 alleen voor de groep van de installatie"_s.arg(
+            QDir::toNativeSeparators(path)));
 }
 
 void reportTables(const QString &where, const QStringList &created, QStringList &report)
@@ -338,6 +371,8 @@ QStringList Install(const InstallOptions &options)
                                   ctx.careDir, ctx.dbsrvrDir})
         makeFolder(folder, share, report);
     writeSettings(ctx);
+    if (options.remote)
+        keepServerAccountFromOthers(ctx);
     copyPrograms(ctx);
     if (options.remote)
         createRemoteTables(ctx);
@@ -352,6 +387,7 @@ QStringList Install(const InstallOptions &options)
 
 int RunCommandLine(const QStringList &arguments)
 {
+    lx::letOversizedWritesFail();
     InstallOptions options;
     // The programs to place are the ones built beside lxinstall.
     if (QCoreApplication::instance())
