@@ -38,8 +38,8 @@ void writeResults(TMakeRTF &rtf, const TPupilReport &pupil)
     const int passed = CountPassed(pupil.turns, pupil.dictationNorm);
     rtf.AppendLine(name + u" heeft de laatste "_s + QString::number(turns) + u" beurten "_s + PassedLevelsText(passed)
                    + u". "_s);
-    if (turns >= TurnsForJudgement)
-        rtf.AppendText(difficultyText(DifficultyBand(lx::percentage(passed, turns)), name));
+    if (const int band = JudgedDifficultyBand(pupil.turns, passed); band >= 0)
+        rtf.AppendText(difficultyText(band, name));
     if (TypesFewDictationWords(pupil.turns)) {
         rtf.AppendText(name + u" typt weining woorden bij de oefening: \"Typ het woord dat de juffrow zegt\". "_s
                        u"Dit is een dicteeoefening die de training van spellingscategorie afrondt. "_s);

@@ -292,13 +292,14 @@ void TMakeReportForm::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     const int wanted = CFG.SetPupilFilter ? CFG.PupilFilter : CFG.LastPupilMap;
-    bool found = false;
     {
         FlagGuard quiet(m_building);
-        found = tbPupilMaps->Locate(u"PupilMapNo"_s, wanted);
+        tbPupilMaps->Locate(u"PupilMapNo"_s, wanted);
         SelectCurrentGroupInGrid();
     }
-    if (found)
+    // The group the grid shows selected, also when the remembered one is gone (or none was
+    // remembered yet): a click on it would change nothing, so its report must be there already.
+    if (!tbPupilMaps->IsEmpty())
         GroupChanged();
 }
 

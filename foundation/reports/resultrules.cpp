@@ -90,12 +90,26 @@ int DifficultyBand(int passedPercentage)
     return 4;
 }
 
+bool TellsDifficulty(const TTurnFacts &turn)
+{
+    return !turn.cutOff;
+}
+
+int JudgedDifficultyBand(const QList<TTurnFacts> &turns, int passed)
+{
+    // A cut-off turn never passes, so `passed` counts only turns that are weighed.
+    const int judged = int(std::count_if(turns.begin(), turns.end(), TellsDifficulty));
+    if (judged < TurnsForJudgement)
+        return -1;
+    return DifficultyBand(lx::percentage(passed, judged));
+}
+
 bool TypesFewDictationWords(const QList<TTurnFacts> &turns)
 {
     int dictations = 0;
     int short_ = 0;
     for (const TTurnFacts &t : turns) {
-        if (!IsDictation(t.exerciseName))
+        if (!TellsDifficulty(t) || !IsDictation(t.exerciseName))
             continue;
         ++dictations;
         if (t.itemCount < 8)

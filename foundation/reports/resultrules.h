@@ -52,12 +52,20 @@ int CountPassedWithItems(const QList<TTurnFacts> &turns, int dictationNorm);
 // 0 to 4 for the rounded pass rates 0-20, 21-50, 51-60, 61-80 and 81-100.
 int DifficultyBand(int passedPercentage);
 
-// True when more than five dictation turns were made and more than 40 % of them had fewer than
-// eight words.
-bool TypesFewDictationWords(const QList<TTurnFacts> &turns);
-
 // Turns before a difficulty judgement is made.
 inline constexpr int TurnsForJudgement = 8;
+
+// A turn the session's end cut off tells nothing of how hard the exercises are for the pupil nor
+// of how many words he types: the difficulty judgement and the typing note leave it out. It still
+// counts as not passed.
+bool TellsDifficulty(const TTurnFacts &turn);
+// The band of DifficultyBand for the pupil's turns, of which `passed` passed, weighed over the
+// turns that tell difficulty; -1 (no judgement) while fewer than TurnsForJudgement of them.
+int JudgedDifficultyBand(const QList<TTurnFacts> &turns, int passed);
+
+// True when more than five dictation turns were made and more than 40 % of them had fewer than
+// eight words; turns cut off by the session's end are left out.
+bool TypesFewDictationWords(const QList<TTurnFacts> &turns);
 
 struct TDifficultWord
 {

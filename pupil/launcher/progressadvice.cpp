@@ -42,8 +42,12 @@ void writeSummary(lx::printing::TMakeRTF &rtf, const TProgressFacts &facts, int 
 {
     const int turns = int(facts.turns.size());
     QString summary;
-    if (turns == 1)
-        summary = passed == 1 ? u"Je eerste oefening heb je goed gemaakt"_s : u"Je vond de eerste oefening moeilijk"_s;
+    if (turns == 1 && passed == 1)
+        summary = u"Je eerste oefening heb je goed gemaakt"_s;
+    else if (turns == 1 && !Reports::TellsDifficulty(facts.turns.first()))
+        summary = u"Je eerste oefening is afgebroken bij het afmelden"_s;  // no sign it was hard
+    else if (turns == 1)
+        summary = u"Je vond de eerste oefening moeilijk"_s;
     else
         summary = u"Je hebt de laatste "_s + QString::number(turns) + u" beurten "_s + Reports::PassedLevelsText(passed);
     rtf.AppendLine(summary + u". "_s);
@@ -90,11 +94,10 @@ void BuildAdvice(lx::printing::TMakeRTF &rtf, const TProgressFacts &facts, const
         rtf.AppendLine(QString());
         return;
     }
-    const int turns = int(facts.turns.size());
     const int passed = Reports::CountPassedWithItems(facts.turns, facts.dictationNorm);
     writeSummary(rtf, facts, passed);
-    if (turns >= Reports::TurnsForJudgement)
-        rtf.AppendText(judgement(Reports::DifficultyBand(lx::percentage(passed, turns)), facts.firstName));
+    if (const int band = Reports::JudgedDifficultyBand(facts.turns, passed); band >= 0)
+        rtf.AppendText(judgement(band, facts.firstName));
     if (Reports::TypesFewDictationWords(facts.turns))
         rtf.AppendText(u"Je maakt wel weinig woorden bij de dictee oefeningen. "_s);
     const QList<Reports::TDifficultWord> words = Reports::CurrentDifficultWords(facts.personalWords, today);

@@ -14,6 +14,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/replacingfile.h"
 #include "tools/lxinstall/demolog.h"
+#include "tools/lxinstall/demorenames.h"
 #include "tools/lxinstall/demosheets.h"
 #include "tools/lxinstall/demosplits.h"
 #include "tools/lxinstall/demostick.h"
@@ -491,6 +492,7 @@ void InstallDemoSchool(const InstallContext &context)
         context.report->append(u"Er staan al groepen in de installatie: de demoschool wordt niet nog eens toegevoegd."_s);
         WithholdDemoCareFiles(context);
         AddDemoSplits(demo.session, context.productDir, false, *context.report);
+        RenameDemoExercises(demo.session, context.productDir, false, *context.report);
         WriteDemoStick(context, demo.session);
         return;
     }
@@ -506,6 +508,7 @@ void InstallDemoSchool(const InstallContext &context)
     AddDemoCareData(context, demo.session, pupilNos);
     addLanguageData(demo.session);
     AddDemoSplits(demo.session, context.productDir, true, *context.report);
+    RenameDemoExercises(demo.session, context.productDir, true, *context.report);
     addRecordings(demo.session, lists, *context.report);
     AddFlashRecordings(demo.session, context.productDir, DemoSplitTable(), *context.report);
     WriteDemoStick(context, demo.session);

@@ -3,7 +3,6 @@
 #include "foundation/language/xstringlist.h"
 #include "foundation/reports/resultrules.h"
 #include "platform/db/table.h"
-#include "platform/text/numbers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,13 +46,17 @@ int Tdmlx::SettingsRowCount()
     return tbPupilSettings->RecordCount();
 }
 
+QList<Reports::TTurnFacts> Tdmlx::Turns()
+{
+    QList<Reports::TTurnFacts> turns;
+    for (tbResults->First(); !tbResults->Eof(); tbResults->Next())
+        turns.append(Reports::TurnFacts(*tbResults));
+    return turns;
+}
+
 int Tdmlx::PassedCount()
 {
-    const int norm = tbPupilSettings->FieldByName(u"Ex8PercCorrect"_s).AsInteger();
-    int passed = 0;
-    for (tbResults->First(); !tbResults->Eof(); tbResults->Next())
-        passed += Reports::CountsAsPassed(Reports::TurnFacts(*tbResults), norm) ? 1 : 0;
-    return passed;
+    return Reports::CountPassed(Turns(), tbPupilSettings->FieldByName(u"Ex8PercCorrect"_s).AsInteger());
 }
 
 void Tdmlx::WriteBody()
@@ -61,23 +64,23 @@ void Tdmlx::WriteBody()
     if (PupilIsPractising())
         return;
     tbExerciseMaps->FindKey({tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger()});
-    const int turns = tbResults->RecordCount();
-    if (turns == 0) {
+    const QList<Reports::TTurnFacts> turns = Turns();
+    if (turns.isEmpty()) {
         Append(FirstName + u" heeft nog niet met de oefeningenmap "_s + Quote
                + tbExerciseMaps->FieldByName(u"Name"_s).AsString() + Quote + u" gewerkt."_s);
     } else {
         WriteSummary(turns);
-        WriteTypingNote();
+        WriteTypingNote(turns);
         if (!tbPupilSettings->FieldByName(u"PersonalWords"_s).AsString().isEmpty())
             WriteDifficultWords();
     }
     Line();
 }
 
-void Tdmlx::WriteSummary(int turns)
+void Tdmlx::WriteSummary(const QList<Reports::TTurnFacts> &turns)
 {
-    const int passed = PassedCount();
-    Append(u"%1 heeft de laatste %2 beurten "_s.arg(FirstName).arg(turns));
+    const int passed = Reports::CountPassed(turns, tbPupilSettings->FieldByName(u"Ex8PercCorrect"_s).AsInteger());
+    Append(u"%1 heeft de laatste %2 beurten "_s.arg(FirstName).arg(turns.size()));
     if (passed == 0)
         Append(u"geen niveaus voldoende gemaakt"_s);
     else if (passed == 1)
@@ -85,32 +88,19 @@ void Tdmlx::WriteSummary(int turns)
     else
         Append(u"%1 niveaus voldoende gemaakt"_s.arg(passed));
     Line(u". "_s);
-    if (turns < TurnsLooked)
-        return;
-    const int p = lx::percentage(passed, turns);
-    if (p <= 20)
-        Append(u"De oefeningen of instellingen zijn te moeilijk voor %1. "_s.arg(FirstName));
-    else if (p <= 50)
-        Append(u"De oefeningen zijn moeilijk voor %1. "_s.arg(FirstName));
-    else if (p <= 60)
-        Append(u"%1 kan de oefeningen met moeite aan. "_s.arg(FirstName));
-    else if (p <= 80)
-        Append(u"%1 kan de oefeningen goed aan. "_s.arg(FirstName));
-    else
-        Append(u"De oefeningen gaan %1 gemakkelijk af. "_s.arg(FirstName));
+    switch (Reports::JudgedDifficultyBand(turns, passed)) {
+    case -1: break;
+    case 0: Append(u"De oefeningen of instellingen zijn te moeilijk voor %1. "_s.arg(FirstName)); break;
+    case 1: Append(u"De oefeningen zijn moeilijk voor %1. "_s.arg(FirstName)); break;
+    case 2: Append(u"%1 kan de oefeningen met moeite aan. "_s.arg(FirstName)); break;
+    case 3: Append(u"%1 kan de oefeningen goed aan. "_s.arg(FirstName)); break;
+    default: Append(u"De oefeningen gaan %1 gemakkelijk af. "_s.arg(FirstName)); break;
+    }
 }
 
-void Tdmlx::WriteTypingNote()
+void Tdmlx::WriteTypingNote(const QList<Reports::TTurnFacts> &turns)
 {
-    int typing = 0;
-    int few = 0;
-    for (tbResults->First(); !tbResults->Eof(); tbResults->Next()) {
-        if (!Reports::IsDictation(tbResults->FieldByName(u"ExerciseName"_s).AsString()))
-            continue;
-        ++typing;
-        few += tbResults->FieldByName(u"ItemCount"_s).AsInteger() <= 7 ? 1 : 0;
-    }
-    if (typing > 5 && lx::percentage(few, typing) > 40)
+    if (Reports::TypesFewDictationWords(turns))
         Append(FirstName + u" typt weining woorden bij de oefening: "_s + Quote + u"Typ het woord dat de juffrow zegt"_s
                + Quote + u". Dit is een dicteeoefening die de training van spellingscategorie afrondt. "_s);
 }

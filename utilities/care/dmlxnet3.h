@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/reports/resultrules.h"
 #include "utilities/care/caresection.h"
 
 #include <memory>
@@ -28,8 +29,10 @@ protected:
     void WriteBody() override;
 
 private:
-    void WriteSummary(int turns);
-    void WriteTypingNote();
+    // The pupil's turns in his current folder, in the order of the results cursor.
+    QList<Reports::TTurnFacts> Turns();
+    void WriteSummary(const QList<Reports::TTurnFacts> &turns);
+    void WriteTypingNote(const QList<Reports::TTurnFacts> &turns);
     void WriteDifficultWords();
 
     std::unique_ptr<lx::db::TTable> tbPupilSettings;

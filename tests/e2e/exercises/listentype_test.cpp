@@ -69,7 +69,7 @@ TEST_F(ExerciseTurn, FlashedSyllablesPlayedWhole)
     const auto rows = results(emma);
     ASSERT_EQ(rows.size(), 1);
     const auto &row = rows.first();
-    EXPECT_TRUE(row.exerciseName.endsWith(u". Flitswoorden: typ het woord"_s)) << row.exerciseName.toStdString();
+    EXPECT_TRUE(row.exerciseName.endsWith(u". Flitswoorden: onthoud en typ"_s)) << row.exerciseName.toStdString();
     EXPECT_EQ(row.itemCount, 4);
     EXPECT_EQ(row.correctCount, 4);  // one mistake still counts right
     EXPECT_EQ(row.percCorrect, 100);

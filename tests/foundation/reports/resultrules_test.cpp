@@ -61,4 +61,49 @@ INSTANTIATE_TEST_SUITE_P(Rows, TurnJudgement, ::testing::Values(
     JudgedRow{"line inside the report", kDictation, 4, 4, true, kCutOff + u"\r\n{b}tafel"_s, 70, true, true, true}),
     lx::test::RowName());
 
+// Turns of a pupil for the difficulty judgement and the typing note: `finished` turns each with
+// `items` items, passed or not, and `cutOff` turns with every answer right that the session's end
+// cut off.
+struct WeighedTurns
+{
+    const char *name;
+    QString exerciseName;
+    int passedTurns;
+    int failedTurns;
+    int items;
+    int cutOff;
+    int band;            // -1: no judgement
+    bool typesFewWords;
+};
+
+class DifficultyJudgement : public ::testing::TestWithParam<WeighedTurns>
+{
+};
+
+TEST_P(DifficultyJudgement, LeavesCutOffTurnsOut)
+{
+    const WeighedTurns &row = GetParam();
+    QList<Reports::TTurnFacts> turns;
+    for (int i = 0; i < row.passedTurns; ++i)
+        turns << Reports::TurnFacts(row.exerciseName, row.items, row.items, true, QString());
+    for (int i = 0; i < row.failedTurns; ++i)
+        turns << Reports::TurnFacts(row.exerciseName, row.items, 0, false, QString());
+    for (int i = 0; i < row.cutOff; ++i)
+        turns << Reports::TurnFacts(row.exerciseName, 2, 2, false, u"{h}x\r\n"_s + kCutOff);
+    const int passed = Reports::CountPassed(turns, 70);
+    EXPECT_EQ(passed, row.passedTurns) << "a cut-off turn still counts as not passed";
+    EXPECT_EQ(Reports::JudgedDifficultyBand(turns, passed), row.band);
+    EXPECT_EQ(Reports::TypesFewDictationWords(turns), row.typesFewWords);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, DifficultyJudgement, ::testing::Values(
+    WeighedTurns{"seven finished and one cut off", kClicking, 7, 0, 10, 1, -1, false},
+    WeighedTurns{"eight finished and two cut off", kClicking, 8, 0, 10, 2, 4, false},
+    WeighedTurns{"five of eight and four cut off", kClicking, 5, 3, 10, 4, 3, false},
+    WeighedTurns{"eight finished", kClicking, 6, 2, 10, 0, 3, false},
+    WeighedTurns{"six long dictations and five short cut off", kDictation, 6, 0, 10, 5, -1, false},
+    WeighedTurns{"six short dictations", kDictation, 6, 0, 7, 0, -1, true},
+    WeighedTurns{"four short dictations and two cut off", kDictation, 4, 0, 7, 2, -1, false}),
+    lx::test::RowName());
+
 } // namespace
