@@ -115,6 +115,7 @@ public:
         m_encoding = encoding == 2 || encoding == 3 ? int(encoding) : 1;
         m_pages = (m_size + m_pageSize - 1) / m_pageSize; // a page cut off counts, as far as it goes
         m_firstFreeTrunk = be32(h + 32);
+        m_freePages = be32(h + 36);
         m_use.assign(size_t(m_pages + 1), Use::None);
         m_provenChains.assign(size_t(m_pages + 1), 0);
         // The page that holds the file's locks once a file passes 1 GiB is never a page of anything.
@@ -158,20 +159,29 @@ public:
         return markBranch(root, seen, highest, 0);
     }
 
-    // The free pages: trunk pages and the pages they list, as far as no tree holds them.
+    // The free pages: trunk pages and the pages they list, as far as no tree holds them. The
+    // list is whole when it names as many pages as the file header counts, each once.
     void markFree()
     {
         qint64 trunk = m_firstFreeTrunk;
         const qint64 perTrunk = m_usable / 4 - 2;
+        qint64 found = 0;
+        bool whole = true;
         Page p;
         for (qint64 guard = 0; trunk != 0 && guard < m_pages; ++guard) {
             if (!claim(trunk, Use::Free) || !read(trunk, p) || !p.holds(0, 8))
                 return;
-            const qint64 leaves = std::min<qint64>(be32(p.data() + 4), perTrunk);
-            for (qint64 i = 0; i < leaves && p.holds(8 + 4 * i, 4); ++i)
-                claim(be32(p.data() + 8 + 4 * i), Use::Free);
+            ++found;
+            const qint64 listed = be32(p.data() + 4);
+            whole = whole && listed <= perTrunk;
+            for (qint64 i = 0; i < std::min(listed, perTrunk); ++i) {
+                const bool claimed = p.holds(8 + 4 * i, 4) && claim(be32(p.data() + 8 + 4 * i), Use::Free);
+                whole = whole && claimed;
+                found += claimed ? 1 : 0;
+            }
             trunk = be32(p.data());
         }
+        m_freeListWhole = whole && trunk == 0 && found == m_freePages;
     }
 
     // The table's tree above its leaves: every leaf page it names, in key order with the key
@@ -289,6 +299,10 @@ public:
         if (!read(number, p) || !leafCells(p, cells, whole))
             return;
         for (const Cell &c : cells) {
+            // With the free list damaged, a page nobody reached may be a free page holding rows
+            // deleted long ago: only rows the tree could not account for are taken from it.
+            if (!ofTree && !m_freeListWhole && !inLostRange(c.rowId))
+                continue;
             seen(c.rowId);
             QByteArray payload;
             PageRow row;
@@ -655,6 +669,8 @@ private:
     qint64 m_usable = 0;
     qint64 m_pages = 0;
     qint64 m_firstFreeTrunk = 0;
+    qint64 m_freePages = 0; // as the file header counts them
+    bool m_freeListWhole = false;
     int m_encoding = 1;
     std::vector<Use> m_use;             // one byte per page
     std::vector<uchar> m_provenChains;  // per page: the chains as long as their rows need that reach it

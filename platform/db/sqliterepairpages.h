@@ -48,7 +48,9 @@ struct PageScan
 };
 
 // Gives `keep` every row of the table whose record lies whole in the file: on a leaf page of its
-// tree, or on a table leaf page no tree reached. A row is not given when its record or overflow
+// tree, or on a table leaf page no tree reached (while the free list is damaged, such a page may
+// be a free page of deleted rows: only rows of parts of the tree that could not be read are taken
+// from it then). A row is not given when its record or overflow
 // chain reaches past the file's end or onto a page of a tree or the free list, when its chain is
 // not as long as its record needs, when another chain as long as its own row needs reaches one
 // of its pages, or when it has more than `columns` values. Rows of the tree come before rows of

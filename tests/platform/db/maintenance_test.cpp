@@ -558,6 +558,8 @@ TEST(DamagedTableFile, ATurnWhoseOverflowChainLeadsOntoAPageOfATreeIsLost)
 // page, every 50th report goes on over overflow pages, every 100th over more of them.
 constexpr int DeepCount = 1600;
 constexpr qint64 DeepPage = 4096;
+constexpr int DeletedFrom = 1301;
+constexpr int DeletedTo = 1400;
 
 QString deepReport(int turn)
 {
@@ -644,6 +646,16 @@ const TreeDamage treeDamages[] = {
          f.put16(f.at(leaf) + 3, quint32(count + 1));
      },
      0, 1, false},
+    // The free list, which holds the pages of the turns deleted, is cut off at its start, and
+    // the lowered cell count hides leaves: those are searched, the free pages bring no deleted
+    // turn back.
+    {"FreeListLostAndInteriorCellCountLowered",
+     [](TreeBytes &f) {
+         ASSERT_NE(f.be32(32), 0u) << "no free pages";
+         f.put32(32, 0);
+         f.put16(f.at(f.middle()) + 3, f.cells(f.middle()) - 10);
+     },
+     0, 0, false},
     // Five entries of the index on the turn number name a row that does not exist.
     {"IndexEntriesChanged",
      [](TreeBytes &f) {
@@ -764,8 +776,21 @@ TEST_P(DamagedTree, KeepsEveryWholeTurnAsWrittenAndCountsTheRest)
     }
     session.SetActive(false);
     const QString path = dir.filePath(u"turns.dat"_s);
+    // A block of turns trimmed away: their pages go to the free list with their bytes in them.
+    {
+        const QString name = u"trim"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"PRAGMA secure_delete = OFF"_s));
+            ASSERT_TRUE(q.exec(u"DELETE FROM turns WHERE TurnNo BETWEEN %1 AND %2"_s.arg(DeletedFrom).arg(DeletedTo)));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
     const std::map<qint64, Turn> sound = turnsInFile(path);
-    ASSERT_EQ(sound.size(), size_t(DeepCount));
+    ASSERT_EQ(sound.size(), size_t(DeepCount - (DeletedTo - DeletedFrom + 1)));
 
     TreeBytes file;
     file.tableRoot = rootOf(path, u"turns"_s);
@@ -789,12 +814,12 @@ TEST_P(DamagedTree, KeepsEveryWholeTurnAsWrittenAndCountsTheRest)
     const std::map<qint64, Turn> kept = turnsInFile(path);
     for (const auto &[turn, row] : kept) {
         const auto original = sound.find(turn);
-        ASSERT_NE(original, sound.end()) << "turn " << turn << " was never written";
+        ASSERT_NE(original, sound.end()) << "turn " << turn << " is no turn of the table";
         EXPECT_EQ(row, original->second) << "turn " << turn << " is not as written";
     }
-    EXPECT_EQ(qint64(kept.size()), DeepCount - c.damage.turnsLost);
+    EXPECT_EQ(kept.size(), sound.size() - c.damage.turnsLost);
     EXPECT_EQ(result.rowsKept, qint64(kept.size()));
-    const qint64 lost = DeepCount - qint64(kept.size()) + c.damage.cellsWithoutRow;
+    const qint64 lost = qint64(sound.size() - kept.size()) + c.damage.cellsWithoutRow;
     if (result.rowsLostKnown) {
         EXPECT_EQ(result.rowsLost, lost);
     } else {
