@@ -6,11 +6,13 @@
 #include "platform/db/maintenance.h"
 #include "platform/db/transaction.h"
 #include "tests/support/rowname.h"
+#include "tests/support/serversettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -158,6 +160,43 @@ TEST_P(Maintenance, KeepLastRowsKeepsTheNewestOfOneKeyAndRefusesARowLockedElsewh
             expected << id;
     }
     EXPECT_EQ(idsInOrder(session), expected);
+}
+
+TTableDef turnsTable();
+int nextTurnNo(TSession &session);
+
+// A counter that has given its highest number refuses every new row; SQLite calls that a full
+// database, but the disk has room: the message says what it is, in Dutch.
+TEST_P(Maintenance, ARowRefusedAtTheCounterEndSaysSoInDutch)
+{
+    if (setUpStopped())
+        return;
+    session.Database(u"Test"_s).CreateTable(turnsTable());
+    EXPECT_EQ(nextTurnNo(session), 1);
+    session.SetActive(false);
+    const QString name = u"counter-to-end"_s;
+    {
+        QSqlDatabase db = place.remote ? lx::test::AddServerConnection(name, serverAccount(), place.location)
+                                       : QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        if (!place.remote)
+            db.setDatabaseName(place.location + u"/turns.dat"_s);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(place.remote
+                               ? u"SELECT setval(pg_get_serial_sequence('turns', column_name), 2147483647) FROM "
+                                 u"information_schema.columns WHERE table_name = 'turns' AND lower(column_name) = "
+                                 u"'turnno'"_s
+                               : u"UPDATE sqlite_sequence SET seq = 9223372036854775807"_s))
+            << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    try {
+        nextTurnNo(session);
+        FAIL() << "a row was stored past the counter's end";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Message(), u"Fout bij het schrijven van tabel Turns: de nummering van de tabel is op (het hoogste "
+                               u"volgnummer is al gegeven), er kan geen nieuwe rij meer bij."_s);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Maintenance, BackEndCases, backendCaseName);
@@ -833,35 +872,6 @@ TEST_P(DamagedTree, KeepsEveryWholeTurnAsWrittenAndCountsTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTree, ::testing::ValuesIn(treeCases()), lx::test::RowName());
-
-// A counter that has given its highest number refuses every new row; SQLite calls that a full
-// database, but the disk has room: the message says what it is, in Dutch.
-TEST(TableCounter, AtItsHighestNumberARefusedRowSaysSoInDutch)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    TSession session(u"counter"_s);
-    session.Database(u"Test"_s).SetDirectory(dir.path());
-    session.Database(u"Test"_s).CreateTable(turnsTable());
-    EXPECT_EQ(nextTurnNo(session), 1);
-    session.SetActive(false);
-    const QString name = u"counter-to-end"_s;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(dir.filePath(u"turns.dat"_s));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(u"UPDATE sqlite_sequence SET seq = 9223372036854775807"_s));
-    }
-    QSqlDatabase::removeDatabase(name);
-    try {
-        nextTurnNo(session);
-        FAIL() << "a row was stored past the counter's end";
-    } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.Message(), u"Fout bij het schrijven van tabel Turns: de nummering van de tabel is op (het hoogste "
-                               u"volgnummer is al gegeven), er kan geen nieuwe rij meer bij."_s);
-    }
-}
 
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {
