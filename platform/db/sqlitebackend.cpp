@@ -547,15 +547,18 @@ private:
         std::map<qint64, int> rows;
     };
 
-    // SQLite says a table whose AUTOINCREMENT counter stands at the highest number is full.
+    // SQLite says a table whose AUTOINCREMENT counter, or highest row number, stands at the
+    // highest number there is, is full.
     bool counterAtItsEnd(const QString &tableName) const
     {
-        const auto t = m_tables.find(baseTableName(tableName));
+        const QString base = baseTableName(tableName);
+        const auto t = m_tables.find(base);
         if (t == m_tables.end() || t->second.connectionName.isEmpty())
             return false;
         QSqlQuery q(QSqlDatabase::database(t->second.connectionName, false));
-        q.prepare(u"SELECT seq FROM sqlite_sequence WHERE name = ?"_s);
-        q.bindValue(0, baseTableName(tableName));
+        q.prepare(u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence WHERE name = ? UNION ALL "
+                  u"SELECT MAX(rowid) FROM %1)"_s.arg(quoteIdent(base)));
+        q.bindValue(0, base);
         return q.exec() && q.next() && q.value(0).toLongLong() == std::numeric_limits<qint64>::max();
     }
 
