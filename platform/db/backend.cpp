@@ -276,6 +276,14 @@ EDBEngineError Backend::failure(const QString &tableName, const QString &cause, 
                           tableName);
 }
 
+EDBEngineError Backend::counterUsedUp(const QString &tableName)
+{
+    return EDBEngineError(ErrorCodes::EngineFailure,
+                          u"Fout bij het schrijven van tabel %1: de nummering van de tabel is op (het hoogste volgnummer "
+                          u"is al gegeven), er kan geen nieuwe rij meer bij."_s.arg(tableName),
+                          tableName);
+}
+
 EDBEngineError Backend::tableMissing(const QString &tableName) const
 {
     return EDBEngineError(ErrorCodes::TableMissing, u"De tabel %1 bestaat niet in %2."_s.arg(tableName, location()),

@@ -112,6 +112,8 @@ public:
     virtual EDBEngineError tableMissing(const QString &tableName) const;
     static EDBEngineError keyViolation(const QString &tableName);
     static EDBEngineError requiredFieldEmpty(const QString &tableName);
+    // A new row refused because the table's counter has given its highest number.
+    static EDBEngineError counterUsedUp(const QString &tableName);
     // A failed read or write: the Dutch cause first (empty when none is known), then the
     // driver's own text.
     static EDBEngineError failure(const QString &tableName, const QString &cause, const QString &driverText);

@@ -1021,6 +1021,8 @@ public:
             return failure(tableName, u"de database is alleen-lezen"_s, error.text());
         if (state == u"42501"_s)
             return failure(tableName, u"geen rechten op de tabel"_s, error.text());
+        if (state == u"2200H"_s) // the sequence of a serial column reached its highest value
+            return counterUsedUp(tableName);
         if (state == u"53100"_s)
             return failure(tableName, u"de schijf van de databaseserver is vol"_s, error.text());
         if (serverBusy(error))

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -524,7 +525,9 @@ public:
                            error.text());
         case 10: // I/O error
             return failure(tableName, u"de schijf gaf een lees- of schrijffout"_s, error.text());
-        case 13: // full
+        case 13: // full: the disk, or the table's counter has given its highest number
+            if (counterAtItsEnd(tableName))
+                return counterUsedUp(tableName);
             return failure(tableName, u"de schijf is vol"_s, error.text());
         case 14: // cannot open
             return failure(tableName, u"het bestand kan niet worden geopend"_s, error.text());
@@ -544,6 +547,21 @@ private:
         int exclusive = 0;
         std::map<qint64, int> rows;
     };
+
+    // SQLite says a table whose AUTOINCREMENT counter, or highest row number, stands at the
+    // highest number there is, is full.
+    bool counterAtItsEnd(const QString &tableName) const
+    {
+        const QString base = baseTableName(tableName);
+        const auto t = m_tables.find(base);
+        if (t == m_tables.end() || t->second.connectionName.isEmpty())
+            return false;
+        QSqlQuery q(QSqlDatabase::database(t->second.connectionName, false));
+        q.prepare(u"SELECT MAX(n) FROM (SELECT seq AS n FROM sqlite_sequence WHERE name = ? UNION ALL "
+                  u"SELECT MAX(rowid) FROM %1)"_s.arg(quoteIdent(base)));
+        q.bindValue(0, base);
+        return q.exec() && q.next() && q.value(0).toLongLong() == std::numeric_limits<qint64>::max();
+    }
 
     EDBEngineError corrupt(const QString &tableName, const QString &detail) const
     {

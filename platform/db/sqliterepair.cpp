@@ -291,9 +291,7 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, c
     QSqlQuery see(to);
     see.prepare(u"INSERT OR IGNORE INTO temp.seen (id) VALUES (?)"_s);
     const qint64 counter = counterReached(from, base);
-    qint64 highest = counter;
     const auto seen = [&](qint64 id) {
-        highest = std::max(highest, id);
         see.bindValue(0, id);
         if (!see.exec())
             throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, see.lastError().text());
@@ -329,6 +327,8 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, c
     inserts.clear();
     see = QSqlQuery();
 
+    // Only a number the file proves is taken: one read from a cell that holds no row may be anything.
+    const qint64 highest = std::max(counter, scan.highestRowId);
     if (highest > 0)
         keepCounterAtLeast(to, base, highest, tableName);
     result.rowsKept = countOf(to, u"SELECT COUNT(*) FROM main.%1"_s.arg(quoteIdent(base)), tableName);

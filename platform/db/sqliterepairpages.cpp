@@ -13,6 +13,10 @@
 // overflow pages. Every length and page number read from the file is checked before it is used:
 // the file is damaged, so nothing in it is trusted. A file cut off ends in the middle of a page:
 // only the bytes the file holds count, never zeros read past its end.
+//
+// A page is read whole only when its cells, its free blocks and its counted fragments cover every
+// byte of its cell content area, as SQLite's integrity check demands of a sound page: a lowered
+// cell count leaves cells it no longer names in that area, and those are damage, not free space.
 
 namespace lx::db::sqlite {
 namespace {
@@ -22,6 +26,7 @@ constexpr unsigned char TableInterior = 0x05;
 constexpr unsigned char IndexLeaf = 0x0A;
 constexpr unsigned char IndexInterior = 0x02;
 constexpr int MaxDepth = 64; // far deeper than any tree of a real file
+constexpr qint64 NoBound = std::numeric_limits<qint64>::max();
 
 quint32 be16(const uchar *p)
 {
@@ -71,7 +76,19 @@ struct Page
 struct KeyRange
 {
     qint64 low = std::numeric_limits<qint64>::min();
-    qint64 high = std::numeric_limits<qint64>::max();
+    qint64 high = NoBound;
+
+    bool holds(qint64 key) const { return key > low && key <= high; }
+};
+
+// A cell of a table leaf page: where it lies, its row identity and its payload.
+struct Cell
+{
+    qint64 offset = 0;
+    qint64 size = 0; // bytes on the page
+    qint64 rowId = 0;
+    qint64 payloadSize = 0;
+    qint64 payloadOffset = 0;
 };
 
 class PageFile
@@ -98,14 +115,20 @@ public:
         m_encoding = encoding == 2 || encoding == 3 ? int(encoding) : 1;
         m_pages = (m_size + m_pageSize - 1) / m_pageSize; // a page cut off counts, as far as it goes
         m_firstFreeTrunk = be32(h + 32);
+        m_freePages = be32(h + 36);
         m_use.assign(size_t(m_pages + 1), Use::None);
+        m_provenChains.assign(size_t(m_pages + 1), 0);
+        // The page that holds the file's locks once a file passes 1 GiB is never a page of anything.
+        const qint64 lockPage = 0x40000000 / m_pageSize + 1;
+        if (lockPage <= m_pages)
+            m_use[size_t(lockPage)] = Use::Free;
     }
 
     bool valid() const { return m_pages > 0; }
 
-    // What a page is known to be; a page is claimed once, by the first tree, list or row to
-    // reach it.
-    enum class Use : uchar { None, Tree, Free, Overflow };
+    // What a page is known to be. A page of a tree or the free list is claimed once, by the
+    // first to reach it; an overflow page by every chain that reaches it.
+    enum class Use : uchar { None, Tree, Free, Overflow, Orphan, OrphanOverflow };
 
     bool read(qint64 number, Page &page)
     {
@@ -129,26 +152,36 @@ public:
     }
 
     // Marks the pages of a tree that is not the table's; an index of the table gives `seen`
-    // the row identity of every entry. True when the whole tree was read.
-    bool markTree(qint64 root, const std::function<void(qint64)> *seen)
+    // the row identity of every entry in a part of the table's tree that could not be read, and
+    // `highest` that of the highest entry. True when the whole tree was read.
+    bool markTree(qint64 root, const std::function<void(qint64)> *seen, qint64 *highest = nullptr)
     {
-        return markBranch(root, seen, 0);
+        return markBranch(root, seen, highest, 0);
     }
 
-    // The free pages: trunk pages and the pages they list, as far as no tree holds them.
+    // The free pages: trunk pages and the pages they list, as far as no tree holds them. The
+    // list is whole when it names as many pages as the file header counts, each once.
     void markFree()
     {
         qint64 trunk = m_firstFreeTrunk;
         const qint64 perTrunk = m_usable / 4 - 2;
+        qint64 found = 0;
+        bool whole = true;
         Page p;
         for (qint64 guard = 0; trunk != 0 && guard < m_pages; ++guard) {
             if (!claim(trunk, Use::Free) || !read(trunk, p) || !p.holds(0, 8))
                 return;
-            const qint64 leaves = std::min<qint64>(be32(p.data() + 4), perTrunk);
-            for (qint64 i = 0; i < leaves && p.holds(8 + 4 * i, 4); ++i)
-                claim(be32(p.data() + 8 + 4 * i), Use::Free);
+            ++found;
+            const qint64 listed = be32(p.data() + 4);
+            whole = whole && listed <= perTrunk;
+            for (qint64 i = 0; i < std::min(listed, perTrunk); ++i) {
+                const bool claimed = p.holds(8 + 4 * i, 4) && claim(be32(p.data() + 8 + 4 * i), Use::Free);
+                whole = whole && claimed;
+                found += claimed ? 1 : 0;
+            }
             trunk = be32(p.data());
         }
+        m_freeListWhole = whole && trunk == 0 && found == m_freePages;
     }
 
     // The table's tree above its leaves: every leaf page it names, in key order with the key
@@ -157,10 +190,13 @@ public:
     {
         qint64 page;
         KeyRange keys;
+        bool read = true; // false once the page proved not to be the leaf its parent means
     };
     void walkTable(qint64 number, KeyRange keys, int depth, std::vector<Leaf> &leaves)
     {
         Page p;
+        // A page reached twice is a leaf or branch of the tree at one place at most: the part
+        // of the tree that names it again is not read.
         if (depth > MaxDepth || !claim(number, Use::Tree) || !read(number, p)) {
             lose(keys);
             return;
@@ -177,6 +213,8 @@ public:
         const qint64 cells = be16(p.data() + h + 3);
         qint64 low = keys.low;
         bool whole = true;
+        qint64 highestKey = 0;
+        std::vector<std::pair<qint64, qint64>> used;
         for (qint64 i = 0; i < cells; ++i) {
             const qint64 pointer = h + 12 + 2 * i;
             qint64 key = 0;
@@ -185,72 +223,106 @@ public:
                 break;
             }
             const qint64 offset = be16(p.data() + pointer);
-            if (!p.holds(offset, 5) || readVarint(p.data() + offset + 4, p.end(), key) == 0 || key <= low
-                || key > keys.high) {
+            const int n = p.holds(offset, 5) ? readVarint(p.data() + offset + 4, p.end(), key) : 0;
+            if (n == 0) {
+                whole = false;
+                continue;
+            }
+            used.emplace_back(offset, 4 + n);
+            if (key <= low || key > keys.high) {
                 whole = false;
                 continue;
             }
             walkTable(be32(p.data() + offset), {low, key}, depth + 1, leaves);
             low = key;
+            highestKey = std::max(highestKey, key);
         }
         walkTable(be32(p.data() + h + 8), {low, keys.high}, depth + 1, leaves);
-        if (!whole)
+        if (whole && accountedFor(p, h + 12 + 2 * cells, used, nullptr))
+            m_keyBound = std::max(m_keyBound, highestKey);
+        else
             lose(keys); // rows between the keys that could be read may lie on pages cut off
     }
 
-    // The rows of one table leaf page. Within the tree (`keys` set) every row counts; a page of
-    // no tree gives only the rows of key ranges the tree lost.
-    void readLeaf(qint64 number, const KeyRange *keys, int columns, const std::function<void(const PageRow &)> &keep,
-                  const std::function<void(qint64)> &seen, PageScan &scan)
+    // First look at a leaf the tree names: a page that is no table leaf, or holds a row outside
+    // the keys its parent gives it, is not that leaf, and is searched later as a page nobody
+    // reached. The overflow pages of its rows are marked.
+    void checkLeaf(Leaf &leaf)
     {
         Page p;
-        const int h = number == 1 ? 100 : 0;
-        if (!read(number, p) || p.type() != TableLeaf || !p.holds(h, 8)) {
-            if (keys)
-                lose(*keys);
+        std::vector<Cell> cells;
+        bool whole = false;
+        if (!read(leaf.page, p) || !leafCells(p, cells, whole)) {
+            lose(leaf.keys);
+            leaf.read = false;
             return;
         }
-        if (!keys && !claim(number, Use::Tree))
-            return; // an overflow page of a row read before
-        const qint64 cells = be16(p.data() + h + 3);
-        const qint64 pointers = h + 8;
-        bool whole = true;
-        for (qint64 i = 0; i < cells; ++i) {
-            if (!p.holds(pointers + 2 * i, 2)) {
-                whole = false;
-                break;
+        for (const Cell &c : cells) {
+            if (!leaf.keys.holds(c.rowId)) {
+                lose(leaf.keys);
+                leaf.read = false;
+                m_use[size_t(leaf.page)] = Use::None;
+                return;
             }
-            const qint64 offset = be16(p.data() + pointers + 2 * i);
-            qint64 size = 0;
-            qint64 rowId = 0;
-            const int n = offset < pointers + 2 * cells || !p.holds(offset, 1)
-                              ? 0
-                              : readVarint(p.data() + offset, p.end(), size);
-            const int m = n == 0 ? 0 : readVarint(p.data() + offset + n, p.end(), rowId);
-            if (n == 0 || m == 0) {
-                whole = false;
+        }
+        if (!whole)
+            lose(leaf.keys); // cells the page no longer names were found in its bytes, or not all
+        for (const Cell &c : cells)
+            markChain(p, c, Use::Overflow);
+    }
+
+    // Table leaf pages that no tree, chain or list reached: they may hold rows a damaged page
+    // above them no longer names. Their overflow pages are marked, after those of the tree's rows.
+    void findOrphans(std::vector<qint64> &orphans)
+    {
+        Page p;
+        std::vector<Cell> cells;
+        for (qint64 number = 1; number <= m_pages; ++number) {
+            bool whole = false;
+            if (m_use[size_t(number)] != Use::None || !read(number, p) || p.type() != TableLeaf
+                || !leafCells(p, cells, whole) || cells.empty())
                 continue;
-            }
-            if (!keys && !inLostRange(rowId))
-                continue; // a stale page: the tree holds this row, or it was deleted
-            seen(rowId);
-            scan.highestRowId = std::max(scan.highestRowId, rowId);
+            m_use[size_t(number)] = Use::Orphan;
+            orphans.push_back(number);
+            for (const Cell &c : cells)
+                markChain(p, c, Use::OrphanOverflow);
+        }
+    }
+
+    // The rows of one table leaf page, of the tree or of no tree.
+    void readLeaf(qint64 number, bool ofTree, int columns, const std::function<void(const PageRow &)> &keep,
+                  const std::function<void(qint64)> &seen)
+    {
+        Page p;
+        std::vector<Cell> cells;
+        bool whole = false;
+        if (!read(number, p) || !leafCells(p, cells, whole))
+            return;
+        for (const Cell &c : cells) {
+            // With the free list damaged, a page nobody reached may be a free page holding rows
+            // deleted long ago: only rows the tree could not account for are taken from it.
+            if (!ofTree && !m_freeListWhole && !inLostRange(c.rowId))
+                continue;
+            seen(c.rowId);
             QByteArray payload;
             PageRow row;
-            row.rowId = rowId;
-            if (size < 1 || !readPayload(p, offset + n + m, size, true, payload) || !decodeRecord(payload, row.values)
-                || row.values.size() > columns)
+            row.rowId = c.rowId;
+            if (!readPayload(p, c.payloadOffset, c.payloadSize, true, ofTree ? Use::Overflow : Use::OrphanOverflow,
+                             payload)
+                || !decodeRecord(payload, row.values) || row.values.size() > columns) {
+                if (c.rowId <= m_keyBound)
+                    m_highest = std::max(m_highest, c.rowId);
                 continue;
+            }
+            m_highest = std::max(m_highest, c.rowId);
             keep(row);
         }
-        if (!whole && keys)
-            lose(*keys);
     }
 
     bool anyLost() const { return !m_lost.empty(); }
     const std::vector<KeyRange> &lost() const { return m_lost; }
-    qint64 pages() const { return m_pages; }
-    Use use(qint64 number) const { return m_use[size_t(number)]; }
+    qint64 highest() const { return m_highest; }
+    void raiseHighest(qint64 id) { m_highest = std::max(m_highest, id); }
 
     // Sorted and merged where they overlap (a page and its parent may both be lost).
     void sortLost()
@@ -267,7 +339,169 @@ public:
     }
 
 private:
-    bool markBranch(qint64 number, const std::function<void(qint64)> *seen, int depth)
+    qint64 localSize(qint64 size, bool tableLeaf) const
+    {
+        const qint64 maxLocal = tableLeaf ? m_usable - 35 : (m_usable - 12) * 64 / 255 - 23;
+        if (size <= maxLocal)
+            return size;
+        const qint64 minLocal = (m_usable - 12) * 32 / 255 - 23;
+        const qint64 k = minLocal + (size - minLocal) % (m_usable - 4);
+        return k <= maxLocal ? k : minLocal;
+    }
+
+    qint64 overflowPages(qint64 size, qint64 local) const { return (size - local + m_usable - 5) / (m_usable - 4); }
+
+    // A table leaf cell at `offset`, lying before `end`.
+    bool tableLeafCell(const Page &p, qint64 offset, qint64 end, Cell &c) const
+    {
+        if (offset < 0 || offset >= end)
+            return false;
+        const uchar *stop = p.data() + end;
+        const int n = readVarint(p.data() + offset, stop, c.payloadSize);
+        const int m = n == 0 ? 0 : readVarint(p.data() + offset + n, stop, c.rowId);
+        if (m == 0 || c.payloadSize < 1 || c.payloadSize > 1'000'000'000)
+            return false;
+        const qint64 local = localSize(c.payloadSize, true);
+        c.offset = offset;
+        c.payloadOffset = offset + n + m;
+        c.size = std::max<qint64>(n + m + local + (local < c.payloadSize ? 4 : 0), 4);
+        return offset + c.size <= end;
+    }
+
+    // The cells of a table leaf page: those it names and, when its bytes hold more, those that
+    // fill the rest of its cell content area one after the other. `whole` when the cells it
+    // names account for every byte. False when the page is no table leaf.
+    bool leafCells(const Page &p, std::vector<Cell> &cells, bool &whole) const
+    {
+        cells.clear();
+        const int h = p.headerOffset();
+        if (p.type() != TableLeaf || !p.holds(h, 8))
+            return false;
+        const qint64 count = be16(p.data() + h + 3);
+        const qint64 pointers = h + 8;
+        whole = true;
+        std::vector<std::pair<qint64, qint64>> used;
+        for (qint64 i = 0; i < count; ++i) {
+            if (!p.holds(pointers + 2 * i, 2)) {
+                whole = false;
+                break;
+            }
+            Cell c;
+            if (!tableLeafCell(p, be16(p.data() + pointers + 2 * i), p.limit, c) || c.offset < pointers + 2 * count) {
+                whole = false;
+                continue;
+            }
+            cells.push_back(c);
+            used.emplace_back(c.offset, c.size);
+        }
+        std::vector<std::pair<qint64, qint64>> gaps;
+        if (accountedFor(p, pointers + 2 * count, used, &gaps))
+            return true;
+        whole = false;
+        // Cells lie one after the other in the content area: a gap they fill exactly held cells
+        // the page no longer names.
+        for (const auto &[from, to] : gaps) {
+            std::vector<Cell> found;
+            qint64 at = from;
+            Cell c;
+            while (to - at >= 4 && tableLeafCell(p, at, to, c)) {
+                found.push_back(c);
+                at += c.size;
+            }
+            if (to - at < 4)
+                cells.insert(cells.end(), found.begin(), found.end());
+        }
+        return true;
+    }
+
+    // True when the cells (offset, size), the free blocks and the fragments the header counts
+    // cover the page's cell content area exactly, without overlap. `gaps` gets the stretches of
+    // four bytes or more that nothing covers.
+    bool accountedFor(const Page &p, qint64 pointersEnd, std::vector<std::pair<qint64, qint64>> used,
+                      std::vector<std::pair<qint64, qint64>> *gaps) const
+    {
+        const int h = p.headerOffset();
+        qint64 content = be16(p.data() + h + 5);
+        if (content == 0)
+            content = 65536;
+        const qint64 end = m_usable;
+        bool sound = p.limit == end && pointersEnd <= content && content <= end;
+        if (content < pointersEnd || content > end)
+            content = std::clamp<qint64>(pointersEnd, 0, end);
+        qint64 block = be16(p.data() + h + 1);
+        for (int guard = 0; block != 0 && guard < 20000; ++guard) {
+            if (block < content || !p.holds(block, 4)) {
+                sound = false;
+                break;
+            }
+            const qint64 size = be16(p.data() + block + 2);
+            const qint64 next = be16(p.data() + block);
+            if (size < 4 || block + size > end || (next != 0 && next <= block + size))
+                sound = false;
+            used.emplace_back(block, size);
+            block = next;
+        }
+        std::sort(used.begin(), used.end());
+        qint64 at = content;
+        qint64 fragments = 0;
+        const auto gap = [&](qint64 from, qint64 to) {
+            if (to - from >= 4 && gaps)
+                gaps->emplace_back(from, to);
+            fragments += to - from;
+        };
+        for (const auto &[offset, size] : used) {
+            if (offset < at) {
+                sound = false; // two things claim the same bytes
+                at = std::max(at, offset + size);
+                continue;
+            }
+            gap(at, offset);
+            at = offset + size;
+        }
+        if (at > end)
+            sound = false;
+        else
+            gap(at, std::min(end, p.limit));
+        return sound && fragments == p.data()[h + 7];
+    }
+
+    // Follows a row's overflow chain as far as its record needs, marking each page reached.
+    // A chain is the row's own by its length when it ends on the page where the record ends;
+    // every page of such a chain counts it, so that a page two such chains reach is no one's.
+    // A chain never goes onto a page of a tree, the free list or a table page nobody reached,
+    // nor, for a row of such a page, onto a page of a chain of the tree's rows.
+    void markChain(const Page &leaf, const Cell &c, Use use)
+    {
+        const qint64 local = localSize(c.payloadSize, true);
+        if (local == c.payloadSize || !leaf.holds(c.payloadOffset + local, 4))
+            return;
+        const qint64 needed = overflowPages(c.payloadSize, local);
+        qint64 next = be32(leaf.data() + c.payloadOffset + local);
+        std::vector<qint64> reached;
+        Page p;
+        for (qint64 i = 0; i < needed; ++i) {
+            if (next < 1 || next > m_pages)
+                break;
+            const Use was = m_use[size_t(next)];
+            if ((was != Use::None && was != use) || !read(next, p) || !p.holds(0, 4))
+                break;
+            const qint64 after = be32(p.data());
+            if (after > m_pages)
+                break; // no overflow page: its first bytes name no page
+            reached.push_back(next);
+            m_use[size_t(next)] = use;
+            next = after;
+        }
+        if (qint64(reached.size()) != needed || next != 0)
+            return;
+        for (qint64 page : reached) {
+            uchar &chains = m_provenChains[size_t(page)];
+            if (chains < 255)
+                ++chains;
+        }
+    }
+
+    bool markBranch(qint64 number, const std::function<void(qint64)> *seen, qint64 *highest, int depth)
     {
         Page p;
         if (depth > MaxDepth || !claim(number, Use::Tree) || !read(number, p))
@@ -283,6 +517,7 @@ private:
         bool whole = true;
         const qint64 cells = be16(p.data() + h + 3);
         const qint64 pointers = h + (interior ? 12 : 8);
+        std::vector<std::pair<qint64, qint64>> used;
         for (qint64 i = 0; i < cells; ++i) {
             if (!p.holds(pointers + 2 * i, 2))
                 return false;
@@ -290,27 +525,37 @@ private:
             if (interior) {
                 if (!p.holds(offset, 4))
                     return false;
-                whole = markBranch(be32(p.data() + offset), seen, depth + 1) && whole;
+                whole = markBranch(be32(p.data() + offset), seen, highest, depth + 1) && whole;
             }
-            if (seen && !(index && listEntry(p, offset + (interior ? 4 : 0), *seen)))
+            qint64 size = 0;
+            if (seen && !(index && listEntry(p, offset + (interior ? 4 : 0), *seen, highest, size)))
                 whole = false;
+            if (seen)
+                used.emplace_back(offset, std::max<qint64>(size, 4));
         }
         if (interior)
-            whole = markBranch(be32(p.data() + h + 8), seen, depth + 1) && whole;
-        return whole;
+            whole = markBranch(be32(p.data() + h + 8), seen, highest, depth + 1) && whole;
+        return whole && (!seen || accountedFor(p, pointers + 2 * cells, used, nullptr));
     }
 
-    // The row identity an index entry ends with.
-    bool listEntry(const Page &p, qint64 offset, const std::function<void(qint64)> &seen)
+    // The row identity an index entry ends with; `cellSize` the bytes the entry takes on its page.
+    bool listEntry(const Page &p, qint64 offset, const std::function<void(qint64)> &seen, qint64 *highest,
+                   qint64 &cellSize)
     {
         qint64 size = 0;
         const int n = p.holds(offset, 1) ? readVarint(p.data() + offset, p.end(), size) : 0;
         QByteArray payload;
         QVariantList values;
-        if (n == 0 || size < 1 || !readPayload(p, offset + n, size, false, payload) || !decodeRecord(payload, values)
-            || values.isEmpty() || values.last().typeId() != QMetaType::LongLong)
+        if (n == 0 || size < 1 || !readPayload(p, offset + n, size, false, Use::Tree, payload)
+            || !decodeRecord(payload, values) || values.isEmpty() || values.last().typeId() != QMetaType::LongLong)
             return false;
-        seen(values.last().toLongLong());
+        const qint64 local = localSize(size, false);
+        cellSize = (p.type() == IndexInterior ? 4 : 0) + n + local + (local < size ? 4 : 0);
+        const qint64 id = values.last().toLongLong();
+        if (highest)
+            *highest = std::max(*highest, id);
+        if (inLostRange(id))
+            seen(id);
         return true;
     }
 
@@ -329,19 +574,15 @@ private:
         return after != m_lost.begin() && rowId <= std::prev(after)->high;
     }
 
-    // A cell's payload: the part on its page and the rest from overflow pages, each a page of
-    // nothing else and wholly in the file.
-    bool readPayload(const Page &p, qint64 offset, qint64 size, bool tableLeaf, QByteArray &payload)
+    // A cell's payload: the part on its page and the rest from its overflow chain. A row's chain
+    // (`use` Overflow or OrphanOverflow) is read only when it is the row's own by its length and
+    // no other such chain reaches its pages; an index entry's chain (`use` Tree) is claimed as a
+    // page of its tree.
+    bool readPayload(const Page &p, qint64 offset, qint64 size, bool tableLeaf, Use use, QByteArray &payload)
     {
         if (size > 1'000'000'000)
             return false;
-        const qint64 maxLocal = tableLeaf ? m_usable - 35 : (m_usable - 12) * 64 / 255 - 23;
-        qint64 local = size;
-        if (size > maxLocal) {
-            const qint64 minLocal = (m_usable - 12) * 32 / 255 - 23;
-            const qint64 k = minLocal + (size - minLocal) % (m_usable - 4);
-            local = k <= maxLocal ? k : minLocal;
-        }
+        const qint64 local = localSize(size, tableLeaf);
         if (!p.holds(offset, local))
             return false;
         payload = QByteArray(reinterpret_cast<const char *>(p.data() + offset), local);
@@ -353,12 +594,17 @@ private:
         Page overflow;
         while (payload.size() < size) {
             const qint64 take = std::min<qint64>(size - payload.size(), m_usable - 4);
-            if (!claim(next, Use::Overflow) || !read(next, overflow) || !overflow.holds(0, 4 + take))
+            if (next < 1 || next > m_pages)
+                return false;
+            if (use == Use::Tree ? !claim(next, Use::Tree)
+                                 : m_use[size_t(next)] != use || m_provenChains[size_t(next)] != 1)
+                return false;
+            if (!read(next, overflow) || !overflow.holds(0, 4 + take))
                 return false;
             payload.append(reinterpret_cast<const char *>(overflow.data() + 4), take);
             next = be32(overflow.data());
         }
-        return true;
+        return use == Use::Tree || next == 0;
     }
 
     bool decodeRecord(const QByteArray &record, QVariantList &values) const
@@ -423,9 +669,14 @@ private:
     qint64 m_usable = 0;
     qint64 m_pages = 0;
     qint64 m_firstFreeTrunk = 0;
+    qint64 m_freePages = 0; // as the file header counts them
+    bool m_freeListWhole = false;
     int m_encoding = 1;
-    std::vector<Use> m_use; // one byte per page
+    std::vector<Use> m_use;             // one byte per page
+    std::vector<uchar> m_provenChains;  // per page: the chains as long as their rows need that reach it
     std::vector<KeyRange> m_lost;
+    qint64 m_keyBound = 0; // the highest key of a whole interior page of the table's tree
+    qint64 m_highest = 0;
 };
 
 } // namespace
@@ -443,25 +694,35 @@ PageScan scanTablePages(const QString &path, const TableTrees &trees, int column
         file.markTree(root, nullptr);
     std::vector<PageFile::Leaf> leaves;
     file.walkTable(trees.table, KeyRange{}, 0, leaves);
+    file.markFree();
+    for (PageFile::Leaf &leaf : leaves)
+        file.checkLeaf(leaf);
+    file.sortLost();
+    // An index counts rows only where the table's own tree could not: entries it lists beside
+    // a tree read whole are no rows of their own.
     bool indexWhole = false;
-    for (qint64 root : trees.fullIndexes)
-        indexWhole = file.markTree(root, &seen) || indexWhole;
+    for (qint64 root : trees.fullIndexes) {
+        qint64 listed = 0;
+        if (file.markTree(root, &seen, &listed)) {
+            indexWhole = true;
+            if (file.anyLost())
+                file.raiseHighest(listed);
+        }
+    }
     for (qint64 root : trees.partialIndexes)
         file.markTree(root, &seen);
-    file.markFree();
-    for (const PageFile::Leaf &leaf : leaves)
-        file.readLeaf(leaf.page, &leaf.keys, columns, keep, seen, scan);
+    std::vector<qint64> orphans;
+    file.findOrphans(orphans);
+    for (const PageFile::Leaf &leaf : leaves) {
+        if (leaf.read)
+            file.readLeaf(leaf.page, true, columns, keep, seen);
+    }
+    for (qint64 page : orphans)
+        file.readLeaf(page, false, columns, keep, seen);
     scan.complete = indexWhole || !file.anyLost();
-    if (!file.anyLost())
-        return scan;
-    // Leaf pages cut off from the tree by a damaged page above them.
-    file.sortLost();
+    scan.highestRowId = file.highest();
     for (const KeyRange &keys : file.lost())
         scan.lostKeys.push_back({keys.low, keys.high});
-    for (qint64 number = 1; number <= file.pages(); ++number) {
-        if (file.use(number) == PageFile::Use::None)
-            file.readLeaf(number, nullptr, columns, keep, seen, scan);
-    }
     return scan;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Internal to the repair of a local table: rows read straight from the pages of its file, as
-// SQLite's own recovery reads them. The table's tree is walked from its root; a leaf page that a
-// damaged page above it cuts off from that tree is still found among the file's pages. Pages are
-// read one at a time, so the memory used does not grow with the table.
+// SQLite's own recovery reads them. The table's tree is walked from its root; after the walk
+// every page of the file is a page of a tree, of an overflow chain or of the free list, and a
+// table page nobody reached is searched for the table's rows. Pages are read one at a time, so
+// the memory used does not grow with the table.
 
 #include <QString>
 #include <QVariantList>
@@ -34,22 +35,28 @@ struct TableTrees
 struct PageScan
 {
     bool readable = false; // the file header was there to say how the pages are laid out
-    // Every row of the table was seen, kept or not: its whole tree, or a whole index listing
-    // every row, lay in the file.
+    // Every row of the table was seen, kept or not: each page of its tree was reached once and
+    // every cell it holds was read, or a whole index listing every row lay in the file.
     bool complete = false;
-    qint64 highestRowId = 0; // of the rows seen
+    // The highest row identity the table is known to have given: of a row read whole, of a row
+    // whose number keys of the tree above it bound, or listed by a whole index. A number read
+    // from a row that could not be read, past every key of the tree, proves nothing.
+    qint64 highestRowId = 0;
     // The key ranges (low, high] of the parts of the tree that could not be read, in order and
     // apart; the lowest and highest possible numbers stand for no bound.
     std::vector<std::pair<qint64, qint64>> lostKeys;
 };
 
 // Gives `keep` every row of the table whose record lies whole in the file: on a leaf page of its
-// tree, or on a leaf page of no tree holding row identities that a damaged part of the tree
-// would have held. A row is not given when its record or overflow chain reaches past the file's
-// end or onto a page of a tree, the free list or another row, or when it has more than `columns`
-// values. A row of the tree comes before a row of a page cut off from it; the same row identity
-// may come twice. Gives `seen` the identity of every row found, kept or not, on the table's pages
-// and in its indexes, more than once when found more than once.
+// tree, or on a table leaf page no tree reached (while the free list is damaged, such a page may
+// be a free page of deleted rows: only rows of parts of the tree that could not be read are taken
+// from it then). A row is not given when its record or overflow
+// chain reaches past the file's end or onto a page of a tree or the free list, when its chain is
+// not as long as its record needs, when another chain as long as its own row needs reaches one
+// of its pages, or when it has more than `columns` values. Rows of the tree come before rows of
+// pages no tree reached; the same row identity may come twice. Gives `seen` the identity of every
+// row found on a table leaf page, kept or not, and of every row an index lists in a part of the
+// tree that could not be read; more than once when found more than once.
 PageScan scanTablePages(const QString &path, const TableTrees &trees, int columns,
                         const std::function<void(const PageRow &)> &keep, const std::function<void(qint64)> &seen);
 

@@ -6,14 +6,19 @@
 #include "platform/db/maintenance.h"
 #include "platform/db/transaction.h"
 #include "tests/support/rowname.h"
+#include "tests/support/serversettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace lxtest;
 
@@ -155,6 +160,43 @@ TEST_P(Maintenance, KeepLastRowsKeepsTheNewestOfOneKeyAndRefusesARowLockedElsewh
             expected << id;
     }
     EXPECT_EQ(idsInOrder(session), expected);
+}
+
+TTableDef turnsTable();
+int nextTurnNo(TSession &session);
+
+// A counter that has given its highest number refuses every new row; SQLite calls that a full
+// database, but the disk has room: the message says what it is, in Dutch.
+TEST_P(Maintenance, ARowRefusedAtTheCounterEndSaysSoInDutch)
+{
+    if (setUpStopped())
+        return;
+    session.Database(u"Test"_s).CreateTable(turnsTable());
+    EXPECT_EQ(nextTurnNo(session), 1);
+    session.SetActive(false);
+    const QString name = u"counter-to-end"_s;
+    {
+        QSqlDatabase db = place.remote ? lx::test::AddServerConnection(name, serverAccount(), place.location)
+                                       : QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        if (!place.remote)
+            db.setDatabaseName(place.location + u"/turns.dat"_s);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(place.remote
+                               ? u"SELECT setval(pg_get_serial_sequence('turns', column_name), 2147483647) FROM "
+                                 u"information_schema.columns WHERE table_name = 'turns' AND lower(column_name) = "
+                                 u"'turnno'"_s
+                               : u"UPDATE sqlite_sequence SET seq = 9223372036854775807"_s))
+            << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    try {
+        nextTurnNo(session);
+        FAIL() << "a row was stored past the counter's end";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Message(), u"Fout bij het schrijven van tabel Turns: de nummering van de tabel is op (het hoogste "
+                               u"volgnummer is al gegeven), er kan geen nieuwe rij meer bij."_s);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Maintenance, BackEndCases, backendCaseName);
@@ -548,6 +590,288 @@ TEST(DamagedTableFile, ATurnWhoseOverflowChainLeadsOntoAPageOfATreeIsLost)
         EXPECT_TRUE(result.rowsLostKnown);
     }
 }
+
+// --- damage inside a tree of three levels ---------------------------------------------------
+
+// A table of turns deep enough for a root, interior pages below it and leaves: two turns fill a
+// page, every 50th report goes on over overflow pages, every 100th over more of them.
+constexpr int DeepCount = 1600;
+constexpr qint64 DeepPage = 4096;
+constexpr int DeletedFrom = 1301;
+constexpr int DeletedTo = 1400;
+
+QString deepReport(int turn)
+{
+    const int length = turn % 100 == 0 ? 14000 : turn % 50 == 0 ? 9000 : 1900;
+    return QString::fromLatin1(turnMark(turn)) + QString(length, QChar(u'a' + turn % 26));
+}
+
+// The sound file's pages, as the damages find their places in them.
+struct TreeBytes
+{
+    QByteArray bytes;
+    qint64 tableRoot = 0;
+    qint64 indexRoot = 0; // of the index on the turn number, which lists every row
+
+    qint64 at(qint64 page) const { return (page - 1) * DeepPage; }
+    uchar byte(qint64 offset) const { return uchar(bytes.at(offset)); }
+    quint32 be16(qint64 offset) const { return quint32(byte(offset)) << 8 | byte(offset + 1); }
+    quint32 be32(qint64 offset) const { return be16(offset) << 16 | be16(offset + 2); }
+    void put16(qint64 offset, quint32 v)
+    {
+        bytes[offset] = char(v >> 8);
+        bytes[offset + 1] = char(v);
+    }
+    void put32(qint64 offset, quint32 v)
+    {
+        put16(offset, v >> 16);
+        put16(offset + 2, v & 0xffff);
+    }
+    uchar type(qint64 page) const { return byte(at(page)); }
+    qint64 cells(qint64 page) const { return be16(at(page) + 3); }
+    qint64 cell(qint64 page, qint64 i) const
+    {
+        return at(page) + be16(at(page) + (type(page) == 0x05 || type(page) == 0x02 ? 12 : 8) + 2 * i);
+    }
+    qint64 child(qint64 page, qint64 i) const { return be32(cell(page, i)); }
+    qint64 rightChild(qint64 page) const { return be32(at(page) + 8); }
+    // An interior page of the table below its root, whose children are leaves.
+    qint64 middle() const { return child(tableRoot, 0); }
+    // The first overflow page of `turn`'s report, and the `nth` after it.
+    qint64 overflowPage(int turn, int nth) const
+    {
+        const QByteArray text(1000, char('a' + turn % 26));
+        qint64 offset = bytes.indexOf(turnMark(turn));
+        for (int i = 0; i <= nth; ++i)
+            offset = bytes.indexOf(text, (offset / DeepPage + 1) * DeepPage);
+        return offset / DeepPage + 1;
+    }
+};
+
+struct TreeDamage
+{
+    const char *name;
+    void (*apply)(TreeBytes &file);
+    int turnsLost;     // turns the damage takes: their bytes are gone or another's
+    int cellsWithoutRow; // cells the damage adds that hold no row: counted as lost, never kept
+    bool onIndex;      // damages the index, so only a table with one
+};
+
+const TreeDamage treeDamages[] = {
+    // Ten leaves the page still holds are no longer named.
+    {"InteriorCellCountLowered", [](TreeBytes &f) { f.put16(f.at(f.middle()) + 3, f.cells(f.middle()) - 10); }, 0,
+     0, false},
+    // The sixth leaf is named twice, the fifth not at all.
+    {"ChildPointerBentOntoItsSibling", [](TreeBytes &f) { f.put32(f.cell(f.middle(), 4), f.child(f.middle(), 5)); },
+     0, 0, false},
+    {"LeafCellCountSetToNought", [](TreeBytes &f) { f.put16(f.at(f.child(f.middle(), 4)) + 3, 0); }, 0, 0, false},
+    // Turn 50's chain goes on in the middle of turn 100's, which is longer: its first page is
+    // turn 50's, its second turn 100's.
+    {"OverflowChainLedIntoAnother",
+     [](TreeBytes &f) { f.put32(f.at(f.overflowPage(50, 0)), quint32(f.overflowPage(100, 1))); }, 1, 0, false},
+    // A cell after the newest turn, of row number 2^63-1, whose record cannot be read.
+    {"UndecodableCellOfTheHighestRowNumber",
+     [](TreeBytes &f) {
+         qint64 leaf = f.tableRoot;
+         while (f.type(leaf) == 0x05)
+             leaf = f.rightChild(leaf);
+         const QByteArray cell = QByteArray::fromHex("05bfffffffffffffffff020a000000");
+         const qint64 content = f.be16(f.at(leaf) + 5);
+         const qint64 count = f.cells(leaf);
+         ASSERT_GE(content - cell.size(), 8 + 2 * (count + 1)) << "no room on the newest leaf";
+         f.bytes.replace(f.at(leaf) + content - cell.size(), cell.size(), cell);
+         f.put16(f.at(leaf) + 5, quint32(content - cell.size()));
+         f.put16(f.at(leaf) + 8 + 2 * count, quint32(content - cell.size()));
+         f.put16(f.at(leaf) + 3, quint32(count + 1));
+     },
+     0, 1, false},
+    // The free list, which holds the pages of the turns deleted, is cut off at its start, and
+    // the lowered cell count hides leaves: those are searched, the free pages bring no deleted
+    // turn back.
+    {"FreeListLostAndInteriorCellCountLowered",
+     [](TreeBytes &f) {
+         ASSERT_NE(f.be32(32), 0u) << "no free pages";
+         f.put32(32, 0);
+         f.put16(f.at(f.middle()) + 3, f.cells(f.middle()) - 10);
+     },
+     0, 0, false},
+    // Five entries of the index on the turn number name a row that does not exist.
+    {"IndexEntriesChanged",
+     [](TreeBytes &f) {
+         const qint64 leaf = f.type(f.indexRoot) == 0x02 ? f.child(f.indexRoot, 1) : f.indexRoot;
+         ASSERT_EQ(f.type(leaf), 0x0A);
+         for (qint64 i = 0; i < 5; ++i) {
+             const qint64 c = f.cell(leaf, i);
+             // payload size, record header size 3, two serial types, then the values
+             ASSERT_EQ(f.byte(c + 1), 3);
+             ASSERT_EQ(f.byte(c + 2), 2);
+             ASSERT_EQ(f.byte(c + 3), 2) << "the row number takes two bytes";
+             f.put16(c + 6, 0x7fff);
+         }
+     },
+     0, 0, true},
+};
+
+struct TreeCase
+{
+    TreeDamage damage;
+    bool indexes; // the table has indexes, one of them over every row
+    std::string name;
+};
+
+void PrintTo(const TreeCase &c, std::ostream *out) { *out << c.name; }
+
+std::vector<TreeCase> treeCases()
+{
+    std::vector<TreeCase> cases;
+    for (const TreeDamage &d : treeDamages) {
+        for (const bool indexes : {true, false}) {
+            if (indexes || !d.onIndex)
+                cases.push_back({d, indexes, std::string(d.name) + (indexes ? "" : "WithoutIndexes")});
+        }
+    }
+    return cases;
+}
+
+struct Turn
+{
+    qint64 pupil = 0;
+    QString report;
+    double score = 0;
+    bool operator==(const Turn &) const = default;
+};
+
+void PrintTo(const Turn &t, std::ostream *out)
+{
+    *out << "pupil " << t.pupil << ", score " << t.score << ", report " << t.report.left(12).toStdString() << "… ("
+         << t.report.size() << " characters)";
+}
+
+std::map<qint64, Turn> turnsInFile(const QString &path)
+{
+    std::map<qint64, Turn> turns;
+    const QString name = u"turns-in-file"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(u"SELECT TurnNo, PupilNo, Report, Score FROM turns"_s);
+        while (q.next())
+            turns[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toDouble()};
+    }
+    QSqlDatabase::removeDatabase(name);
+    return turns;
+}
+
+qint64 rootOf(const QString &path, const QString &tree)
+{
+    qint64 root = 0;
+    const QString name = u"root-of"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(u"SELECT rootpage FROM sqlite_master WHERE name = ?"_s);
+        q.bindValue(0, tree);
+        if (q.exec() && q.next())
+            root = q.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return root;
+}
+
+class DamagedTree : public ::testing::TestWithParam<TreeCase>
+{};
+
+// Each damage compared row by row with the sound file: every kept turn is the turn as written,
+// no turn carries another's bytes, every turn the damage leaves whole is kept, the loss is
+// counted exactly or within a range that holds it, and the counter goes on after the last turn.
+TEST_P(DamagedTree, KeepsEveryWholeTurnAsWrittenAndCountsTheRest)
+{
+    const TreeCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSession session(u"repair"_s);
+    session.Database(u"Test"_s).SetDirectory(dir.path());
+    TTableDef def = turnsTable();
+    if (!c.indexes)
+        def.indexes.clear();
+    session.Database(u"Test"_s).CreateTable(def);
+    {
+        TTable turns(u"Test"_s, u"Turns"_s);
+        turns.SetSession(session);
+        turns.Open();
+        TTransaction transaction(session.Database(u"Test"_s), {u"Turns"_s});
+        for (int turn = 1; turn <= DeepCount; ++turn) {
+            turns.Append();
+            turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
+            turns.FieldByName(u"Report"_s).SetAsString(deepReport(turn));
+            turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
+            turns.Post();
+        }
+        transaction.Commit();
+    }
+    session.SetActive(false);
+    const QString path = dir.filePath(u"turns.dat"_s);
+    // A block of turns trimmed away: their pages go to the free list with their bytes in them.
+    {
+        const QString name = u"trim"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"PRAGMA secure_delete = OFF"_s));
+            ASSERT_TRUE(q.exec(u"DELETE FROM turns WHERE TurnNo BETWEEN %1 AND %2"_s.arg(DeletedFrom).arg(DeletedTo)));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const std::map<qint64, Turn> sound = turnsInFile(path);
+    ASSERT_EQ(sound.size(), size_t(DeepCount - (DeletedTo - DeletedFrom + 1)));
+
+    TreeBytes file;
+    file.tableRoot = rootOf(path, u"turns"_s);
+    file.indexRoot = rootOf(path, u"turns#"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    file.bytes = f.readAll();
+    f.close();
+    ASSERT_EQ(file.type(file.tableRoot), 0x05);
+    ASSERT_EQ(file.type(file.middle()), 0x05) << "the table has no three levels";
+    ASSERT_EQ(file.type(file.child(file.middle(), 0)), 0x0D);
+    ASSERT_GE(file.cells(file.middle()), 20);
+    ASSERT_NO_FATAL_FAILURE(c.damage.apply(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file.bytes);
+    f.close();
+
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_TRUE(integrityOk(path));
+    const std::map<qint64, Turn> kept = turnsInFile(path);
+    for (const auto &[turn, row] : kept) {
+        const auto original = sound.find(turn);
+        ASSERT_NE(original, sound.end()) << "turn " << turn << " is no turn of the table";
+        EXPECT_EQ(row, original->second) << "turn " << turn << " is not as written";
+    }
+    EXPECT_EQ(kept.size(), sound.size() - c.damage.turnsLost);
+    EXPECT_EQ(result.rowsKept, qint64(kept.size()));
+    const qint64 lost = qint64(sound.size() - kept.size()) + c.damage.cellsWithoutRow;
+    if (result.rowsLostKnown) {
+        EXPECT_EQ(result.rowsLost, lost);
+    } else {
+        EXPECT_LE(result.rowsLost, lost);
+        EXPECT_GE(result.rowsLostAtMost, lost);
+    }
+    if (c.indexes) { // a whole index over every row proves the count
+        EXPECT_TRUE(result.rowsLostKnown);
+    }
+    EXPECT_EQ(nextTurnNo(session), DeepCount + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedTree, ::testing::ValuesIn(treeCases()), lx::test::RowName());
 
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {
