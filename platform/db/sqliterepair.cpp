@@ -75,8 +75,8 @@ void syncPath(const QString &path, bool directory)
 }
 
 // The rewritten file gets the rights and group of the one it replaces, so the school's other
-// accounts keep sharing it and no other account reads it; its owner too where this account may
-// give it (the administrator's).
+// accounts keep sharing it and no other account reads it; its owner too when the administrator
+// does the work.
 void copyOwnership(const struct stat &table, int fd)
 {
     (void)::fchown(fd, ::geteuid() == 0 ? table.st_uid : uid_t(-1), table.st_gid);
@@ -106,7 +106,7 @@ void createForTable(const QString &path, const QString &fresh, const QString &ta
 // from, and a compaction would turn it into a file without the table.
 constexpr qint64 HeaderSize = 100;
 
-void refuseWithoutTable(const QString &path, QSqlDatabase db, const QString &base, const QString &tableName)
+void refuseShortFile(const QString &path, const QString &tableName)
 {
     const qint64 size = QFileInfo(path).size();
     if (size < HeaderSize)
@@ -116,8 +116,10 @@ void refuseWithoutTable(const QString &path, QSqlDatabase db, const QString &bas
                                  .arg(tableName, size == 0 ? u"leeg"_s : u"korter dan de kop van een tabel"_s)
                                  .arg(size),
                              tableName);
-    if (!db.isValid())
-        return;
+}
+
+void refuseWithoutTable(QSqlDatabase db, const QString &base, const QString &tableName)
+{
     QSqlQuery q(db);
     q.prepare(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"_s);
     q.bindValue(0, base);
@@ -392,14 +394,14 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
 {
     const QString fresh = path + u".new"_s;
     TRepairResult result;
-    refuseWithoutTable(path, QSqlDatabase(), base, tableName);
+    refuseShortFile(path, tableName);
     {
         Connection damaged(path, false);
         if (!damaged.isOpen())
             throw EDBEngineError(ErrorCodes::TableCorrupt,
                                  u"De tabel %1 kan niet worden geopend: %2"_s.arg(tableName, damaged.error()), tableName);
         if (integrityProblems(damaged.db()).isEmpty()) {
-            refuseWithoutTable(path, damaged.db(), base, tableName);
+            refuseWithoutTable(damaged.db(), base, tableName);
             return result;
         }
         result.damaged = true;
@@ -439,13 +441,13 @@ void compactFile(const QString &path, const QString &tableName)
 {
     const QString fresh = path + u".new"_s;
     const QString base = QFileInfo(path).completeBaseName();
-    refuseWithoutTable(path, QSqlDatabase(), base, tableName);
+    refuseShortFile(path, tableName);
     {
         Connection table(path, false);
         if (!table.isOpen())
             throw EDBEngineError(ErrorCodes::TableCorrupt,
                                  u"De tabel %1 kan niet worden geopend: %2"_s.arg(tableName, table.error()), tableName);
-        refuseWithoutTable(path, table.db(), base, tableName);
+        refuseWithoutTable(table.db(), base, tableName);
         // VACUUM INTO takes an empty file, and keeps its rights.
         createForTable(path, fresh, tableName);
         QSqlQuery q(table.db());
