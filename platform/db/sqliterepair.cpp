@@ -75,22 +75,66 @@ void syncPath(const QString &path, bool directory)
 }
 
 // The rewritten file gets the rights and group of the one it replaces, so the school's other
-// accounts keep sharing it.
-void copyOwnership(const QString &from, const QString &to)
+// accounts keep sharing it and no other account reads it; its owner too when the administrator
+// does the work.
+void copyOwnership(const struct stat &table, int fd)
 {
-    struct stat st = {};
-    if (::stat(QFile::encodeName(from).constData(), &st) != 0)
-        return;
-    const QByteArray target = QFile::encodeName(to);
-    (void)::chown(target.constData(), uid_t(-1), st.st_gid);
-    (void)::chmod(target.constData(), st.st_mode & 07777);
+    (void)::fchown(fd, ::geteuid() == 0 ? table.st_uid : uid_t(-1), table.st_gid);
+    (void)::fchmod(fd, table.st_mode & 07777);
+}
+
+// Makes `fresh` empty, with the rights of the table file `path`, before any row is written to
+// it: the engine gives its journal the rights of the file too. Until then it is the owner's
+// alone.
+void createForTable(const QString &path, const QString &fresh, const QString &tableName)
+{
+    struct stat table = {};
+    if (::stat(QFile::encodeName(path).constData(), &table) != 0)
+        throw fileError(tableName, u"De tabel kan niet worden gelezen"_s, QString::fromLocal8Bit(std::strerror(errno)));
+    QFile::remove(fresh);
+    const int fd = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw fileError(tableName, u"Het bestand %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(fresh)),
+                        QString::fromLocal8Bit(std::strerror(errno)));
+    copyOwnership(table, fd);
+    ::close(fd);
+}
+
+// A file that holds no table at all (empty, shorter than the header every table file starts
+// with, or without this table) is refused and left as it is: there is nothing to repair it
+// from, and a compaction would turn it into a file without the table.
+constexpr qint64 HeaderSize = 100;
+
+void refuseShortFile(const QString &path, const QString &tableName)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size < HeaderSize)
+        throw EDBEngineError(ErrorCodes::TableCorrupt,
+                             u"Het bestand van de tabel %1 bevat geen tabel: het is %2 (%3 bytes). Het bestand is "
+                             u"ongewijzigd gelaten."_s
+                                 .arg(tableName, size == 0 ? u"leeg"_s : u"korter dan de kop van een tabel"_s)
+                                 .arg(size),
+                             tableName);
+}
+
+void refuseWithoutTable(QSqlDatabase db, const QString &base, const QString &tableName)
+{
+    QSqlQuery q(db);
+    q.prepare(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"_s);
+    q.bindValue(0, base);
+    // A file the engine cannot read at all is left to the integrity check.
+    if (q.exec() && !q.next())
+        throw EDBEngineError(ErrorCodes::TableCorrupt,
+                             u"Het bestand van de tabel %1 bevat de tabel niet. Het bestand is ongewijzigd gelaten."_s.arg(
+                                 tableName),
+                             tableName);
 }
 
 // Puts `fresh` in the place of `path`; `path` as it was stays as `backup`. The table file is
 // never missing: the backup is a second name of the old file, and the rename replaces at once.
 void swapIn(const QString &fresh, const QString &path, const QString &backup, const QString &tableName)
 {
-    copyOwnership(path, fresh);
     syncPath(fresh, false);
     QFile::remove(backup);
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0) {
@@ -350,19 +394,22 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
 {
     const QString fresh = path + u".new"_s;
     TRepairResult result;
+    refuseShortFile(path, tableName);
     {
         Connection damaged(path, false);
         if (!damaged.isOpen())
             throw EDBEngineError(ErrorCodes::TableCorrupt,
                                  u"De tabel %1 kan niet worden geopend: %2"_s.arg(tableName, damaged.error()), tableName);
-        if (integrityProblems(damaged.db()).isEmpty())
+        if (integrityProblems(damaged.db()).isEmpty()) {
+            refuseWithoutTable(damaged.db(), base, tableName);
             return result;
+        }
         result.damaged = true;
         // Lets the engine read a file shorter than its header says, as far as it goes; nothing
         // is written to this file.
         QSqlQuery(damaged.db()).exec(u"PRAGMA writable_schema=ON"_s);
         const std::vector<SchemaEntry> schema = readSchema(damaged.db(), tableName);
-        QFile::remove(fresh);
+        createForTable(path, fresh, tableName);
         Connection rebuilt(fresh, true);
         if (!rebuilt.isOpen())
             throw fileError(tableName, u"De herstelde tabel kan niet worden gemaakt"_s, rebuilt.error());
@@ -393,12 +440,16 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
 void compactFile(const QString &path, const QString &tableName)
 {
     const QString fresh = path + u".new"_s;
-    QFile::remove(fresh);
+    const QString base = QFileInfo(path).completeBaseName();
+    refuseShortFile(path, tableName);
     {
         Connection table(path, false);
         if (!table.isOpen())
             throw EDBEngineError(ErrorCodes::TableCorrupt,
                                  u"De tabel %1 kan niet worden geopend: %2"_s.arg(tableName, table.error()), tableName);
+        refuseWithoutTable(table.db(), base, tableName);
+        // VACUUM INTO takes an empty file, and keeps its rights.
+        createForTable(path, fresh, tableName);
         QSqlQuery q(table.db());
         q.prepare(u"VACUUM INTO ?"_s);
         q.bindValue(0, fresh);
@@ -415,7 +466,6 @@ void compactFile(const QString &path, const QString &tableName)
             throw fileError(tableName, u"De tabel kan niet worden gecomprimeerd"_s, error.text());
         }
     }
-    const QString base = QFileInfo(path).completeBaseName();
     swapIn(fresh, path, QFileInfo(path).path() + u'/' + base + u".dbk"_s, tableName);
 }
 

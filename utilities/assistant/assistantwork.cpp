@@ -14,12 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace Assistant {
 namespace {
+
+// Every table file starts with a header this long: a shorter file holds no table.
+constexpr qint64 TableHeaderSize = 100;
 
 // A trim commits at least this often, so that the launchers' new results are held up only briefly.
 constexpr qint64 CommitEveryMs = 500;
@@ -29,8 +33,8 @@ bool isLockTable(const QString &name)
     return name.compare(u"gp.dat"_s, Qt::CaseInsensitive) == 0 || name.compare(u"gp"_s, Qt::CaseInsensitive) == 0;
 }
 
-// A repair that lost rows keeps the damaged file apart from the backups every run deletes, so
-// the rows may still be rescued from it.
+// A repair that found a table damaged keeps the damaged file apart from the backups every run
+// deletes: it may be the only copy of rows the repair could not read.
 QString keepDamagedCopy(const QString &backupFile)
 {
     if (backupFile.isEmpty() || !QFile::exists(backupFile))
@@ -181,12 +185,19 @@ void thenDeleteBackups(lx::db::TSession &session, const QString &mainDir, QList<
     deleteThem();
 }
 
-// Repairs one table; false when it is too damaged to be repaired and was left as it is.
-bool repairTable(lx::db::TDatabase &product, const QString &table, QList<TLostRows> &lost)
+// The local data folder, where the tables are files; empty on the server.
+QString localDataDir(lx::db::TSession &session, const QString &mainDir)
+{
+    return session.SessionType() == lx::db::TSessionType::Local ? mainDir + u"/data"_s : QString();
+}
+
+// Repairs one table; false when it is too damaged to be repaired, or its file holds no table,
+// and it was left as it is.
+bool repairTable(lx::db::TDatabase &product, const QString &table, const QString &dataDir, QList<TLostRows> &lost)
 {
     try {
         const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
-        if (repair.lostRows())
+        if (repair.damaged)
             lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile), true,
                               repair.rowsLostAtMost};
         return true;
@@ -195,6 +206,8 @@ bool repairTable(lx::db::TDatabase &product, const QString &table, QList<TLostRo
             throw;
         TLostRows beyondRepair{table, 0, false, QString()};
         beyondRepair.repaired = false;
+        if (!dataDir.isEmpty())
+            beyondRepair.fileSize = QFileInfo(dataDir + u'/' + table).size();
         lost << beyondRepair;
         return false;
     }
@@ -214,7 +227,7 @@ void RepairTablesToTrim(lx::db::TSession &session, const QString &mainDir, const
             progress.processMessages();
             progress.status(u"Ik controleer de tabel \"%1\""_s.arg(table));
             try {
-                if (repairTable(product, table, lost))
+                if (repairTable(product, table, localDataDir(session, mainDir), lost))
                     continue;
             } catch (const lx::db::EDBEngineError &e) {
                 // A launcher has the table open: it cannot be repaired now, and the trim works
@@ -244,7 +257,7 @@ void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, 
             progress.processMessages();
             progress.status(u"Ik optimaliseer de tabel \"%1\""_s.arg(table));
             // A table too damaged to be repaired cannot be compacted either; the others still are.
-            if (repairTable(product, table, lost)) {
+            if (repairTable(product, table, localDataDir(session, mainDir), lost)) {
                 progress.status(u"Ik optimaliseer de tabel \"%1\""_s.arg(table));
                 lx::db::OptimizeTable(product, table);
             }
@@ -253,19 +266,35 @@ void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, 
     });
 }
 
+bool AnyRowsLost(const QList<TLostRows> &lost)
+{
+    return std::any_of(lost.cbegin(), lost.cend(), [](const TLostRows &table) { return table.lostRows(); });
+}
+
 QString LostRowsReport(const QList<TLostRows> &lost)
 {
     QStringList lines;
+    const QString putBack = u"Laat deze tabel terugzetten uit een reservekopie (vraag dit aan wie uw computers beheert)."_s;
     for (const TLostRows &table : lost) {
+        if (!table.repaired && table.fileSize >= 0 && table.fileSize < TableHeaderSize) {
+            lines << u"De tabel \"%1\" is verloren: het bestand is %2 (%3 bytes) en bevat geen tabel meer. Het is "
+                     u"ongewijzigd gelaten. "_s
+                             .arg(table.table, table.fileSize == 0 ? u"leeg"_s : u"korter dan de kop van een tabel"_s)
+                             .arg(table.fileSize)
+                         + putBack;
+            continue;
+        }
         if (!table.repaired) {
-            lines << u"De tabel \"%1\" is zo beschadigd dat ze niet kan worden hersteld; ze is ongewijzigd gelaten. "
-                     u"Laat deze tabel terugzetten uit een reservekopie (vraag dit aan wie uw computers beheert)."_s
-                         .arg(table.table);
+            lines << u"De tabel \"%1\" is zo beschadigd dat ze niet kan worden hersteld; ze is ongewijzigd gelaten. "_s.arg(
+                         table.table)
+                         + putBack;
             continue;
         }
         const auto count = [](qint64 n) { return n == 1 ? u"1 rij kon"_s : u"%1 rijen konden"_s.arg(n); };
         QString rows;
-        if (table.rowsKnown)
+        if (!table.lostRows())
+            rows = u"Alle rijen zijn gered."_s;
+        else if (table.rowsKnown)
             rows = u"%1 niet worden gered."_s.arg(count(table.rows));
         else if (table.rowsAtMost > 0 && table.rows > 0)
             rows = u"Tussen %1 en %2 rijen konden niet worden gered."_s.arg(table.rows).arg(table.rowsAtMost);

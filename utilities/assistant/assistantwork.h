@@ -43,8 +43,8 @@ void TrimResults(lx::db::TSession &session, int keep, const TProgress &progress)
 // tables of the product database; "gp" is never among them.
 QStringList TablesToTreat(lx::db::TSession &session, const QString &mainDir);
 
-// A table whose repair could not save every row, and where its damaged file was kept; or a table
-// so damaged that it could not be repaired at all, left as it was.
+// A table whose repair found it damaged, with how many rows it could not save and where its
+// damaged file was kept; or a table so damaged that it could not be repaired at all, left as it was.
 struct TLostRows
 {
     QString table;
@@ -53,26 +53,35 @@ struct TLostRows
     QString damagedCopy;
     bool repaired = true;
     qint64 rowsAtMost = -1; // not known: as many may be gone at most; -1 when that is not known either
+    qint64 fileSize = -1;   // of a local table not repaired: an empty or cut-short file holds no table
+
+    // False only where the repair proved that every row was saved.
+    bool lostRows() const { return !repaired || rows > 0 || !rowsKnown; }
 };
 
 // The trim's question is asked, and the trim done, on sound tables: repairs the results and
 // settings tables first (locally, then deletes the backup files this leaves, as
 // RepairAndOptimizeTables does); one that a launcher has open is left for the trim as it is. A
 // table that cannot be repaired stops the trim with lx::ui::UserError naming it. Adds the tables
-// that lost rows to `lost`.
+// that were found damaged to `lost`.
 void RepairTablesToTrim(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
                         QList<TLostRows> &lost);
 
 // Repairs and then compacts every table; locally, then deletes the backup files this leaves,
-// also when the work stops halfway, except the damaged file of a table that lost rows: that one
-// is kept under a name of its own, which no later run deletes. A table too damaged to be repaired
-// is left as it is and the others are still treated. Adds the tables that lost rows or could not
-// be repaired to `lost`, those found before a failure that stops the work too.
+// also when the work stops halfway, except the damaged file of a table the repair found damaged:
+// that one is kept under a name of its own, which no later run deletes. A table too damaged to be
+// repaired, or whose file holds no table, is left as it is and the others are still treated. Adds
+// the tables found damaged or that could not be repaired to `lost`, those found before a failure
+// that stops the work too.
 void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
                              QList<TLostRows> &lost);
 
-// What the administrator is told about tables that lost rows or could not be repaired; empty
-// when none did.
+// What the administrator is told about tables found damaged or that could not be repaired, and
+// where each damaged file is kept; empty when none was.
 QString LostRowsReport(const QList<TLostRows> &lost);
+
+// Whether a table lost rows, or may have, or could not be repaired: what the report says is more
+// than a damaged file that was repaired whole.
+bool AnyRowsLost(const QList<TLostRows> &lost);
 
 } // namespace Assistant

@@ -188,7 +188,7 @@ void TLXAssistemForm::Refuse(std::exception_ptr error)
     QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
 }
 
-void TLXAssistemForm::ReportLostRows(const QString &report)
+void TLXAssistemForm::ReportLostRows(const QString &report, bool rowsLost)
 {
     if (report.isEmpty())
         return;
@@ -196,9 +196,10 @@ void TLXAssistemForm::ReportLostRows(const QString &report)
         lx::ui::warning(report, this);
         return;
     }
-    // Unattended, the work ran but rows were lost: said on the error output and in the exit code.
+    // Unattended, on the error output; rows lost, or not proved saved, in the exit code too.
     std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
-    m_exitCode = 2;
+    if (rowsLost)
+        m_exitCode = 2;
 }
 
 void TLXAssistemForm::SetStatus(const QString &text)
@@ -257,14 +258,14 @@ void TLXAssistemForm::btStartClick()
             Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress, lost);
         }
         SetStatus(u"Klaar. Kies Afsluiten."_s);
-        ReportLostRows(Assistant::LostRowsReport(lost));
+        ReportLostRows(Assistant::LostRowsReport(lost), Assistant::AnyRowsLost(lost));
         done = true;
     } catch (...) {
         m_working = false;
         btStart->setEnabled(true);
         btStop->setEnabled(true);
         // What the repairs found before the stop is said as well.
-        ReportLostRows(Assistant::LostRowsReport(lost));
+        ReportLostRows(Assistant::LostRowsReport(lost), Assistant::AnyRowsLost(lost));
         Refuse(std::current_exception());
         return;
     }

@@ -27,9 +27,9 @@ public:
     explicit TLXAssistemForm(const QStringList &arguments, QWidget *parent = nullptr);
     ~TLXAssistemForm() override;
 
-    // 0 when the work ran (or was not asked for); 1 when it was refused or failed under "stil";
-    // 2 when it ran under "stil" but a damaged table could not keep all its rows, or could not be
-    // repaired at all.
+    // 0 when the work ran (or was not asked for), also when a damaged table was repaired with
+    // every row proved saved; 1 when it was refused or failed under "stil"; 2 when it ran under
+    // "stil" but a damaged table lost rows, or may have, or could not be repaired at all.
     int ExitCode() const { return m_exitCode; }
 
     QCheckBox *cbResizeResults = nullptr;
@@ -54,8 +54,9 @@ private:
     void FormDestroy();
     bool Silent() const;
     void SetStatus(const QString &text);
-    // Tells which tables lost rows in their repair and where their damaged files are kept.
-    void ReportLostRows(const QString &report);
+    // Tells which tables were found damaged, what rows they lost and where their damaged files are
+    // kept; `rowsLost` when any table lost rows, or may have.
+    void ReportLostRows(const QString &report, bool rowsLost);
     // Shows why the work cannot run or stopped; under "stil" the program ends instead.
     void Refuse(std::exception_ptr error);
     // The hold on "gp" for the work; ErrorCodes::TableInUse while a teacher program is open.

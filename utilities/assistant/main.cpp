@@ -10,10 +10,10 @@
 // The database assistant: "lxassistent" waits for Start; "lxassistent stil" works at once and ends.
 int main(int argc, char **argv)
 {
-    // "stil" runs from a scheduled task, often without a desktop: it shows nothing anyone must
-    // answer, so it needs no screen either.
+    // "stil" runs from a scheduled task, often without a desktop, or with a DISPLAY inherited
+    // from a session that is gone: it shows nothing anyone must answer, so it never uses a screen.
     const bool quiet = argc > 1 && std::strcmp(argv[1], "stil") == 0;
-    if (quiet && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    if (quiet)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     lx::ui::Application app(argc, argv);
     std::unique_ptr<TLXAssistemForm> form;

@@ -201,6 +201,61 @@ TEST_P(Maintenance, ARowRefusedAtTheCounterEndSaysSoInDutch)
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, Maintenance, BackEndCases, backendCaseName);
 
+// A table file that holds no table (empty, shorter than the header every table file starts
+// with, or a file of the engine without the table) has nothing to repair it from: repair and
+// compaction both refuse it and leave it exactly as it is, never making a file without the table.
+TEST(TableFileWithoutTable, IsRefusedByRepairAndCompactionAndLeftAlone)
+{
+    struct Without
+    {
+        const char *name;
+        qint64 keep; // bytes of the sound file kept; -1: a file of the engine without the table
+    };
+    for (const Without &file : {Without{"empty", 0}, Without{"short of its header", 60}, Without{"without the table", -1}}) {
+        SCOPED_TRACE(file.name);
+        QTemporaryDir dir;
+        TSession session(u"repair"_s);
+        session.Database(u"Test"_s).SetDirectory(dir.path());
+        fillItems(session, 20);
+        session.SetActive(false);
+        const QString path = dir.filePath(u"items.dat"_s);
+        if (file.keep >= 0) {
+            ASSERT_TRUE(QFile::resize(path, file.keep));
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"without"_s);
+                db.setDatabaseName(path);
+                ASSERT_TRUE(db.open());
+                ASSERT_TRUE(QSqlQuery(db).exec(u"PRAGMA user_version = 7"_s));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(u"without"_s);
+        }
+        QFile table(path);
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        const QByteArray before = table.readAll();
+        table.close();
+
+        for (const bool compaction : {false, true}) {
+            try {
+                if (compaction)
+                    OptimizeTable(session.Database(u"Test"_s), u"Items"_s);
+                else
+                    RepairTable(session.Database(u"Test"_s), u"Items"_s);
+                ADD_FAILURE() << (compaction ? "compacted" : "passed as sound");
+            } catch (const EDBEngineError &e) {
+                EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableCorrupt);
+                EXPECT_TRUE(e.Message().contains(u"Items"_s)) << e.Message().toStdString();
+            }
+            ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+            EXPECT_EQ(table.readAll(), before);
+            table.close();
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"items.dat"_s, u"items.lck"_s}));
+        }
+    }
+}
+
 // --- damaged local table files --------------------------------------------------------------
 
 struct Damage

@@ -5,6 +5,7 @@
 #include "utilities/assistant/assistantwork.h"
 #include "utilities/assistant/lxassistem.h"
 
+#include "tests/support/otheraccount.h"
 #include "tests/support/schoolfixture.h"
 
 #include "foundation/helpers/xdos.h"
@@ -31,10 +32,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -49,21 +55,23 @@ struct BackEnd
     bool remote;
 };
 
-// An installation (local, or with its databases on the test server) holding one group: Anna
-// with five turns, Bram with two, both with difficult words, and Cas without settings.
-class AssistantSchool : public ::testing::TestWithParam<BackEnd>
+// An installation (local, or with its databases on the test server, as the row's `remote` says)
+// holding one group: Anna with five turns, Bram with two, both with difficult words, and Cas
+// without settings.
+template <class Row>
+class SchoolFor : public ::testing::TestWithParam<Row>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam().remote && qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+        if (this->GetParam().remote && qEnvironmentVariableIsEmpty("LX_PG_HOST"))
             GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
         ASSERT_TRUE(root.isValid());
-        if (GetParam().remote)
+        if (this->GetParam().remote)
             nameServerDatabases();
         QProcess install;
         install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"),
-                      (GetParam().remote ? QStringList{u"--remote"_s} : QStringList{}) + QStringList{root.path()});
+                      (this->GetParam().remote ? QStringList{u"--remote"_s} : QStringList{}) + QStringList{root.path()});
         ASSERT_TRUE(install.waitForFinished(240000));
         ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
@@ -138,10 +146,35 @@ protected:
         return QDir(productDir() + u"/data"_s).entryList({u"*.?up"_s, u"*.?bk"_s}, QDir::Files);
     }
 
+    struct SilentRun
+    {
+        bool ended = false;
+        int code = -1;
+        QString errors;
+    };
+
+    // "lxassistent stil" in the product's folder, as a scheduled task starts it, in `environment`
+    // (the test's own when empty).
+    SilentRun runSilently(const QProcessEnvironment &environment = {})
+    {
+        QProcess run;
+        if (!environment.isEmpty())
+            run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(productDir());
+        run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+        SilentRun ran;
+        ran.ended = run.waitForFinished(120000);
+        ran.code = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+        ran.errors = QString::fromLocal8Bit(run.readAllStandardError());
+        return ran;
+    }
+
     QTemporaryDir root;
     int anna = 0, bram = 0, cas = 0;
     QList<int> annaTurns, bramTurns;
 };
+
+using AssistantSchool = SchoolFor<BackEnd>;
 
 TEST_P(AssistantSchool, TrimsToTheNewestTurnsThenRepairsAndCompactsEveryTableButGp)
 {
@@ -314,26 +347,6 @@ INSTANTIATE_TEST_SUITE_P(BothBackEnds, AssistantSchool,
 
 class LocalAssistant : public AssistantSchool
 {
-protected:
-    struct SilentRun
-    {
-        bool ended = false;
-        int code = -1;
-        QString errors;
-    };
-
-    // "lxassistent stil" in the product's folder, as a scheduled task starts it.
-    SilentRun runSilently()
-    {
-        QProcess run;
-        run.setWorkingDirectory(productDir());
-        run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
-        SilentRun ran;
-        ran.ended = run.waitForFinished(120000);
-        ran.code = run.exitCode();
-        ran.errors = QString::fromLocal8Bit(run.readAllStandardError());
-        return ran;
-    }
 };
 
 // The title and the three lines of explanation stand whole in the window.
@@ -532,25 +545,43 @@ std::map<QString, ino_t> tableFiles(const QString &productDir)
     return files;
 }
 
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(onleesbaar)");
+}
+
+// The damaged files kept of the table file `table` ("results.dat") in the product's data folder.
+QStringList keptCopies(const QString &productDir, const QString &table)
+{
+    return QDir(productDir + u"/data"_s).entryList({QFileInfo(table).completeBaseName() + u"-*.beschadigd"_s}, QDir::Files);
+}
+
 // The school's case: about 850 turns and the results table's second page zeroed. The unattended
-// run keeps every turn (they all lie on intact pages), says nothing, and the next turn gets the
-// next number, never one of a kept turn.
+// run keeps every turn (they all lie on intact pages) and says so, keeps the damaged file and
+// says where, ends as a run that lost nothing, and the next turn gets the next number, never
+// one of a kept turn.
 TEST_P(LocalAssistant, ADamagedUpperPageOfTheResultsLosesNoTurnAndTheCounterGoesOn)
 {
     const int highest = zeroResultsPage(productDir(), bram, 850, 2);
     ASSERT_GT(highest, 850);
+    const QByteArray damaged = contentOf(productDir() + u"/data/results.dat"_s);
     const SilentRun run = runSilently();
     ASSERT_TRUE(run.ended) << "the silent run did not end";
     const QString &errors = run.errors;
     EXPECT_EQ(run.code, 0) << errors.toStdString();
-    EXPECT_FALSE(errors.contains(u"beschadigd"_s)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Alle rijen zijn gered."_s))
+        << errors.toStdString();
     EXPECT_EQ(turnsOf(anna), annaTurns);
     const QList<int> bramsTurns = turnsOf(bram);
     ASSERT_EQ(bramsTurns.size(), 2 + 850);
     EXPECT_EQ(bramsTurns.mid(0, 2), bramTurns);
     EXPECT_EQ(bramsTurns.last(), highest);
     EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
-    EXPECT_TRUE(QDir(productDir() + u"/data"_s).entryList({u"*.beschadigd"_s}, QDir::Files).isEmpty());
+    const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(errors.contains(kept.first())) << errors.toStdString();
+    EXPECT_EQ(contentOf(productDir() + u"/data/"_s + kept.first()), damaged);
 
     lx::test::SchoolRows rows(productDir());
     EXPECT_EQ(rows.AddResult(anna, 0, 0, u"nieuw"_s, 10, 10, true), highest + 1);
@@ -594,7 +625,8 @@ TEST_P(LocalAssistant, ATableBeyondRepairIsNamedAndTheOthersAreStillTreated)
 }
 
 // With the box ticked the trim reads the results first: a damaged table is repaired before the
-// question, so the count asked about and the trim are right and no turn is lost.
+// question, so the count asked about and the trim are right and no turn is lost; the damaged
+// file is kept and named at the end.
 TEST_P(LocalAssistant, TheTrimRepairsADamagedResultsTableFirst)
 {
     const int highest = zeroResultsPage(productDir(), bram, 850, 2);
@@ -609,10 +641,16 @@ TEST_P(LocalAssistant, TheTrimRepairsADamagedResultsTableFirst)
         QTest::mouseClick(form.btStart, Qt::LeftButton);
         EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
     }
-    ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Question);
     EXPECT_TRUE(boxes.shown().front().text.startsWith(u"Er worden %1 beurten verwijderd"_s.arg(2 + 852 - 3)))
         << boxes.shown().front().text.toStdString();
+    EXPECT_EQ(boxes.shown().back().kind, lx::ui::BoxKind::Warning);
+    const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(boxes.shown().back().text.contains(u"Alle rijen zijn gered. De beschadigde tabel is bewaard als"_s))
+        << boxes.shown().back().text.toStdString();
+    EXPECT_TRUE(boxes.shown().back().text.contains(kept.first())) << boxes.shown().back().text.toStdString();
     EXPECT_EQ(turnsOf(anna), annaTurns.mid(2));
     EXPECT_EQ(turnsOf(bram), (QList<int>{highest - 2, highest - 1, highest}));
     EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
@@ -768,6 +806,261 @@ TEST_P(LocalAssistant, ACutOffResultsTableKeepsNoTurnReadInPartAndSaysHowManyWen
                     && errors.contains(u" en %1 rijen konden niet worden gered."_s.arg(lost))))
         << errors.toStdString() << "\n" << lost << " turns went";
 }
+
+// The silent run never uses a screen, whatever the task that starts it inherited: a display that
+// is not there, a Wayland session that is gone, or a platform named for the desktop.
+TEST_P(LocalAssistant, SilentRunNeedsNoDesktopWhateverItInherits)
+{
+    struct Inherited
+    {
+        const char *name;
+        QStringList set; // "NAME=value"
+    };
+    const QString runtime = root.path() + u"/runtime"_s;
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    ASSERT_FALSE(QFile::exists(u"/tmp/.X11-unix/X99"_s)) << "display :99 is there after all";
+    const Inherited cases[] = {
+        {"a display that is not there", {u"DISPLAY=:99"_s}},
+        {"a Wayland session that is gone", {u"WAYLAND_DISPLAY=lx-gone"_s, u"XDG_RUNTIME_DIR="_s + runtime}},
+        {"the desktop's platform named", {u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=xcb"_s}},
+    };
+    for (const Inherited &inherited : cases) {
+        SCOPED_TRACE(inherited.name);
+        QProcessEnvironment task = QProcessEnvironment::systemEnvironment();
+        for (const QString &screen : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+            task.remove(screen);
+        for (const QString &variable : inherited.set)
+            task.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        const SilentRun run = runSilently(task);
+        ASSERT_TRUE(run.ended) << "the silent run did not end";
+        EXPECT_EQ(run.code, 0) << run.errors.toStdString();
+    }
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+}
+
+// A school that shares its folders among one group (folders 02775, tables 0660 of the school's
+// group, umask 022). While the assistant repairs and compacts, every file it makes beside a table
+// (the new table, its journal) is never open to an account outside the group, and the damaged file
+// it keeps is the group's alone.
+TEST_P(LocalAssistant, EveryFileItMakesIsForOwnerAndGroupFromTheStart)
+{
+    using namespace lx::test;
+    ASSERT_GT(damageResults(productDir(), bram), 0);
+    const QString data = productDir() + u"/data"_s;
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    for (const QString &folder : {productDir(), data})
+        ASSERT_TRUE(SetOwnerAndMode(folder, 0, SchoolGroup, 02775));
+    for (const QString &file : QDir(data).entryList({u"*.dat"_s, u"*.lck"_s}, QDir::Files))
+        ASSERT_TRUE(SetOwnerAndMode(data + u'/' + file, 0, SchoolGroup, 0660));
+
+    // Each new file is looked at as soon as it is there.
+    struct Seen
+    {
+        QString name;
+        mode_t mode;
+        gid_t group;
+    };
+    std::vector<Seen> seen;
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(data).constData(), IN_CREATE), 0);
+    std::atomic<bool> done = false;
+    std::thread watcher([&] {
+        alignas(struct inotify_event) char buffer[64 * 1024];
+        while (!done) {
+            struct pollfd ready = {watch, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0)
+                continue;
+            const ssize_t length = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+                const QString name = QFile::decodeName(event->len ? event->name : "");
+                if (!name.endsWith(u".new"_s) && !name.endsWith(u"-journal"_s))
+                    continue;
+                struct stat st = {};
+                if (::lstat(QFile::encodeName(data + u'/' + name).constData(), &st) == 0)
+                    seen.push_back({name, mode_t(st.st_mode & 07777), st.st_gid});
+            }
+        }
+    });
+    const mode_t mask = ::umask(022);
+    const SilentRun run = runSilently();
+    ::umask(mask);
+    done = true;
+    watcher.join();
+    ::close(watch);
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    EXPECT_EQ(run.code, 2) << run.errors.toStdString();
+
+    QStringList names;
+    for (const Seen &file : seen) {
+        names << file.name;
+        EXPECT_EQ(file.mode & S_IRWXO, mode_t(0)) << file.name.toStdString() << " " << std::oct << file.mode;
+        EXPECT_EQ(file.group, SchoolGroup) << file.name.toStdString();
+    }
+    for (const QString &made : {u"results.dat.new"_s, u"results.dat.new-journal"_s, u"cfg.dat.new"_s})
+        EXPECT_TRUE(names.contains(made)) << made.toStdString() << " was not seen: " << names.join(u' ').toStdString();
+
+    const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
+    ASSERT_EQ(kept.size(), 1);
+    for (const QString &file : {data + u'/' + kept.first(), data + u"/results.dat"_s, data + u"/cfg.dat"_s}) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0660)) << file.toStdString();
+        EXPECT_EQ(st.st_gid, SchoolGroup) << file.toStdString();
+        {
+            AsAccount outsider(OutsiderAccount);
+            ASSERT_TRUE(outsider.Active());
+            QFile read(file);
+            EXPECT_FALSE(read.open(QIODevice::ReadOnly)) << file.toStdString() << " is open to an account outside the group";
+        }
+        AsAccount teacher(TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        QFile read(file);
+        EXPECT_TRUE(read.open(QIODevice::ReadOnly)) << file.toStdString() << " is not the group's";
+    }
+}
+
+// --- damaged table files ---------------------------------------------------------------------
+
+enum class Damage {
+    Empty,           // 0 bytes, as a full disk or a copy broken off at once leaves it
+    ShortOfHeader,   // the first 60 bytes only
+    WithoutTheTable, // a file of the engine without the table, as an earlier compaction of an empty file left it
+    LeafWithoutRows, // the one page of cfg.dat says it holds no row: a table without an index over its rows
+};
+
+struct DamageRow
+{
+    const char *name;
+    bool remote;
+    const char *table;
+    Damage damage;
+    bool silent;    // "lxassistent stil", or the window's Start
+    bool repaired;  // repaired with the damaged file kept, or left as it is
+    const char *says;
+};
+
+// Damages the table file `path` as the row says; false when it is not the file expected.
+bool damageTableFile(const QString &path, Damage damage)
+{
+    QFile file(path);
+    switch (damage) {
+    case Damage::Empty:
+        return file.resize(0);
+    case Damage::ShortOfHeader:
+        return file.resize(60);
+    case Damage::WithoutTheTable: {
+        if (!file.remove())
+            return false;
+        const QString name = u"without-table"_s;
+        bool made = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(path);
+            made = db.open() && QSqlQuery(db).exec(u"PRAGMA user_version = 7"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return made && QFileInfo(path).size() >= 512;
+    }
+    case Damage::LeafWithoutRows: {
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        const QByteArray bytes = file.readAll();
+        const qint64 pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+        // The table's root is its only page: its header says 1 cell (the one row), set to 0.
+        for (qint64 page = pageSize; page + pageSize <= bytes.size(); page += pageSize) {
+            if (bytes.at(page) == '\x0d' && bytes.at(page + 3) == 0 && bytes.at(page + 4) == 1) {
+                file.seek(page + 3);
+                return file.write(QByteArray(2, '\0')) == 2;
+            }
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+class DamagedTableFiles : public SchoolFor<DamageRow>
+{
+};
+
+// Whatever the repair found wrong in a file is said, with what became of the rows, in the window
+// and unattended; the exit code says rows were lost unless the repair proved none was. A file
+// repaired is kept as it was, under a name of its own that is named; a file that holds no table is
+// named as lost with the advice to put back a backup, and left exactly as it is: never compacted
+// into a file without the table. The other tables are still treated.
+TEST_P(DamagedTableFiles, AreNamedKeptAndNeverLeftForSound)
+{
+    const DamageRow &row = GetParam();
+    const QString data = productDir() + u"/data"_s;
+    const QString path = data + u'/' + QString::fromLatin1(row.table);
+    ASSERT_TRUE(damageTableFile(path, row.damage));
+    const QByteArray damaged = contentOf(path);
+    const std::map<QString, ino_t> before = tableFiles(productDir());
+
+    QString said;
+    if (row.silent) {
+        const SilentRun run = runSilently();
+        ASSERT_TRUE(run.ended) << "the silent run did not end";
+        said = run.errors;
+        if (!row.repaired)
+            EXPECT_EQ(run.code, 2) << said.toStdString();
+        else
+            EXPECT_EQ(run.code, said.contains(u"Alle rijen zijn gered."_s) ? 0 : 2) << said.toStdString();
+    } else {
+        lx::ui::ScriptedBoxes boxes;
+        {
+            TLXAssistemForm form({});
+            form.show();
+            QTest::mouseClick(form.btStart, Qt::LeftButton);
+            EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Warning);
+        said = boxes.shown().front().text;
+    }
+    EXPECT_TRUE(said.contains(QString::fromUtf8(row.says))) << said.toStdString();
+    for (const QString &foreign : {u"Onbekende"_s, u"engine error"_s, u"malformed"_s, u"not a database"_s})
+        EXPECT_FALSE(said.contains(foreign, Qt::CaseInsensitive)) << said.toStdString();
+
+    const QStringList kept = keptCopies(productDir(), QString::fromLatin1(row.table));
+    const std::map<QString, ino_t> after = tableFiles(productDir());
+    if (row.repaired) {
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(contentOf(data + u'/' + kept.first()), damaged);
+        EXPECT_TRUE(said.contains(u"De beschadigde tabel is bewaard als \"%1\""_s.arg(QDir::toNativeSeparators(data + u'/' + kept.first()))))
+            << said.toStdString();
+    } else {
+        EXPECT_TRUE(kept.isEmpty()) << kept.join(u' ').toStdString();
+        EXPECT_EQ(contentOf(path), damaged);
+        EXPECT_EQ(after.at(QString::fromLatin1(row.table)), before.at(QString::fromLatin1(row.table)));
+        EXPECT_TRUE(said.contains(u"Laat deze tabel terugzetten uit een reservekopie"_s)) << said.toStdString();
+    }
+    const QString other = row.table == std::string("cfg.dat") ? u"results.dat"_s : u"cfg.dat"_s;
+    EXPECT_NE(after.at(other), before.at(other)) << "the other tables were not treated";
+    EXPECT_TRUE(backupFiles().isEmpty()) << backupFiles().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedTableFiles,
+    ::testing::Values(
+        DamageRow{"EmptyResultsUnattended", false, "results.dat", Damage::Empty, true, false,
+                  "De tabel \"results.dat\" is verloren: het bestand is leeg (0 bytes) en bevat geen tabel meer."},
+        DamageRow{"EmptyResultsInTheWindow", false, "results.dat", Damage::Empty, false, false,
+                  "De tabel \"results.dat\" is verloren: het bestand is leeg (0 bytes) en bevat geen tabel meer."},
+        DamageRow{"ResultsShortOfTheirHeader", false, "results.dat", Damage::ShortOfHeader, true, false,
+                  "De tabel \"results.dat\" is verloren: het bestand is korter dan de kop van een tabel (60 bytes)"},
+        DamageRow{"ResultsFileWithoutTheTable", false, "results.dat", Damage::WithoutTheTable, true, false,
+                  "De tabel \"results.dat\" is zo beschadigd dat ze niet kan worden hersteld; ze is ongewijzigd gelaten."},
+        DamageRow{"CfgLeafWithoutItsRowUnattended", false, "cfg.dat", Damage::LeafWithoutRows, true, true,
+                  "De tabel \"cfg.dat\" was beschadigd en is hersteld."},
+        DamageRow{"CfgLeafWithoutItsRowInTheWindow", false, "cfg.dat", Damage::LeafWithoutRows, false, true,
+                  "De tabel \"cfg.dat\" was beschadigd en is hersteld."}),
+    lx::test::RowName());
 
 TEST(AssistantWork, TheReportSaysHowManyRowsWentAsFarAsThatIsKnown)
 {
