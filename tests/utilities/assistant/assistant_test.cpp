@@ -1024,6 +1024,10 @@ TEST_P(DamagedTableFiles, AreNamedKeptAndNeverLeftForSound)
         said = boxes.shown().front().text;
     }
     EXPECT_TRUE(said.contains(QString::fromUtf8(row.says))) << said.toStdString();
+    // A leaf whose cell count was set to 0 may have held more than the cells found in its bytes:
+    // the walk proves nothing there, so nothing may be called saved.
+    if (row.damage == Damage::LeafWithoutRows)
+        EXPECT_FALSE(said.contains(u"Alle rijen zijn gered."_s)) << said.toStdString();
     for (const QString &foreign : {u"Onbekende"_s, u"engine error"_s, u"malformed"_s, u"not a database"_s})
         EXPECT_FALSE(said.contains(foreign, Qt::CaseInsensitive)) << said.toStdString();
 
