@@ -59,7 +59,7 @@ void SaveMailSettings(const QString &iniPath, const TMailSettings &settings)
     ini.writeBool(kSetUp, u"Verificatie"_s, settings.verificatie);
     ini.writeString(kSetUp, u"PassWord"_s, lx::mail::ScrambleText(settings.password, true));
     QString error;
-    if (!ini.saveForGroup(&error)) // the password is only scrambled
+    if (!ini.save(&error)) // the password is only scrambled: for the school's group alone
         throw lx::ui::UserError(error);
 }
 

@@ -56,7 +56,7 @@ bool WritePupilOptions(const TPupilOptions &options, const QString &managerMainD
     TXMemIniFile ini(PathInManager(managerMainDir));
     ini.writeString(Section, Password, options.storedPassword);
     ini.writeString(Section, CanAbort, options.canAbort ? u"1"_s : u"0"_s);
-    return ini.saveForGroup(error); // holds the teacher password's hash
+    return ini.save(error); // holds the teacher password's hash: for the school's group alone
 }
 
 } // namespace Zandor

@@ -4,6 +4,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/sqliterepair.h"
+#include "platform/text/replacingfile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -259,7 +260,7 @@ public:
         const QString base = baseTableName(def.name);
         if (tableExists(base))
             return;
-        QDir().mkpath(m_folder);
+        lx::makeSchoolFolder(m_folder);
         // Built beside the table and then linked into place: a crash never leaves half a
         // table, and a table that appeared meanwhile is never overwritten.
         const QString tmp = filePath(base) + u".new"_s;

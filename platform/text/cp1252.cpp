@@ -90,7 +90,7 @@ bool readText(const QString &path, QString &text, qint64 maxBytes, QString *erro
 
 bool writeText(const QString &path, const QString &text, QString *error)
 {
-    return writeText(path, text, FileRights::Kept, error);
+    return writeText(path, text, FileRights::OwnerAndGroup, error);
 }
 
 bool writeText(const QString &path, const QString &text, FileRights rights, QString *error, Durability durability)
@@ -109,7 +109,7 @@ bool readLines(const QString &path, QStringList &lines, qint64 maxBytes, QString
 
 bool writeLines(const QString &path, const QStringList &lines, QString *error)
 {
-    return writeLines(path, lines, FileRights::Kept, error);
+    return writeLines(path, lines, FileRights::OwnerAndGroup, error);
 }
 
 bool writeLines(const QString &path, const QStringList &lines, FileRights rights, QString *error,

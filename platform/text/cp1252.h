@@ -20,7 +20,8 @@ bool canEncode(const QString &text);
 
 // Whole text files in Windows-1252. Reading splits on CR LF, LF or CR; writing joins with CR LF
 // and ends the last line with CR LF as well. Writing replaces the file as ReplacingFile does
-// (replacingfile.h), with the rights given, or those of the file it replaces.
+// (replacingfile.h), with the rights given; without, those of a file of the school's folders
+// (FileRights::OwnerAndGroup).
 // A missing or unreadable file, or one larger than maxBytes (see boundedread.h), reads as false
 // with the list untouched and a Dutch message in *error.
 bool readLines(const QString &path, QStringList &lines, qint64 maxBytes = MaxTextFileBytes, QString *error = nullptr);

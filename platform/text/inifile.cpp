@@ -278,17 +278,6 @@ bool IniFile::save(QString *error) const
     return saveAs(m_path, error);
 }
 
-bool IniFile::saveForGroup(QString *error) const
-{
-    if (!m_loadError.isEmpty()) {
-        if (error)
-            *error = m_loadError;
-        return false;
-    }
-    // Written with those rights from the start: never readable by other accounts, not for a moment.
-    return cp1252::writeText(m_path, toText(), FileRights::OwnerAndGroup, error);
-}
-
 bool IniFile::saveAs(const QString &path, QString *error) const
 {
     if (path.isEmpty()) {
@@ -296,7 +285,8 @@ bool IniFile::saveAs(const QString &path, QString *error) const
             *error = u"Er is geen naam voor het instellingenbestand opgegeven."_s;
         return false;
     }
-    return cp1252::writeText(path, toText(), error);
+    // Written with those rights from the start: never readable by other accounts, not for a moment.
+    return cp1252::writeText(path, toText(), FileRights::OwnerAndGroup, error);
 }
 
 } // namespace lx

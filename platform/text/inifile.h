@@ -12,7 +12,9 @@ namespace lx {
 // key and value are trimmed as Windows does); comments are lines that start with ";"; text is
 // Windows-1252 with CR LF. A missing file reads as empty.
 // Writing keeps every other section, key, comment and their order, and replaces the file
-// atomically (a temporary file renamed over it), so a crash never leaves half a file.
+// atomically (a temporary file renamed over it), so a crash never leaves half a file. An ini file
+// is a setting of the school (some hold a password): it is written for its owner and the school's
+// group only, so that every account of the group may save it again.
 class IniFile
 {
 public:
@@ -47,9 +49,6 @@ public:
     // (the old file is then left as it was).
     bool save(QString *error = nullptr) const;
     bool saveAs(const QString &path, QString *error = nullptr) const;
-    // Saves, and leaves the file readable by its owner and its group only: for the files that
-    // hold a password.
-    bool saveForGroup(QString *error = nullptr) const;
 
     // The whole text as it would be written (CR LF lines), for tests and copies.
     QString toText() const;

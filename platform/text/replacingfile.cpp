@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +59,28 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
+// Reserves the disk space a file written in place grows by, writing after its old content only,
+// so that a full disk or a size limit fails before a byte of the old content is overwritten.
+int reserveBeyond(int fd, off_t from, off_t to)
+{
+    if (to <= from)
+        return 0;
+    const int reserved = ::posix_fallocate(fd, from, to - from);
+    if (reserved != EOPNOTSUPP && reserved != ENOSYS && reserved != EINVAL)
+        return reserved;
+    // A file system that cannot reserve: zeros after the old content take the space just as well.
+    static const char zeros[65536] = {};
+    while (from < to) {
+        const ssize_t written = ::pwrite(fd, zeros, size_t(std::min<off_t>(to - from, off_t(sizeof zeros))), from);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written == 0 ? ENOSPC : errno;
+        from += written;
+    }
+    return 0;
+}
+
 mode_t currentUmask()
 {
     const mode_t mask = ::umask(0);
@@ -77,10 +102,14 @@ ReplacingFile::~ReplacingFile()
     discard();
 }
 
-bool ReplacingFile::fail(const QString &reason)
+bool ReplacingFile::fail(const QString &reason, Outcome outcome)
 {
     m_reason = reason;
     m_error = u"Ik kan het bestand \"%1\" niet schrijven (%2)."_s.arg(QDir::toNativeSeparators(m_path), reason);
+    if (outcome == Outcome::LeftAsItWas)
+        m_error += u" Het bestand is gebleven zoals het was."_s;
+    else if (outcome == Outcome::Damaged)
+        m_error += u" Het bestand is maar voor een deel geschreven en kan beschadigd zijn."_s;
     discard();
     return false;
 }
@@ -105,6 +134,11 @@ bool ReplacingFile::open()
     const QFileInfo target(m_path);
     if (target.isDir() && !target.isSymLink())
         return fail(u"er staat een map met die naam"_s);
+    if (renameRefusedBySticky()) {
+        if (openInPlace())
+            return true;
+        return fail(systemReason(EPERM));
+    }
     // Beside the name, so the rename stays on the same file system; mkostemp never follows a link.
     QByteArray name = QFile::encodeName(target.absoluteDir().filePath(u"."_s + target.fileName() + u".XXXXXX"_s));
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -116,6 +150,19 @@ bool ReplacingFile::open()
     }
     m_tempPath = QFile::decodeName(name);
     return true;
+}
+
+// A folder the school's accounts share with the sticky bit keeps each account's files from the
+// others' renames and deletes: another account's file there can only be written in place.
+bool ReplacingFile::renameRefusedBySticky() const
+{
+    const QFileInfo target(m_path);
+    struct stat folder = {};
+    struct stat file = {};
+    const uid_t self = ::geteuid();
+    return self != 0 && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
+           && (folder.st_mode & S_ISVTX) && folder.st_uid != self
+           && ::lstat(QFile::encodeName(m_path).constData(), &file) == 0 && file.st_uid != self;
 }
 
 // A folder the user may not write, with a file in it she may: written in place as before, but
@@ -144,7 +191,7 @@ bool ReplacingFile::write(const char *data, qint64 size)
         return true;
     }
     if (!writeAll(m_fd, data, size))
-        return fail(systemReason(errno));
+        return fail(systemReason(errno), Outcome::LeftAsItWas);
     return true;
 }
 
@@ -193,26 +240,33 @@ bool ReplacingFile::commit()
     if (m_inPlace) {
         // A hard link made since it was opened is not written through either.
         if (::fstat(m_fd, &old) != 0 || old.st_nlink != 1)
-            return fail(systemReason(EPERM));
+            return fail(systemReason(EPERM), Outcome::LeftAsItWas);
+        const int reserved = reserveBeyond(m_fd, old.st_size, off_t(m_held.size()));
+        if (reserved != 0) {
+            (void)::ftruncate(m_fd, old.st_size);
+            return fail(systemReason(reserved), Outcome::LeftAsItWas);
+        }
         if (!writeAll(m_fd, m_held.constData(), m_held.size()) || ::ftruncate(m_fd, m_held.size()) != 0)
-            return fail(systemReason(errno));
+            return fail(systemReason(errno), Outcome::Damaged);
         m_held.clear();
     } else if (::lstat(path.constData(), &old) != 0) {
         old.st_mode = 0;
     }
     setRights(&old);
+    // Past this point a file written in place holds its new content, though maybe not yet on disk.
+    const Outcome failed = m_inPlace ? Outcome::Damaged : Outcome::LeftAsItWas;
     if (m_durability == Durability::OnDisk && ::fsync(m_fd) != 0 && errno != EINVAL)
-        return fail(systemReason(errno));
+        return fail(systemReason(errno), failed);
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0)
-        return fail(systemReason(errno));
+        return fail(systemReason(errno), failed);
     if (m_inPlace) {
         m_inPlace = false;
         return true;
     }
     if (::rename(QFile::encodeName(m_tempPath).constData(), path.constData()) != 0)
-        return fail(systemReason(errno));
+        return fail(systemReason(errno), Outcome::LeftAsItWas);
     m_tempPath.clear();
     if (m_durability == Durability::Temporary)
         return true;
@@ -235,6 +289,38 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights
     if (error)
         *error = file.errorString();
     return false;
+}
+
+bool makeSchoolFolder(const QString &path)
+{
+    QStringList made;
+    for (QString missing = QDir(path).absolutePath(); !QFileInfo::exists(missing); missing = QFileInfo(missing).path())
+        made.prepend(missing);
+    if (!QDir().mkpath(path))
+        return false;
+    for (const QString &folder : std::as_const(made)) {
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat above = {};
+        struct stat own = {};
+        if (::stat(QFile::encodeName(QFileInfo(folder).path()).constData(), &above) != 0
+            || ::stat(name.constData(), &own) != 0 || own.st_uid != ::geteuid())
+            continue;
+        mode_t mode = own.st_mode & 07777;
+        if (above.st_mode & S_IWGRP) {
+            if (own.st_gid != above.st_gid)
+                (void)::chown(name.constData(), uid_t(-1), above.st_gid);
+            mode |= S_ISGID | S_IRWXG;
+        }
+        if (!(above.st_mode & S_IWOTH))
+            mode &= ~mode_t(S_IRWXO);
+        (void)::chmod(name.constData(), mode);
+    }
+    return true;
+}
+
+void letOversizedWritesFail()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void withholdFromOthers(const QString &path)

@@ -14,7 +14,8 @@ enum class FileRights {
     Kept,          // those of the plain file it replaces; a new file's (the umask's) when there is none
     New,           // a new file's, whatever the file it replaces had
     OwnerAndGroup, // as Kept, without any for other accounts, and with the group's read and write when
-                   // the folder's group may write the folder: files with pupils' data or passwords
+                   // the folder's group may write the folder, as the tables have them: every file of
+                   // the school's folders, so that each account of the school's group may save it again
 };
 
 // How long a write waits for the disk.
@@ -28,13 +29,15 @@ enum class Durability {
 // when complete and on disk. A write that fails leaves what was there as it was, and a link or hard
 // link by that name is replaced, never written through. A time or a mode that cannot be set is no
 // failed write. Messages are Dutch.
-// Where the folder takes no new file but the file by that name may be written, a plain file of one
-// link is written in place, as it always could be, and a link or hard link is refused. Its new
-// content is held until commit(); a disk that fails then may leave it damaged, as it always could.
+// Where the folder takes no new file, or keeps another account's file from being replaced (the
+// sticky bit), but the file by that name may be written, a plain file of one link is written in
+// place, as it always could be, and a link or hard link is refused. Its new content is held until
+// commit(), which first reserves the room it grows by: a full disk or a size limit leaves it as it
+// was. Only a disk that fails while it is written may leave it damaged, and the message says so.
 class ReplacingFile
 {
 public:
-    explicit ReplacingFile(const QString &path, FileRights rights = FileRights::Kept,
+    explicit ReplacingFile(const QString &path, FileRights rights = FileRights::OwnerAndGroup,
                            Durability durability = Durability::OnDisk);
     ~ReplacingFile(); // a new file that was not committed is removed
     ReplacingFile(const ReplacingFile &) = delete;
@@ -52,8 +55,14 @@ public:
     QString reason() const { return m_reason; }
 
 private:
-    bool fail(const QString &reason);
+    enum class Outcome {
+        NotBegun,    // refused before anything was written: the message needs no more
+        LeftAsItWas, // the file by that name was not touched
+        Damaged,     // a file written in place was overwritten in part
+    };
+    bool fail(const QString &reason, Outcome outcome = Outcome::NotBegun);
     void discard();
+    bool renameRefusedBySticky() const;
     bool openInPlace();
     void setRights(const struct stat *old);
 
@@ -71,8 +80,17 @@ private:
 };
 
 // The whole file in one go; false with the Dutch message in *error.
-bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights = FileRights::Kept,
+bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights = FileRights::OwnerAndGroup,
                  QString *error = nullptr, Durability durability = Durability::OnDisk);
+
+// Makes a folder and the missing folders above it as the school's: in a folder its group may
+// write, a folder made there is that group's to write too, handing its group down (02770); other
+// accounts get no rights unless they may write the folder above. False when it cannot be made.
+bool makeSchoolFolder(const QString &path);
+
+// A write past the file size limit of the process then fails with its message ("het bestand
+// wordt te groot") instead of ending the program without a word. Every program calls it at start.
+void letOversizedWritesFail();
 
 // Takes other accounts' rights from a file of the running account that holds pupils' data and was
 // written before it got the rights of FileRights::OwnerAndGroup. Another account's file, or a

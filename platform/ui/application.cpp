@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/text/replacingfile.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/sessionend.h"
 
@@ -104,6 +105,8 @@ Application::Application(int &argc, char **argv)
     // The end of the desktop session (SIGTERM, SIGHUP) closes the windows as the user would, so
     // open edits are stored and tables and server connections let go of in order.
     new SessionEnd(this);
+    // A file grown past the account's size limit is a write that fails with its message.
+    lx::letOversizedWritesFail();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

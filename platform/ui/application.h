@@ -41,7 +41,8 @@ bool installDutchQtTexts(QCoreApplication &app);
 
 // The application object of every program: an exception that escapes an event handler ends in
 // the error box instead of ending the program, Qt's own dialogs speak Dutch, and the end of the
-// desktop session closes the windows as the user's close does (sessionend.h).
+// desktop session closes the windows as the user's close does (sessionend.h), and a write past
+// the file size limit fails with its message instead of ending the program.
 class Application : public QApplication
 {
 public:

@@ -1,6 +1,7 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/mailsink.h"
 #include "tests/support/modal.h"
+#include "tests/support/otheraccount.h"
 
 #include "admin/settings/edfeedback.h"
 #include "admin/settings/edstations.h"
@@ -138,6 +139,48 @@ TEST_F(SettingsForms, OKStoresTheAccountAndMarksThePostOffice)
     EXPECT_EQ(lx::IniFile(ProductDir() + u"/lexvane.ini"_s)
                   .readString(u"UseAsPostOffice"_s, XDos::GetComputerName()),
               u"0"_s);
+}
+
+// The teachers share the school's folder with the sticky bit (none may replace another's file):
+// the post office mark one teacher saved, the next teacher of the group saves over it; an account
+// outside the group cannot read it.
+TEST_F(SettingsForms, EveryTeacherOfTheGroupSavesThePostOfficeMarkAndNoOneElseReadsIt)
+{
+    using namespace lx::test;
+    const QString root = QFileInfo(ProductDir()).path();
+    const QString path = lx::admin::LexvaneIniPath();
+    struct stat rootBefore = {};
+    struct stat productBefore = {};
+    ASSERT_EQ(::stat(QFile::encodeName(root).constData(), &rootBefore), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(ProductDir()).constData(), &productBefore), 0);
+    QByteArray before;
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        before = file.readAll();
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(path);
+        if (!before.isEmpty()) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(before);
+        }
+        SetOwnerAndMode(ProductDir(), productBefore.st_uid, productBefore.st_gid, productBefore.st_mode & 07777);
+        SetOwnerAndMode(root, rootBefore.st_uid, rootBefore.st_gid, rootBefore.st_mode & 07777);
+    });
+    ASSERT_TRUE(SetOwnerAndMode(root, rootBefore.st_uid, rootBefore.st_gid, 0755));
+    ASSERT_TRUE(SetOwnerAndMode(ProductDir(), 0, SchoolGroup, 03775));
+    QFile::remove(path);
+    for (const auto &[account, mark] : {std::pair{TeacherAccount, true}, std::pair{PupilAccount, false}}) {
+        AsAccount teacher(account);
+        ASSERT_TRUE(teacher.Active());
+        EXPECT_NO_THROW(lx::admin::WritePostOfficeMark(path, u"lokaal12"_s, mark)) << account;
+    }
+    EXPECT_EQ(lx::IniFile(path).readString(u"UseAsPostOffice"_s, u"lokaal12"_s), u"0"_s);
+    EXPECT_EQ(ModeOf(path), mode_t(0660)) << std::oct << ModeOf(path);
+    EXPECT_EQ(QFileInfo(path).groupId(), SchoolGroup);
+    AsAccount outsider(OutsiderAccount);
+    ASSERT_TRUE(outsider.Active());
+    QFile file(path);
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly)) << "an account outside the school reads the settings";
 }
 
 TEST_F(SettingsForms, AMailIniThatCannotBeReadIsNamedAndNeverOverwritten)

@@ -336,8 +336,8 @@ TEST_F(WordListEditor, FilesAreReadAndWrittenAsWindowsTextWithCrLf)
     EXPECT_EQ(boxes.shown().size(), 2u);
 }
 
-// "Opslaan als" over a word list the teacher may write, in a folder she may not: written as
-// before. A file she may not write is said once, in Dutch.
+// "Opslaan als" over a word list the teacher may write, in a folder she may not: written in place,
+// kept from other accounts. A file she may not write is said once, in Dutch.
 TEST_F(WordListEditor, SavesOverHerFileInAFolderSheMayNotWrite)
 {
     lx::ui::ScriptedFileDialogs dialogs;
@@ -363,7 +363,7 @@ TEST_F(WordListEditor, SavesOverHerFileInAFolderSheMayNotWrite)
     QStringList lines;
     ASSERT_TRUE(lx::cp1252::readLines(hers, lines));
     EXPECT_EQ(lines, (QStringList{u"één"_s, u"twee"_s}));
-    EXPECT_EQ(lx::test::ModeOf(hers), mode_t(0644));
+    EXPECT_EQ(lx::test::ModeOf(hers), mode_t(0640)); // as every file of the school's: not for other accounts
     ASSERT_TRUE(lx::cp1252::readLines(school, lines));
     EXPECT_EQ(lines, QStringList{u"oud"_s});
     EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan het bestand \"%1\" niet schrijven (geen toestemming om daar te schrijven)."_s

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dberror.h"
 #include "platform/text/inifile.h"
+#include "platform/text/replacingfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,11 +112,7 @@ void makeFolder(const QString &path, const GroupShare &share, QStringList &repor
 }
 
 // Adds the keys that are missing; what is there stays as it is.
-enum class Readers { Everyone, OwnerAndGroup };
-
-// Files that hold a password (Readers::OwnerAndGroup) are kept from other accounts.
-void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringList &report,
-               Readers readers = Readers::Everyone)
+void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringList &report)
 {
     lx::IniFile ini(path);
     if (!ini.loadError().isEmpty())
@@ -130,7 +127,7 @@ void ensureIni(const QString &path, const QList<IniDefault> &defaults, QStringLi
     if (!changed)
         return;
     QString error;
-    if (!(readers == Readers::OwnerAndGroup ? ini.saveForGroup(&error) : ini.save(&error)))
+    if (!ini.save(&error))
         fail(error);
     report << u"instellingen bijgewerkt: %1"_s.arg(QDir::toNativeSeparators(path));
 }
@@ -222,7 +219,7 @@ void writeSettings(const InstallContext &ctx)
                {u"options"_s, u"edexpath"_s, QString()},
                {u"options"_s, u"extragroupoptions"_s, u"false"_s},
                {u"options"_s, u"extrapupiloptions"_s, u"false"_s}},
-              r, Readers::OwnerAndGroup);
+              r);
     // The product's names are the installation's: the central register's programs (the
     // register manager, the care overview) must reach the same server databases.
     QList<IniDefault> installedNames;
@@ -235,14 +232,14 @@ void writeSettings(const InstallContext &ctx)
                {u"SetUp"_s, u"UserName"_s, QString()},
                {u"SetUp"_s, u"Verificatie"_s, u"0"_s},
                {u"SetUp"_s, u"PassWord"_s, QString()}},
-              r, Readers::OwnerAndGroup);
+              r);
     // The server account is not written: its defaults live in the programs, and a school that
     // uses another account adds "Server User" and "Server Password" itself.
     ensureIni(ctx.dbsrvrDir + u"/dbsrvr.ini"_s,
               {{u"setup"_s, u"database"_s, u"local"_s},
                {u"Server Parameters"_s, u"Server Address"_s, u"localhost"_s},
                {u"Server Parameters"_s, u"Server Port"_s, u"12005"_s}},
-              r, Readers::OwnerAndGroup);
+              r);
 }
 
 void reportTables(const QString &where, const QStringList &created, QStringList &report)
@@ -352,6 +349,7 @@ QStringList Install(const InstallOptions &options)
 
 int RunCommandLine(const QStringList &arguments)
 {
+    lx::letOversizedWritesFail();
     InstallOptions options;
     // The programs to place are the ones built beside lxinstall.
     if (QCoreApplication::instance())

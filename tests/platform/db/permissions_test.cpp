@@ -182,4 +182,25 @@ TEST(TableFiles, AreKeptFromAccountsOutsideTheFoldersGroup)
     }
 }
 
+// A folder the table layer makes for its tables, in a folder of the school's group, is the
+// group's too (handing the group down), and closed to other accounts, as the tables in it.
+TEST(TableFiles, AFolderTheLayerMakesIsTheFoldersGroupsToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 0, SchoolGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 02775), 0);
+    const QString folder = dir.path() + u"/data/nieuw"_s;
+    const mode_t mask = ::umask(022);
+    makeTables(folder);
+    ::umask(mask);
+    for (const QString &path : {dir.path() + u"/data"_s, folder, folder + u"/items.dat"_s}) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_gid, SchoolGroup) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? mode_t(02770) : mode_t(0660))
+            << path.toStdString() << " " << std::oct << st.st_mode;
+    }
+}
+
 } // namespace

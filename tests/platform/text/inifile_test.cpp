@@ -189,9 +189,9 @@ TEST(IniFile, Utf8FileWithByteOrderMarkIsRead)
     EXPECT_EQ(IniFile(path).readString(u"a"_s, u"naam"_s), u"Zoë"_s);
 }
 
-// A file that holds a password: new or old, other accounts may not read it; a later plain save
-// keeps its rights.
-TEST(IniFile, SaveForGroupKeepsThePasswordFromOtherAccounts)
+// Every ini file is the school's (some hold a password): new or old, other accounts may not read
+// it, a second save included.
+TEST(IniFile, SaveKeepsTheSettingsFromOtherAccounts)
 {
     QTemporaryDir dir;
     const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -203,7 +203,7 @@ TEST(IniFile, SaveForGroupKeepsThePasswordFromOtherAccounts)
     for (const QString &path : {fresh, old}) {
         IniFile ini(path);
         ini.writeString(u"SetUp"_s, u"PassWord"_s, u"geheim"_s);
-        ASSERT_TRUE(ini.saveForGroup());
+        ASSERT_TRUE(ini.save());
         EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions{}) << path.toStdString();
         EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
         ini.writeString(u"SetUp"_s, u"Host"_s, u"smtp"_s);

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -180,14 +182,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, FileRightsOfAWrite, ::testing::Values(
               0660, lx::Durability::Temporary}),
     lx::test::RowName());
 
-// The files with a password, written at once without rights for other accounts; the text writer
-// keeps the rights of the file it replaces.
+// The school's files, written at once without rights for other accounts; the text writer keeps
+// the rights of the file it replaces for its owner and group.
 TEST_F(ReplaceFile, TextAndIniWritersKeepTheirRights)
 {
     const mode_t mask = ::umask(022);
     lx::IniFile ini(m_dir.filePath(u"map/mail.ini"_s));
     ini.writeString(u"mail"_s, u"Wachtwoord"_s, u"geheim"_s);
-    EXPECT_TRUE(ini.saveForGroup());
+    EXPECT_TRUE(ini.save());
     EXPECT_EQ(ModeOf(m_dir.filePath(u"map/mail.ini"_s)) & S_IRWXO, mode_t(0));
     put(target(), "oud", 0600);
     EXPECT_TRUE(lx::cp1252::writeLines(target(), {u"[info]"_s}));
@@ -315,5 +317,141 @@ INSTANTIATE_TEST_SUITE_P(Names, InPlace, ::testing::Values(
               false, 0},
     StandsRow{"nothing", [](const QString &, const QString &) {}, false, 0}),
     lx::test::RowName());
+
+// A list of whole words, each line ending in CR LF.
+QByteArray wordList(const char *word, int lines)
+{
+    QByteArray list;
+    for (int i = 0; i < lines; ++i)
+        list += word + QByteArray::number(i) + "\r\n";
+    return list;
+}
+
+// Her file in a folder she may not write, on a small memory disk of its own: a write that does not
+// fit (the disk full, or the largest file she may write) fails before the old list is touched, and
+// the message says so.
+class NoRoomInPlace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+        if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+            GTEST_SKIP() << "a memory disk of 256 KB cannot be mounted here (it needs root): " << std::strerror(errno);
+        m_mounted = true;
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"map"_s));
+        put(target(), oldList(), 0664);
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(target(), lx::test::TeacherAccount, lx::test::SchoolGroup, 0664));
+    }
+    void TearDown() override
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+public:
+    QString target() const { return m_dir.filePath(u"map/woorden.lst"_s); }
+    static QByteArray oldList() { return wordList("fiets", 600); }
+    static QByteArray newList() { return wordList("paraplu", 3000); }
+    // Fills the disk to its last byte.
+    void fillDisk() const
+    {
+        QFile filler(m_dir.filePath(u"vol"_s));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+    }
+
+protected:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+struct NoRoomRow
+{
+    const char *name;
+    std::function<void(const NoRoomInPlace &)> before;
+    const char *reason;
+    bool sizeLimit;
+};
+
+class NoRoom : public NoRoomInPlace, public ::testing::WithParamInterface<NoRoomRow>
+{
+};
+
+TEST_P(NoRoom, LeavesHerOldListWholeAndSaysSo)
+{
+    const NoRoomRow &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(row.before(*this));
+    bool written = false;
+    QString error;
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        if (row.sizeLimit) {
+            struct rlimit small = limit;
+            small.rlim_cur = rlim_t(oldList().size() + 1000);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        written = lx::replaceFile(target(), newList(), lx::FileRights::OwnerAndGroup, &error);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readAll(target()), oldList()) << "her list is as it was";
+    EXPECT_EQ(error, u"Ik kan het bestand \"%1\" niet schrijven (%2). Het bestand is gebleven zoals het was."_s.arg(
+                         QDir::toNativeSeparators(target()), QString::fromUtf8(row.reason)));
+    EXPECT_EQ(QDir(m_dir.filePath(u"map"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"woorden.lst"_s});
+
+    // With room again the same write succeeds in place.
+    QFile::remove(m_dir.filePath(u"vol"_s));
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        EXPECT_TRUE(lx::replaceFile(target(), newList(), lx::FileRights::OwnerAndGroup, &error)) << error.toStdString();
+    }
+    EXPECT_EQ(readAll(target()), newList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, NoRoom, ::testing::Values(
+    NoRoomRow{"a full disk", [](const NoRoomInPlace &f) { f.fillDisk(); }, "de schijf is vol", false},
+    NoRoomRow{"a file size limit", [](const NoRoomInPlace &) {}, "het bestand wordt te groot", true}),
+    lx::test::RowName());
+
+// A folder the school's accounts share with the sticky bit: each may make files there, but only
+// write another's in place. A file the programs made is the group's to write, so the next account
+// of the group saves it too; an account outside the group cannot read it.
+TEST_F(ReplaceFile, AFileOfTheSchoolIsSavedByEveryAccountOfTheGroupOnly)
+{
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.path(), 0, lx::test::SchoolGroup, 0755));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.filePath(u"map"_s), 0, lx::test::SchoolGroup, 03775));
+    const QString ini = m_dir.filePath(u"map/lexvane.ini"_s);
+    const struct
+    {
+        uid_t account;
+        const char *value;
+    } saves[] = {{lx::test::TeacherAccount, "1"}, {lx::test::PupilAccount, "0"}};
+    for (const auto &save : saves) {
+        lx::test::AsAccount account(save.account);
+        ASSERT_TRUE(account.Active());
+        lx::IniFile settings(ini);
+        settings.writeString(u"UseAsPostOffice"_s, u"lokaal12"_s, QString::fromLatin1(save.value));
+        QString error;
+        EXPECT_TRUE(settings.save(&error)) << save.account << ": " << error.toStdString();
+    }
+    EXPECT_EQ(lx::IniFile(ini).readString(u"UseAsPostOffice"_s, u"lokaal12"_s), u"0"_s);
+    EXPECT_EQ(ModeOf(ini), mode_t(0660)) << std::oct << ModeOf(ini);
+    EXPECT_EQ(QFileInfo(ini).groupId(), lx::test::SchoolGroup);
+    lx::test::AsAccount outsider(lx::test::OutsiderAccount);
+    ASSERT_TRUE(outsider.Active());
+    QFile file(ini);
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly));
+}
 
 } // namespace

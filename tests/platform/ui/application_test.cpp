@@ -2,10 +2,12 @@
 #include "platform/ui/messagebox.h"
 
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QMap>
 #include <QPushButton>
 #include <QTranslator>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +69,28 @@ TEST(ErrorBox, ApplicationCatchesExceptionsOfEventHandlersAndKeepsRunning)
 // Every program's application speaks Dutch in Qt's dialogs too: month names, the file dialogs'
 // dates and file types, whatever the desktop's language. What the suite stores keeps its form, and
 // the programs it starts get the desktop's environment.
+// A program started under a file size limit (ulimit -f) that saves a larger file is not ended by
+// the system's signal without a word: the save fails with its message and the program goes on.
+TEST(FileSizeLimit, ASaveTooLargeForTheLimitFailsWithItsMessage)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("woorden.lst"));
+    QProcess probe;
+    probe.setChildProcessModifier([] {
+        struct rlimit limit = {16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    probe.start(QStringLiteral(LX_BIN_DIR "/lx_ui_writelimit_probe"), {target});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << "ended by signal " << probe.exitCode();
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Ik kan het bestand \"%1\" niet schrijven (het bestand wordt te groot). "
+                             "Het bestand is gebleven zoals het was.")
+                  .arg(target));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 TEST(DutchQtTexts, TheApplicationShowsDutchDatesAndFileTypesAndStoresAsBefore)
 {
     QProcess probe;
