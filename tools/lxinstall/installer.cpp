@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +244,40 @@ void writeSettings(const InstallContext &ctx)
               r);
 }
 
+// The server's password is in dbsrvr.ini: the school's group (the installation folder's) may read
+// it, other accounts may not, however the administrator wrote it. A file others can read that
+// this account may not change stops the installation before the password is used.
+void keepServerAccountFromOthers(const InstallContext &ctx)
+{
+    const QString path = ctx.dbsrvrDir + u"/dbsrvr.ini"_s;
+    struct stat root = {};
+    if (::stat(QFile::encodeName(QFileInfo(ctx.dbsrvrDir).path()).constData(), &root) != 0)
+        fail(u"De map %1 kan niet worden gelezen."_s.arg(QDir::toNativeSeparators(QFileInfo(ctx.dbsrvrDir).path())));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        fail(u"%1 is geen gewoon bestand dat ik kan lezen; daarin hoort het account van de server."_s.arg(
+            QDir::toNativeSeparators(path)));
+    }
+    const mode_t wanted = S_IRUSR | S_IWUSR | S_IRGRP;
+    const bool groupSet = st.st_gid == root.st_gid || ::fchown(fd, uid_t(-1), root.st_gid) == 0;
+    const bool modeSet = (st.st_mode & 07777) == wanted || ::fchmod(fd, wanted) == 0;
+    ::close(fd);
+    if (!modeSet && (st.st_mode & S_IROTH)) {
+        const struct group *school = ::getgrgid(root.st_gid);
+        const QString groupName = school ? QString::fromLocal8Bit(school->gr_name) : QString::number(root.st_gid);
+        fail(u"Iedereen op deze computer kan het wachtwoord van de server lezen in %1, en ik mag dat niet "
+             u"veranderen. Laat de eigenaar van het bestand of de beheerder het de groep %2 en de rechten 640 "
+             u"geven (chgrp %2 %1 en chmod 640 %1) en start lxinstall dan opnieuw."_s.arg(
+                 QDir::toNativeSeparators(path), groupName));
+    }
+    if (groupSet && modeSet && (st.st_gid != root.st_gid || (st.st_mode & 07777) != wanted))
+        ctx.report->append(u"rechten gezet: %1 alleen voor de groep van de installatie"_s.arg(
+            QDir::toNativeSeparators(path)));
+}
+
 void reportTables(const QString &where, const QStringList &created, QStringList &report)
 {
     for (const QString &t : created)
@@ -335,6 +371,8 @@ QStringList Install(const InstallOptions &options)
                                   ctx.careDir, ctx.dbsrvrDir})
         makeFolder(folder, share, report);
     writeSettings(ctx);
+    if (options.remote)
+        keepServerAccountFromOthers(ctx);
     copyPrograms(ctx);
     if (options.remote)
         createRemoteTables(ctx);

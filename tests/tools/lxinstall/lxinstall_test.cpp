@@ -6,6 +6,7 @@
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 #include "tests/support/demoschool.h"
+#include "tests/support/otheraccount.h"
 #include "tests/support/rowname.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -472,5 +475,83 @@ TEST(LxInstall, RemoteInstallCreatesTheDatabasesOnTheServer)
     SetUpDatabases(dir.filePath(u"cdbzandor"_s), manager);
     EXPECT_TRUE(manager.Database(Aliases::Central).TableExists(u"pupils"_s));
 }
+
+// dbsrvr.ini holds the server's password, written by the administrator as her editor leaves it
+// (open to all). The remote installation gives it to the school's group (the installation
+// folder's) for reading only, before the password is used; a file others can read that the
+// installing account may not change stops it, in Dutch. The server here does not answer: what
+// counts is what happens before.
+struct ServerIniRow
+{
+    const char *name;
+    uid_t owner; // of dbsrvr.ini
+    gid_t group;
+    mode_t mode;
+    uid_t installer; // 0: root
+    bool refused;
+    mode_t modeAfter;
+    gid_t groupAfter;
+};
+
+class ServerPassword : public ::testing::TestWithParam<ServerIniRow>
+{
+};
+
+TEST_P(ServerPassword, IsForTheSchoolsGroupOnlyOrTheRemoteInstallRefuses)
+{
+    using namespace lx::test;
+    const ServerIniRow &row = GetParam();
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"school"_s);
+    const QString ini = root + u"/dbsrvr/dbsrvr.ini"_s;
+    ASSERT_TRUE(QDir().mkpath(root + u"/dbsrvr"_s));
+    ASSERT_TRUE(SetOwnerAndMode(dir.path(), 0, 0, 0755));
+    ASSERT_TRUE(SetOwnerAndMode(root, 0, SchoolGroup, 02775));
+    ASSERT_TRUE(SetOwnerAndMode(root + u"/dbsrvr"_s, 0, SchoolGroup, 02775));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[setup]\r\ndatabase=remote\r\n\r\n[Server Parameters]\r\nServer Address=127.0.0.1\r\n"
+                   "Server Port=1\r\nServer User=Lexvane\r\nServer Password=geheim van de school\r\n");
+    }
+    ASSERT_TRUE(SetOwnerAndMode(ini, row.owner, row.group, row.mode));
+
+    QString message;
+    {
+        std::optional<AsAccount> account;
+        if (row.installer != 0) {
+            account.emplace(row.installer);
+            ASSERT_TRUE(account->Active());
+        }
+        try {
+            lx::install::Install({root, true, {}, {}});
+        } catch (const lx::db::EDBEngineError &e) {
+            message = e.Message();
+        } catch (const std::exception &e) {
+            message = QString::fromLocal8Bit(e.what());
+        }
+    }
+    const QString refusal = u"Iedereen op deze computer kan het wachtwoord van de server lezen in %1, en ik mag dat "
+                            u"niet veranderen."_s.arg(QDir::toNativeSeparators(ini));
+    EXPECT_EQ(message.startsWith(refusal), row.refused) << message.toStdString();
+    EXPECT_EQ(modeOf(ini), row.modeAfter) << std::oct << modeOf(ini);
+    EXPECT_EQ(QFileInfo(ini).groupId(), row.groupAfter);
+    if (row.refused)
+        return;
+    AsAccount outsider(OutsiderAccount);
+    ASSERT_TRUE(outsider.Active());
+    QFile file(ini);
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly)) << "an account outside the school reads the password";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ServerPassword, ::testing::Values(
+    ServerIniRow{"the administrators file open to all", 0, 0, 0644, 0, false, 0640, lx::test::SchoolGroup},
+    ServerIniRow{"her own file open to all", lx::test::TeacherAccount, lx::test::SchoolGroup, 0666,
+                 lx::test::TeacherAccount, false, 0640, lx::test::SchoolGroup},
+    ServerIniRow{"another accounts file open to all", lx::test::PupilAccount, lx::test::SchoolGroup, 0644,
+                 lx::test::TeacherAccount, true, 0644, lx::test::SchoolGroup},
+    ServerIniRow{"another accounts file kept from others", lx::test::PupilAccount, lx::test::SchoolGroup, 0640,
+                 lx::test::TeacherAccount, false, 0640, lx::test::SchoolGroup}),
+    lx::test::RowName());
 
 } // namespace
