@@ -29,7 +29,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -147,9 +146,9 @@ void WriteDemoPictures(const InstallContext &context)
         if (present && !IsEarlierDemoPicture(name, path))
             continue;  // the current picture, or one the school made its own
         const QByteArray bytes = DemoPictureBytes(image);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error(("Kan de afbeelding niet schrijven: " + path.toStdString()));
+        QString error;
+        if (!lx::replaceFile(path, bytes, lx::FileRights::OwnerAndGroup, &error))
+            throw std::runtime_error(error.toStdString());
         if (present)
             context.report->append(u"Afbeelding vernieuwd: images/"_s + name);
     }

@@ -159,9 +159,9 @@ void ensureFile(const QString &path, QStringList &report)
 {
     if (QFileInfo::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        fail(u"Het bestand %1 kan niet worden gemaakt."_s.arg(QDir::toNativeSeparators(path)));
+    QString error;
+    if (!lx::replaceFile(path, {}, lx::FileRights::OwnerAndGroup, &error))
+        fail(error);
     report << u"bestand gemaakt: %1"_s.arg(QDir::toNativeSeparators(path));
 }
 

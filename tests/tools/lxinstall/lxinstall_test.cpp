@@ -223,6 +223,10 @@ TEST_P(InstallRights, FoldersAndFilesGetTheRightsOfTheSchoolsGroup)
         EXPECT_EQ(mode & S_IRWXO, mode_t(0)) << file.toStdString() << " " << std::oct << mode;
         EXPECT_TRUE(mode & S_IRGRP) << file.toStdString();
     }
+    // The homework stations are the teachers' to change together.
+    const mode_t stations = modeOf(root + u"/lxnet3/stations.txt"_s);
+    EXPECT_EQ(stations & S_IRWXO, mode_t(0)) << std::oct << stations;
+    EXPECT_EQ(bool(stations & S_IWGRP), GetParam().groupWrites) << std::oct << stations;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, InstallRights,
