@@ -146,6 +146,7 @@ void TBrExerciseMapsForm::RowChanged()
     m_showingMemo = true;
     const QString memo = (IsEditing(*tbRows) || !tbRows->IsEmpty()) ? tbRows->FieldByName(u"Memo"_s).AsString()
                                                                      : QString();
+    m_shownMemo = memo;
     if (memoDescription->toPlainText() != memo)
         memoDescription->setPlainText(memo);
     memoDescription->setEnabled(IsEditing(*tbRows) || !tbRows->IsEmpty());
@@ -156,12 +157,27 @@ void TBrExerciseMapsForm::DescriptionEdited()
 {
     if (m_showingMemo)
         return;
-    lx::ui::runGuarded([this] {
+    bool changedMeanwhile = false;
+    lx::ui::runGuarded([&] {
+        const bool started = tbRows->State() == lx::db::TDataSetState::Browse;
         if (!EditCurrentRow())
             return false;
-        tbRows->FieldByName(u"Memo"_s).SetAsString(memoDescription->toPlainText());
+        // The edit read the row again: what was typed over a description another user has
+        // changed since it was shown is not stored over that change.
+        changedMeanwhile = started && tbRows->FieldByName(u"Memo"_s).AsString() != m_shownMemo;
+        if (!changedMeanwhile)
+            tbRows->FieldByName(u"Memo"_s).SetAsString(memoDescription->toPlainText());
         return true;
     });
+    if (!changedMeanwhile)
+        return;
+    m_showingMemo = true;
+    m_shownMemo = tbRows->FieldByName(u"Memo"_s).AsString();
+    memoDescription->setPlainText(m_shownMemo);
+    m_showingMemo = false;
+    lx::ui::information(u"Een andere gebruiker heeft deze beschrijving intussen gewijzigd; u ziet ze zoals ze nu is "
+                        u"opgeslagen. Typ uw wijziging opnieuw."_s,
+                        this);
 }
 
 void TBrExerciseMapsForm::EditFolder()

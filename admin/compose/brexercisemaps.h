@@ -41,6 +41,7 @@ private:
     QString CurrentName() const;
 
     bool m_showingMemo = false;
+    QString m_shownMemo; // the description as last shown from the row
 };
 
 // The lines of a folder's printed overview, on a date.

@@ -112,6 +112,7 @@ void TBrWordListsForm::RowChanged()
     m_showingLines = true;
     const bool any = IsEditing(*tbRows) || !tbRows->IsEmpty();
     const QString lines = any ? tbRows->FieldByName(u"Lines"_s).AsString() : QString();
+    m_shownLines = lines;
     if (memoLines->toPlainText() != QString(lines).replace(u"\r\n"_s, u"\n"_s))
         memoLines->setPlainText(lines);
     memoLines->setEnabled(any);
@@ -122,15 +123,31 @@ void TBrWordListsForm::LinesEdited()
 {
     if (m_showingLines)
         return;
-    lx::ui::runGuarded([this] {
+    bool changedMeanwhile = false;
+    lx::ui::runGuarded([&] {
+        const bool started = tbRows->State() == lx::db::TDataSetState::Browse;
         if (!EditCurrentRow())
             return false;
+        // The edit read the row again: what was typed over a list another user has changed since
+        // it was shown is not stored over that change.
+        changedMeanwhile = started && tbRows->FieldByName(u"Lines"_s).AsString() != m_shownLines;
+        if (changedMeanwhile)
+            return true;
         // Word lists keep Windows line ends, as every list file and export writes them.
         QString text = memoLines->toPlainText();
         text.replace(QRegularExpression(u"\r\n|\r|\n"_s), u"\r\n"_s);
         tbRows->FieldByName(u"Lines"_s).SetAsString(text);
         return true;
     });
+    if (!changedMeanwhile)
+        return;
+    m_showingLines = true;
+    m_shownLines = tbRows->FieldByName(u"Lines"_s).AsString();
+    memoLines->setPlainText(m_shownLines);
+    m_showingLines = false;
+    lx::ui::information(u"Een andere gebruiker heeft deze woordenlijst intussen gewijzigd; u ziet ze zoals ze nu is "
+                        u"opgeslagen. Typ uw wijziging opnieuw."_s,
+                        this);
 }
 
 void TBrWordListsForm::DeleteRow()

@@ -34,6 +34,7 @@ private:
     void LinesEdited();
 
     bool m_showingLines = false;
+    QString m_shownLines; // the list's text as last shown from the row
     bool m_shown = false;
 };
 

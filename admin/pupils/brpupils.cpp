@@ -361,6 +361,7 @@ void TBrPupilsForm::SettingsChanged()
         return;
     MakeGrey();
     ShowPermissions();
+    m_shownList = HasSettings() ? tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString() : QString();
     if (!HasSettings()) {
         m_levels = lx::levels::LevelList();
         lb->SetCurrentExerciseNo(0);
@@ -410,8 +411,21 @@ void TBrPupilsForm::EditRow()
     pupilsettings::EditRow(*tbPupilSettings);
     // Edit reads the row again: a level the launcher stored meanwhile is no new level of the
     // teacher's, and must not cost the pupil his typing lists.
-    if (started && tbPupilSettings->State() == lx::db::TDataSetState::Edit)
-        OldExerciseNo = ExerciseNo();
+    if (!started || tbPupilSettings->State() != lx::db::TDataSetState::Edit)
+        return;
+    // Levels another user stored since the form showed them are not stored over with the
+    // form's older list.
+    if (tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString() != m_shownList) {
+        tbPupilSettings->Cancel();
+        {
+            const QScopedValueRollback refillOn(m_refillOff, false);
+            SettingsChanged();
+        }
+        throw lx::ui::UserError(u"Een andere gebruiker heeft de niveaus van %1 intussen gewijzigd. Uw wijziging is "
+                                u"niet opgeslagen; u ziet de niveaus zoals ze nu zijn opgeslagen."_s
+                                    .arg(tbPupils->FieldByName(u"FirstName"_s).AsString()));
+    }
+    OldExerciseNo = ExerciseNo();
 }
 
 void TBrPupilsForm::StoreList()
@@ -424,6 +438,7 @@ void TBrPupilsForm::PostPending()
     if (isEditing(*tbPupilSettings)) {
         const QScopedValueRollback refillOff(m_refillOff, true);
         tbPupilSettings->Post();
+        m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
     }
 }
 

@@ -128,6 +128,8 @@ private:
     // While set, a change of the settings row does not refill the level list: the handler
     // that changes it keeps the list on screen itself.
     bool m_refillOff = false;
+    // The level list as stored when the form last read or stored it: a change is stored only over it.
+    QString m_shownList;
     bool m_closeChecked = false;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/db/table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/htmllabel.h"
+#include "platform/ui/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,18 +122,23 @@ QMap<int, QString> ReadRemarks()
     return texts;
 }
 
-void WriteRemarks(const QMap<int, QString> &texts)
+QList<int> WriteRemarks(const QMap<int, QString> &texts, const QMap<int, QString> &read)
 {
+    QList<int> changedMeanwhile;
     auto remarks = openRemarks();
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const QString before = read.value(it.key());
+        if (it.value() == before)
+            continue; // not changed here: what another user stored meanwhile stays
         if (remarks->FindKey({it.key()})) {
-            if (remarks->FieldByName(u"RemarkStr"_s).AsString() == it.value())
-                continue;
             remarks->Edit();
+            if (remarks->FieldByName(u"RemarkStr"_s).AsString() != before) {
+                remarks->Cancel();
+                changedMeanwhile << it.key();
+                continue;
+            }
         } else {
             // A damaged or old table may lack the row: the teacher's text gets one.
-            if (it.value().isEmpty())
-                continue;
             remarks->Append();
             remarks->FieldByName(u"Remark"_s).SetAsInteger(it.key());
         }
@@ -140,6 +146,7 @@ void WriteRemarks(const QMap<int, QString> &texts)
         remarks->Post();
     }
     remarks->FlushBuffers();
+    return changedMeanwhile;
 }
 
 TEdFeedbackForm::TEdFeedbackForm(QWidget *parent)
@@ -227,26 +234,38 @@ void TEdFeedbackForm::showEvent(QShowEvent *event)
 void TEdFeedbackForm::ShowRemarks()
 {
     lx::ui::runGuarded([this] {
-        const QMap<int, QString> texts = ReadRemarks();
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-            if (QLineEdit *edit = EditOf(it.key()))
-                edit->setText(it.value());
-        }
+        m_read = ReadRemarks();
+        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+            it.value()->setText(m_read.value(it.key()));
         return true;
     });
 }
 
 void TEdFeedbackForm::btOKClick()
 {
-    const bool saved = lx::ui::runGuarded([this] {
+    QList<int> changedMeanwhile;
+    const bool saved = lx::ui::runGuarded([&] {
         QMap<int, QString> texts;
         for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
             texts.insert(it.key(), it.value()->text());
-        WriteRemarks(texts);
+        changedMeanwhile = WriteRemarks(texts, m_read);
         return true;
     });
-    if (saved)
+    if (!saved)
+        return;
+    if (changedMeanwhile.isEmpty()) {
         accept();
+        return;
+    }
+    // Her other texts are stored; these are shown as another user stored them.
+    QStringList unstored;
+    for (const int remark : std::as_const(changedMeanwhile))
+        unstored << m_edits.value(remark)->text();
+    ShowRemarks();
+    lx::ui::error(u"Een andere gebruiker heeft intussen ook deze reacties gewijzigd. Uw wijziging daarvan is niet "
+                  u"opgeslagen; u ziet ze zoals ze nu zijn opgeslagen.\n\nVoer opnieuw in wat niet is opgeslagen:\n"_s
+                      + unstored.join(u'\n'),
+                  this);
 }
 
 } // namespace lx::admin

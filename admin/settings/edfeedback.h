@@ -24,9 +24,11 @@ const QList<TRemarkText> &RemarkTexts();
 
 // The RemarkStr of every REMARKS row, by Remark.
 QMap<int, QString> ReadRemarks();
-// Posts the texts into their rows one by one and flushes; a key without a row gets one, so a
-// text the teacher typed is never dropped. Other rows stay as they are.
-void WriteRemarks(const QMap<int, QString> &texts);
+// Posts the texts the teacher changed from what was read (`read`, as ReadRemarks gave it) into
+// their rows one by one and flushes; a key without a row gets one, so a text the teacher typed is
+// never dropped. A row another user changed since it was read is not written over: its key is
+// returned. Other rows stay as they are.
+QList<int> WriteRemarks(const QMap<int, QString> &texts, const QMap<int, QString> &read);
 
 // "Reacties op spellingsfouten": the remark the spelling-error popup shows for each rule and
 // each mistake kind.
@@ -52,6 +54,7 @@ private:
     void ShowRemarks();
 
     QMap<int, QLineEdit *> m_edits;
+    QMap<int, QString> m_read; // the texts as stored when they were shown
     bool m_shown = false;
 };
 

@@ -220,8 +220,10 @@ void TBrSyllablesForm::ShowCurrent()
         return;
     m_showing = true;
     const bool row = editing(*tbSyllable) || !tbSyllable->IsEmpty();
-    edWord->setText(row ? tbSyllable->FieldByName(kWord).AsString() : QString());
-    edSyllables->setText(row ? tbSyllable->FieldByName(kSplit).AsString() : QString());
+    m_shownWord = row ? tbSyllable->FieldByName(kWord).AsString() : QString();
+    m_shownSplit = row ? tbSyllable->FieldByName(kSplit).AsString() : QString();
+    edWord->setText(m_shownWord);
+    edSyllables->setText(m_shownSplit);
     const int current = m_model->currentRow();
     if (current >= 0 && grSyllables->currentIndex().row() != current)
         grSyllables->selectRow(current);
@@ -274,17 +276,31 @@ void TBrSyllablesForm::FieldEdited(const QString &field, const QString &text)
     if (m_showing)
         return;
     m_showing = true;
+    bool changedMeanwhile = false;
     lx::ui::runGuarded([&] {
         if (!editing(*tbSyllable)) {
-            if (tbSyllable->IsEmpty())
+            if (tbSyllable->IsEmpty()) {
                 tbSyllable->Append();
-            else
+            } else {
+                // The edit reads the row again: what was typed over texts another user has
+                // changed since they were shown is not stored over that change.
                 tbSyllable->Edit();
+                changedMeanwhile = tbSyllable->FieldByName(kWord).AsString() != m_shownWord
+                                   || tbSyllable->FieldByName(kSplit).AsString() != m_shownSplit;
+                if (changedMeanwhile)
+                    return true;
+            }
         }
         tbSyllable->FieldByName(field).SetAsString(text);
         return true;
     });
     m_showing = false;
+    if (changedMeanwhile) {
+        ShowCurrent();
+        lx::ui::information(u"Een andere gebruiker heeft deze uitzondering intussen gewijzigd; u ziet ze zoals ze nu "
+                            u"is opgeslagen. Typ uw wijziging opnieuw."_s,
+                            this);
+    }
 }
 
 void TBrSyllablesForm::SearchChanged(const QString &text)

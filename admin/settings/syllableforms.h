@@ -77,6 +77,9 @@ private:
     lx::db::TTableModel *m_model = nullptr;
     bool m_changed = false;
     bool m_showing = false;
+    // The row's texts as last shown: an edit begun on them is stored only over them.
+    QString m_shownWord;
+    QString m_shownSplit;
 };
 
 } // namespace lx::admin

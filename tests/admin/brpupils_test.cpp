@@ -206,6 +206,36 @@ TEST_F(PupilsForm, HeadingsTickTheirLinesAndTheCurrentLevelStaysTicked)
     EXPECT_EQ(storedTicks(daan), ticks({2, 10}));
 }
 
+// Another teacher stored other levels for the pupil while this form showed the old ones: a tick
+// here is not stored over them; the form shows his levels as stored, and the next tick is stored
+// with them.
+TEST_F(PupilsForm, ATickIsNotStoredOverLevelsAnotherTeacherStoredSinceTheFormShowedThem)
+{
+    const int daan = pupilNo(u"Daan"_s);
+    LevelList only2 = levels;
+    for (int line = 0; line < only2.Count(); ++line)
+        only2.SetField(line, 4, line == 2 ? u"1"_s : u"0"_s);
+    setSettings(daan, u"ExerciseList"_s, only2.Text());
+    setSettings(daan, u"ExerciseNo"_s, exerciseAt(2));
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(daan);
+    ASSERT_EQ(storedTicks(daan), ticks({2}));
+    LevelList theirs = only2;
+    theirs.SetField(6, 4, u"1"_s);
+    setSettings(daan, u"ExerciseList"_s, theirs.Text());
+
+    clickBox(*form, 10);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts().first().contains(u"intussen gewijzigd"_s)) << boxes.texts().first().toStdString();
+    EXPECT_EQ(storedTicks(daan), ticks({2, 6})) << "the other teacher's levels stay";
+    EXPECT_TRUE(form->lb->IsChecked(6)) << "shown as stored";
+    EXPECT_FALSE(form->lb->IsChecked(10));
+
+    clickBox(*form, 10);
+    EXPECT_EQ(storedTicks(daan), ticks({2, 6, 10}));
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+}
+
 // The start level is stored the moment it is chosen, with its tick, not only at "Afsluiten".
 TEST_F(PupilsForm, ChoosingAStartLevelStoresItAtOnce)
 {

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -328,6 +329,64 @@ TEST_F(ContentForms, AWordListsTextIsEditedInPlaceAndKeptWithWindowsLineEnds)
     ASSERT_TRUE(lists->Locate(u"Name"_s, u"Tweede"_s));
     EXPECT_EQ(lists->FieldByName(u"Lines"_s).AsString(), u"bed\r\nhond paard"_s);
     EXPECT_EQ(CFG.LastWordListMap, folder);
+}
+
+// Another teacher changed a word list's text, or a folder's description, after the window
+// showed it: the keystroke that begins the edit here is not stored over that change; the window
+// shows the text as stored, and what is typed then is stored.
+TEST_F(ContentForms, AKeystrokeOnATextChangedElsewhereSinceItWasShownIsNotStoredOverIt)
+{
+    const auto changeElsewhere = [&](const QString &tableName, const QString &key, int value, const QString &field,
+                                     const QString &text) {
+        auto t = table(Aliases::Product, tableName);
+        ASSERT_TRUE(t->Locate(key, value));
+        t->Edit();
+        t->FieldByName(field).SetAsString(text);
+        t->Post();
+    };
+    const auto typeAtEnd = [](QPlainTextEdit *memo, const QString &text) {
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, text);
+    };
+    lx::ui::ScriptedBoxes boxes;
+    const int listFolder = addRows(u"LMAPS"_s, u"WordListMapNo"_s, u"LISTS"_s, u"WordListNo"_s, u"Gedeelde lijsten"_s,
+                                   {{0, u"Gedeeld"_s}});
+    const int listNo = keyOf(u"LISTS"_s, u"WordListNo"_s, u"Gedeeld"_s);
+    {
+        TBrWordListsForm lists(listFolder, u"Gedeelde lijsten"_s);
+        lists.show();
+        ASSERT_EQ(lists.Rows().FieldByName(u"WordListNo"_s).AsInteger(), listNo);
+        ASSERT_NO_FATAL_FAILURE(changeElsewhere(u"LISTS"_s, u"WordListNo"_s, listNo, u"Lines"_s, u"hun woorden"_s));
+        typeAtEnd(lists.memoLines, u"x"_s);
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
+        EXPECT_TRUE(boxes.texts().first().contains(u"intussen gewijzigd"_s)) << boxes.texts().first().toStdString();
+        EXPECT_EQ(lists.memoLines->toPlainText(), u"hun woorden"_s) << "the list as it is stored now";
+        typeAtEnd(lists.memoLines, u"s"_s);
+        lists.btClose->click();
+    }
+    auto stored = table(Aliases::Product, u"LISTS"_s);
+    ASSERT_TRUE(stored->Locate(u"WordListNo"_s, listNo));
+    EXPECT_EQ(stored->FieldByName(u"Lines"_s).AsString(), u"hun woordens"_s);
+
+    const int folder = addRows(u"EMAPS"_s, u"ExerciseMapNo"_s, u"Exer"_s, u"ExerciseNo"_s, u"Gedeelde map"_s, {});
+    CFG.LastExerciseMap = folder;
+    {
+        TBrExerciseMapsForm folders;
+        folders.show();
+        ASSERT_EQ(folders.Rows().FieldByName(u"ExerciseMapNo"_s).AsInteger(), folder);
+        ASSERT_NO_FATAL_FAILURE(changeElsewhere(u"EMAPS"_s, u"ExerciseMapNo"_s, folder, u"Memo"_s, u"Voor groep 6"_s));
+        typeAtEnd(folders.memoDescription, u"x"_s);
+        ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u" / "_s).toStdString();
+        EXPECT_TRUE(boxes.texts().at(1).contains(u"intussen gewijzigd"_s)) << boxes.texts().at(1).toStdString();
+        EXPECT_EQ(folders.memoDescription->toPlainText(), u"Voor groep 6"_s);
+        typeAtEnd(folders.memoDescription, u"."_s);
+        folders.btClose->click();
+    }
+    EXPECT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u" / "_s).toStdString();
+    auto emaps = table(Aliases::Product, u"EMAPS"_s);
+    ASSERT_TRUE(emaps->Locate(u"ExerciseMapNo"_s, folder));
+    EXPECT_EQ(emaps->FieldByName(u"Memo"_s).AsString(), u"Voor groep 6."_s);
 }
 
 TEST_F(ContentForms, WijzigEditsTheListInTheEditorAndOnlyOKStoresIt)

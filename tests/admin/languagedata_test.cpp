@@ -176,6 +176,40 @@ TEST_F(LanguageData, AChangeOfAnExceptionDeletedElsewhereIsGivenUpAndNamed)
     EXPECT_EQ(syllableRows(u"zolder"_s), 0);
 }
 
+// Another teacher's program changed the exception after the window showed it: the keystroke that
+// begins the edit here is not stored over that change; the window shows the row as stored, and
+// what is typed then is stored.
+TEST_F(LanguageData, AKeystrokeOnAnExceptionChangedElsewhereSinceItWasShownIsNotStoredOverIt)
+{
+    lx::ui::ScriptedBoxes boxes;
+    TBrSyllablesForm form;
+    form.show();
+    form.btNew->click();
+    type(form.edWord, u"kelder"_s);
+    type(form.edSyllables, u"kel-der"_s);
+    form.grSyllables->selectRow(0);
+    ASSERT_EQ(syllableRows(u"kelder"_s), 1);
+    const auto removed = qScopeGuard([&] { deleteElsewhere(u"kelder"_s); });
+    type(form.edSearch, u"kelder"_s);
+    ASSERT_EQ(form.edSyllables->text(), u"kel-der"_s);
+    ASSERT_TRUE(lx::test::Elsewhere::TableFile(ProductDir() + u"/data/syllable.dat"_s)
+                    .changeOneRow(u"UPDATE \"%1\" SET \"InSyllables\" = 'ke-lder' WHERE \"TextStr\" = 'kelder'"_s));
+
+    form.edSyllables->end(false);
+    type(form.edSyllables, u"x"_s);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains(u"intussen gewijzigd"_s)) << boxes.texts().first().toStdString();
+    EXPECT_EQ(form.edSyllables->text(), u"ke-lder"_s) << "the row as it is stored now";
+    form.edSyllables->end(false);
+    type(form.edSyllables, u"r"_s);
+    form.btClose->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    auto syllables = table(Aliases::Product, u"SYLLABLE"_s);
+    ASSERT_TRUE(syllables->Locate(u"TextStr"_s, u"kelder"_s));
+    EXPECT_EQ(syllables->FieldByName(u"InSyllables"_s).AsString(), u"ke-lderr"_s);
+}
+
 TEST_F(LanguageData, DeletingAnExceptionAsksFirst)
 {
     {

@@ -1,6 +1,7 @@
 #include "utilities/manager/dbcontrols.h"
 
 #include "platform/ui/application.h"
+#include "platform/ui/messagebox.h"
 
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -107,20 +108,26 @@ TDBEdit::TDBEdit(TTable *table, const QString &fieldName, QWidget *parent)
     showField();
 }
 
+QString TDBEdit::fieldText() const
+{
+    const lx::db::TField &f = m_table->FieldByName(m_field);
+    if (f.DataType() == lx::db::TFieldType::Date)
+        return f.IsNull() ? QString() : f.AsDate().toString(u"d-M-yyyy"_s);
+    return f.AsString();
+}
+
 void TDBEdit::showField()
 {
     if (m_writing || !m_table)
         return;
     QString text;
     if (hasRow(*m_table)) {
+        text = fieldText();
         const lx::db::TField &f = m_table->FieldByName(m_field);
-        if (f.DataType() == lx::db::TFieldType::Date)
-            text = f.IsNull() ? QString() : f.AsDate().toString(u"d-M-yyyy"_s);
-        else
-            text = f.AsString();
         if (f.Size() > 0 && maxLength() != f.Size())
             setMaxLength(f.Size());
     }
+    m_shown = text;
     setEnabled(hasRow(*m_table));
     if (text != this->text()) {
         const int cursor = cursorPosition();
@@ -135,8 +142,12 @@ void TDBEdit::edited(const QString &text)
     if (!m_table || !hasRow(*m_table))
         return;
     m_writing = true;
+    const bool wasEditing = editing(*m_table);
     const bool started = StartEdit(*m_table);
-    if (started) {
+    // The edit read the row again: what was typed over a text another user has changed since it
+    // was shown is not stored over that change.
+    const bool changedMeanwhile = started && !wasEditing && fieldText() != m_shown;
+    if (started && !changedMeanwhile) {
         lx::ui::runGuarded([&] {
             lx::db::TField &f = m_table->FieldByName(m_field);
             if (f.DataType() == lx::db::TFieldType::Date) {
@@ -154,8 +165,12 @@ void TDBEdit::edited(const QString &text)
         });
     }
     m_writing = false;
-    if (!started)
+    if (!started || changedMeanwhile)
         showField();
+    if (changedMeanwhile)
+        lx::ui::information(u"Een andere gebruiker heeft deze gegevens intussen gewijzigd; u ziet ze zoals ze nu zijn "
+                            u"opgeslagen. Typ uw wijziging opnieuw."_s,
+                            window());
 }
 
 TDBValueCombo::TDBValueCombo(TTable *table, const QString &fieldName, const QStringList &texts,

@@ -40,8 +40,10 @@ public:
 
 private:
     void edited(const QString &text);
+    QString fieldText() const;
     QPointer<lx::db::TTable> m_table;
     QString m_field;
+    QString m_shown; // the field's text as last shown from the row
     bool m_writing = false;
 };
 

@@ -207,6 +207,19 @@ QString TDBEditorForm::FieldText() const
     return Lines().join(u"\r\n"_s);
 }
 
+void TDBEditorForm::ShowStoredText(const QString &fieldText)
+{
+    const QString text = QString(fieldText).replace(QRegularExpression(u"\r\n|\r"_s), u"\n"_s);
+    if (text == Memo->toPlainText())
+        return;
+    QTextCursor all(Memo->document());
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    all.endEditBlock();
+    Memo->setTextCursor(QTextCursor(Memo->document()));
+}
+
 QString TDBEditorForm::StartFolder() const
 {
     return m_fileName.isEmpty() ? XDos::MainDir() : QFileInfo(m_fileName).absolutePath();
@@ -386,25 +399,75 @@ void TDBEditorForm::ShowStatistics()
     form.exec();
 }
 
+namespace {
+
+const QString kLines = u"Lines"_s;
+const QString kTakeBack = u"\n\nMet Ctrl+Z in de woordenlijst haalt u uw eigen tekst terug."_s;
+
+// A refusal for a list deleted meanwhile leaves the cursor on another row.
+bool onList(lx::db::TTable &lists, const QVariant &listNo)
+{
+    return !lists.IsEmpty() && lists.FieldByName(u"WordListNo"_s).Value() == listNo;
+}
+
+} // namespace
+
 bool EditWordListRow(lx::db::TTable &lists, QWidget *parent)
 {
+    using lx::db::TDataSetState;
     TDBEditorForm editor(parent);
     editor.setWindowTitle(lists.FieldByName(u"Name"_s).AsString());
     lists.Edit();
-    editor.SetFieldText(lists.FieldByName(u"Lines"_s).AsString());
-    // A store that fails shows why and brings the editor back with the text as it was typed.
+    const QVariant listNo = lists.FieldByName(u"WordListNo"_s).Value();
+    // The stored text the editor last showed: the teacher's text is stored over that one only.
+    QString shown = lists.FieldByName(kLines).AsString();
+    editor.SetFieldText(shown);
+    const auto showStored = [&] {
+        shown = lists.FieldByName(kLines).AsString();
+        editor.ShowStoredText(shown);
+    };
+    // A store that fails shows why and brings the editor back with the text as it was typed;
+    // one refused for good brings it back with the list as it is stored now.
     while (editor.exec() == QDialog::Accepted) {
+        bool posting = false;
         try {
-            if (lists.State() != lx::db::TDataSetState::Edit)
+            if (lists.State() != TDataSetState::Edit) {
+                // The lock went with a refused store: taken again, and the list read under it.
                 lists.Edit();
-            lists.FieldByName(u"Lines"_s).SetAsString(editor.FieldText());
+                if (lists.FieldByName(kLines).AsString() != shown) {
+                    showStored();
+                    lx::ui::error(u"Een andere gebruiker heeft de woordenlijst intussen gewijzigd. Uw wijziging is "
+                                  u"niet opgeslagen; u ziet de woordenlijst zoals ze nu is opgeslagen."_s + kTakeBack,
+                                  &editor);
+                    continue;
+                }
+            }
+            lists.FieldByName(kLines).SetAsString(editor.FieldText());
+            posting = true;
             lists.Post();
             return true;
+        } catch (const lx::db::EDBEngineError &e) {
+            if (!posting || lists.State() == TDataSetState::Edit) {
+                lx::ui::showException(std::current_exception());
+                continue;
+            }
+            // The table gave the edit up: the list was changed, taken or deleted meanwhile.
+            if (!onList(lists, listNo)) {
+                lx::ui::error(e.Message(), &editor);
+                return false;
+            }
+            try {
+                lists.Edit();
+            } catch (const lx::db::EDBEngineError &) {
+                // Another user holds it now: the next OK takes it and compares.
+            }
+            showStored();
+            lx::ui::error(e.Message() + kTakeBack, &editor);
         } catch (...) {
             lx::ui::showException(std::current_exception());
         }
     }
-    if (lists.State() == lx::db::TDataSetState::Edit)
+    if (lists.State() == TDataSetState::Edit)
         lists.Cancel();
     return false;
 }

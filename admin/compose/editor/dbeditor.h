@@ -34,6 +34,9 @@ public:
     QStringList Lines() const;
     void SetFieldText(const QString &text);
     QString FieldText() const;
+    // The list as it is stored now, put in as one step that Ctrl+Z undoes: after a refused
+    // store the teacher sees what is stored and can still take her own text back.
+    void ShowStoredText(const QString &fieldText);
 
     // The file "Op&slaan" writes to; empty until a file is opened or saved.
     const QString &FileName() const { return m_fileName; }
@@ -95,6 +98,9 @@ private:
 
 // Opens the editor on the current row of the word lists (LISTS): the row goes into editing,
 // the caption is the list's name, OK stores the text and "&Annuleren" leaves the row as it was.
+// A store refused because another user changed, took or deleted the list meanwhile brings the
+// editor back with the list as it is stored now (or closes it when the list is gone); the text
+// is stored only over the list as the editor last showed it, under the row's lock.
 // Returns whether the row was stored.
 bool EditWordListRow(lx::db::TTable &lists, QWidget *parent = nullptr);
 // The same for the word list with this number; false also when there is no such list.

@@ -600,6 +600,10 @@ TEST_F(ServerRestart, AnEditWhoseLockAnotherTookMeanwhileIsRefusedAtPost)
     }
     refusedPost(ErrorCodes::RecordChanged, u"zijn"_s);
     EXPECT_TRUE(rowLocksOnServer(cluster.account()).isEmpty()) << "the given-up edit let go of its lock";
+    // Nothing is stored without the lock again: no value is taken and no post made outside an edit.
+    EXPECT_THROW(items->FieldByName(u"Code"_s).SetAsString(u"mijn"_s), EDBEngineError);
+    EXPECT_THROW(items->Post(), EDBEngineError);
+    EXPECT_EQ(storedCode(cluster.account()), u"zijn"_s);
 
     // Begun again on the row as it is now, the edit is stored, and its lock goes with it.
     ASSERT_NO_FATAL_FAILURE(editMine());

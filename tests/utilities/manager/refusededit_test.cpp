@@ -61,6 +61,13 @@ protected:
         ADD_FAILURE() << "no row for " << firstName.toStdString();
     }
 
+    void restartAndChange(const QString &sql)
+    {
+        ASSERT_TRUE(cluster.stop()) << cluster.error().toStdString();
+        ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
+        ASSERT_TRUE(changeElsewhere(sql));
+    }
+
     QString shownFirstName() { return child<QLineEdit>(u"dbedVoornaam"_s)->text(); }
 
     lx::test::PrivateCluster cluster;
@@ -119,6 +126,44 @@ TEST_F(ManagerOnServer, ARefusedStoreOfAPupilIsUndoneShownAsStoredAndLetGo)
     launcher->Refresh();
     ASSERT_TRUE(launcher->Locate(u"LastName"_s, u"Jansen"_s));
     EXPECT_EQ(launcher->FieldByName(u"FirstName"_s).AsString(), u"Sannie"_s);
+}
+
+// After the refusal another program changes her row once more before the teacher types again:
+// the keystroke that begins the new edit is not stored over that change; the field shows the row
+// as it is stored now, and what she types then is stored.
+TEST_F(ManagerOnServer, AKeystrokeAfterARefusalIsNotStoredOverAChangeMadeSinceTheRowWasShown)
+{
+    addGroup(u"A"_s, {u"Sanne"_s, u"Tim"_s});
+    open();
+    click(u"TabPupils"_s);
+    clickPupil(u"Sanne"_s);
+    child<QLineEdit>(u"dbedVoornaam"_s)->end(false);
+    type(u"dbedVoornaam"_s, u"tje"_s);
+    ASSERT_NO_FATAL_FAILURE(restartAndChange(u"UPDATE pupils SET \"LastName\" = 'Jansen' WHERE \"FirstName\" = 'Sanne'"_s));
+    clickPupil(u"Tim"_s);
+    ASSERT_EQ(boxes.texts().size(), 1) << "the refusal";
+    ASSERT_EQ(shownFirstName(), u"Sanne"_s);
+
+    ASSERT_TRUE(changeElsewhere(u"UPDATE pupils SET \"FirstName\" = 'Sanna' WHERE \"LastName\" = 'Jansen'"_s));
+    child<QLineEdit>(u"dbedVoornaam"_s)->end(false);
+    type(u"dbedVoornaam"_s, u"h"_s);
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts().at(1).contains(u"intussen gewijzigd"_s)) << boxes.texts().at(1).toStdString();
+    EXPECT_EQ(shownFirstName(), u"Sanna"_s) << "the row as it is stored now";
+    clickPupil(u"Tim"_s);
+    auto pupils = table(u"pupils"_s);
+    ASSERT_TRUE(pupils->Locate(u"LastName"_s, u"Jansen"_s));
+    EXPECT_EQ(pupils->FieldByName(u"FirstName"_s).AsString(), u"Sanna"_s) << "the other program's change stays";
+
+    // Typed again over the row as it is now, it is stored.
+    clickPupil(u"Sanna"_s);
+    child<QLineEdit>(u"dbedVoornaam"_s)->end(false);
+    type(u"dbedVoornaam"_s, u"h"_s);
+    clickPupil(u"Tim"_s);
+    EXPECT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u'\n').toStdString();
+    pupils->Refresh();
+    ASSERT_TRUE(pupils->Locate(u"LastName"_s, u"Jansen"_s));
+    EXPECT_EQ(pupils->FieldByName(u"FirstName"_s).AsString(), u"Sannah"_s);
 }
 
 } // namespace
