@@ -221,8 +221,9 @@ TEST_P(ReportFormOpening, ShowsTheSelectedGroupsReportAtOnce)
     const QModelIndexList selected = form.DBGrid1->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     const QString group = form.tbPupilMaps->FieldByName(u"Name"_s).AsString();
-    if (row.remembered < 0)
+    if (row.remembered < 0) {
         EXPECT_EQ(form.tbPupilMaps->FieldByName(u"PupilMapNo"_s).AsInteger(), CFG.LastPupilMap);
+    }
     EXPECT_EQ(selected.first().row(), form.DBGrid1->currentIndex().row());
     const QString shown = form.RichEdit1->toPlainText();
     EXPECT_TRUE(shown.startsWith(u"Rapportage Lexvane 3 "_s + group + u' ')) << shown.toStdString();

@@ -103,7 +103,8 @@ TEST_F(GroupReport, FormOpensOnTheLastGroupFollowsTheGridAndRemembersTheChoice)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(GroupReport, GroupFilterWinsAndAnUnknownGroupLeavesTheReportEmpty)
+// A remembered group that is gone leaves the grid on its first group, whose report is shown.
+TEST_F(GroupReport, GroupFilterWinsAndAnUnknownGroupShowsTheGroupTheGridSelects)
 {
     const int seven = AddGroupSeven();
     rows->AddGroup(u"Groep 8"_s);
@@ -119,7 +120,9 @@ TEST_F(GroupReport, GroupFilterWinsAndAnUnknownGroupLeavesTheReportEmpty)
     CFG.LastPupilMap = 12345;
     TMakeReportForm form;
     form.show();
-    EXPECT_TRUE(reportText(form).isEmpty());
+    const QString selected = form.tbPupilMaps->FieldByName(u"Name"_s).AsString();
+    EXPECT_FALSE(selected.isEmpty());
+    EXPECT_TRUE(reportText(form).startsWith(u"Rapportage Lexvane 3 "_s + selected + u' ')) << reportText(form).toStdString();
 }
 
 TEST_F(GroupReport, PrintButtonPrintsTheReportUnderTheGroupsTitle)
