@@ -121,26 +121,22 @@ void THomeDiskByTeacherForm::btMakeDiskClick()
         return;
     }
     // Refused before the drive is chosen: the stick keeps what it holds.
-    const int level = StickWriter::StickLevel(settings);
-    if (level == -1) {
+    const StickWriter::TStickLevel stickLevel = StickWriter::StickLevel(settings);
+    switch (stickLevel.Refusal) {
+    case StickWriter::TStickRefusal::NoLevelLeft:
         lx::ui::warning(u"De oefening van "_s + firstName
                             + u" is nog niet af en in de niveaulijst volgt geen oefening die af is, ik kan dus geen "
                               u"huiswerk usb-stick maken. Kies in Oefeningen samenstellen een woordenlijst en een "
                               u"oefenscherm bij de oefening, of kies een ander niveau."_s,
                         this);
         return;
+    case StickWriter::TStickRefusal::SortingLevel:
+        lx::ui::warning(StickWriter::SortingLevelMessage(), this);
+        return;
+    case StickWriter::TStickRefusal::None:
+        break;
     }
-    TTable exercises(Aliases::Product, u"Exer"_s);
-    exercises.SetReadOnly(true);
-    exercises.SetIndexFieldNames(u"ExerciseNo"_s);
-    exercises.Open();
-    if (exercises.FindKey({level})) {
-        const int page = exercises.FieldByName(u"ExercisePageNo"_s).AsInteger();
-        if (page == 1 || page == 3) {
-            lx::ui::warning(u"Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."_s, this);
-            return;
-        }
-    }
+    const int level = stickLevel.ExerciseNo;
 
     // The form stays up behind the drive dialog: hiding a modal form would end it.
     QString drive = u"e"_s;

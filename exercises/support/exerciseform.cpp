@@ -6,6 +6,7 @@
 #include "exercises/support/showtopp.h"
 #include "exercises/support/turnrules.h"
 #include "foundation/cells/wordbankcell.h"
+#include "foundation/helpers/modulestart.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/helpers/zibrel.h"
 #include "foundation/helpers/misc.h"
@@ -348,9 +349,11 @@ void TExerciseForm::TextBalloonClick()
 
 // A list without items would leave the pupil in a form that can never be finished: say so and
 // let him leave without a result, so the launcher keeps the exercise for the teacher to mend.
+// The exercise never began: the launcher judges no turn and calls nothing unfinished.
 void TExerciseForm::NoItemsToPractise()
 {
     FBalloonStarts = false;
+    ModuleStart::MarkFailed();
     lx::ui::information(u"Bij deze oefening staan geen woorden om te oefenen. "
                         u"Waarschuw de meester of juf."_s, this);
     ResultsWritten = true;

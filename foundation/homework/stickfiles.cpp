@@ -46,19 +46,40 @@ bool readStickLines(const QString &stickFolder, const QString &name, qint64 maxB
 
 } // namespace
 
+namespace {
+
+// The words of a word list as the stick carries them. An item in brackets is a section heading
+// (the "[ei]" of a sorting list), no word to practise: the exercises leave it out as well.
+QStringList stickWords(const QString &wordListText)
+{
+    QStringList words;
+    TStreamParser parser;
+    parser.AddLetterSymbols(u"0123456789!&()-:;\",.[]"_s);
+    for (QString item = parser.FindFirst(lx::cp1252::encode(wordListText)); parser.Found; item = parser.FindNext()) {
+        if (item.startsWith(u'['))
+            continue;
+        item.replace(u'_', u' ');
+        if (!item.trimmed().isEmpty())
+            words << item;
+    }
+    return words;
+}
+
+} // namespace
+
 QStringList WordListLines(const QString &wordListText, TSyllables &syllables)
 {
     QStringList lines;
-    TStreamParser parser;
-    parser.AddLetterSymbols(u"0123456789!&()-:;\",."_s);
-    QString item = parser.FindFirst(lx::cp1252::encode(wordListText));
-    while (parser.Found) {
-        item.replace(u'_', u' ');
+    for (const QString &item : stickWords(wordListText)) {
         const QString split = syllables.Split(item);
         lines << (split.contains(u'-') ? split : Fonems::SplitInFonems(split));
-        item = parser.FindNext();
     }
     return lines;
+}
+
+bool HasWords(const QString &wordListText)
+{
+    return !stickWords(wordListText).isEmpty();
 }
 
 std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines)

@@ -15,8 +15,11 @@ namespace StickFiles {
 
 // The lines of "0.txt" for the text of a word list: every item as the stream parser cuts it
 // (digits and the punctuation ! & ( ) - : ; " , . stay with their word), "_" read as a blank,
-// split into syllables; a word of one syllable split into letter units instead.
+// split into syllables; a word of one syllable split into letter units instead. A section
+// heading in brackets is left out.
 QStringList WordListLines(const QString &wordListText, TSyllables &syllables);
+// Whether the word list gives the stick at least one word.
+bool HasWords(const QString &wordListText);
 
 // Writes "0.txt" in the stick folder; returns the checksum the pupil record keeps of it.
 // Throws PupilDat::EStickFileError when the file cannot be written or is a link.

@@ -3,6 +3,7 @@
 #include "foundation/helpers/xdos.h"
 #include "foundation/homework/stickentries.h"
 #include "foundation/homework/stickfiles.h"
+#include "foundation/levels/levellist.h"
 #include "foundation/levels/unfinished.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -69,11 +70,51 @@ QString HomeProgramName()
 #endif
 }
 
-int StickLevel(const lx::db::TTable &settings)
+TStickLevel StickLevel(const lx::db::TTable &settings)
 {
-    return lx::levels::PractisedLevel(settings.FieldByName(u"ExerciseMapNo"_s).AsInteger(),
-                                      settings.FieldByName(u"ExerciseNo"_s).AsInteger(),
-                                      settings.FieldByName(u"ExerciseList"_s).AsString());
+    const int folder = settings.FieldByName(u"ExerciseMapNo"_s).AsInteger();
+    const int current = settings.FieldByName(u"ExerciseNo"_s).AsInteger();
+    lx::db::TTable exercises(Aliases::Product, u"Exer"_s);
+    exercises.SetReadOnly(true);
+    exercises.SetIndexFieldNames(u"ExerciseMapNo;ExerciseNo"_s);
+    exercises.Open();
+    lx::db::TTable lists(Aliases::Product, u"LISTS"_s);
+    lists.SetReadOnly(true);
+    lists.SetIndexFieldNames(u"WordListNo"_s);
+    lists.Open();
+    // Of the exercise current on the cursor.
+    const auto canGoOnStick = [&] {
+        return !lx::levels::IsUnfinishedExercise(exercises.FieldByName(u"Name"_s).AsString(),
+                                                 exercises.FieldByName(u"ExercisePageNo"_s).AsInteger())
+               && lists.FindKey({exercises.FieldByName(u"WordListNo"_s).AsInteger()})
+               && StickFiles::HasWords(lists.FieldByName(u"Lines"_s).AsString());
+    };
+    if (!exercises.FindKey({folder, current}))
+        return {current, TStickRefusal::None};
+    int level = current;
+    if (!canGoOnStick()) {
+        QSet<int> passedOver;
+        exercises.SetRange({folder}, {folder});
+        for (exercises.First(); !exercises.Eof(); exercises.Next()) {
+            if (exercises.FieldByName(u"Tag"_s).AsInteger() == lx::levels::ltItem && !canGoOnStick())
+                passedOver.insert(exercises.FieldByName(u"ExerciseNo"_s).AsInteger());
+        }
+        exercises.CancelRange();
+        lx::levels::LevelList levels(settings.FieldByName(u"ExerciseList"_s).AsString());
+        levels.SetUnfinished(passedOver);
+        level = levels.FindNextLevel(current);
+        if (level == -1 || !exercises.FindKey({folder, level}))
+            return {-1, TStickRefusal::NoLevelLeft};
+    }
+    const int page = exercises.FieldByName(u"ExercisePageNo"_s).AsInteger();
+    if (page == 1 || page == 3)
+        return {level, TStickRefusal::SortingLevel};
+    return {level, TStickRefusal::None};
+}
+
+QString SortingLevelMessage()
+{
+    return u"Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."_s;
 }
 
 TStickContent ContentFromSettings(const QString &name, int pupilMapNo, int pupilNo, const lx::db::TTable &settings,

@@ -40,10 +40,29 @@ struct TStickContent
     std::optional<QString> WordListText; // the word list's text; none when the list is gone
 };
 
-// The level a stick carries for a pupil's settings row (the current row of a PSettings cursor):
-// the level he practises (lx::levels::PractisedLevel), so a stick never holds an exercise without
-// its screen. -1 when no such level is left; the writers then refuse before the stick is touched.
-int StickLevel(const lx::db::TTable &settings);
+// Why no stick can be written for a pupil's level; both writers refuse before the drive is
+// chosen, so the stick keeps what it holds.
+enum class TStickRefusal {
+    None,
+    NoLevelLeft,  // neither his level nor a later one of his list can go on a stick
+    SortingLevel, // screen 1 or 3: the home program cannot practise its list
+};
+
+struct TStickLevel
+{
+    int ExerciseNo = -1;
+    TStickRefusal Refusal = TStickRefusal::None;
+};
+
+// The level a stick carries for a pupil's settings row (the current row of a PSettings cursor).
+// An exercise that is unfinished (lx::levels::IsUnfinishedExercise) or whose word list is
+// missing or gives no word (StickFiles::HasWords) cannot go on a stick: it is passed over to the
+// next level of his list that can, as the launcher passes over an unfinished one. A current
+// exercise the folder lacks is given back as it is. Reads Exer and LISTS.
+TStickLevel StickLevel(const lx::db::TTable &settings);
+
+// The refusal of a sorting level, in both writers.
+QString SortingLevelMessage();
 
 // The stick of a pupil from his settings row: the record with the given name, the settings' norms
 // and the level exerciseNo (StickLevel), and that exercise's word list, looked up by folder and

@@ -42,20 +42,4 @@ QString UnfinishedExerciseMessage(const QString &name)
         .arg(name);
 }
 
-int PractisedLevel(int exerciseMapNo, int exerciseNo, const QString &exerciseList)
-{
-    lx::db::TTable exercises(Aliases::Product, u"Exer"_s);
-    exercises.SetReadOnly(true);
-    exercises.SetIndexFieldNames(u"ExerciseMapNo;ExerciseNo"_s);
-    exercises.Open();
-    if (!exercises.FindKey({exerciseMapNo, exerciseNo})
-        || !IsUnfinishedExercise(exercises.FieldByName(u"Name"_s).AsString(),
-                                 exercises.FieldByName(u"ExercisePageNo"_s).AsInteger()))
-        return exerciseNo;
-    LevelList levels(exerciseList);
-    levels.SetUnfinished(UnfinishedExercises(exerciseMapNo));
-    const int next = levels.FindNextLevel(exerciseNo);
-    return next != -1 && exercises.FindKey({exerciseMapNo, next}) ? next : -1;
-}
-
 } // namespace lx::levels

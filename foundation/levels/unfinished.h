@@ -21,9 +21,4 @@ QSet<int> UnfinishedExercises(int exerciseMapNo);
 // The message of the teacher's forms when such an exercise is ticked or chosen.
 QString UnfinishedExerciseMessage(const QString &name);
 
-// The level a pupil practises now: his current exercise of the folder, or, when that one is
-// unfinished, the next level of his list that can run, as the launcher passes over it. -1 when
-// none is left. A current exercise the folder lacks is given back as it is. Reads Exer.
-int PractisedLevel(int exerciseMapNo, int exerciseNo, const QString &exerciseList);
-
 } // namespace lx::levels

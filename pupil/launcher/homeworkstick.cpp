@@ -55,14 +55,21 @@ void MakeHomeworkStick(QWidget *owner, lx::db::TTable &pupils, lx::db::TTable &s
         return;
     }
     // Refused before the drive is chosen: the stick keeps what it holds.
-    const int level = StickWriter::StickLevel(settings);
-    if (level == -1) {
+    const StickWriter::TStickLevel stickLevel = StickWriter::StickLevel(settings);
+    switch (stickLevel.Refusal) {
+    case StickWriter::TStickRefusal::NoLevelLeft:
         lx::ui::information(u"De oefening van "_s + firstName
                                 + u" is nog niet klaar, ik kan dus geen huiswerk usb-stick maken. Waarschuw de "
                                   u"meester of juf."_s,
                             owner);
         return;
+    case StickWriter::TStickRefusal::SortingLevel:
+        lx::ui::information(StickWriter::SortingLevelMessage(), owner);
+        return;
+    case StickWriter::TStickRefusal::None:
+        break;
     }
+    const int level = stickLevel.ExerciseNo;
     QString drive = CFG.LastDrive.isEmpty() ? u"a"_s : CFG.LastDrive;
     if (!Misc::ChooseDrive(drive, false, u"Ik zet je huiswerk op:"_s, owner))
         return;

@@ -290,7 +290,7 @@ TEST_F(HomeworkStick, AFailingCopyIsReportedInsteadOfReady)
 
 TEST_F(HomeworkStick, LauncherWritesTheFullNameLogsItAndCannotStartTwiceWhileWriting)
 {
-    const StickPupil p = addPupil(u"Mila"_s, 1); // a page the teacher program refuses
+    const StickPupil p = addPupil(u"Mila"_s);
     auto [pupils, settings] = launcherCursors(p.pupil);
 
     // While the progress window shows, the button is pressed again.
@@ -346,31 +346,70 @@ private:
     QTimer m_timer;
 };
 
-// A pupil whose current level is an exercise without its screen ("Nieuwe oefening", as "Nieuw"
-// leaves it). Both writers pass over it to the next level of his list that can run, as the
-// launcher does; with none left they refuse before the drive is chosen, and the stick keeps its
-// word list and record.
-struct UnfinishedRow
+// A pupil's current level that cannot go on a stick as it is: an exercise without its screen
+// ("Nieuwe oefening", as "Nieuw" leaves it), one whose word list is missing, empty or holds only
+// section headings, and a sorting level (screen 1 or 3), whose list the home program cannot
+// practise. Both writers pass over the first kinds to the next level of his list that can go, as
+// the launcher passes over an unfinished one; with none left, and for a sorting level, they
+// refuse before the drive is chosen, and the stick keeps its word list and record.
+enum class CurrentLevel { Unfinished, MissingList, EmptyList, HeadingsOnly, Sorting };
+
+struct LevelRow
 {
     const char *name;
     bool byTeacher;
+    CurrentLevel current;
     bool nextLevelCanRun;
 };
 
-class UnfinishedLevel : public HomeworkStick, public ::testing::WithParamInterface<UnfinishedRow>
-{};
-
-TEST_P(UnfinishedLevel, IsPassedOverOrRefusedBeforeTheStickIsTouched)
+class LevelOnTheStick : public HomeworkStick, public ::testing::WithParamInterface<LevelRow>
 {
-    const UnfinishedRow &row = GetParam();
-    // The exercise that can run, with its word list, and the unfinished one in the same folder.
+protected:
+    // The current exercise of the row's kind, in the folder of the pupil's runnable one.
+    int addCurrent(const StickPupil &p, CurrentLevel kind)
+    {
+        const int exercise = p.exercise + 1000;
+        const int list = p.exercise + 2000;
+        const auto addList = [&](const QString &lines) {
+            add(Aliases::Product, u"LISTS"_s, {{u"WordListNo"_s, list}, {u"Name"_s, u"huidig"_s}, {u"Lines"_s, lines}});
+        };
+        QString name = u"Huidige oefening"_s;
+        int page = 5;
+        int wordList = list;
+        switch (kind) {
+        case CurrentLevel::Unfinished:
+            name = u"Nieuwe oefening"_s;
+            page = 0;
+            wordList = 0;
+            break;
+        case CurrentLevel::MissingList:
+            break; // the list it names is not there
+        case CurrentLevel::EmptyList:
+            addList(QString());
+            break;
+        case CurrentLevel::HeadingsOnly:
+            addList(u"[alleen] [koppen]"_s);
+            break;
+        case CurrentLevel::Sorting:
+            page = 1;
+            addList(u"[ei] trein klei [ij] wijn pijl"_s);
+            break;
+        }
+        add(Aliases::Product, u"Exer"_s, {{u"ExerciseNo"_s, exercise}, {u"ExerciseMapNo"_s, p.folder}, {u"Page"_s, 5},
+                                         {u"Name"_s, name}, {u"ExercisePageNo"_s, page}, {u"WordListNo"_s, wordList}});
+        return exercise;
+    }
+};
+
+TEST_P(LevelOnTheStick, IsPassedOverOrRefusedBeforeTheStickIsTouched)
+{
+    const LevelRow &row = GetParam();
+    // The exercise that can go on a stick, with its word list, and the current one in the same folder.
     const StickPupil p = addPupil(u"Kees"_s, 5, u"olifant kat"_s);
-    const int unfinished = p.exercise + 1000;
-    add(Aliases::Product, u"Exer"_s, {{u"ExerciseNo"_s, unfinished}, {u"ExerciseMapNo"_s, p.folder}, {u"Page"_s, 5},
-                                     {u"Name"_s, u"Nieuwe oefening"_s}, {u"ExercisePageNo"_s, 0}, {u"WordListNo"_s, 0}});
+    const int currentNo = addCurrent(p, row.current);
     const QString runnable = u"%1|Oefening|0|4|1|"_s.arg(p.exercise);
-    const QString current = u"%1|Nieuwe oefening|0|5|1|"_s.arg(unfinished);
-    setSettings(p.pupil, u"ExerciseNo"_s, unfinished);
+    const QString current = u"%1|Huidige oefening|0|5|1|"_s.arg(currentNo);
+    setSettings(p.pupil, u"ExerciseNo"_s, currentNo);
     setSettings(p.pupil, u"ExerciseList"_s,
                 (row.nextLevelCanRun ? QStringList{current, runnable} : QStringList{runnable, current}).join(u"\r\n"_s)
                     + u"\r\n"_s);
@@ -402,7 +441,8 @@ TEST_P(UnfinishedLevel, IsPassedOverOrRefusedBeforeTheStickIsTouched)
     }
 
     QStringList words;
-    if (row.nextLevelCanRun) {
+    const bool sorting = row.current == CurrentLevel::Sorting;
+    if (row.nextLevelCanRun && !sorting) {
         EXPECT_EQ(drives.shown, 1);
         EXPECT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
         const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(stick());
@@ -410,13 +450,17 @@ TEST_P(UnfinishedLevel, IsPassedOverOrRefusedBeforeTheStickIsTouched)
         ASSERT_TRUE(StickFiles::ReadWordList(stick(), words));
         EXPECT_EQ(words.size(), 2);
         EXPECT_EQ(record.Checksum, XDos::WordListChecksum(words));
-        // The school's settings keep his level: the launcher passes over it at his next turn.
-        EXPECT_EQ(settingsOf(p.pupil)->FieldByName(u"ExerciseNo"_s).AsInteger(), unfinished);
+        // The school's settings keep his level.
+        EXPECT_EQ(settingsOf(p.pupil)->FieldByName(u"ExerciseNo"_s).AsInteger(), currentNo);
     } else {
         EXPECT_EQ(drives.shown, 0);
         ASSERT_EQ(boxes.texts().size(), 1);
-        EXPECT_TRUE(boxes.texts()[0].startsWith(u"De oefening van Kees is nog niet "_s))
-            << boxes.texts()[0].toStdString();
+        if (sorting) {
+            EXPECT_EQ(boxes.texts()[0], u"Met woordenlijst van deze oefening kan ik geen huiswerk usb-stick maken."_s);
+        } else {
+            EXPECT_TRUE(boxes.texts()[0].startsWith(u"De oefening van Kees is nog niet "_s))
+                << boxes.texts()[0].toStdString();
+        }
         ASSERT_TRUE(StickFiles::ReadWordList(stick(), words));
         EXPECT_EQ(words, QStringList{u"k-a-t"_s});
         QFile record(onStick(u"pupil.dat"_s));
@@ -425,12 +469,41 @@ TEST_P(UnfinishedLevel, IsPassedOverOrRefusedBeforeTheStickIsTouched)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, UnfinishedLevel,
-                         ::testing::Values(UnfinishedRow{"teacherPassesOver", true, true},
-                                           UnfinishedRow{"teacherRefuses", true, false},
-                                           UnfinishedRow{"launcherPassesOver", false, true},
-                                           UnfinishedRow{"launcherRefuses", false, false}),
-                         lx::test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Writers, LevelOnTheStick,
+    ::testing::Values(LevelRow{"teacherPassesOverUnfinished", true, CurrentLevel::Unfinished, true},
+                      LevelRow{"teacherRefusesUnfinished", true, CurrentLevel::Unfinished, false},
+                      LevelRow{"launcherPassesOverUnfinished", false, CurrentLevel::Unfinished, true},
+                      LevelRow{"launcherRefusesUnfinished", false, CurrentLevel::Unfinished, false},
+                      LevelRow{"teacherPassesOverMissingList", true, CurrentLevel::MissingList, true},
+                      LevelRow{"teacherRefusesMissingList", true, CurrentLevel::MissingList, false},
+                      LevelRow{"launcherPassesOverMissingList", false, CurrentLevel::MissingList, true},
+                      LevelRow{"launcherRefusesMissingList", false, CurrentLevel::MissingList, false},
+                      LevelRow{"teacherPassesOverEmptyList", true, CurrentLevel::EmptyList, true},
+                      LevelRow{"teacherRefusesEmptyList", true, CurrentLevel::EmptyList, false},
+                      LevelRow{"launcherPassesOverEmptyList", false, CurrentLevel::EmptyList, true},
+                      LevelRow{"launcherRefusesEmptyList", false, CurrentLevel::EmptyList, false},
+                      LevelRow{"launcherPassesOverHeadingsOnly", false, CurrentLevel::HeadingsOnly, true},
+                      LevelRow{"teacherRefusesHeadingsOnly", true, CurrentLevel::HeadingsOnly, false},
+                      LevelRow{"teacherRefusesSorting", true, CurrentLevel::Sorting, true},
+                      LevelRow{"launcherRefusesSorting", false, CurrentLevel::Sorting, true},
+                      LevelRow{"launcherRefusesSortingWithNoLevelAfter", false, CurrentLevel::Sorting, false}),
+    lx::test::RowName());
+
+// A sorting list of a screen the home program can practise goes on the stick as its words: the
+// section headings are no words.
+TEST_F(HomeworkStick, ASortingListGoesOnTheStickWithoutItsHeadings)
+{
+    const StickPupil p = addPupil(u"Ruben"_s, 13, u"[aa] maan schaap [ee] been"_s);
+    lx::ui::ScriptedBoxes boxes;
+    teacherWrites(p);
+    EXPECT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
+    QStringList words;
+    ASSERT_TRUE(StickFiles::ReadWordList(stick(), words));
+    for (QString &word : words)
+        word.remove(u'-');
+    EXPECT_EQ(words, (QStringList{u"maan"_s, u"schaap"_s, u"been"_s}));
+}
 
 // The demo stick is Sanne's: making her homework on it in the launcher asks her nothing.
 TEST_F(HomeworkStick, LauncherAsksSanneNothingAboutTheDemoStickThatIsHers)

@@ -3,6 +3,7 @@
 #include "exercises/praxmod_10/dllpraxmod_10.h"
 #include "exercises/praxmod_13/dllpraxmod_13.h"
 #include "exercises/praxmod_4/dllpraxmod_4.h"
+#include "foundation/helpers/modulestart.h"
 
 #include <QTest>
 
@@ -67,6 +68,7 @@ TYPED_TEST(EmptyWordList, LetsThePupilLeave)
     using M = Module<TypeParam>;
     const int pupil = this->prepare(M::page, M::words(), false, M::settings());
     auto f = std::make_unique<TypeParam>();
+    ModuleStart::Clear();
     f->SetPupilNo(pupil);
     EXPECT_EQ(f->GetItemCount(), 0);
     f->show();
@@ -76,6 +78,8 @@ TYPED_TEST(EmptyWordList, LetsThePupilLeave)
     ASSERT_EQ(this->m_boxes.texts().size(), 1);
     EXPECT_TRUE(this->m_boxes.texts().first().contains(u"geen woorden"_s)) << this->m_boxes.texts().first().toStdString();
     EXPECT_TRUE(this->results(pupil).isEmpty());
+    // The exercise never began: the launcher must not judge a turn.
+    EXPECT_TRUE(ModuleStart::Failed());
 }
 
 } // namespace

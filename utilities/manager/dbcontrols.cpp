@@ -105,6 +105,14 @@ TDBEdit::TDBEdit(TTable *table, const QString &fieldName, QWidget *parent)
     connect(this, &QLineEdit::textEdited, this, &TDBEdit::edited);
     if (auto *f = table->Active() ? table->FindField(fieldName) : nullptr; f && f->Size() > 0)
         setMaxLength(f->Size());
+    // The row is stored with this edit's text or not at all.
+    TTable::Hook before = table->BeforePost;
+    table->BeforePost = [before, self = QPointer<TDBEdit>(this)](TTable &t) {
+        if (before)
+            before(t);
+        if (self)
+            self->refuseImpossibleDate();
+    };
     showField();
 }
 
@@ -114,6 +122,23 @@ QString TDBEdit::fieldText() const
     if (f.DataType() == lx::db::TFieldType::Date)
         return f.IsNull() ? QString() : f.AsDate().toString(u"d-M-yyyy"_s);
     return f.AsString();
+}
+
+// A date typed wrong ("31-02-2016") leaves the field as it was while it is typed; storing the row
+// then would keep the old date, or none, without a word. The row stays in edit with the text.
+void TDBEdit::refuseImpossibleDate()
+{
+    if (!m_table || !hasRow(*m_table))
+        return;
+    const lx::db::TField &f = m_table->FieldByName(m_field);
+    const QString typed = text().trimmed();
+    if (f.DataType() != lx::db::TFieldType::Date || typed.isEmpty() || QDate::fromString(typed, u"d-M-yyyy"_s).isValid())
+        return;
+    setFocus();
+    const QString label = f.DisplayLabel().isEmpty() ? f.FieldName() : f.DisplayLabel();
+    throw lx::ui::UserError(u"\"%1\" bij %2 is geen bestaande datum. Typ de datum als dag-maand-jaar, bijvoorbeeld "
+                            u"25-3-2016, of maak het veld leeg."_s
+                                .arg(typed, label));
 }
 
 void TDBEdit::showField()
@@ -156,6 +181,8 @@ void TDBEdit::edited(const QString &text)
                     f.Clear();
                 else if (date.isValid())
                     f.SetAsDate(date);
+                else
+                    f.SetValue(f.Value()); // the row counts as changed: choosing another row stores it, and is refused
             } else if (f.DataType() == lx::db::TFieldType::Integer || f.DataType() == lx::db::TFieldType::Smallint) {
                 f.SetAsInteger(text.trimmed().toInt());
             } else {

@@ -30,7 +30,8 @@ private:
     bool m_following = false;
 };
 
-// An edit of one field of the cursor's current row. Date fields show and take "d-M-yyyy".
+// An edit of one field of the cursor's current row. Date fields show and take "d-M-yyyy"; a row
+// whose date edit holds no date of the calendar is refused at its store (UserError).
 class TDBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
     void showField();
 
 private:
+    void refuseImpossibleDate();
     void edited(const QString &text);
     QString fieldText() const;
     QPointer<lx::db::TTable> m_table;

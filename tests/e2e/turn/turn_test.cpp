@@ -269,6 +269,7 @@ TEST_F(DemoSchoolTurn, WholeExerciseAdvancesThePupilAndAFailedTurnKeepsHim)
 }
 
 // A word list without items must not trap the pupil, and a turn without a new row keeps him.
+// The exercise could not begin: the launcher says nothing of an unfinished exercise after it.
 TEST_F(DemoSchoolTurn, EmptyWordListLetsThePupilLeaveAndKeepsHisExercise)
 {
     const int daan = pupilNo(u"Daan"_s);
@@ -301,7 +302,7 @@ TEST_F(DemoSchoolTurn, EmptyWordListLetsThePupilLeaveAndKeepsHisExercise)
     EXPECT_TRUE(driver.boxesShown.first().contains(u"geen woorden"_s));
     EXPECT_EQ(resultsOf(daan).size(), 1);
     EXPECT_EQ(settingsValue(daan, u"ExerciseNo"_s).toInt(), exercise);
-    EXPECT_EQ(balloon, u"Deze oefening is nog niet af, Daan. Volgende keer doen we deze oefening nog eens."_s);
+    EXPECT_FALSE(balloon.contains(u"nog niet af"_s)) << balloon.toStdString();
 }
 
 TEST_F(DemoSchoolTurn, MissingModuleShowsTheLoadError)

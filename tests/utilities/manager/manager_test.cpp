@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -329,5 +330,101 @@ TEST_F(Manager, TheEndOfTheSessionStoresATypedChangeAsClosingDoes)
     EXPECT_EQ(pupilNames(a), QStringList{u"Bob"_s});
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
 }
+
+// A birth date that is no day of the calendar is refused in words wherever the pupil's row is
+// stored, and the teacher keeps the row and what he typed, to correct it; the register keeps the
+// date it had. The corrected date is then stored.
+enum class StoredBy { OtherPage, OtherPupil, NewPupil, Closing };
+
+struct ImpossibleDateRow
+{
+    const char *name;
+    const char *typed;
+    StoredBy storedBy;
+};
+
+class ImpossibleBirthDate : public lx::test::ManagerFixture, public ::testing::WithParamInterface<ImpossibleDateRow>
+{
+protected:
+    QDate bornDate(const QString &firstName)
+    {
+        auto pupils = table(u"pupils"_s);
+        EXPECT_TRUE(pupils->Locate(u"FirstName"_s, firstName));
+        return pupils->FieldByName(u"BornDate"_s).AsDate();
+    }
+    void retype(const QString &text)
+    {
+        child<QLineEdit>(u"dbedBornDate"_s)->selectAll();
+        type(u"dbedBornDate"_s, text);
+    }
+};
+
+TEST_P(ImpossibleBirthDate, IsRefusedInWordsAndTheEditIsKept)
+{
+    const ImpossibleDateRow &row = GetParam();
+    const QString typed = QString::fromUtf8(row.typed);
+    addGroup(u"A"_s, {u"Ada"_s, u"Bo"_s});
+    {
+        auto pupils = table(u"pupils"_s);
+        ASSERT_TRUE(pupils->Locate(u"FirstName"_s, u"Bo"_s));
+        pupils->Edit();
+        pupils->FieldByName(u"BornDate"_s).SetAsDate(QDate(2016, 5, 1));
+        pupils->Post();
+    }
+    open();
+    click(u"TabPupils"_s);
+    ASSERT_TRUE(form->tbPupils->Locate(u"FirstName"_s, u"Bo"_s));
+    EXPECT_EQ(child<QLineEdit>(u"dbedBornDate"_s)->text(), u"1-5-2016"_s);
+    retype(typed);
+
+    switch (row.storedBy) {
+    case StoredBy::OtherPage:
+        click(u"TabGroups"_s);
+        break;
+    case StoredBy::OtherPupil: {
+        auto *grid = child<QTableView>(u"DBGrid2"_s);
+        QModelIndex ada;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                if (!grid->isColumnHidden(c) && grid->model()->index(r, c).data().toString().startsWith(u"Ada"_s))
+                    ada = grid->model()->index(r, c);
+            }
+        }
+        ASSERT_TRUE(ada.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(ada).center());
+        break;
+    }
+    case StoredBy::NewPupil:
+        click(u"btNewPupil"_s);
+        break;
+    case StoredBy::Closing:
+        boxes.queue(Answer::No); // not closed without the change
+        click(u"btClose"_s);
+        EXPECT_TRUE(form->isVisible());
+        break;
+    }
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"\"%1\" bij Geboren is geen bestaande datum."_s.arg(typed)))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(child<QLineEdit>(u"dbedBornDate"_s)->text(), typed);
+    EXPECT_EQ(form->tbPupils->State(), lx::db::TDataSetState::Edit);
+    EXPECT_EQ(form->tbPupils->FieldByName(u"FirstName"_s).AsString(), u"Bo"_s);
+    EXPECT_EQ(bornDate(u"Bo"_s), QDate(2016, 5, 1));
+
+    boxes.clear();
+    retype(u"28-2-2016"_s);
+    click(u"TabGroups"_s);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(bornDate(u"Bo"_s), QDate(2016, 2, 28));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, ImpossibleBirthDate,
+    ::testing::Values(ImpossibleDateRow{"thirtyFirstOfFebruaryOnAnotherPage", "31-02-2016", StoredBy::OtherPage},
+                      ImpossibleDateRow{"leapDayOfNoLeapYearForAnotherPupil", "29-2-2015", StoredBy::OtherPupil},
+                      ImpossibleDateRow{"thirteenthMonthBeforeANewPupil", "1-13-2016", StoredBy::NewPupil},
+                      ImpossibleDateRow{"dayNoughtAtClosing", "0-3-2016", StoredBy::Closing},
+                      ImpossibleDateRow{"noDateAtAllOnAnotherPage", "morgen", StoredBy::OtherPage}),
+    lx::test::RowName());
 
 } // namespace
