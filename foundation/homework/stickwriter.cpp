@@ -89,10 +89,9 @@ TStickLevel StickLevel(const lx::db::TTable &settings)
                && lists.FindKey({exercises.FieldByName(u"WordListNo"_s).AsInteger()})
                && StickFiles::HasWords(lists.FieldByName(u"Lines"_s).AsString());
     };
-    if (!exercises.FindKey({folder, current}))
-        return {current, TStickRefusal::None};
     int level = current;
-    if (!canGoOnStick()) {
+    // An exercise taken out of the folder has no words to put on the stick either.
+    if (!exercises.FindKey({folder, current}) || !canGoOnStick()) {
         QSet<int> passedOver;
         exercises.SetRange({folder}, {folder});
         for (exercises.First(); !exercises.Eof(); exercises.Next()) {

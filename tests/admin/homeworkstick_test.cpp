@@ -352,7 +352,7 @@ private:
 // practise. Both writers pass over the first kinds to the next level of his list that can go, as
 // the launcher passes over an unfinished one; with none left, and for a sorting level, they
 // refuse before the drive is chosen, and the stick keeps its word list and record.
-enum class CurrentLevel { Unfinished, MissingList, EmptyList, HeadingsOnly, Sorting };
+enum class CurrentLevel { Unfinished, MissingList, EmptyList, HeadingsOnly, Sorting, Gone };
 
 struct LevelRow
 {
@@ -394,6 +394,8 @@ protected:
             page = 1;
             addList(u"[ei] trein klei [ij] wijn pijl"_s);
             break;
+        case CurrentLevel::Gone:
+            return exercise; // taken out of the folder after it was set as his level
         }
         add(Aliases::Product, u"Exer"_s, {{u"ExerciseNo"_s, exercise}, {u"ExerciseMapNo"_s, p.folder}, {u"Page"_s, 5},
                                          {u"Name"_s, name}, {u"ExercisePageNo"_s, page}, {u"WordListNo"_s, wordList}});
@@ -487,7 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelRow{"teacherRefusesHeadingsOnly", true, CurrentLevel::HeadingsOnly, false},
                       LevelRow{"teacherRefusesSorting", true, CurrentLevel::Sorting, true},
                       LevelRow{"launcherRefusesSorting", false, CurrentLevel::Sorting, true},
-                      LevelRow{"launcherRefusesSortingWithNoLevelAfter", false, CurrentLevel::Sorting, false}),
+                      LevelRow{"launcherRefusesSortingWithNoLevelAfter", false, CurrentLevel::Sorting, false},
+                      LevelRow{"teacherPassesOverGoneExercise", true, CurrentLevel::Gone, true},
+                      LevelRow{"launcherRefusesGoneExercise", false, CurrentLevel::Gone, false}),
     lx::test::RowName());
 
 // A sorting list of a screen the home program can practise goes on the stick as its words: the
