@@ -108,6 +108,13 @@ public:
                                               QStringLiteral("-w"), QStringLiteral("stop")});
     }
 
+    // What the server wrote to its log so far.
+    QString serverLog() const
+    {
+        QFile log(data() + QStringLiteral("/server.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
     lx::db::TServerAccount account() const
     {
         return {QStringLiteral("127.0.0.1"), m_port, QStringLiteral("Admin"), QStringLiteral("lxprivate")};
