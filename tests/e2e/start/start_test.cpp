@@ -91,8 +91,7 @@ StartSeen runProbe(const QStringList &args)
     return readProbe(probe);
 }
 
-// HbaRefused: the server's pg_hba.conf has no line for the computer's address (the server also
-// listens on 127.0.0.2, which initdb's pg_hba.conf leaves out).
+// HbaRefused: the server's pg_hba.conf has no line for the account of dbsrvr.ini from this computer.
 enum class Condition { Outsider, ServerDown, ServerFull, LogOnRefused, HbaRefused };
 
 struct StartRow
@@ -255,9 +254,13 @@ protected:
         cluster() = std::make_unique<lx::test::PrivateCluster>();
         if (!cluster()->available())
             return;
-        cluster()->setServerOptions(u"-c max_connections=%1 -c superuser_reserved_connections=0 "
-                                    u"-c listen_addresses=127.0.0.1,127.0.0.2"_s.arg(Connections));
+        cluster()->setServerOptions(u"-c max_connections=%1 -c superuser_reserved_connections=0"_s.arg(Connections));
         ASSERT_TRUE(cluster()->create()) << cluster()->error().toStdString();
+        ASSERT_TRUE(lx::test::TellServer(cluster()->account(), u"postgres"_s,
+                                         u"CREATE ROLE \"Gast\" LOGIN PASSWORD 'gast'"_s));
+        ASSERT_TRUE(cluster()->setHostRules(u"local all all scram-sha-256\n"
+                                            u"host all Admin,postgres 127.0.0.1/32 scram-sha-256\n"_s))
+            << cluster()->error().toStdString();
         base() = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), cluster()->account()));
         QProcess install;
@@ -314,15 +317,17 @@ protected:
     }
     static QString home() { return base()->path() + u"/home"_s; }
 
-    // The account of dbsrvr.ini the server refuses: a password that was changed, or the right one
-    // from an address its pg_hba.conf has no line for.
+    // The account of dbsrvr.ini the server refuses: a password that was changed, or an account
+    // its pg_hba.conf has no line for.
     static lx::db::TServerAccount refusedAccount(Condition condition)
     {
         lx::db::TServerAccount account = cluster()->account();
-        if (condition == Condition::HbaRefused)
-            account.host = u"127.0.0.2"_s;
-        else
+        if (condition == Condition::HbaRefused) {
+            account.user = u"Gast"_s;
+            account.password = u"gast"_s;
+        } else {
             account.password += u"-oud"_s;
+        }
         return account;
     }
 };

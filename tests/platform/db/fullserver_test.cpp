@@ -134,12 +134,16 @@ protected:
         cluster() = std::make_unique<lx::test::PrivateCluster>();
         if (!cluster()->available())
             return;
-        // initdb's pg_hba.conf has lines for 127.0.0.1 only: a computer at 127.0.0.2 has none.
-        cluster()->setServerOptions(u"-c listen_addresses=127.0.0.1,127.0.0.2"_s);
         ASSERT_TRUE(cluster()->create()) << cluster()->error().toStdString();
         CreateRemoteDatabase(cluster()->account(), u"school"_s);
-        lx::test::AskServer(cluster()->account(), u"school"_s, u"REVOKE CONNECT ON DATABASE school FROM PUBLIC"_s);
-        lx::test::AskServer(cluster()->account(), u"school"_s, u"CREATE ROLE \"Leerling\" LOGIN PASSWORD 'leerling'"_s);
+        for (const QString &sql : {u"REVOKE CONNECT ON DATABASE school FROM PUBLIC"_s,
+                                   u"CREATE ROLE \"Leerling\" LOGIN PASSWORD 'leerling'"_s,
+                                   u"CREATE ROLE \"Gast\" LOGIN PASSWORD 'gast'"_s})
+            ASSERT_TRUE(lx::test::TellServer(cluster()->account(), u"school"_s, sql)) << sql.toStdString();
+        // pg_hba.conf has no line for "Gast" from this computer; "Niemand" has one, but no role.
+        ASSERT_TRUE(cluster()->setHostRules(u"local all all scram-sha-256\n"
+                                            u"host all Admin,postgres,Leerling,Niemand 127.0.0.1/32 scram-sha-256\n"_s))
+            << cluster()->error().toStdString();
     }
     static void TearDownTestSuite() { cluster().reset(); }
 
@@ -188,7 +192,7 @@ TEST_P(RefusedLogOn, IsSaidAtOnceAsARefusalNamingItsCauseAndWhomToAsk)
 INSTANTIATE_TEST_SUITE_P(
     EveryCause, RefusedLogOn,
     ::testing::Values(
-        RefusalRow{"NoLineInPgHba", u"127.0.0.2"_s, u"Admin"_s, u"lxprivate"_s, u"school"_s, u"pg_hba.conf"_s},
+        RefusalRow{"NoLineInPgHba", u"127.0.0.1"_s, u"Gast"_s, u"gast"_s, u"school"_s, u"pg_hba.conf"_s},
         RefusalRow{"WrongPassword", u"127.0.0.1"_s, u"Admin"_s, u"verouderd"_s, u"school"_s, u"dbsrvr.ini"_s},
         RefusalRow{"UnknownUser", u"127.0.0.1"_s, u"Niemand"_s, u"niets"_s, u"school"_s, u"dbsrvr.ini"_s},
         RefusalRow{"NoSuchDatabase", u"127.0.0.1"_s, u"Admin"_s, u"lxprivate"_s, u"bestaat niet"_s,

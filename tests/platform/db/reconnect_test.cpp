@@ -552,8 +552,8 @@ public:
     {
         const std::string port = std::to_string(m_port);
         const std::string rules = "table ip " + m_table + " { chain input { type filter hook input priority -300; "
-                                  "tcp dport " + port + " drop; tcp sport " + port + " drop; } }";
-        m_cut = std::system(("/usr/sbin/nft '" + rules + "'").c_str()) == 0;
+                                  "tcp dport " + port + " drop; tcp sport " + port + " drop; }; }";
+        m_cut = std::system(("echo '" + rules + "' | /usr/sbin/nft -f -").c_str()) == 0;
         return m_cut;
     }
     // Mended after this long whatever the test does meanwhile.
@@ -670,7 +670,7 @@ TEST_F(ServerRestart, ALockWatchAsksAServerThatRefusesTheLogOnOnlyNowAndThen)
     TServerAccount administrator = cluster.account();
     administrator.user = u"postgres"_s;
     administrator.password = u"postgres"_s;
-    AskServer(administrator, u"postgres"_s, u"ALTER ROLE \"Admin\" PASSWORD 'anders'"_s);
+    ASSERT_TRUE(lx::test::TellServer(administrator, u"postgres"_s, u"ALTER ROLE \"Admin\" PASSWORD 'anders'"_s));
     AskServer(administrator, u"postgres"_s, u"SELECT pg_terminate_backend(?)"_s, {rowLockHolder(administrator).toInt()});
     const auto refusals = [&] { return cluster.serverLog().count(u"password authentication failed for user \"Admin\""_s); };
     const qsizetype before = refusals();
@@ -679,7 +679,7 @@ TEST_F(ServerRestart, ALockWatchAsksAServerThatRefusesTheLogOnOnlyNowAndThen)
     EXPECT_GE(asked, 1) << "the lock watch did not try the server";
     EXPECT_LE(asked, 2) << "the lock watch asked a server that refuses it " << asked << " times in 8 s";
 
-    AskServer(administrator, u"postgres"_s, u"ALTER ROLE \"Admin\" PASSWORD 'lxprivate'"_s);
+    ASSERT_TRUE(lx::test::TellServer(administrator, u"postgres"_s, u"ALTER ROLE \"Admin\" PASSWORD 'lxprivate'"_s));
     bool back = false;
     for (int waited = 0; waited < 25000 && !back; waited += 200) {
         idle(200);
