@@ -8,7 +8,8 @@
 // are this program with --child; they write one line per turn and per box to their own file.
 // Each child starts its launcher as lxpupil does, through the programs' start guard: a pupil
 // whom the server does not let in answers "Opnieuw proberen?" with "Ja" while his time lasts,
-// and one who never got in is counted apart from the children that failed.
+// and one who never got in is counted apart from the children that failed. Ends with 1 when the
+// class did not play: a pupil who got in (or whose child failed) played no turn, or a child failed.
 
 #include "bench/benchargs.h"
 #include "tests/e2e/turn/exercisedriver.h"
@@ -266,6 +267,18 @@ void startChild(Children &children, const QString &dir, const QString &product, 
                 int maxTurns, const QStringList &words)
 {
     auto process = std::make_unique<QProcess>();
+    // Each pupil sits at a computer of his own: a runtime folder of his own, or the launchers'
+    // one-copy check on a shared one would turn every launcher after the first away. Sound
+    // still goes to the one sound server.
+    const QString runtime = dir + u"/run-%1"_s.arg(pupil);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString sharedRuntime = env.value(u"XDG_RUNTIME_DIR"_s);
+    if (!env.contains(u"PULSE_SERVER"_s) && !sharedRuntime.isEmpty())
+        env.insert(u"PULSE_SERVER"_s, u"unix:"_s + sharedRuntime + u"/pulse/native"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    process->setProcessEnvironment(env);
     const QString out = dir + u"/child-%1.out"_s.arg(pupil);
     process->setStandardOutputFile(out);
     process->setStandardErrorFile(dir + u"/child-%1.err"_s.arg(pupil));
@@ -454,13 +467,17 @@ int main(int argc, char **argv)
     // A child that ended by itself but not well: crashed, or its driver's watchdog ended it. A
     // pupil the server never let in ended as lxpupil does after "Nee": not a failure.
     int failed = 0;
+    std::vector<int> neverPlayed; // pupils who got in or failed, and played no turn
     for (size_t i = 0; i < klas.processes.size(); ++i) {
         const QProcess &p = *klas.processes[i];
         readChild(klas.outputs[i], klas.pupils[i], outcomes);
+        const Outcome &out = outcomes[klas.pupils[i]];
         const bool neverIn = p.exitStatus() == QProcess::NormalExit && p.exitCode() == kNeverGotIn
-                             && !outcomes[klas.pupils[i]].neverIn.isEmpty();
+                             && !out.neverIn.isEmpty();
         if (!klas.killed[i] && !neverIn && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0))
             ++failed;
+        if (!neverIn && out.turns == 0)
+            neverPlayed.push_back(klas.pupils[i]);
     }
 
     // The rows on the server, per pupil.
@@ -530,6 +547,19 @@ int main(int argc, char **argv)
     std::printf("turn start (click on Oefenen. to exercise shown), %zu turns: 50th %.1f ms, 95th %.1f ms; "
                 "alone median %.1f ms; 95th / alone median %.2f\n",
                 starts.size(), p50, p95, aloneMedian, aloneMedian > 0 ? p95 / aloneMedian : 0.0);
+    // A class that did not play measured nothing: said, with the children's output kept.
+    if (failed > 0 || !neverPlayed.empty() || turns == 0) {
+        root.setAutoRemove(false);
+        QStringList who;
+        for (int pupil : neverPlayed)
+            who << QString::number(pupil);
+        std::fprintf(stderr,
+                     "FAILED: the class did not play: %d turns, %zu pupils never played a turn%s%s, %d children "
+                     "ended with an error; their output (child-<pupil>.out, .err) is in %s\n",
+                     turns, neverPlayed.size(), neverPlayed.empty() ? "" : ": ",
+                     qPrintable(who.join(u", "_s)), failed, qPrintable(root.path()));
+        return 1;
+    }
     if (!root.autoRemove())
         std::printf("children's output kept in %s\n", qPrintable(root.path()));
     return 0;

@@ -18,7 +18,7 @@ bool SchoolServerAnswers(const QString &mainDir)
     const TServerSettings server = ReadServerSettings(mainDir);
     if (!server.remote)
         return true;
-    return lx::db::ServerTakesLogOn(server.account, RemoteDatabaseName(mainDir, RemoteNames::Central));
+    return lx::db::ServerAnswersLogOn(server.account, RemoteDatabaseName(mainDir, RemoteNames::Central));
 }
 
 bool WaitForSchoolServer(QWidget *parent)

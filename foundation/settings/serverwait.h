@@ -14,8 +14,8 @@ class QPushButton;
 // at once would only bring the same question back while the server is still away.
 namespace ServerWait {
 
-// Whether the server of the school (dbsrvr.ini beside mainDir) takes a log-on now. Always true
-// for a school that keeps its tables in folders.
+// Whether the server of the school (dbsrvr.ini beside mainDir) answers a log-on now, taking or
+// refusing it. Always true for a school that keeps its tables in folders.
 bool SchoolServerAnswers(const QString &mainDir);
 
 // Shows the wait window until the server of the school answers, "Stoppen" is clicked or the

@@ -24,6 +24,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <libpq-fe.h>
 
@@ -91,6 +93,35 @@ QString serverApplicationName()
     return u"%1-%2"_s.arg(program.isEmpty() ? u"lexvane"_s : program).arg(QCoreApplication::applicationPid());
 }
 
+// A server that vanishes without a word (a power cut, a pulled cable) is noticed by both ends
+// within about 12 s: TCP probes an idle connection and gives up on data the other end does not
+// acknowledge, and the server is asked to do the same for its side, so that the locks of a
+// client that vanished go. Nothing reaches the server as a statement.
+const std::vector<std::pair<QByteArray, QByteArray>> &deadConnectionParams()
+{
+    static const std::vector<std::pair<QByteArray, QByteArray>> params{
+        {"keepalives", "1"},
+        {"keepalives_idle", "5"},
+        {"keepalives_interval", "2"},
+        {"keepalives_count", "3"},
+        {"tcp_user_timeout", "12000"},
+        {"options", "-c tcp_keepalives_idle=5 -c tcp_keepalives_interval=2 -c tcp_keepalives_count=3 "
+                    "-c tcp_user_timeout=12000"},
+    };
+    return params;
+}
+
+// The same for the driver's connect options (values with spaces quoted as libpq reads them).
+QString deadConnectionOptions()
+{
+    QStringList options;
+    for (const auto &[key, value] : deadConnectionParams()) {
+        const QString text = QString::fromLatin1(value);
+        options << QString::fromLatin1(key) + u'=' + (text.contains(u' ') ? u'\'' + text + u'\'' : text);
+    }
+    return options.join(u';');
+}
+
 QSqlDatabase openServerConnection(const QString &connectionName, const TServerAccount &account,
                                   const QString &database, int timeoutSeconds = 5)
 {
@@ -101,7 +132,8 @@ QSqlDatabase openServerConnection(const QString &connectionName, const TServerAc
     db.setPassword(account.password);
     db.setDatabaseName(database);
     // The program and process show in the server's list of connections, for its administrator.
-    db.setConnectOptions(u"connect_timeout=%1;application_name=%2"_s.arg(timeoutSeconds).arg(serverApplicationName()));
+    db.setConnectOptions(u"connect_timeout=%1;application_name=%2;%3"_s.arg(timeoutSeconds)
+                             .arg(serverApplicationName(), deadConnectionOptions()));
     db.open();
     return db;
 }
@@ -119,6 +151,28 @@ bool socketStands(const QSqlDatabase &db)
     return conn && PQconsumeInput(conn) == 1 && PQstatus(conn) == CONNECTION_OK;
 }
 
+// Why the server refused a log-on, from its words (the driver gives no error code for a failed
+// log-on; a verbose one carries the code in its text). Waiting changes none of these.
+enum class Refusal { None, Rules, Account, NoDatabase, NoRight };
+
+Refusal logOnRefusal(const QString &text)
+{
+    // A full server answers too, but room comes back.
+    if (text.contains(u"53300:"_s) || text.contains(u"too many"_s) || text.contains(u"remaining connection slots"_s))
+        return Refusal::None;
+    // "no pg_hba.conf entry for host …", "pg_hba.conf rejects connection for host …"
+    if (text.contains(u"pg_hba.conf"_s))
+        return Refusal::Rules;
+    if (text.contains(u"3D000:"_s) || (text.contains(u"database \""_s) && text.contains(u"does not exist"_s)))
+        return Refusal::NoDatabase;
+    if (text.contains(u"permission denied for database"_s) || text.contains(u"CONNECT privilege"_s))
+        return Refusal::NoRight;
+    if (text.contains(u"28000:"_s) || text.contains(u"28P01:"_s) || text.contains(u"authentication"_s)
+        || text.contains(u"password"_s) || text.contains(u"role \""_s))
+        return Refusal::Account;
+    return Refusal::None;
+}
+
 // Whether the server answers a log-on, found out without waiting: libpq's connection attempt
 // takes a step each time its socket is ready, in the event loop. Only a host name is looked up
 // at once, as the driver does. Giving up is destroying it; the answer is told to the receiver
@@ -134,10 +188,19 @@ public:
         const QByteArray host = account.host.toUtf8(), port = QByteArray::number(account.port),
                          user = account.user.toUtf8(), password = account.password.toUtf8(), name = database.toUtf8(),
                          program = serverApplicationName().toUtf8();
-        const char *keys[] = {"host", "port", "user", "password", "dbname", "application_name", nullptr};
-        const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
-                                name.constData(), program.constData(), nullptr};
-        m_conn = PQconnectStartParams(keys, values, 0);
+        std::vector<const char *> keys{"host", "port", "user", "password", "dbname", "application_name"};
+        std::vector<const char *> values{host.constData(),     port.constData(), user.constData(),
+                                         password.constData(), name.constData(), program.constData()};
+        for (const auto &[key, value] : deadConnectionParams()) {
+            keys.push_back(key.constData());
+            values.push_back(value.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
+        // The error code of a refusal in the text, whatever language the server speaks.
+        if (m_conn)
+            PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE);
         m_started.start();
         step(PGRES_POLLING_WRITING);
     }
@@ -153,6 +216,8 @@ public:
     // Still waiting for the server's next word, for this long.
     bool waiting() const { return m_notifier != nullptr; }
     qint64 age() const { return m_started.elapsed(); }
+    // The server answered and refused the log-on (pg_hba.conf, the account, the database).
+    bool refused() const { return m_refused; }
 
 private:
     void step(PostgresPollingStatusType status)
@@ -162,8 +227,10 @@ private:
             m_notifier->setEnabled(false);
             m_notifier.release()->deleteLater();
         }
-        if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD || status == PGRES_POLLING_FAILED || PQsocket(m_conn) < 0)
-            return; // refused: the next round tries again
+        if (!m_conn || PQstatus(m_conn) == CONNECTION_BAD || status == PGRES_POLLING_FAILED || PQsocket(m_conn) < 0) {
+            m_refused = m_conn && logOnRefusal(QString::fromUtf8(PQerrorMessage(m_conn))) != Refusal::None;
+            return; // not taken: the next round tries again
+        }
         if (status == PGRES_POLLING_OK) {
             QTimer::singleShot(0, m_receiver, m_answered);
             return;
@@ -177,6 +244,7 @@ private:
     QObject *m_receiver;
     std::function<void()> m_answered;
     PGconn *m_conn = nullptr;
+    bool m_refused = false;
     QElapsedTimer m_started;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
@@ -215,19 +283,48 @@ EDBEngineError serverBusyError(const TServerAccount &account, const QString &dat
     return error;
 }
 
-// A wrong user or password: the server answers, so waiting for it would never end.
-EDBEngineError logOnRefusedError(const TServerAccount &account, const QString &database)
+// The server answers and refuses: said at once, with what is wrong and whom to ask.
+EDBEngineError logOnRefusedError(const TServerAccount &account, const QString &database, Refusal refusal)
 {
-    const QString whom = MessagesAudience() == Audience::Pupils
-                             ? u"Zeg het tegen je juf of meester: de systeembeheerder van de school moet "
-                               u"\"Server User\" en \"Server Password\" in dbsrvr.ini nakijken."_s
-                             : u"Vraag de systeembeheerder van de school om \"Server User\" en \"Server Password\" "
-                               u"in dbsrvr.ini na te kijken."_s;
+    const bool pupils = MessagesAudience() == Audience::Pupils;
+    QString why;
+    QString whom;
+    switch (refusal) {
+    case Refusal::Rules:
+        why = u"pg_hba.conf op de server laat gebruiker %1 van deze computer niet toe tot database %2."_s.arg(
+            account.user, database);
+        whom = pupils ? u"Zeg het tegen je juf of meester: de systeembeheerder van de school moet deze computer "
+                        u"toelaten in pg_hba.conf op de server."_s
+                      : u"Vraag de systeembeheerder van de school om deze computer toe te laten in pg_hba.conf op de "
+                        u"server."_s;
+        break;
+    case Refusal::NoDatabase:
+        why = u"de database %1 bestaat daar niet."_s.arg(database);
+        whom = pupils ? u"Zeg het tegen je juf of meester: de systeembeheerder van de school moet de database maken "
+                        u"(lxinstall --remote)."_s
+                      : u"Vraag de systeembeheerder van de school om de database te maken (lxinstall --remote) of de "
+                        u"naam in database.ini na te kijken."_s;
+        break;
+    case Refusal::NoRight:
+        why = u"gebruiker %1 uit dbsrvr.ini mag database %2 niet gebruiken."_s.arg(account.user, database);
+        whom = pupils ? u"Zeg het tegen je juf of meester: de systeembeheerder van de school moet gebruiker %1 "
+                        u"toegang tot de database geven."_s.arg(account.user)
+                      : u"Vraag de systeembeheerder van de school om gebruiker %1 toegang (CONNECT) tot de database "
+                        u"te geven."_s.arg(account.user);
+        break;
+    case Refusal::Account:
+    case Refusal::None:
+        why = u"de gebruiker %1 uit dbsrvr.ini of het wachtwoord klopt niet."_s.arg(account.user);
+        whom = pupils ? u"Zeg het tegen je juf of meester: de systeembeheerder van de school moet "
+                        u"\"Server User\" en \"Server Password\" in dbsrvr.ini nakijken."_s
+                      : u"Vraag de systeembeheerder van de school om \"Server User\" en \"Server Password\" "
+                        u"in dbsrvr.ini na te kijken."_s;
+        break;
+    }
     return EDBEngineError(ErrorCodes::LogOnRefused,
-                          u"De server van de school (%1:%2) weigert de aanmelding van gebruiker %3 uit dbsrvr.ini: "
-                          u"de gebruiker of het wachtwoord klopt niet. %4"_s.arg(account.host)
+                          u"De server van de school (%1:%2) weigert de aanmelding: %3 %4"_s.arg(account.host)
                               .arg(account.port)
-                              .arg(account.user, whom),
+                              .arg(why, whom),
                           database);
 }
 
@@ -235,15 +332,9 @@ EDBEngineError serverError(const TServerAccount &account, const QString &databas
 {
     if (serverBusy(error))
         return serverBusyError(account, database);
-    const QString text = error.text();
-    if (text.contains(u"does not exist"_s) && text.contains(u"database"_s))
-        return EDBEngineError(ErrorCodes::TableMissing,
-                              u"De database %1 bestaat niet op de databaseserver %2:%3."_s
-                                  .arg(database, account.host)
-                                  .arg(account.port),
-                              database);
-    if (text.contains(u"authentication"_s) || text.contains(u"password"_s) || text.contains(u"role"_s))
-        return logOnRefusedError(account, database);
+    const Refusal refusal = logOnRefusal(error.text());
+    if (refusal != Refusal::None)
+        return logOnRefusedError(account, database, refusal);
     // The driver's own words mean nothing to a pupil or teacher.
     return EDBEngineError(ErrorCodes::ServerUnreachable,
                           u"De server van de school (%1:%2) is niet bereikbaar. Probeer het later opnieuw of "
@@ -1096,11 +1187,18 @@ private:
         probeServer();
     }
 
-    // A log-on under way is given the time the driver gives one; a refused one is tried again.
+    // A log-on under way is given the time the driver gives one; one not taken is tried again,
+    // a refused one less often: the server answered, and asking every second would fill its log
+    // until its administrator mends what refuses it.
     void probeServer()
     {
         if (m_probe && m_probe->waiting() && m_probe->age() < ProbeMs)
             return;
+        if (m_probe && m_probe->refused() && m_watch->interval() < LongestWatchMs) {
+            m_probe.reset();
+            m_watch->setInterval(LongestWatchMs);
+            return;
+        }
         m_probe = std::make_unique<LogOnProbe>(m_account, m_database, m_watch.get(), [this] { putLocksBack(); });
     }
 
@@ -1113,8 +1211,9 @@ private:
             sharedDb();
             m_watch->setInterval(WatchMs);
         } catch (const EDBEngineError &e) {
-            // The server is not ready yet (tried again next round), or a table is in use.
-            if (e.ErrorCode() == ErrorCodes::TableInUse)
+            // The server is not ready yet (tried again next round), a table is in use, or the
+            // server refuses the log-on.
+            if (e.ErrorCode() == ErrorCodes::TableInUse || e.ErrorCode() == ErrorCodes::LogOnRefused)
                 m_watch->setInterval(std::min(m_watch->interval() * 2, LongestWatchMs));
         }
     }
@@ -1180,18 +1279,18 @@ void CreateRemoteDatabase(const TServerAccount &account, const QString &database
         throw *failure;
 }
 
-bool ServerTakesLogOn(const TServerAccount &account, const QString &database)
+bool ServerAnswersLogOn(const TServerAccount &account, const QString &database)
 {
     const QString name = uniqueConnectionName(u"lxpg-probe"_s);
-    bool open = false;
+    bool answered = false;
     {
         // The shortest time the driver allows: a wait window that polls stays responsive.
         QSqlDatabase db = openServerConnection(name, account, database, 2);
-        open = db.isOpen();
+        answered = db.isOpen() || (!serverBusy(db.lastError()) && logOnRefusal(db.lastError().text()) != Refusal::None);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return open;
+    return answered;
 }
 
 } // namespace lx::db

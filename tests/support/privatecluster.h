@@ -108,6 +108,25 @@ public:
                                               QStringLiteral("-w"), QStringLiteral("stop")});
     }
 
+    // Replaces the server's pg_hba.conf by these lines and has the server read it again.
+    bool setHostRules(const QString &rules)
+    {
+        QFile hba(data() + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) || hba.write(rules.toUtf8()) < 0) {
+            m_error = QStringLiteral("pg_hba.conf: ") + hba.errorString();
+            return false;
+        }
+        hba.close();
+        return run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("reload")});
+    }
+
+    // What the server wrote to its log so far.
+    QString serverLog() const
+    {
+        QFile log(data() + QStringLiteral("/server.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
     lx::db::TServerAccount account() const
     {
         return {QStringLiteral("127.0.0.1"), m_port, QStringLiteral("Admin"), QStringLiteral("lxprivate")};

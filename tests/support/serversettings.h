@@ -51,6 +51,23 @@ inline QSqlDatabase AddServerConnection(const QString &name, const lx::db::TServ
     return db;
 }
 
+// A statement the server cannot prepare (roles, rights), on a connection of its own; whether it ran.
+inline bool TellServer(const lx::db::TServerAccount &account, const QString &database, const QString &sql)
+{
+    using namespace Qt::StringLiterals;
+    bool done = false;
+    {
+        QSqlDatabase db = AddServerConnection(u"lxtest-tell"_s, account, database);
+        if (db.open()) {
+            QSqlQuery q(db);
+            done = q.exec(sql);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"lxtest-tell"_s);
+    return done;
+}
+
 // The first column of a query on a connection of its own, opened for it and closed again: what
 // another process sees.
 inline QStringList AskServer(const lx::db::TServerAccount &account, const QString &database, const QString &sql,

@@ -91,7 +91,8 @@ StartSeen runProbe(const QStringList &args)
     return readProbe(probe);
 }
 
-enum class Condition { Outsider, ServerDown, ServerFull, LogOnRefused };
+// HbaRefused: the server's pg_hba.conf has no line for the account of dbsrvr.ini from this computer.
+enum class Condition { Outsider, ServerDown, ServerFull, LogOnRefused, HbaRefused };
 
 struct StartRow
 {
@@ -134,15 +135,18 @@ void expectToldAndEnded(const StartRow &row, const StartSeen &seen)
     EXPECT_EQ(seen.window, row.window) << seen.output.toStdString();
     EXPECT_EQ(seen.ended, !row.window) << seen.output.toStdString();
     // A pupil is sent to his teacher; the teacher's and the administrator's programs never are.
-    if (row.program != u"lxpupil"_s)
+    if (row.program != u"lxpupil"_s) {
         EXPECT_FALSE(all.contains(u"juf of meester"_s)) << all.toStdString();
-    else if (row.condition == Condition::ServerFull || row.condition == Condition::LogOnRefused)
+    } else if (row.condition == Condition::ServerFull || row.condition == Condition::LogOnRefused
+               || row.condition == Condition::HbaRefused) {
         EXPECT_TRUE(all.contains(u"juf of meester"_s)) << all.toStdString();
-    if (row.condition == Condition::LogOnRefused) {
+    }
+    if (row.condition == Condition::LogOnRefused || row.condition == Condition::HbaRefused) {
         EXPECT_FALSE(seen.waited) << seen.output.toStdString();
         EXPECT_EQ(seen.errors.size(), 1) << all.toStdString();
-        EXPECT_TRUE(all.contains(u"dbsrvr.ini"_s) && all.contains(u"systeembeheerder van de school"_s))
-            << all.toStdString();
+        const QString cause = row.condition == Condition::HbaRefused ? u"pg_hba.conf"_s : u"dbsrvr.ini"_s;
+        EXPECT_TRUE(all.contains(cause) && all.contains(u"systeembeheerder van de school"_s)) << all.toStdString();
+        EXPECT_FALSE(all.contains(u"niet bereikbaar"_s)) << all.toStdString();
     }
 }
 
@@ -252,6 +256,11 @@ protected:
             return;
         cluster()->setServerOptions(u"-c max_connections=%1 -c superuser_reserved_connections=0"_s.arg(Connections));
         ASSERT_TRUE(cluster()->create()) << cluster()->error().toStdString();
+        ASSERT_TRUE(lx::test::TellServer(cluster()->account(), u"postgres"_s,
+                                         u"CREATE ROLE \"Gast\" LOGIN PASSWORD 'gast'"_s));
+        ASSERT_TRUE(cluster()->setHostRules(u"local all all scram-sha-256\n"
+                                            u"host all Admin,postgres 127.0.0.1/32 scram-sha-256\n"_s))
+            << cluster()->error().toStdString();
         base() = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), cluster()->account()));
         QProcess install;
@@ -307,6 +316,20 @@ protected:
         return server;
     }
     static QString home() { return base()->path() + u"/home"_s; }
+
+    // The account of dbsrvr.ini the server refuses: a password that was changed, or an account
+    // its pg_hba.conf has no line for.
+    static lx::db::TServerAccount refusedAccount(Condition condition)
+    {
+        lx::db::TServerAccount account = cluster()->account();
+        if (condition == Condition::HbaRefused) {
+            account.user = u"Gast"_s;
+            account.password = u"gast"_s;
+        } else {
+            account.password += u"-oud"_s;
+        }
+        return account;
+    }
 };
 
 TEST_P(ServerStart, SaysWhatKeepsTheServerAndEndsWhenNotTriedAgain)
@@ -314,14 +337,14 @@ TEST_P(ServerStart, SaysWhatKeepsTheServerAndEndsWhenNotTriedAgain)
     const StartRow &row = GetParam();
     const QStringList args = probeArguments({}, row.program, base()->path() + u'/' + row.folder, home(), {u"nee"_s});
     StartSeen seen;
+    if (row.condition == Condition::LogOnRefused || row.condition == Condition::HbaRefused) {
+        ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), refusedAccount(row.condition)));
+    }
     if (row.condition == Condition::ServerDown) {
         ASSERT_TRUE(cluster()->stop()) << cluster()->error().toStdString();
         seen = runProbe(args);
         ASSERT_TRUE(cluster()->start()) << cluster()->error().toStdString();
-    } else if (row.condition == Condition::LogOnRefused) {
-        lx::db::TServerAccount wrong = cluster()->account();
-        wrong.password += u"-oud"_s;
-        ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), wrong));
+    } else if (row.condition == Condition::LogOnRefused || row.condition == Condition::HbaRefused) {
         seen = runProbe(args);
         ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), cluster()->account()));
     } else {
@@ -354,8 +377,11 @@ std::vector<StartRow> serverRows(const std::vector<Condition> &conditions, bool 
     std::vector<StartRow> rows;
     for (const Program &p : programs) {
         for (const Condition condition : conditions) {
-            const bool refused = condition == Condition::LogOnRefused;
-            const char *state = refused ? "LogOnRefused" : condition == Condition::ServerFull ? "ServerFull" : "ServerDown";
+            const bool refused = condition == Condition::LogOnRefused || condition == Condition::HbaRefused;
+            const char *state = condition == Condition::HbaRefused     ? "HbaRefused"
+                                : condition == Condition::LogOnRefused ? "LogOnRefused"
+                                : condition == Condition::ServerFull   ? "ServerFull"
+                                                                       : "ServerDown";
             rows.push_back({std::string(p.name) + state, p.program, p.folder, condition,
                             refused ? Refused : condition == Condition::ServerFull ? Full : Away, !refused, window});
         }
@@ -367,8 +393,42 @@ std::vector<StartRow> serverRows(const std::vector<Condition> &conditions, bool 
 // at once; no window after "nee".
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, ServerStart,
-    ::testing::ValuesIn(serverRows({Condition::ServerDown, Condition::ServerFull, Condition::LogOnRefused}, false)),
+    ::testing::ValuesIn(serverRows({Condition::ServerDown, Condition::ServerFull, Condition::LogOnRefused,
+                                    Condition::HbaRefused},
+                                   false)),
     rowName);
+
+// The assistant run by a scheduled task ("lxassistent stil") says a refused log-on as a refusal
+// on its error output, naming what refuses it, and ends at once with 1.
+class SilentAssistantStart : public ServerStart
+{
+};
+
+TEST_F(SilentAssistantStart, SaysARefusedLogOnAsARefusalAndEnds)
+{
+    for (const Condition condition : {Condition::HbaRefused, Condition::LogOnRefused}) {
+        ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), refusedAccount(condition)));
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, home());
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(base()->path() + u"/lxnet3"_s);
+        run.start(base()->path() + u"/lxnet3/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+        const bool ended = run.waitForFinished(60000);
+        if (!ended) {
+            run.kill();
+            run.waitForFinished(5000);
+        }
+        ASSERT_TRUE(lx::test::WriteServerSettings(base()->path(), cluster()->account()));
+        ASSERT_TRUE(ended) << "the silent run did not end";
+        const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 1) << errors.toStdString();
+        const QString cause = condition == Condition::HbaRefused ? u"pg_hba.conf"_s : u"dbsrvr.ini"_s;
+        EXPECT_TRUE(errors.contains(Refused) && errors.contains(cause)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(Away)) << errors.toStdString();
+    }
+}
 
 // "Ja" to the question waits for the server, visibly, instead of asking again at once; once the
 // server is back (started again, or with room again) the program opens with its work on.

@@ -23,8 +23,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -511,6 +514,178 @@ TEST_F(ServerRestart, KeepingWatchOverAHeldLockSendsNothingWhileTheConnectionSta
     EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
     EXPECT_TRUE(tableLocksOnServer(cluster.account()).contains(u"ExclusiveLock"_s))
         << "the exclusive open did not come back";
+    EXPECT_NO_THROW(items->Post());
+}
+
+// The network between the program and its server goes without a word to either end, as with a
+// pulled cable or a server whose power went: every packet to or from the server's port is dropped,
+// no FIN and no RST. The cut is mended when the object goes, or by a timer of its own so that a
+// program that would wait for ever ends the test instead of hanging it. Needs root and nft.
+class SilentCut
+{
+public:
+    explicit SilentCut(int port)
+        : m_port(port)
+        , m_table("lxcut" + std::to_string(port))
+    {
+    }
+    ~SilentCut()
+    {
+        mend();
+        if (m_timer.joinable())
+            m_timer.join();
+    }
+    SilentCut(const SilentCut &) = delete;
+    SilentCut &operator=(const SilentCut &) = delete;
+
+    // Why the cut cannot be made here; empty when it can.
+    static std::string unavailable()
+    {
+        if (::geteuid() != 0)
+            return "cutting the network silently needs root";
+        if (::access("/usr/sbin/nft", X_OK) != 0)
+            return "cutting the network silently needs nft (package nftables)";
+        return {};
+    }
+
+    bool cut()
+    {
+        const std::string port = std::to_string(m_port);
+        const std::string rules = "table ip " + m_table + " { chain input { type filter hook input priority -300; "
+                                  "tcp dport " + port + " drop; tcp sport " + port + " drop; }; }";
+        m_cut = std::system(("echo '" + rules + "' | /usr/sbin/nft -f -").c_str()) == 0;
+        return m_cut;
+    }
+    // Mended after this long whatever the test does meanwhile.
+    void mendAfter(int ms)
+    {
+        m_timer = std::thread([this, ms] {
+            for (int waited = 0; waited < ms && m_cut; waited += 50)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            mend();
+        });
+    }
+    void mend()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_cut.exchange(false))
+            std::system(("/usr/sbin/nft delete table ip " + m_table).c_str());
+    }
+
+private:
+    int m_port;
+    std::string m_table;
+    std::atomic<bool> m_cut{false};
+    std::mutex m_mutex;
+    std::thread m_timer;
+};
+
+// The backend on the server that holds the row lock of the edit.
+QString rowLockHolder(const TServerAccount &account)
+{
+    return AskServer(account, u"school"_s,
+                     u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND objid <> 0 "
+                     u"AND granted"_s)
+        .value(0);
+}
+
+// The server vanishes while the row is in edit: the store ends with the message that the server
+// is away, within seconds rather than after the system's quarter of an hour, and once the network
+// is back the edit is stored.
+TEST_F(ServerRestart, AStoreOverAConnectionThatWentSilentSaysTheServerIsAwayInsteadOfWaiting)
+{
+    if (const std::string why = SilentCut::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+
+    SilentCut cut(cluster.account().port);
+    ASSERT_TRUE(cut.cut());
+    cut.mendAfter(45000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString said = failure([&] { items->Post(); });
+    const qint64 took = clock.elapsed();
+    cut.mend();
+    EXPECT_TRUE(said.startsWith(u"De server van de school (127.0.0.1:"_s) && said.contains(u"niet bereikbaar"_s))
+        << "after " << took << " ms: " << said.toStdString();
+    EXPECT_LT(took, 30000) << "the store waited for a server that had gone";
+
+    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    EXPECT_NO_THROW(items->Post());
+    EXPECT_EQ(AskServer(cluster.account(), u"school"_s, u"SELECT \"Code\" FROM \"items\" WHERE \"Id\" = 1"_s).value(0),
+              u"nieuw"_s);
+}
+
+// The connection that holds the edit's row lock goes silently while the teacher thinks: the
+// lock watch notices it without a statement, the server lets go of what the vanished connection
+// held, and the lock is taken again on a new connection once the server can be reached.
+TEST_F(ServerRestart, AnEditLockOnAConnectionThatWentSilentIsTakenAgainOnceTheServerIsReachable)
+{
+    if (const std::string why = SilentCut::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+    const QString before = rowLockHolder(cluster.account());
+    ASSERT_FALSE(before.isEmpty());
+
+    {
+        SilentCut cut(cluster.account().port);
+        ASSERT_TRUE(cut.cut());
+        idle(17000);
+    }
+    QString holder;
+    for (int waited = 0; waited < 15000; waited += 100) {
+        holder = rowLockHolder(cluster.account());
+        if (!holder.isEmpty() && holder != before)
+            break;
+        idle(100);
+    }
+    EXPECT_FALSE(holder.isEmpty() || holder == before)
+        << "the row lock is still held by the connection that went (" << before.toStdString() << ")";
+    EXPECT_TRUE(AskServer(cluster.account(), u"postgres"_s, u"SELECT 1 FROM pg_stat_activity WHERE pid = ?"_s,
+                          {before.toInt()})
+                    .isEmpty())
+        << "the server still keeps the connection that went";
+    EXPECT_EQ(rowLocksOnServer(cluster.account()), held);
+    EXPECT_NO_THROW(items->Post());
+}
+
+// The server is back but refuses the program's log-on (its password was changed meanwhile, or
+// pg_hba.conf): the lock watch no longer asks every second, which would only fill the server's
+// log, and takes the lock again once the log-on is taken again.
+TEST_F(ServerRestart, ALockWatchAsksAServerThatRefusesTheLogOnOnlyNowAndThen)
+{
+    ASSERT_TRUE(items->FindKey({1}));
+    items->Edit();
+    items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
+    const QStringList held = rowLocksOnServer(cluster.account());
+    ASSERT_EQ(held.size(), 1);
+    TServerAccount administrator = cluster.account();
+    administrator.user = u"postgres"_s;
+    administrator.password = u"postgres"_s;
+    ASSERT_TRUE(lx::test::TellServer(administrator, u"postgres"_s, u"ALTER ROLE \"Admin\" PASSWORD 'anders'"_s));
+    AskServer(administrator, u"postgres"_s, u"SELECT pg_terminate_backend(?)"_s, {rowLockHolder(administrator).toInt()});
+    const auto refusals = [&] { return cluster.serverLog().count(u"password authentication failed for user \"Admin\""_s); };
+    const qsizetype before = refusals();
+    idle(8000);
+    const qsizetype asked = refusals() - before;
+    EXPECT_GE(asked, 1) << "the lock watch did not try the server";
+    EXPECT_LE(asked, 2) << "the lock watch asked a server that refuses it " << asked << " times in 8 s";
+
+    ASSERT_TRUE(lx::test::TellServer(administrator, u"postgres"_s, u"ALTER ROLE \"Admin\" PASSWORD 'lxprivate'"_s));
+    bool back = false;
+    for (int waited = 0; waited < 25000 && !back; waited += 200) {
+        idle(200);
+        back = rowLocksOnServer(cluster.account()) == held;
+    }
+    EXPECT_TRUE(back) << "the edit's row lock did not come back once the log-on was taken";
     EXPECT_NO_THROW(items->Post());
 }
 
