@@ -75,7 +75,6 @@ TPupilsWithSettings::TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TT
     // Before the filter's own handlers: the pupils read again are looked up again.
     const auto readAgain = [this] { m_away = false; };
     connect(pupils, &QAbstractItemModel::modelAboutToBeReset, this, readAgain);
-    connect(pupils, &QAbstractItemModel::rowsAboutToBeInserted, this, readAgain);
     connect(pupils, &QAbstractItemModel::dataChanged, this, readAgain);
     setSourceModel(pupils);
 }

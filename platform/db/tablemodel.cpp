@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace lx::db {
 namespace {
 constexpr int WindowRows = 100;
-// While the server is away a grid tries again this often, outside any paint.
+// While the server is away a grid tries again, outside any paint, first after two seconds and
+// less often the longer it lasts: a server that does not answer at all holds each try up.
 constexpr int ReadAgainMs = 2000;
+constexpr int ReadAgainMaxMs = 32000;
 
 std::function<void(const QString &)> &failureReport()
 {
@@ -73,6 +77,7 @@ void TTableModel::reload()
     }
     m_away = false;
     m_retry.stop();
+    m_retry.setInterval(ReadAgainMs);
     endResetModel();
 }
 
@@ -127,23 +132,19 @@ void TTableModel::readAgain()
     m_away = false;
     if (!m_table || !m_table->Active())
         return;
+    m_retry.setInterval(std::min(m_retry.interval() * 2, ReadAgainMaxMs));
     int count = -1;
     if (!readForView([&] { count = m_table->RecordCount(); }))
         return;
-    const int shown = shownCount();
+    m_retry.setInterval(ReadAgainMs);
+    if (count != shownCount()) {
+        // Rows came or went meanwhile: shown anew, as after any change of the table.
+        reload();
+        return;
+    }
+    m_rowCount = m_heldCount = count;
     m_windowStale = true;
     m_editedRow = -2;
-    if (count > shown) {
-        beginInsertRows({}, shown, count - 1);
-        m_rowCount = m_heldCount = count;
-        endInsertRows();
-    } else if (count < shown) {
-        beginRemoveRows({}, count, shown - 1);
-        m_rowCount = m_heldCount = count;
-        endRemoveRows();
-    } else {
-        m_rowCount = m_heldCount = count;
-    }
     if (count > 0 && !m_columns.empty())
         emit dataChanged(index(0, 0), index(count - 1, int(m_columns.size()) - 1));
 }

@@ -13,7 +13,7 @@ namespace lx::db {
 
 // A Qt item model over a cursor, for grids and edits: one row per row of the cursor (within its
 // range, filter and link), one column per visible field. It keeps no copy of the table: it reads
-// a window of rows around what the view shows and drops it when the table changes. Editing a
+// a window of rows around what the view shows and reads it again when the table changes. Editing a
 // cell edits and posts the cursor's row; errors of the post reach the caller of setData as the
 // engine's exception. currentRow() follows the cursor; setCurrentRow() moves it.
 //

@@ -109,7 +109,6 @@ public:
         // Before the filter's own handlers: the pupils read again are looked up again.
         const auto readAgain = [this] { m_away = false; };
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this, readAgain);
-        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, readAgain);
         connect(source, &QAbstractItemModel::dataChanged, this, readAgain);
         setSourceModel(source);
     }
