@@ -83,9 +83,17 @@ void TTableModel::reload()
 
 bool TTableModel::ReadForView(const std::function<void()> &read)
 {
+    return tryRead(read, true);
+}
+
+// A read that asked the server and got its answer ends the outage; one the table answered from
+// what it knew does not.
+bool TTableModel::tryRead(const std::function<void()> &read, bool asksServer)
+{
     try {
         read();
-        failureTold = false;
+        if (asksServer)
+            failureTold = false;
         return true;
     } catch (const EDBEngineError &e) {
         tellReadFailure(e.Message());
@@ -95,11 +103,11 @@ bool TTableModel::ReadForView(const std::function<void()> &read)
     return false;
 }
 
-bool TTableModel::readForView(const std::function<void()> &read) const
+bool TTableModel::readForView(const std::function<void()> &read, bool asksServer) const
 {
     if (m_away)
         return false;
-    if (ReadForView(read))
+    if (tryRead(read, asksServer))
         return true;
     m_away = true;
     m_retry.start();
@@ -134,7 +142,11 @@ void TTableModel::readAgain()
         return;
     m_retry.setInterval(std::min(m_retry.interval() * 2, ReadAgainMaxMs));
     int count = -1;
-    if (!readForView([&] { count = m_table->RecordCount(); }))
+    // A row first, so that the count too comes from the server and not from what the table knew.
+    if (!readForView([&] {
+            m_table->ReadRows(0, 1);
+            count = m_table->RecordCount();
+        }))
         return;
     m_retry.setInterval(ReadAgainMs);
     if (count != shownCount()) {
@@ -199,7 +211,7 @@ int TTableModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid() || !m_table || !m_table->Active())
         return 0;
     if (m_rowCount < 0)
-        readForView([this] { m_rowCount = m_heldCount = m_table->RecordCount(); });
+        readForView([this] { m_rowCount = m_heldCount = m_table->RecordCount(); }, false);
     // A row being added shows at the end until it is posted.
     return shownCount() + (m_table->State() == TDataSetState::Insert ? 1 : 0);
 }

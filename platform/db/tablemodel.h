@@ -60,7 +60,8 @@ private:
     int editedRow() const;
     // Runs a read the view asked for; false (and nothing thrown) when it failed or when the
     // server was found away before.
-    bool readForView(const std::function<void()> &read) const;
+    bool readForView(const std::function<void()> &read, bool asksServer = true) const;
+    static bool tryRead(const std::function<void()> &read, bool asksServer);
     static void tellReadFailure(const QString &message);
     void readAgain();
 
