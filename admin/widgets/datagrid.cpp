@@ -72,14 +72,23 @@ TPupilsWithSettings::TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TT
     , m_pupils(pupils)
     , m_settings(settings)
 {
+    // Before the filter's own handlers: the pupils read again are looked up again.
+    const auto readAgain = [this] { m_away = false; };
+    connect(pupils, &QAbstractItemModel::modelAboutToBeReset, this, readAgain);
+    connect(pupils, &QAbstractItemModel::dataChanged, this, readAgain);
     setSourceModel(pupils);
 }
 
 bool TPupilsWithSettings::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const int column = m_pupils->columnOfField(u"PupilNo"_s);
-    const QVariant pupilNo = m_pupils->data(m_pupils->index(sourceRow, column), Qt::EditRole);
-    return m_settings.Active() && m_settings.FindKey({pupilNo.toInt()});
+    const int pupilNo = m_pupils->data(m_pupils->index(sourceRow, column), Qt::EditRole).toInt();
+    // Asked while the grid paints too: a failed look-up keeps the answer given before.
+    if (!m_away && !lx::db::TTableModel::ReadForView([&] {
+            m_listed[pupilNo] = m_settings.Active() && m_settings.FindKey({pupilNo});
+        }))
+        m_away = true;
+    return m_listed.value(pupilNo, false);
 }
 
 void TPupilsWithSettings::FollowIn(QTableView *view)

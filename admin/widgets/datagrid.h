@@ -2,6 +2,7 @@
 
 #include "admin/widgets/contentgrid.h"
 
+#include <QHash>
 #include <QSortFilterProxyModel>
 #include <QString>
 
@@ -42,7 +43,11 @@ public:
     // cursor on a pupil who is not listed moves to the first listed one.
     void FollowIn(QTableView *view);
     // Lists the pupils again, after their settings rows changed.
-    void Refresh() { invalidateFilter(); }
+    void Refresh()
+    {
+        m_away = false;
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -52,6 +57,10 @@ private:
 
     lx::db::TTableModel *m_pupils;
     lx::db::TTable &m_settings;
+    // What the settings table answered per pupil, kept for a server that is away while the grid
+    // paints; nothing is asked again until the pupils are read again.
+    mutable QHash<int, bool> m_listed;
+    mutable bool m_away = false;
 };
 
 } // namespace lx::admin

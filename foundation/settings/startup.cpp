@@ -2,6 +2,7 @@
 
 #include "foundation/settings/serverwait.h"
 #include "platform/db/dberror.h"
+#include "platform/db/tablemodel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 
@@ -11,6 +12,8 @@ namespace Startup {
 
 bool Run(const std::function<void()> &start)
 {
+    // A grid that cannot read its rows while it paints tells it afterwards, in the error box.
+    lx::db::TTableModel::SetReadFailureReport([](const QString &message) { lx::ui::error(message); });
     for (;;) {
         try {
             start();

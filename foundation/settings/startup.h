@@ -16,7 +16,7 @@ constexpr int NotStarted = 1;
 // other failure, is told in the error box and the program is to end; a school server that is
 // away or full is told with the question whether to try again, and "Ja" waits for the server
 // before the start runs again. True when the start succeeded; false when the program is to end
-// (normally, with NotStarted).
+// (normally, with NotStarted). From here on a grid's failed read is told in the error box.
 bool Run(const std::function<void()> &start);
 
 // Whether the error is the school's server being away, full or refusing the log-on: what Run

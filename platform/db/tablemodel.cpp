@@ -1,20 +1,52 @@
 #include "platform/db/tablemodel.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 namespace lx::db {
 namespace {
 constexpr int WindowRows = 100;
+// While the server is away a grid tries again, outside any paint, first after two seconds and
+// less often the longer it lasts: a server that does not answer at all holds each try up.
+constexpr int ReadAgainMs = 2000;
+constexpr int ReadAgainMaxMs = 32000;
+
+std::function<void(const QString &)> &failureReport()
+{
+    static std::function<void(const QString &)> report;
+    return report;
+}
+
+// A failed read was told, and no read of any grid worked since: the same outage is not told again.
+bool failureTold = false;
+} // namespace
+
+void TTableModel::SetReadFailureReport(std::function<void(const QString &message)> report)
+{
+    failureReport() = std::move(report);
 }
 
 TTableModel::TTableModel(TTable *table, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(table)
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(ReadAgainMs);
+    connect(&m_retry, &QTimer::timeout, this, &TTableModel::readAgain);
     connect(table, &TTable::rowsChanged, this, &TTableModel::reload);
     connect(table, &TTable::stateChanged, this, &TTableModel::reload);
     connect(table, &TTable::scrolled, this, &TTableModel::onScrolled);
     connect(table, &TTable::fieldChanged, this, [this](int field) {
+        if (!m_table)
+            return;
         const int column = int(std::find(m_columns.begin(), m_columns.end(), field) - m_columns.begin());
-        const int row = currentRow() - 1;
+        // The row whose unposted values the grid shows.
+        int row = -1;
+        if (m_table->State() == TDataSetState::Insert)
+            row = shownCount();
+        else if (m_table->State() == TDataSetState::Edit)
+            row = editedRow();
         if (column < int(m_columns.size()) && row >= 0)
             emit dataChanged(index(row, column), index(row, column));
     });
@@ -25,20 +57,116 @@ void TTableModel::reload()
 {
     beginResetModel();
     m_columns.clear();
-    if (m_table && m_table->Active()) {
+    const bool active = m_table && m_table->Active();
+    if (active) {
         for (int i = 0; i < m_table->FieldCount(); ++i) {
             if (m_table->Fields(i).Visible())
                 m_columns.push_back(i);
         }
     }
     m_rowCount = -1;
-    m_window.clear();
+    m_editedRow = -2;
+    if (active) {
+        // Read again at the next ask; kept for a server that is away by then.
+        m_windowStale = true;
+    } else {
+        m_window.clear();
+        m_windowStale = false;
+        m_heldCount = 0;
+        m_heldEditedRow = -1;
+    }
+    m_away = false;
+    m_retry.stop();
+    m_retry.setInterval(ReadAgainMs);
     endResetModel();
+}
+
+bool TTableModel::ReadForView(const std::function<void()> &read)
+{
+    return tryRead(read, true);
+}
+
+// A read that asked the server and got its answer ends the outage; one the table answered from
+// what it knew does not.
+bool TTableModel::tryRead(const std::function<void()> &read, bool asksServer)
+{
+    try {
+        read();
+        if (asksServer)
+            failureTold = false;
+        return true;
+    } catch (const EDBEngineError &e) {
+        tellReadFailure(e.Message());
+    } catch (const std::exception &e) {
+        tellReadFailure(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool TTableModel::readForView(const std::function<void()> &read, bool asksServer) const
+{
+    if (m_away)
+        return false;
+    if (tryRead(read, asksServer))
+        return true;
+    m_away = true;
+    m_retry.start();
+    return false;
+}
+
+void TTableModel::tellReadFailure(const QString &message)
+{
+    if (failureTold)
+        return;
+    failureTold = true;
+    if (!QCoreApplication::instance()) {
+        qWarning("%s", qUtf8Printable(message));
+        return;
+    }
+    // Told after the paint that asked, from the event loop: a box opened within the paint would
+    // take the keys typed meanwhile and leave the grid half painted.
+    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
+        if (failureReport())
+            failureReport()(message);
+        else
+            qWarning("%s", qUtf8Printable(message));
+    });
+}
+
+// Outside any paint: when the server answers again, the grid is told what changed and reads
+// its rows anew.
+void TTableModel::readAgain()
+{
+    m_away = false;
+    if (!m_table || !m_table->Active())
+        return;
+    m_retry.setInterval(std::min(m_retry.interval() * 2, ReadAgainMaxMs));
+    int count = -1;
+    // A row first, so that the count too comes from the server and not from what the table knew.
+    if (!readForView([&] {
+            m_table->ReadRows(0, 1);
+            count = m_table->RecordCount();
+        }))
+        return;
+    m_retry.setInterval(ReadAgainMs);
+    if (count != shownCount()) {
+        // Rows came or went meanwhile: shown anew, as after any change of the table.
+        reload();
+        return;
+    }
+    m_rowCount = m_heldCount = count;
+    m_windowStale = true;
+    m_editedRow = -2;
+    if (count > 0 && !m_columns.empty())
+        emit dataChanged(index(0, 0), index(count - 1, int(m_columns.size()) - 1));
 }
 
 void TTableModel::onScrolled()
 {
-    emit currentRowChanged(currentRow());
+    // The move itself is done; a grid that cannot read where it went keeps its selection.
+    int row = -1;
+    if (ReadForView([&] { row = currentRow(); }))
+        emit currentRowChanged(row);
 }
 
 int TTableModel::fieldIndexOfColumn(int column) const
@@ -70,14 +198,22 @@ void TTableModel::setCurrentRow(int row)
         m_table->SetRecNo(row + 1);
 }
 
+// The place of the row in edit, read once per edit.
+int TTableModel::editedRow() const
+{
+    if (m_editedRow == -2)
+        readForView([this] { m_editedRow = m_heldEditedRow = m_table->RecNo() - 1; });
+    return m_editedRow != -2 ? m_editedRow : m_heldEditedRow;
+}
+
 int TTableModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_table || !m_table->Active())
         return 0;
     if (m_rowCount < 0)
-        m_rowCount = m_table->RecordCount();
+        readForView([this] { m_rowCount = m_heldCount = m_table->RecordCount(); }, false);
     // A row being added shows at the end until it is posted.
-    return m_rowCount + (m_table->State() == TDataSetState::Insert ? 1 : 0);
+    return shownCount() + (m_table->State() == TDataSetState::Insert ? 1 : 0);
 }
 
 int TTableModel::columnCount(const QModelIndex &parent) const
@@ -87,9 +223,15 @@ int TTableModel::columnCount(const QModelIndex &parent) const
 
 const QVariantList *TTableModel::rowAt(int row) const
 {
-    if (row < m_windowStart || row >= m_windowStart + int(m_window.size())) {
-        m_windowStart = std::max(0, row - WindowRows / 2);
-        m_window = m_table->ReadRows(m_windowStart, WindowRows);
+    if (m_windowStale || row < m_windowStart || row >= m_windowStart + int(m_window.size())) {
+        const int start = std::max(0, row - WindowRows / 2);
+        std::vector<QVariantList> rows;
+        // A failed read leaves the rows read before in place.
+        if (readForView([&] { rows = m_table->ReadRows(start, WindowRows); })) {
+            m_windowStart = start;
+            m_window = std::move(rows);
+            m_windowStale = false;
+        }
     }
     const int at = row - m_windowStart;
     return at >= 0 && at < int(m_window.size()) ? &m_window[at] : nullptr;
@@ -104,9 +246,9 @@ QVariant TTableModel::data(const QModelIndex &index, int role) const
         return {};
     TTable &t = *m_table;
     // The row being edited shows its unposted values.
-    if (t.State() == TDataSetState::Insert && index.row() == m_rowCount)
+    if (t.State() == TDataSetState::Insert && index.row() == shownCount())
         return role == Qt::EditRole ? t.Fields(field).Value() : QVariant(t.Fields(field).AsString());
-    if (t.State() == TDataSetState::Edit && index.row() == const_cast<TTableModel *>(this)->currentRow())
+    if (t.State() == TDataSetState::Edit && index.row() == editedRow())
         return role == Qt::EditRole ? t.Fields(field).Value() : QVariant(t.Fields(field).AsString());
     const QVariantList *values = rowAt(index.row());
     if (!values || field >= values->size())

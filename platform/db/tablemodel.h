@@ -4,16 +4,24 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace lx::db {
 
 // A Qt item model over a cursor, for grids and edits: one row per row of the cursor (within its
 // range, filter and link), one column per visible field. It keeps no copy of the table: it reads
-// a window of rows around what the view shows and drops it when the table changes. Editing a
+// a window of rows around what the view shows and reads it again when the table changes. Editing a
 // cell edits and posts the cursor's row; errors of the post reach the caller of setData as the
 // engine's exception. currentRow() follows the cursor; setCurrentRow() moves it.
+//
+// The view asks rowCount() and data() while it paints: there a failed read (the server away)
+// throws nothing. The grid keeps showing the rows it read and its row count, the failure is told
+// once, from the event loop after the paint (one message for every grid of the process until a
+// read works again), and the model reads again now and then, outside any paint, until the
+// server answers.
 class TTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,6 +42,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // How a grid's failed read is told to the user; the program's start sets it (the error box).
+    // Called from the event loop, never from within a paint.
+    static void SetReadFailureReport(std::function<void(const QString &message)> report);
+    // For a model over this one that reads another table while the view paints (a filter):
+    // runs the read; a failure throws nothing and is told as the grids' own. False when it failed.
+    static bool ReadForView(const std::function<void()> &read);
+
 signals:
     void currentRowChanged(int row);
 
@@ -41,12 +56,26 @@ private:
     void reload();
     void onScrolled();
     const QVariantList *rowAt(int row) const;
+    int shownCount() const { return m_rowCount >= 0 ? m_rowCount : m_heldCount; }
+    int editedRow() const;
+    // Runs a read the view asked for; false (and nothing thrown) when it failed or when the
+    // server was found away before.
+    bool readForView(const std::function<void()> &read, bool asksServer = true) const;
+    static bool tryRead(const std::function<void()> &read, bool asksServer);
+    static void tellReadFailure(const QString &message);
+    void readAgain();
 
     QPointer<TTable> m_table;
     std::vector<int> m_columns; // field index per column
-    mutable int m_rowCount = -1;
+    mutable int m_rowCount = -1; // -1: read at the next ask
+    mutable int m_heldCount = 0; // the count last read, shown while the server is away
+    mutable int m_editedRow = -2; // the row in edit; -2: read at the next ask
+    mutable int m_heldEditedRow = -1;
     mutable int m_windowStart = 0;
     mutable std::vector<QVariantList> m_window;
+    mutable bool m_windowStale = false; // read again, but shown while the server is away
+    mutable bool m_away = false; // a read failed: nothing is read for the view until readAgain
+    mutable QTimer m_retry;
 };
 
 } // namespace lx::db

@@ -38,6 +38,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QHash>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -105,21 +106,36 @@ public:
     PupilsWithSettings(lx::db::TTableModel *source, lx::db::TTable &settings, QObject *parent)
         : QSortFilterProxyModel(parent), m_source(source), m_settings(settings)
     {
+        // Before the filter's own handlers: the pupils read again are looked up again.
+        const auto readAgain = [this] { m_away = false; };
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, readAgain);
+        connect(source, &QAbstractItemModel::dataChanged, this, readAgain);
         setSourceModel(source);
     }
-    void refresh() { invalidateFilter(); }
+    void refresh()
+    {
+        m_away = false;
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
         const int column = m_source->columnOfField(u"PupilNo"_s);
-        const QVariant pupilNo = m_source->data(m_source->index(sourceRow, column), Qt::EditRole);
-        return m_settings.Active() && m_settings.FindKey({pupilNo.toInt()});
+        const int pupilNo = m_source->data(m_source->index(sourceRow, column), Qt::EditRole).toInt();
+        // Asked while the list paints too: a failed look-up keeps the answer given before.
+        if (!m_away && !lx::db::TTableModel::ReadForView([&] {
+                m_listed[pupilNo] = m_settings.Active() && m_settings.FindKey({pupilNo});
+            }))
+            m_away = true;
+        return m_listed.value(pupilNo, false);
     }
 
 private:
     lx::db::TTableModel *m_source;
     lx::db::TTable &m_settings;
+    mutable QHash<int, bool> m_listed;
+    mutable bool m_away = false;
 };
 
 } // namespace
