@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace lx::db {
 namespace {
 constexpr int WindowRows = 100;
@@ -290,11 +292,30 @@ bool TTableModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     TTable &t = *m_table;
-    if (t.State() != TDataSetState::Insert) {
+    const int field = fieldIndexOfColumn(index.column());
+    if (t.State() == TDataSetState::Browse) {
+        // The edit reads the row again: what was typed over a value another user has stored since
+        // the grid showed it is not stored over that change.
+        const QVariant shown = data(index, Qt::EditRole);
+        setCurrentRow(index.row());
+        t.Edit();
+        const QVariant stored = t.Fields(field).Value();
+        if (shown != stored && shown.toString() != stored.toString()) {
+            t.Cancel();
+            const TField &f = t.Fields(field);
+            const QString label = f.DisplayLabel().isEmpty() ? f.FieldName() : f.DisplayLabel();
+            throw EDBEngineError(ErrorCodes::RecordChanged,
+                                 u"Een andere gebruiker heeft de rij van tabel %1 intussen gewijzigd. Uw wijziging is "
+                                 u"niet opgeslagen; u ziet de rij zoals ze nu is opgeslagen.\n\nVoer opnieuw in wat "
+                                 u"niet is opgeslagen:\n%2: %3"_s
+                                     .arg(t.TableName(), label, value.toString().simplified().left(60)),
+                                 t.TableName());
+        }
+    } else if (t.State() != TDataSetState::Insert) {
         setCurrentRow(index.row());
         t.Edit();
     }
-    t.Fields(fieldIndexOfColumn(index.column())).SetValue(value);
+    t.Fields(field).SetValue(value);
     t.Post();
     return true;
 }

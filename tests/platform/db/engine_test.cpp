@@ -400,6 +400,38 @@ TEST_P(Engine, TheRowInEditKeepsItsPlaceWhileItsKeyIsTyped)
     EXPECT_EQ(walk(*t, u"Name"_s), (QStringList{u"b"_s, u"bb"_s, u"c"_s}));
 }
 
+// Another program stored a name after the grid showed the row: the name typed into the cell is not
+// stored over it; the grid shows the row as stored, and what is typed then is stored.
+TEST_P(Engine, ACellTypedOverAValueStoredElsewhereSinceItWasShownIsNotStoredOverIt)
+{
+    auto t = table();
+    t->Open();
+    addItem(*t, 1, 0, u"a"_s);
+    addItem(*t, 2, 0, u"b"_s);
+    t->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
+    TTableModel model(t.get());
+    const QModelIndex cell = model.index(0, model.columnOfField(u"Name"_s));
+    ASSERT_EQ(cell.data().toString(), u"a"_s);
+    lx::test::Elsewhere other = place.remote ? lx::test::Elsewhere::ServerDatabase(serverAccount(), place.location)
+                                             : lx::test::Elsewhere::TableFile(place.location + u"/items.dat"_s);
+    ASSERT_TRUE(other.changeOneRow(u"UPDATE items SET \"Name\" = ? WHERE \"Id\" = ?"_s, {u"hun naam"_s, 1}));
+
+    try {
+        model.setData(cell, u"mijn naam"_s);
+        ADD_FAILURE() << "a name was stored over another program's";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordChanged) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(u"Voer opnieuw in wat niet is opgeslagen:\nNaam: mijn naam"_s))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(t->State(), TDataSetState::Browse);
+    EXPECT_EQ(model.index(0, model.columnOfField(u"Name"_s)).data().toString(), u"hun naam"_s);
+    EXPECT_EQ(walk(*t, u"Name"_s), (QStringList{u"hun naam"_s, u"b"_s}));
+
+    EXPECT_TRUE(model.setData(model.index(0, model.columnOfField(u"Name"_s)), u"mijn naam"_s));
+    EXPECT_EQ(walk(*t, u"Name"_s), (QStringList{u"mijn naam"_s, u"b"_s}));
+}
+
 TEST_P(Engine, HooksRunAndCanStopAPost)
 {
     auto t = table();
