@@ -249,9 +249,9 @@ TEST_F(WordListEditorOnServer, AnOkAfterARefusalTakesTheListAgainAndStoresOnlyOv
     EXPECT_TRUE(rowLocks().isEmpty());
 }
 
-// A list another user deleted meanwhile: the refusal says so and the editor closes; no other
-// list is written.
-TEST_F(WordListEditorOnServer, ARefusedStoreOfADeletedListClosesTheEditorAndWritesNoOtherList)
+// A list another user deleted meanwhile: the refusal says so and the editor comes back with her
+// text, to save as a file; OK stores nothing, Annuleren closes; no other list is written.
+TEST_F(WordListEditorOnServer, ARefusedStoreOfADeletedListKeepsHerTextAndWritesNoOtherList)
 {
     {
         auto lists = table(u"LISTS"_s);
@@ -262,17 +262,38 @@ TEST_F(WordListEditorOnServer, ARefusedStoreOfADeletedListClosesTheEditorAndWrit
         lists->Post();
     }
     auto lists = theList();
+    QString kept;
+    QString keptAfterOk;
+    std::optional<ModalGuard> second;
+    std::optional<ModalGuard> third;
     auto first = OnModal<TDBEditorForm>([&](TDBEditorForm *form) {
         form->SetLines({u"mijn kat"_s});
         ASSERT_NO_FATAL_FAILURE(restart());
         ASSERT_TRUE(changeElsewhere(u"DELETE FROM \"lists\" WHERE \"WordListNo\" = 7"_s));
+        second.emplace(OnModal<TDBEditorForm>([&](TDBEditorForm *again) {
+            kept = again->FieldText();
+            third.emplace(OnModal<TDBEditorForm>([&](TDBEditorForm *last) {
+                keptAfterOk = last->FieldText();
+                last->btCancel->click();
+            }));
+            again->btOK->click();
+        }));
         form->btOK->click();
     });
     EXPECT_FALSE(lx::admin::EditWordListRow(*lists));
     first.Wait();
+    ASSERT_TRUE(second);
+    second->Wait();
+    ASSERT_TRUE(third);
+    third->Wait();
 
-    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_TRUE(boxes.texts().first().contains(u"verwijderd"_s)) << boxes.texts().first().toStdString();
+    EXPECT_EQ(kept, u"mijn kat"_s) << "her text stays in the editor";
+    EXPECT_EQ(keptAfterOk, u"mijn kat"_s);
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u'\n').toStdString();
+    for (const QString &text : boxes.texts()) {
+        EXPECT_TRUE(text.contains(u"verwijderd"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Opslaan als"_s)) << text.toStdString();
+    }
     auto planten = table(u"LISTS"_s);
     ASSERT_TRUE(planten->Locate(u"WordListNo"_s, 8));
     EXPECT_EQ(planten->FieldByName(u"Lines"_s).AsString(), u"roos"_s);

@@ -403,6 +403,8 @@ namespace {
 
 const QString kLines = u"Lines"_s;
 const QString kTakeBack = u"\n\nMet Ctrl+Z in de woordenlijst haalt u uw eigen tekst terug."_s;
+const QString kGone = u"\n\nDe woordenlijst bestaat niet meer, dus ik kan uw tekst er niet in opslaan. Bewaar uw tekst "
+                      u"met Bestand, Opslaan als... en sluit dan met Annuleren."_s;
 
 // A refusal for a list deleted meanwhile leaves the cursor on another row.
 bool onList(lx::db::TTable &lists, const QVariant &listNo)
@@ -428,7 +430,13 @@ bool EditWordListRow(lx::db::TTable &lists, QWidget *parent)
     };
     // A store that fails shows why and brings the editor back with the text as it was typed;
     // one refused for good brings it back with the list as it is stored now.
+    // A list deleted meanwhile: the editor keeps her text for her to save as a file.
+    bool gone = false;
     while (editor.exec() == QDialog::Accepted) {
+        if (gone) {
+            lx::ui::error(u"Een andere gebruiker heeft de woordenlijst intussen verwijderd."_s + kGone, &editor);
+            continue;
+        }
         bool posting = false;
         try {
             if (lists.State() != TDataSetState::Edit) {
@@ -453,8 +461,9 @@ bool EditWordListRow(lx::db::TTable &lists, QWidget *parent)
             }
             // The table gave the edit up: the list was changed, taken or deleted meanwhile.
             if (!onList(lists, listNo)) {
-                lx::ui::error(e.Message(), &editor);
-                return false;
+                gone = true;
+                lx::ui::error(e.Message() + kGone, &editor);
+                continue;
             }
             try {
                 lists.Edit();
