@@ -2,9 +2,7 @@
 // on screen: the grid keeps showing what it read, the outage is told once, after the paint and
 // not from within it, and keys typed meanwhile reach the grid.
 
-#include "tests/support/privatecluster.h"
-#include "tests/support/serversettings.h"
-#include "tests/utilities/manager/managerfixture.h"
+#include "tests/utilities/manager/serverfixture.h"
 
 #include "foundation/settings/databases.h"
 #include "foundation/settings/startup.h"
@@ -59,24 +57,14 @@ public:
     int keys = 0;
 };
 
-class GridOutage : public lx::test::ManagerFixture
+class GridOutage : public lx::test::ManagerOnServerFixture
 {
 protected:
     void SetUp() override
     {
-        ManagerFixture::SetUp();
-        if (HasFatalFailure())
+        ManagerOnServerFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        if (!cluster.available())
-            GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
-        ASSERT_TRUE(cluster.create()) << cluster.error().toStdString();
-        lx::db::CreateRemoteDatabase(cluster.account(), u"zandor"_s);
-        ASSERT_TRUE(lx::test::WriteServerSettings(root.path(), cluster.account()));
-        lx::IniFile names(central + u"/database.ini"_s);
-        names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"zandor"_s);
-        ASSERT_TRUE(names.save());
-        SetUpDatabases(central, check, Aliases::Central);
-        lx::schema::CreateMissingTables(check.Database(Aliases::Central), lx::schema::DatabaseKind::Central);
         previousHandler = qInstallMessageHandler(countPaintWarnings);
         paintWarnings = 0;
     }
@@ -130,7 +118,6 @@ protected:
         }
     }
 
-    lx::test::PrivateCluster cluster;
     BoxesBesidePaint boxes;
     QTableView *grid = nullptr;
     int column = 0;

@@ -3,9 +3,7 @@
 // lets the teacher go on.
 
 #include "tests/support/elsewhere.h"
-#include "tests/support/privatecluster.h"
-#include "tests/support/serversettings.h"
-#include "tests/utilities/manager/managerfixture.h"
+#include "tests/utilities/manager/serverfixture.h"
 
 #include "foundation/settings/databases.h"
 
@@ -19,26 +17,9 @@ using lx::ui::Answer;
 
 namespace {
 
-class ManagerOnServer : public lx::test::ManagerFixture
+class ManagerOnServer : public lx::test::ManagerOnServerFixture
 {
 protected:
-    void SetUp() override
-    {
-        ManagerFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!cluster.available())
-            GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
-        ASSERT_TRUE(cluster.create()) << cluster.error().toStdString();
-        lx::db::CreateRemoteDatabase(cluster.account(), u"zandor"_s);
-        ASSERT_TRUE(lx::test::WriteServerSettings(root.path(), cluster.account()));
-        lx::IniFile names(central + u"/database.ini"_s);
-        names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"zandor"_s);
-        ASSERT_TRUE(names.save());
-        SetUpDatabases(central, check, Aliases::Central);
-        lx::schema::CreateMissingTables(check.Database(Aliases::Central), lx::schema::DatabaseKind::Central);
-    }
-
     // Another program on another computer, which does not wait for the manager's lock.
     bool changeElsewhere(const QString &sql)
     {
@@ -69,8 +50,6 @@ protected:
     }
 
     QString shownFirstName() { return child<QLineEdit>(u"dbedVoornaam"_s)->text(); }
-
-    lx::test::PrivateCluster cluster;
 };
 
 TEST_F(ManagerOnServer, ARefusedStoreOfAPupilIsUndoneShownAsStoredAndLetGo)
