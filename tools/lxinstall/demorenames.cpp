@@ -1,4 +1,5 @@
 #include "tools/lxinstall/demorenames.h"
+#include "tools/lxinstall/demodeliveries.h"
 
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/levellistfile.h"
@@ -7,7 +8,6 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/inifile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -21,7 +21,6 @@ namespace lx::install {
 
 namespace {
 
-const QString kSection = u"demo"_s;
 const QString kKey = u"names"_s;
 
 // An exercise of the school that still bears the demo's old name.
@@ -168,20 +167,11 @@ void renameExercises(lx::db::TSession &session, const QList<Renamed> &exercises)
 
 QList<TDemoRename> DemoRenames()
 {
-    QFile file(u":/demo/exercises/renamed.txt"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Demo-inhoud ontbreekt: exercises/renamed.txt");
     QList<TDemoRename> rows;
-    int delivery = 0;
-    for (const QString &raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'#')) {
-            delivery = line.mid(1).trimmed().section(u' ', 0, 0).toInt();
-            continue;
-        }
-        const QStringList fields = line.split(u'|');
+    for (const TDeliveryLine &line : DeliveryLines(u":/demo/exercises/renamed.txt"_s)) {
+        const QStringList fields = line.text.split(u'|');
         if (fields.size() == 3)
-            rows.append({delivery, fields.at(0).toInt(), fields.at(1), fields.at(2)});
+            rows.append({line.delivery, fields.at(0).toInt(), fields.at(1), fields.at(2)});
     }
     return rows;
 }
@@ -189,12 +179,11 @@ QList<TDemoRename> DemoRenames()
 void RenameDemoExercises(lx::db::TSession &session, const QString &productDir, bool newSchool, QStringList &report)
 {
     lx::IniFile ini(productDir + u"/lx.ini"_s);
-    if (!ini.loadError().isEmpty()) {
-        report.append(ini.loadError());
-        return;  // without the delivery the school got, a name it chose again could be changed
-    }
+    const std::optional<int> delivered = DeliveryGot(ini, kKey, 0, report);
+    if (!delivered)
+        return;
     const QList<TDemoRename> renames = DemoRenames();
-    const int got = ini.readInteger(kSection, kKey, 0);
+    const int got = *delivered;
     int latest = got;
     QList<TDemoRename> due;
     for (const TDemoRename &rename : renames) {
@@ -215,12 +204,7 @@ void RenameDemoExercises(lx::db::TSession &session, const QString &productDir, b
         for (const Renamed &exercise : exercises)
             report.append(u"Oefening \"%1\" heet nu \"%2\"."_s.arg(exercise.from, exercise.to));
     }
-    if (latest == got)
-        return;
-    ini.writeInteger(kSection, kKey, latest);
-    QString error;
-    if (!ini.save(&error))
-        report.append(error);
+    NoteDelivery(ini, kKey, got, latest, report);
 }
 
 } // namespace lx::install

@@ -1,10 +1,10 @@
 #include "tools/lxinstall/demosplits.h"
+#include "tools/lxinstall/demodeliveries.h"
 
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,7 +15,6 @@ namespace lx::install {
 
 namespace {
 
-const QString kSection = u"demo"_s;
 const QString kKey = u"splits"_s;
 // Every demo school made before lx.ini kept its delivery got the first one.
 constexpr int kFirstDelivery = 1;
@@ -24,17 +23,10 @@ constexpr int kFirstDelivery = 1;
 
 QList<TDemoSplit> DemoSplits()
 {
-    QFile file(u":/demo/language/syllables.txt"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Demo-inhoud ontbreekt: language/syllables.txt");
     QList<TDemoSplit> rows;
-    int delivery = 0;
-    for (const QString &raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'#'))
-            delivery = line.mid(1).trimmed().section(u' ', 0, 0).toInt();
-        else if (line.contains(u'='))
-            rows.append({delivery, line.section(u'=', 0, 0), line.section(u'=', 1)});
+    for (const TDeliveryLine &line : DeliveryLines(u":/demo/language/syllables.txt"_s)) {
+        if (line.text.contains(u'='))
+            rows.append({line.delivery, line.text.section(u'=', 0, 0), line.text.section(u'=', 1)});
     }
     return rows;
 }
@@ -50,12 +42,11 @@ QHash<QString, QString> DemoSplitTable()
 void AddDemoSplits(lx::db::TSession &session, const QString &productDir, bool newSchool, QStringList &report)
 {
     lx::IniFile ini(productDir + u"/lx.ini"_s);
-    if (!ini.loadError().isEmpty()) {
-        report.append(ini.loadError());
-        return;  // without the delivery the school got, a row it removed could come back
-    }
+    const std::optional<int> delivered = DeliveryGot(ini, kKey, newSchool ? 0 : kFirstDelivery, report);
+    if (!delivered)
+        return;
     const QList<TDemoSplit> rows = DemoSplits();
-    const int got = ini.readInteger(kSection, kKey, newSchool ? 0 : kFirstDelivery);
+    const int got = *delivered;
     int latest = got;
     QStringList added;
     lx::db::TTable table(Aliases::Product, u"SYLLABLE"_s);
@@ -74,12 +65,7 @@ void AddDemoSplits(lx::db::TSession &session, const QString &productDir, bool ne
     table.Close();
     if (!added.isEmpty())
         report.append(u"Lettergreepverdelingen opgeslagen: %1."_s.arg(added.join(u", "_s)));
-    if (latest == got)
-        return;
-    ini.writeInteger(kSection, kKey, latest);
-    QString error;
-    if (!ini.save(&error))
-        report.append(error);
+    NoteDelivery(ini, kKey, got, latest, report);
 }
 
 } // namespace lx::install
