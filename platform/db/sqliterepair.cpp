@@ -2,6 +2,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/sqliterepairpages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +150,19 @@ void swapIn(const QString &fresh, const QString &path, const QString &backup, co
         throw fileError(tableName, u"De herstelde tabel kan niet op haar plaats worden gezet"_s, reason);
     }
     syncPath(QFileInfo(path).absolutePath(), true);
+}
+
+// The damaged file is kept under a name of its own from the moment the repaired one takes its
+// place, out of reach of the backup clean-up even when the run ends there: it may be the only
+// copy of rows the repair could not read.
+QString damagedCopyName(const QString &path, const QString &base)
+{
+    const QString stem = QFileInfo(path).path() + u'/' + base + u'-'
+                         + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString name = stem + u".beschadigd"_s;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + u'-' + QString::number(n) + u".beschadigd"_s;
+    return name;
 }
 
 // Every problem integrity_check lists; empty when the file is sound. A check that cannot even
@@ -432,7 +446,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
             throw;
         }
     }
-    result.backupFile = QFileInfo(path).path() + u'/' + base + u".dup"_s;
+    result.backupFile = damagedCopyName(path, base);
     swapIn(fresh, path, result.backupFile, tableName);
     return result;
 }

@@ -1,7 +1,6 @@
 #include "utilities/assistant/assistantwork.h"
 
 #include "foundation/helpers/xdos.h"
-#include "platform/base/clock.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
@@ -33,17 +32,11 @@ bool isLockTable(const QString &name)
     return name.compare(u"gp.dat"_s, Qt::CaseInsensitive) == 0 || name.compare(u"gp"_s, Qt::CaseInsensitive) == 0;
 }
 
-// A repair that found a table damaged keeps the damaged file apart from the backups every run
+// The repair keeps a damaged file under a name of its own, apart from the backups every run
 // deletes: it may be the only copy of rows the repair could not read.
 QString keepDamagedCopy(const QString &backupFile)
 {
-    if (backupFile.isEmpty() || !QFile::exists(backupFile))
-        return {};
-    const QFileInfo backup(backupFile);
-    const QString kept = backup.path() + u'/' + backup.completeBaseName() + u'-'
-                         + lx::Clock::now().toString(u"yyyyMMdd-HHmmss"_s) + u".beschadigd"_s;
-    QFile::remove(kept);
-    return QFile::rename(backupFile, kept) ? kept : backupFile;
+    return !backupFile.isEmpty() && QFile::exists(backupFile) ? backupFile : QString();
 }
 
 // The engine's backup files ("*.?up", "*.?bk"), but never a damaged file kept for its rows.

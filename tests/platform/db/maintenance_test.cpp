@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -333,11 +334,12 @@ TEST_P(DamagedTable, IsRebuiltFromItsReadableRowsWithTheDamagedFileKept)
     }
     EXPECT_EQ(result.lostRows(), result.rowsKept < Total);
 
-    // The damaged file stays as it was, as the backup.
+    // The damaged file stays as it was, under a name of its own that no backup clean-up takes.
     QFile backup(result.backupFile);
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), damagedBytes);
-    EXPECT_EQ(QFileInfo(result.backupFile).fileName(), u"items.dup"_s);
+    EXPECT_TRUE(QRegularExpression(u"^items-\\d{8}-\\d{6}\\.beschadigd$"_s).match(QFileInfo(result.backupFile).fileName()).hasMatch())
+        << result.backupFile.toStdString();
 
     // Every kept row is whole, in both orders, and the table takes new rows.
     const QList<int> byId = idsInOrder(session);
