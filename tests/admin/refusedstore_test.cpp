@@ -210,19 +210,24 @@ TEST_F(WordListEditorOnServer, AnOkAfterARefusalTakesTheListAgainAndStoresOnlyOv
     QString shownThird;
     std::optional<ModalGuard> second;
     std::optional<ModalGuard> third;
+    QString heldKey;
     auto first = OnModal<TDBEditorForm>([&](TDBEditorForm *form) {
         const QStringList held = rowLocks();
         ASSERT_EQ(held.size(), 1);
+        heldKey = held.first();
         form->SetLines({u"mijn kat"_s});
         ASSERT_NO_FATAL_FAILURE(restart());
         other = std::make_unique<OtherUser>(cluster.account());
-        ASSERT_TRUE(other->run(u"SELECT pg_advisory_lock"_s + held.first()));
+        ASSERT_TRUE(other->run(u"SELECT pg_advisory_lock"_s + heldKey));
         ASSERT_TRUE(other->run(u"UPDATE \"lists\" SET \"Lines\" = 'hun hond' WHERE \"WordListNo\" = 7"_s));
         second.emplace(OnModal<TDBEditorForm>([&](TDBEditorForm *again) {
             shownAgain = again->FieldText();
             heldAgain = lists->State() == TDataSetState::Edit;
             // He changes it once more and lets go.
             ASSERT_TRUE(other->run(u"UPDATE \"lists\" SET \"Lines\" = 'hun vis' WHERE \"WordListNo\" = 7"_s));
+            // Let go before he leaves: a closed connection's lock goes only once the server has
+            // ended its session, which may come after her OK.
+            ASSERT_TRUE(other->run(u"SELECT pg_advisory_unlock"_s + heldKey));
             other.reset();
             third.emplace(OnModal<TDBEditorForm>([&](TDBEditorForm *last) {
                 shownThird = last->FieldText();

@@ -763,6 +763,9 @@ TEST_F(ServerRestart, AnEditWhoseLockAnotherTookMeanwhileIsRefusedAtPost)
         EXPECT_EQ(rowLocksOnServer(cluster.account()).size(), 1) << "only the other user's lock";
         // The rest of the program works on the new connection all the same.
         EXPECT_NO_THROW(addGroup(3));
+        // Let go before he leaves: a closed connection's lock goes only once the server has ended
+        // its session, which may come after the next edit.
+        ASSERT_TRUE(other.run(u"SELECT pg_advisory_unlock"_s + rowLock));
     }
 
     // Taken again after the restart, but changed meanwhile: the edit was made on the row as it
