@@ -68,27 +68,8 @@ void FollowRows(QTableView *view, lx::db::TTableModel *model, std::function<bool
 }
 
 TPupilsWithSettings::TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TTable &settings, QObject *parent)
-    : QSortFilterProxyModel(parent)
-    , m_pupils(pupils)
-    , m_settings(settings)
+    : TRowsWithKeyIn(pupils, u"PupilNo"_s, settings, parent)
 {
-    // Before the filter's own handlers: the pupils read again are looked up again.
-    const auto readAgain = [this] { m_away = false; };
-    connect(pupils, &QAbstractItemModel::modelAboutToBeReset, this, readAgain);
-    connect(pupils, &QAbstractItemModel::dataChanged, this, readAgain);
-    setSourceModel(pupils);
-}
-
-bool TPupilsWithSettings::filterAcceptsRow(int sourceRow, const QModelIndex &) const
-{
-    const int column = m_pupils->columnOfField(u"PupilNo"_s);
-    const int pupilNo = m_pupils->data(m_pupils->index(sourceRow, column), Qt::EditRole).toInt();
-    // Asked while the grid paints too: a failed look-up keeps the answer given before.
-    if (!m_away && !lx::db::TTableModel::ReadForView([&] {
-            m_listed[pupilNo] = m_settings.Active() && m_settings.FindKey({pupilNo});
-        }))
-        m_away = true;
-    return m_listed.value(pupilNo, false);
 }
 
 void TPupilsWithSettings::FollowIn(QTableView *view)
@@ -99,11 +80,11 @@ void TPupilsWithSettings::FollowIn(QTableView *view)
                 if (!current.isValid())
                     return;
                 const int row = mapToSource(current).row();
-                if (m_pupils->currentRow() != row)
-                    m_pupils->setCurrentRow(row);
+                if (rows()->currentRow() != row)
+                    rows()->setCurrentRow(row);
             });
-    connect(m_pupils, &QAbstractItemModel::modelReset, view, [this, view] { SelectCurrent(view); });
-    connect(m_pupils, &lx::db::TTableModel::currentRowChanged, view, [this, view] { SelectCurrent(view); });
+    connect(rows(), &QAbstractItemModel::modelReset, view, [this, view] { SelectCurrent(view); });
+    connect(rows(), &lx::db::TTableModel::currentRowChanged, view, [this, view] { SelectCurrent(view); });
     SelectCurrent(view);
 }
 
@@ -111,9 +92,9 @@ void TPupilsWithSettings::SelectCurrent(QTableView *view)
 {
     if (rowCount() == 0)
         return;
-    const QModelIndex current = mapFromSource(m_pupils->index(m_pupils->currentRow(), 0));
+    const QModelIndex current = mapFromSource(rows()->index(rows()->currentRow(), 0));
     if (!current.isValid()) {
-        m_pupils->setCurrentRow(mapToSource(index(0, 0)).row());
+        rows()->setCurrentRow(mapToSource(index(0, 0)).row());
         return;
     }
     if (view->currentIndex().row() != current.row()) {

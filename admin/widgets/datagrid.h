@@ -1,9 +1,8 @@
 #pragma once
 
 #include "admin/widgets/contentgrid.h"
+#include "platform/db/rowswithkeyin.h"
 
-#include <QHash>
-#include <QSortFilterProxyModel>
 #include <QString>
 
 #include <functional>
@@ -34,7 +33,7 @@ void FollowRows(QTableView *view, lx::db::TTableModel *model, std::function<bool
 
 // Lists only the pupils that have a settings row: settings is a PSettings table opened on its
 // "PupilNo" index.
-class TPupilsWithSettings : public QSortFilterProxyModel
+class TPupilsWithSettings : public lx::db::TRowsWithKeyIn
 {
 public:
     TPupilsWithSettings(lx::db::TTableModel *pupils, lx::db::TTable &settings, QObject *parent);
@@ -42,25 +41,9 @@ public:
     // Its grid follows the pupils' cursor through the filter: a click moves the cursor, and a
     // cursor on a pupil who is not listed moves to the first listed one.
     void FollowIn(QTableView *view);
-    // Lists the pupils again, after their settings rows changed.
-    void Refresh()
-    {
-        m_away = false;
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     void SelectCurrent(QTableView *view);
-
-    lx::db::TTableModel *m_pupils;
-    lx::db::TTable &m_settings;
-    // What the settings table answered per pupil, kept for a server that is away while the grid
-    // paints; nothing is asked again until the pupils are read again.
-    mutable QHash<int, bool> m_listed;
-    mutable bool m_away = false;
 };
 
 } // namespace lx::admin

@@ -17,6 +17,7 @@
 #include "foundation/settings/teachergate.h"
 #include "foundation/sheets/brsheets.h"
 #include "foundation/sheets/showworksheet.h"
+#include "platform/db/rowswithkeyin.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
 #include "platform/desktop/instance.h"
@@ -38,8 +39,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QProgressBar>
-#include <QHash>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -98,45 +97,6 @@ std::function<void(TWordBankCell *)> afterClick(QObject *context, std::function<
         QMetaObject::invokeMethod(context, task, Qt::QueuedConnection);
     };
 }
-
-// Lists only the pupils of the group that have a settings row in this product.
-class PupilsWithSettings : public QSortFilterProxyModel
-{
-public:
-    PupilsWithSettings(lx::db::TTableModel *source, lx::db::TTable &settings, QObject *parent)
-        : QSortFilterProxyModel(parent), m_source(source), m_settings(settings)
-    {
-        // Before the filter's own handlers: the pupils read again are looked up again.
-        const auto readAgain = [this] { m_away = false; };
-        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, readAgain);
-        connect(source, &QAbstractItemModel::dataChanged, this, readAgain);
-        setSourceModel(source);
-    }
-    void refresh()
-    {
-        m_away = false;
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
-    {
-        const int column = m_source->columnOfField(u"PupilNo"_s);
-        const int pupilNo = m_source->data(m_source->index(sourceRow, column), Qt::EditRole).toInt();
-        // Asked while the list paints too: a failed look-up keeps the answer given before.
-        if (!m_away && !lx::db::TTableModel::ReadForView([&] {
-                m_listed[pupilNo] = m_settings.Active() && m_settings.FindKey({pupilNo});
-            }))
-            m_away = true;
-        return m_listed.value(pupilNo, false);
-    }
-
-private:
-    lx::db::TTableModel *m_source;
-    lx::db::TTable &m_settings;
-    mutable QHash<int, bool> m_listed;
-    mutable bool m_away = false;
-};
 
 } // namespace
 
@@ -308,8 +268,7 @@ void TMainFormLXNETPupil::OpenTables()
     tbResults->Open();
 
     m_pupilModel = new lx::db::TTableModel(tbPupils.get(), this);
-    auto *proxy = new PupilsWithSettings(m_pupilModel, *tbTempPupilSettings, this);
-    m_pupilProxy = proxy;
+    m_pupilProxy = new lx::db::TRowsWithKeyIn(m_pupilModel, u"PupilNo"_s, *tbTempPupilSettings, this);
     DBGrid1->setModel(m_pupilProxy);
     const int nameColumn = m_pupilModel->columnOfField(u"FullName"_s);
     for (int c = 0; c < m_pupilModel->columnCount(); ++c)
@@ -327,7 +286,7 @@ void TMainFormLXNETPupil::OpenTables()
 
 void TMainFormLXNETPupil::ApplyPupilFilter()
 {
-    static_cast<PupilsWithSettings *>(m_pupilProxy)->refresh();
+    m_pupilProxy->Refresh();
     const int listed = m_pupilProxy->rowCount();
     if (listed > 0) {
         // Keep the cursor on a listed pupil: the current one when he is listed, else the first.

@@ -7,13 +7,13 @@
 
 class QLabel;
 class QProgressBar;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace lx::cells {
 class TWordBankCell;
 }
 namespace lx::db {
+class TRowsWithKeyIn;
 class TTable;
 class TTableModel;
 }
@@ -102,7 +102,7 @@ private:
     bool PassOverUnfinished(int &exerciseNo);
 
     lx::db::TTableModel *m_pupilModel = nullptr;
-    QSortFilterProxyModel *m_pupilProxy = nullptr;
+    lx::db::TRowsWithKeyIn *m_pupilProxy = nullptr;
     QPoint m_balloonHome;
     bool m_firstActivation = true;
     QString m_teacherPassword;
