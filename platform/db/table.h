@@ -41,6 +41,8 @@ public:
     // is no title for a pupil or teacher) and whether the column is shown.
     const QString &DisplayLabel() const { return m_displayLabel; }
     void SetDisplayLabel(const QString &label) { m_displayLabel = label; }
+    // How a message names the field: its title, else its field name.
+    const QString &Caption() const { return m_displayLabel.isEmpty() ? FieldName() : m_displayLabel; }
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }
 
@@ -199,6 +201,10 @@ public:
     void Edit(int waitMs);
     void Post();
     void Cancel();
+    // Gives the edit up because another user changed the row since the form showed it (the form
+    // compares what it showed with the row Edit read again): as a refused Post, it throws
+    // RecordChanged, and the cursor shows the row as stored.
+    [[noreturn]] void RefuseChangedSinceShown();
     void Delete();
     void EmptyTable(); // needs an exclusive open
     // Posts are durable at once; kept for the programs that flush after posting.

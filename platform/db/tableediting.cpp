@@ -89,7 +89,7 @@ QString TTable::Impl::unstoredValues() const
             text = f.AsString().simplified();
         if (text.size() > shownLength)
             text = text.left(shownLength) + u"..."_s;
-        lines << (f.DisplayLabel().isEmpty() ? f.FieldName() : f.DisplayLabel()) + u": "_s + text;
+        lines << f.Caption() + u": "_s + text;
     }
     return lines.join(u'\n');
 }
@@ -208,6 +208,16 @@ void TTable::Edit(int waitMs)
     d->dirty.assign(d->fields.size(), false);
     d->state = TDataSetState::Edit;
     d->notifyState();
+}
+
+void TTable::RefuseChangedSinceShown()
+{
+    d->checkActive();
+    if (!d->editing())
+        d->fail(ErrorCodes::InvalidRequest, u"De tabel %1 is niet in bewerkmodus."_s.arg(d->label()));
+    d->giveUpEdit(EDBEngineError(ErrorCodes::RecordChanged,
+                                 u"Een andere gebruiker heeft de rij van tabel %1 intussen gewijzigd."_s.arg(d->label()),
+                                 d->label()));
 }
 
 void TTable::Post()

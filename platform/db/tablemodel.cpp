@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace lx::db {
 namespace {
 constexpr int WindowRows = 100;
@@ -301,15 +299,8 @@ bool TTableModel::setData(const QModelIndex &index, const QVariant &value, int r
         t.Edit();
         const QVariant stored = t.Fields(field).Value();
         if (shown != stored && shown.toString() != stored.toString()) {
-            t.Cancel();
-            const TField &f = t.Fields(field);
-            const QString label = f.DisplayLabel().isEmpty() ? f.FieldName() : f.DisplayLabel();
-            throw EDBEngineError(ErrorCodes::RecordChanged,
-                                 u"Een andere gebruiker heeft de rij van tabel %1 intussen gewijzigd. Uw wijziging is "
-                                 u"niet opgeslagen; u ziet de rij zoals ze nu is opgeslagen.\n\nVoer opnieuw in wat "
-                                 u"niet is opgeslagen:\n%2: %3"_s
-                                     .arg(t.TableName(), label, value.toString().simplified().left(60)),
-                                 t.TableName());
+            t.Fields(field).SetValue(value);
+            t.RefuseChangedSinceShown();
         }
     } else if (t.State() != TDataSetState::Insert) {
         setCurrentRow(index.row());

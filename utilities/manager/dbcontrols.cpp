@@ -135,10 +135,9 @@ void TDBEdit::refuseImpossibleDate()
     if (f.DataType() != lx::db::TFieldType::Date || typed.isEmpty() || QDate::fromString(typed, u"d-M-yyyy"_s).isValid())
         return;
     setFocus();
-    const QString label = f.DisplayLabel().isEmpty() ? f.FieldName() : f.DisplayLabel();
     throw lx::ui::UserError(u"\"%1\" bij %2 is geen bestaande datum. Typ de datum als dag-maand-jaar, bijvoorbeeld "
                             u"25-3-2016, of maak het veld leeg."_s
-                                .arg(typed, label));
+                                .arg(typed, f.Caption()));
 }
 
 void TDBEdit::showField()
