@@ -20,6 +20,9 @@ struct TRepairResult
     qint64 rowsLost = 0;
     bool rowsLostKnown = true;
     qint64 rowsLostAtMost = -1; // when not known: as many may be gone at most; -1 when no bound is known
+    // Rows kept in the table that the evidence of the damaged file could neither prove right nor
+    // show wrong: they may not be as they were written.
+    qint64 rowsUnproven = 0;
     QString backupFile;  // the damaged file as it was, beside the table; empty when none
 
     bool lostRows() const { return rowsLost > 0 || !rowsLostKnown; }

@@ -1,6 +1,7 @@
 #include "platform/db/sqliterepair.h"
 #include "platform/db/backend.h"
 #include "platform/db/sqliterepairpages.h"
+#include "platform/db/sqliterepairproof.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
-#include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -208,31 +208,6 @@ std::vector<SchemaEntry> readSchema(QSqlDatabase db, const QString &tableName)
     return entries;
 }
 
-struct Columns
-{
-    QStringList names;
-    int rowIdColumn = -1; // an INTEGER PRIMARY KEY column holds the row's identity
-};
-
-Columns readColumns(QSqlDatabase db, const QString &base)
-{
-    Columns c;
-    QSqlQuery q(db);
-    q.exec(u"PRAGMA table_info(%1)"_s.arg(quoteIdent(base)));
-    int keyColumns = 0;
-    while (q.next()) {
-        if (q.value(5).toInt() > 0) {
-            ++keyColumns;
-            if (q.value(2).toString().compare(u"INTEGER"_s, Qt::CaseInsensitive) == 0)
-                c.rowIdColumn = int(c.names.size());
-        }
-        c.names << q.value(1).toString();
-    }
-    if (keyColumns != 1) // only a key of one INTEGER column is the row's identity
-        c.rowIdColumn = -1;
-    return c;
-}
-
 // Where the file's trees start: the table's own, its indexes', and every other one (the
 // counters table among them), whose pages hold no rows of this table.
 TableTrees readTrees(QSqlDatabase db, const QString &base)
@@ -247,9 +222,9 @@ TableTrees readTrees(QSqlDatabase db, const QString &base)
             else if (q.value(0).toString() != u"index"_s || q.value(2).toString() != base)
                 trees.others.push_back(root);
             else if (q.value(4).toString().contains(u" WHERE "_s, Qt::CaseInsensitive))
-                trees.partialIndexes.push_back(root);
+                trees.partialIndexes.push_back({root, q.value(1).toString()});
             else
-                trees.fullIndexes.push_back(root);
+                trees.fullIndexes.push_back({root, q.value(1).toString()});
         }
     }
     return trees;
@@ -290,116 +265,29 @@ void keepCounterAtLeast(QSqlDatabase db, const QString &base, qint64 highest, co
         throw fileError(tableName, u"De teller van de herstelde tabel kan niet worden gezet"_s, q.lastError().text());
 }
 
-qint64 countOf(QSqlDatabase db, const QString &sql, const QString &tableName)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        throw fileError(tableName, u"De herstelde tabel kan niet worden geteld"_s, q.lastError().text());
-    return q.value(0).toLongLong();
-}
-
-// How many row identities in the key ranges that the damaged tree could not be read for are of
-// no row seen, kept or lost: rows lost without a trace, or numbers never used. 0 means the lost
-// rows are counted exactly. Only a table with a counter tells this, as its identities start at 1
-// and never pass its counter; -1 without one.
-qint64 identitiesUnseen(QSqlDatabase to, const std::vector<std::pair<qint64, qint64>> &lostKeys, qint64 counter,
-                        const QString &tableName)
-{
-    if (counter <= 0)
-        return -1;
-    QSqlQuery q(to);
-    q.prepare(u"SELECT COUNT(*) FROM temp.seen WHERE id > ? AND id <= ?"_s);
-    qint64 unseen = 0;
-    for (auto [low, high] : lostKeys) {
-        low = std::max<qint64>(low, 0);
-        high = std::min(high, counter);
-        if (high <= low)
-            continue;
-        q.bindValue(0, low);
-        q.bindValue(1, high);
-        if (!q.exec() || !q.next())
-            throw fileError(tableName, u"De herstelde tabel kan niet worden geteld"_s, q.lastError().text());
-        unseen += high - low - q.value(0).toLongLong();
-    }
-    return unseen;
-}
-
-// Copies every row that lies whole in the file into `to`, read from its pages: the engine itself
-// reads zeros past the end of a file cut off and would copy rows it only read in part. The rows
-// go straight into `to` and the row identities seen into a scratch table beside it, so memory
-// does not grow with the table. `result` learns how many were kept and lost.
+// Copies every row that lies whole in the file and that the evidence does not show wrong into
+// `to`, read from its pages: the engine itself reads zeros past the end of a file cut off and
+// would copy rows it only read in part. `result` learns how many were kept, lost and not proven.
 void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, const QString &base,
                       const QString &tableName, TRepairResult &result)
 {
-    const Columns columns = readColumns(from, base);
-    if (columns.names.isEmpty())
-        throw EDBEngineError(ErrorCodes::TableCorrupt,
-                             u"De tabel %1 is zo beschadigd dat haar velden onleesbaar zijn. Het bestand is ongewijzigd "
-                             u"gelaten."_s.arg(tableName),
-                             tableName);
-    const bool rowIdIsColumn = columns.rowIdColumn >= 0;
-    QStringList quoted;
-    for (const QString &n : columns.names)
-        quoted << quoteIdent(n);
-
-    QSqlQuery scratch(to);
-    if (!scratch.exec(u"PRAGMA temp_store=FILE"_s) || !scratch.exec(u"CREATE TEMP TABLE seen (id INTEGER PRIMARY KEY)"_s)
-        || !scratch.exec(u"BEGIN"_s))
-        throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, scratch.lastError().text());
-    QSqlQuery see(to);
-    see.prepare(u"INSERT OR IGNORE INTO temp.seen (id) VALUES (?)"_s);
-    const qint64 counter = counterReached(from, base);
-    const auto seen = [&](qint64 id) {
-        see.bindValue(0, id);
-        if (!see.exec())
-            throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, see.lastError().text());
-    };
-
-    // A row written before columns were added holds fewer values; the others take their default.
-    std::map<qsizetype, QSqlQuery> inserts; // per number of values
-    const auto keep = [&](const PageRow &row) {
-        QVariantList values = row.values;
-        QStringList names = quoted.mid(0, values.size());
-        if (rowIdIsColumn && columns.rowIdColumn < values.size()) {
-            values[columns.rowIdColumn] = row.rowId;
-        } else {
-            names.prepend(u"rowid"_s);
-            values.prepend(row.rowId);
-        }
-        auto [at, added] = inserts.try_emplace(row.values.size(), to);
-        QSqlQuery &insert = at->second;
-        if (added)
-            insert.prepare(u"INSERT OR IGNORE INTO main.%1 (%2) VALUES (%3)"_s.arg(
-                quoteIdent(base), names.join(u", "_s), QStringList(int(values.size()), u"?"_s).join(u", "_s)));
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values.at(i));
-        if (!insert.exec())
-            throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, insert.lastError().text());
-    };
-    const PageScan scan = scanTablePages(path, readTrees(from, base), int(columns.names.size()), keep, seen);
+    const TableTrees trees = readTrees(from, base);
+    RowProof proof(from, to, base, trees, tableName);
+    const PageScan scan = scanTablePages(
+        path, trees, proof.columns(), [&](const PageRow &row) { proof.row(row); }, [&](qint64 id) { proof.seen(id); },
+        [&](const IndexEntry &entry) { proof.entry(entry); });
     if (!scan.readable)
         throw EDBEngineError(ErrorCodes::TableCorrupt,
                              u"De tabel %1 is zo beschadigd dat ze niet kan worden hersteld: de kop van het bestand is "
                              u"onleesbaar. Het bestand is ongewijzigd gelaten."_s.arg(tableName),
                              tableName);
-    inserts.clear();
-    see = QSqlQuery();
-
+    const qint64 counter = counterReached(from, base);
+    proof.judge(scan, counter, result);
     // Only a number the file proves is taken: one read from a cell that holds no row may be anything.
     const qint64 highest = std::max(counter, scan.highestRowId);
     if (highest > 0)
         keepCounterAtLeast(to, base, highest, tableName);
-    result.rowsKept = countOf(to, u"SELECT COUNT(*) FROM main.%1"_s.arg(quoteIdent(base)), tableName);
-    result.rowsLost = countOf(to,
-                              u"SELECT COUNT(*) FROM temp.seen s WHERE NOT EXISTS (SELECT 1 FROM main.%1 t WHERE "
-                              u"t.rowid = s.id)"_s.arg(quoteIdent(base)),
-                              tableName);
-    const qint64 unseen = scan.complete ? 0 : identitiesUnseen(to, scan.lostKeys, counter, tableName);
-    result.rowsLostKnown = unseen == 0;
-    result.rowsLostAtMost = unseen < 0 ? -1 : result.rowsLost + unseen;
-    if (!scratch.exec(u"COMMIT"_s))
-        throw fileError(tableName, u"De herstelde tabel kan niet worden geschreven"_s, scratch.lastError().text());
-    scratch.exec(u"DROP TABLE temp.seen"_s);
+    proof.commit();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <set>
 
 // The layout read here is SQLite's file format version 4: a 100-byte file header on page 1,
 // b-tree pages with an 8-byte (leaf) or 12-byte (interior) header, cells holding a payload size,
@@ -69,7 +70,10 @@ struct Page
     const uchar *end() const { return data() + limit; }
     bool holds(qint64 offset, qint64 length) const { return offset >= 0 && length >= 0 && offset + length <= limit; }
     int headerOffset() const { return number == 1 ? 100 : 0; }
-    int type() const { return holds(headerOffset(), 1) ? data()[headerOffset()] : -1; }
+    int type() const { return asLeaf ? 0x0D : holds(headerOffset(), 1) ? data()[headerOffset()] : -1; }
+
+    // A table leaf whose type byte alone is wrong: its cells say what it is.
+    bool asLeaf = false;
 };
 
 // The key range (low, high] of row identities that a part of the table's tree held.
@@ -89,7 +93,44 @@ struct Cell
     qint64 rowId = 0;
     qint64 payloadSize = 0;
     qint64 payloadOffset = 0;
+    bool named = true; // by the page's cell pointers, not only found in its bytes
 };
+
+// SQLite's order of index keys (BINARY collation): null, numbers, text, blobs.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const auto rank = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Double: return 1;
+        case QMetaType::QString: return 2;
+        case QMetaType::QByteArray: return 3;
+        default: return 0;
+        }
+    };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb || ra == 0)
+        return ra - rb;
+    if (ra == 1) {
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+            return a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong() ? 1 : 0;
+        return a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0;
+    }
+    const QByteArray x = ra == 2 ? a.toString().toUtf8() : a.toByteArray();
+    const QByteArray y = rb == 2 ? b.toString().toUtf8() : b.toByteArray();
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    return c != 0 ? c : int(x.size() > y.size()) - int(x.size() < y.size());
+}
+
+int compareEntries(const QVariantList &a, const QVariantList &b)
+{
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (const int c = compareValues(a.at(i), b.at(i)))
+            return c;
+    }
+    return int(a.size() > b.size()) - int(a.size() < b.size());
+}
 
 class PageFile
 {
@@ -122,19 +163,48 @@ public:
         const qint64 lockPage = 0x40000000 / m_pageSize + 1;
         if (lockPage <= m_pages)
             m_use[size_t(lockPage)] = Use::Free;
+        settleUsableSize();
     }
 
     bool valid() const { return m_pages > 0; }
 
+    // The file header's reserved space at the end of every page against the pages themselves:
+    // where table leaves read whole only without it, one damaged header byte is all that says
+    // it is there, and the pages win.
+    void settleUsableSize()
+    {
+        if (m_usable == m_pageSize)
+            return;
+        const auto wholeLeaves = [this] {
+            Page p;
+            std::vector<Cell> cells;
+            qint64 whole = 0;
+            for (qint64 number = 1, leaves = 0; number <= m_pages && leaves < 64; ++number) {
+                bool all = false;
+                if (!read(number, p) || p.type() != TableLeaf || !leafCells(p, cells, all) || cells.empty())
+                    continue;
+                ++leaves;
+                whole += all ? 1 : 0;
+            }
+            return whole;
+        };
+        const qint64 stated = m_usable;
+        const qint64 withReserve = wholeLeaves();
+        m_usable = m_pageSize;
+        if (wholeLeaves() <= withReserve)
+            m_usable = stated;
+    }
+
     // What a page is known to be. A page of a tree or the free list is claimed once, by the
     // first to reach it; an overflow page by every chain that reaches it.
-    enum class Use : uchar { None, Tree, Free, Overflow, Orphan, OrphanOverflow };
+    enum class Use : uchar { None, Tree, Free, FreeLeaf, Overflow, Orphan, OrphanOverflow };
 
     bool read(qint64 number, Page &page)
     {
         if (number < 1 || number > m_pages)
             return false;
         page.number = number;
+        page.asLeaf = m_asLeaf.contains(number);
         page.bytes.resize(m_pageSize);
         if (!m_file.seek((number - 1) * m_pageSize))
             return false;
@@ -151,12 +221,13 @@ public:
         return true;
     }
 
-    // Marks the pages of a tree that is not the table's; an index of the table gives `seen`
-    // the row identity of every entry in a part of the table's tree that could not be read, and
-    // `highest` that of the highest entry. True when the whole tree was read.
-    bool markTree(qint64 root, const std::function<void(qint64)> *seen, qint64 *highest = nullptr)
+    // Marks the pages of a tree that is not the table's; an index of the table gives `entry`
+    // every entry it lists, numbered `index`, and `highest` the highest row identity it lists.
+    // True when the whole tree was read.
+    bool markTree(qint64 root, const std::function<void(const IndexEntry &)> *entry = nullptr, int index = 0,
+                  qint64 *highest = nullptr)
     {
-        return markBranch(root, seen, highest, 0);
+        return markBranch(root, entry, index, highest, 0);
     }
 
     // The free pages: trunk pages and the pages they list, as far as no tree holds them. The
@@ -175,7 +246,7 @@ public:
             const qint64 listed = be32(p.data() + 4);
             whole = whole && listed <= perTrunk;
             for (qint64 i = 0; i < std::min(listed, perTrunk); ++i) {
-                const bool claimed = p.holds(8 + 4 * i, 4) && claim(be32(p.data() + 8 + 4 * i), Use::Free);
+                const bool claimed = p.holds(8 + 4 * i, 4) && claim(be32(p.data() + 8 + 4 * i), Use::FreeLeaf);
                 whole = whole && claimed;
                 found += claimed ? 1 : 0;
             }
@@ -201,7 +272,7 @@ public:
             lose(keys);
             return;
         }
-        if (p.type() == TableLeaf) {
+        if (p.type() == TableLeaf || readsAsLeaf(p, &keys)) {
             leaves.push_back({number, keys});
             return;
         }
@@ -271,6 +342,26 @@ public:
             markChain(p, c, Use::Overflow);
     }
 
+    // A page whose type byte names no table leaf, while its cells are those of a whole table leaf
+    // with row numbers in order (and within `keys` when the tree gives the page keys), is a leaf
+    // whose type byte alone is damaged: an interior page never reads so, as its cells start with
+    // a child's page number, whose first byte would be a payload size of 0.
+    bool readsAsLeaf(Page &p, const KeyRange *keys)
+    {
+        if (p.type() == TableLeaf)
+            return false;
+        p.asLeaf = true;
+        std::vector<Cell> cells;
+        bool whole = false;
+        bool leaf = leafCells(p, cells, whole) && whole && !cells.empty();
+        for (size_t i = 0; leaf && i < cells.size(); ++i)
+            leaf = (i == 0 || cells[i - 1].rowId < cells[i].rowId) && (!keys || keys->holds(cells[i].rowId));
+        p.asLeaf = leaf;
+        if (leaf)
+            m_asLeaf.insert(p.number);
+        return leaf;
+    }
+
     // Table leaf pages that no tree, chain or list reached: they may hold rows a damaged page
     // above them no longer names. Their overflow pages are marked, after those of the tree's rows.
     void findOrphans(std::vector<qint64> &orphans)
@@ -279,7 +370,7 @@ public:
         std::vector<Cell> cells;
         for (qint64 number = 1; number <= m_pages; ++number) {
             bool whole = false;
-            if (m_use[size_t(number)] != Use::None || !read(number, p) || p.type() != TableLeaf
+            if (m_use[size_t(number)] != Use::None || !read(number, p) || (p.type() != TableLeaf && !readsAsLeaf(p, nullptr))
                 || !leafCells(p, cells, whole) || cells.empty())
                 continue;
             m_use[size_t(number)] = Use::Orphan;
@@ -290,9 +381,10 @@ public:
     }
 
     // The rows of one table leaf page, of the tree or of no tree.
-    void readLeaf(qint64 number, bool ofTree, int columns, const std::function<void(const PageRow &)> &keep,
+    void readLeaf(qint64 number, const KeyRange *keys, int columns, const std::function<void(const PageRow &)> &keep,
                   const std::function<void(qint64)> &seen)
     {
+        const bool ofTree = keys != nullptr;
         Page p;
         std::vector<Cell> cells;
         bool whole = false;
@@ -307,9 +399,16 @@ public:
             QByteArray payload;
             PageRow row;
             row.rowId = c.rowId;
+            row.page = number;
+            row.ofTree = ofTree;
+            row.named = c.named;
+            if (keys) {
+                row.low = keys->low;
+                row.high = keys->high;
+            }
             if (!readPayload(p, c.payloadOffset, c.payloadSize, true, ofTree ? Use::Overflow : Use::OrphanOverflow,
                              payload)
-                || !decodeRecord(payload, row.values) || row.values.size() > columns) {
+                || !decodeRecord(payload, row.values, &row.textUndecodable) || row.values.size() > columns) {
                 if (c.rowId <= m_keyBound)
                     m_highest = std::max(m_highest, c.rowId);
                 continue;
@@ -405,6 +504,7 @@ private:
             qint64 at = from;
             Cell c;
             while (to - at >= 4 && tableLeafCell(p, at, to, c)) {
+                c.named = false;
                 found.push_back(c);
                 at += c.size;
             }
@@ -468,8 +568,11 @@ private:
     // Follows a row's overflow chain as far as its record needs, marking each page reached.
     // A chain is the row's own by its length when it ends on the page where the record ends;
     // every page of such a chain counts it, so that a page two such chains reach is no one's.
-    // A chain never goes onto a page of a tree, the free list or a table page nobody reached,
-    // nor, for a row of such a page, onto a page of a chain of the tree's rows.
+    // A chain never goes onto a page of a tree, a free-list trunk or a table page nobody reached,
+    // nor, for a row of such a page, onto a page of a chain of the tree's rows. A page the free
+    // list names as well is the row's when the whole chain is: the engine only ever frees a
+    // chain whole. The last page's link, which the engine never follows, may be damaged as far
+    // as it names a page that no chain can go on to (of a tree or the free list).
     void markChain(const Page &leaf, const Cell &c, Use use)
     {
         const qint64 local = localSize(c.payloadSize, true);
@@ -478,22 +581,30 @@ private:
         const qint64 needed = overflowPages(c.payloadSize, local);
         qint64 next = be32(leaf.data() + c.payloadOffset + local);
         std::vector<qint64> reached;
+        std::vector<qint64> wereFree;
         Page p;
         for (qint64 i = 0; i < needed; ++i) {
             if (next < 1 || next > m_pages)
                 break;
             const Use was = m_use[size_t(next)];
-            if ((was != Use::None && was != use) || !read(next, p) || !p.holds(0, 4))
+            if ((was != Use::None && was != use && was != Use::FreeLeaf) || !read(next, p) || !p.holds(0, 4))
                 break;
             const qint64 after = be32(p.data());
             if (after > m_pages)
                 break; // no overflow page: its first bytes name no page
             reached.push_back(next);
+            if (was == Use::FreeLeaf)
+                wereFree.push_back(next);
             m_use[size_t(next)] = use;
             next = after;
         }
-        if (qint64(reached.size()) != needed || next != 0)
+        if (qint64(reached.size()) != needed || !endsChain(next)) {
+            for (qint64 page : wereFree)
+                m_use[size_t(page)] = Use::FreeLeaf;
             return;
+        }
+        if (!wereFree.empty())
+            m_freeListWhole = false; // it names a page of a row: free pages may be named wrong as well
         for (qint64 page : reached) {
             uchar &chains = m_provenChains[size_t(page)];
             if (chains < 255)
@@ -501,7 +612,19 @@ private:
         }
     }
 
-    bool markBranch(qint64 number, const std::function<void(qint64)> *seen, qint64 *highest, int depth)
+    bool endsChain(qint64 next) const
+    {
+        if (next == 0)
+            return true;
+        if (next < 1 || next > m_pages)
+            return false;
+        const Use use = m_use[size_t(next)];
+        return use == Use::Tree || use == Use::Free || use == Use::FreeLeaf || use == Use::Orphan;
+    }
+
+    using EntryFn = std::function<void(const IndexEntry &)>;
+
+    bool markBranch(qint64 number, const EntryFn *entry, int index, qint64 *highest, int depth)
     {
         Page p;
         if (depth > MaxDepth || !claim(number, Use::Tree) || !read(number, p))
@@ -509,15 +632,17 @@ private:
         const int type = p.type();
         const int h = p.headerOffset();
         const bool interior = type == TableInterior || type == IndexInterior;
-        const bool index = type == IndexLeaf || type == IndexInterior;
+        const bool isIndex = type == IndexLeaf || type == IndexInterior;
         if (!(interior || type == TableLeaf || type == IndexLeaf) || !p.holds(h, interior ? 12 : 8))
             return false;
-        if (!interior && !seen)
+        if (!interior && !entry)
             return true;
-        bool whole = true;
+        bool whole = true;     // the branch below this page
+        bool pageWhole = true; // this page's own entries
         const qint64 cells = be16(p.data() + h + 3);
         const qint64 pointers = h + (interior ? 12 : 8);
         std::vector<std::pair<qint64, qint64>> used;
+        std::vector<IndexEntry> entries;
         for (qint64 i = 0; i < cells; ++i) {
             if (!p.holds(pointers + 2 * i, 2))
                 return false;
@@ -525,37 +650,54 @@ private:
             if (interior) {
                 if (!p.holds(offset, 4))
                     return false;
-                whole = markBranch(be32(p.data() + offset), seen, highest, depth + 1) && whole;
+                whole = markBranch(be32(p.data() + offset), entry, index, highest, depth + 1) && whole;
             }
+            if (!entry)
+                continue;
             qint64 size = 0;
-            if (seen && !(index && listEntry(p, offset + (interior ? 4 : 0), *seen, highest, size)))
-                whole = false;
-            if (seen)
-                used.emplace_back(offset, std::max<qint64>(size, 4));
+            IndexEntry e;
+            if (isIndex && readEntry(p, offset + (interior ? 4 : 0), e, size)) {
+                e.index = index;
+                if (highest)
+                    *highest = std::max(*highest, e.rowId);
+                entries.push_back(std::move(e));
+            } else {
+                pageWhole = false;
+            }
+            used.emplace_back(offset, std::max<qint64>(size, 4));
         }
         if (interior)
-            whole = markBranch(be32(p.data() + h + 8), seen, highest, depth + 1) && whole;
-        return whole && (!seen || accountedFor(p, pointers + 2 * cells, used, nullptr));
+            whole = markBranch(be32(p.data() + h + 8), entry, index, highest, depth + 1) && whole;
+        if (!entry)
+            return whole;
+        pageWhole = pageWhole && accountedFor(p, pointers + 2 * cells, used, nullptr);
+        // An entry whose bytes changed mostly stands out of the order of its page.
+        for (size_t i = 1; pageWhole && i < entries.size(); ++i) {
+            const int c = compareEntries(entries[i - 1].values, entries[i].values);
+            pageWhole = c < 0 || (c == 0 && entries[i - 1].rowId < entries[i].rowId);
+        }
+        for (IndexEntry &e : entries) {
+            e.sound = pageWhole;
+            (*entry)(e);
+        }
+        return whole && pageWhole;
     }
 
-    // The row identity an index entry ends with; `cellSize` the bytes the entry takes on its page.
-    bool listEntry(const Page &p, qint64 offset, const std::function<void(qint64)> &seen, qint64 *highest,
-                   qint64 &cellSize)
+    // An index entry: its values and the row identity it ends with; `cellSize` the bytes the
+    // entry takes on its page.
+    bool readEntry(const Page &p, qint64 offset, IndexEntry &e, qint64 &cellSize)
     {
         qint64 size = 0;
         const int n = p.holds(offset, 1) ? readVarint(p.data() + offset, p.end(), size) : 0;
         QByteArray payload;
-        QVariantList values;
+        bool undecodable = false;
         if (n == 0 || size < 1 || !readPayload(p, offset + n, size, false, Use::Tree, payload)
-            || !decodeRecord(payload, values) || values.isEmpty() || values.last().typeId() != QMetaType::LongLong)
+            || !decodeRecord(payload, e.values, &undecodable) || undecodable || e.values.isEmpty()
+            || e.values.last().typeId() != QMetaType::LongLong)
             return false;
         const qint64 local = localSize(size, false);
         cellSize = (p.type() == IndexInterior ? 4 : 0) + n + local + (local < size ? 4 : 0);
-        const qint64 id = values.last().toLongLong();
-        if (highest)
-            *highest = std::max(*highest, id);
-        if (inLostRange(id))
-            seen(id);
+        e.rowId = e.values.takeLast().toLongLong();
         return true;
     }
 
@@ -604,10 +746,11 @@ private:
             payload.append(reinterpret_cast<const char *>(overflow.data() + 4), take);
             next = be32(overflow.data());
         }
-        return use == Use::Tree || next == 0;
+        return use == Use::Tree || endsChain(next);
     }
 
-    bool decodeRecord(const QByteArray &record, QVariantList &values) const
+    // `undecodable` learns whether a text value's bytes are no text in the file's encoding.
+    bool decodeRecord(const QByteArray &record, QVariantList &values, bool *undecodable) const
     {
         const auto *start = reinterpret_cast<const uchar *>(record.constData());
         const uchar *end = start + record.size();
@@ -645,7 +788,7 @@ private:
             } else if (serial == 8 || serial == 9) {
                 values << QVariant(qint64(serial - 8));
             } else if (serial & 1) {
-                values << QVariant(text(body, length));
+                values << QVariant(text(body, length, undecodable));
             } else {
                 values << QVariant(QByteArray(reinterpret_cast<const char *>(body), length));
             }
@@ -654,13 +797,17 @@ private:
         return body == end;
     }
 
-    QString text(const uchar *bytes, qint64 length) const
+    QString text(const uchar *bytes, qint64 length, bool *undecodable) const
     {
         const auto *chars = reinterpret_cast<const char *>(bytes);
-        if (m_encoding == 1)
-            return QString::fromUtf8(chars, length);
-        QStringDecoder decoder(m_encoding == 2 ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        return decoder.decode(QByteArrayView(chars, length));
+        QStringDecoder decoder(m_encoding == 1   ? QStringDecoder::Utf8
+                               : m_encoding == 2 ? QStringDecoder::Utf16LE
+                                                 : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString decoded = decoder.decode(QByteArrayView(chars, length));
+        if (decoder.hasError())
+            *undecodable = true;
+        return decoded;
     }
 
     QFile m_file;
@@ -675,6 +822,7 @@ private:
     std::vector<Use> m_use;             // one byte per page
     std::vector<uchar> m_provenChains;  // per page: the chains as long as their rows need that reach it
     std::vector<KeyRange> m_lost;
+    std::set<qint64> m_asLeaf; // table leaves whose type byte alone is wrong
     qint64 m_keyBound = 0; // the highest key of a whole interior page of the table's tree
     qint64 m_highest = 0;
 };
@@ -682,16 +830,17 @@ private:
 } // namespace
 
 PageScan scanTablePages(const QString &path, const TableTrees &trees, int columns,
-                        const std::function<void(const PageRow &)> &keep, const std::function<void(qint64)> &seen)
+                        const std::function<void(const PageRow &)> &keep, const std::function<void(qint64)> &seen,
+                        const std::function<void(const IndexEntry &)> &entry)
 {
     PageScan scan;
     PageFile file(path);
     if (!file.valid())
         return scan;
     scan.readable = true;
-    file.markTree(1, nullptr);
+    file.markTree(1);
     for (qint64 root : trees.others)
-        file.markTree(root, nullptr);
+        file.markTree(root);
     std::vector<PageFile::Leaf> leaves;
     file.walkTable(trees.table, KeyRange{}, 0, leaves);
     file.markFree();
@@ -701,24 +850,27 @@ PageScan scanTablePages(const QString &path, const TableTrees &trees, int column
     // An index counts rows only where the table's own tree could not: entries it lists beside
     // a tree read whole are no rows of their own.
     bool indexWhole = false;
-    for (qint64 root : trees.fullIndexes) {
+    int index = 0;
+    for (const IndexTree &tree : trees.fullIndexes) {
         qint64 listed = 0;
-        if (file.markTree(root, &seen, &listed)) {
+        const bool whole = file.markTree(tree.root, &entry, index++, &listed);
+        scan.indexesWhole.push_back(whole);
+        if (whole) {
             indexWhole = true;
             if (file.anyLost())
                 file.raiseHighest(listed);
         }
     }
-    for (qint64 root : trees.partialIndexes)
-        file.markTree(root, &seen);
+    for (const IndexTree &tree : trees.partialIndexes)
+        scan.indexesWhole.push_back(file.markTree(tree.root, &entry, index++));
     std::vector<qint64> orphans;
     file.findOrphans(orphans);
     for (const PageFile::Leaf &leaf : leaves) {
         if (leaf.read)
-            file.readLeaf(leaf.page, true, columns, keep, seen);
+            file.readLeaf(leaf.page, &leaf.keys, columns, keep, seen);
     }
     for (qint64 page : orphans)
-        file.readLeaf(page, false, columns, keep, seen);
+        file.readLeaf(page, nullptr, columns, keep, seen);
     scan.complete = indexWhole || !file.anyLost();
     scan.highestRowId = file.highest();
     for (const KeyRange &keys : file.lost())

@@ -21,15 +21,41 @@ struct PageRow
     // The record's values as stored (integer, real, text, blob or null), in column order; fewer
     // than the table's columns when columns were added after the row was written.
     QVariantList values;
+    // Where it was found, as the evidence of its number: its leaf page, whether the table's tree
+    // names that page (then `low` < rowId <= `high` holds, the keys its parent gives the page),
+    // and whether the page's own cell pointers name the row, so that its place among the page's
+    // rows tells whether its number is in order.
+    qint64 page = 0;
+    bool ofTree = false;
+    bool named = true;
+    qint64 low = 0;
+    qint64 high = 0;
+    bool textUndecodable = false; // a text value whose bytes are no text in the file's encoding
+};
+
+// An entry of one of the table's indexes: the values it lists for the row `rowId`.
+struct IndexEntry
+{
+    int index = 0;       // the position of its tree among TableTrees' full, then partial indexes
+    qint64 rowId = 0;
+    QVariantList values; // the indexed values, without the row identity that ends the entry
+    bool sound = false;  // its page is read whole and its entries are in the index's order
+};
+
+// The root page of a tree and its name in the schema.
+struct IndexTree
+{
+    qint64 root = 0;
+    QString name;
 };
 
 // Where the file's trees start (root page numbers, as the schema lists them).
 struct TableTrees
 {
     qint64 table = 0;
-    std::vector<qint64> fullIndexes;    // the table's indexes that list every row
-    std::vector<qint64> partialIndexes; // those with a WHERE, which list only some
-    std::vector<qint64> others;         // every other tree of the file; page 1 is always one
+    std::vector<IndexTree> fullIndexes;    // the table's indexes that list every row
+    std::vector<IndexTree> partialIndexes; // those with a WHERE, which list only some
+    std::vector<qint64> others;            // every other tree of the file; page 1 is always one
 };
 
 struct PageScan
@@ -45,6 +71,8 @@ struct PageScan
     // The key ranges (low, high] of the parts of the tree that could not be read, in order and
     // apart; the lowest and highest possible numbers stand for no bound.
     std::vector<std::pair<qint64, qint64>> lostKeys;
+    // Per index, numbered as IndexEntry::index: every page of its tree was reached once and read whole.
+    std::vector<bool> indexesWhole;
 };
 
 // Gives `keep` every row of the table whose record lies whole in the file: on a leaf page of its
@@ -55,9 +83,11 @@ struct PageScan
 // not as long as its record needs, when another chain as long as its own row needs reaches one
 // of its pages, or when it has more than `columns` values. Rows of the tree come before rows of
 // pages no tree reached; the same row identity may come twice. Gives `seen` the identity of every
-// row found on a table leaf page, kept or not, and of every row an index lists in a part of the
-// tree that could not be read; more than once when found more than once.
+// row found on a table leaf page, kept or not, before the row itself; more than once when found
+// more than once. Gives `entry` every entry of the table's indexes that could be read. What
+// the rows are worth is not judged here: `keep` gets what the pages hold.
 PageScan scanTablePages(const QString &path, const TableTrees &trees, int columns,
-                        const std::function<void(const PageRow &)> &keep, const std::function<void(qint64)> &seen);
+                        const std::function<void(const PageRow &)> &keep, const std::function<void(qint64)> &seen,
+                        const std::function<void(const IndexEntry &)> &entry);
 
 } // namespace lx::db::sqlite

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 // A damaged table file as the repair walks its pages: nothing in it is trusted, every row kept
-// has at most the table's columns and was seen, and the highest row identity is that of a row
-// seen.
+// has at most the table's columns and was seen, the highest row identity is that of a row
+// seen, and index entries are of the index asked for.
 LX_FUZZ_TARGET(tablepages)
 {
     const QString folder = lx::fuzz::writeInputFile(QStringLiteral("items.dat"), data, size);
@@ -15,7 +15,7 @@ LX_FUZZ_TARGET(tablepages)
     constexpr int columns = 4;
     lx::db::sqlite::TableTrees trees;
     trees.table = 2;
-    trees.fullIndexes = {4};
+    trees.fullIndexes = {{4, QStringLiteral("items#")}};
     trees.others = {3};
     qint64 highestKept = 0;
     bool anySeen = false;
@@ -31,6 +31,9 @@ LX_FUZZ_TARGET(tablepages)
         [&](qint64 id) {
             lastSeen = id;
             anySeen = true;
+        },
+        [&](const lx::db::sqlite::IndexEntry &entry) {
+            lx::fuzz::check(entry.index == 0, "tablepages: an entry of an index not asked for");
         });
     lx::fuzz::check(rowSeenFirst, "tablepages: a row kept whose identity was not seen");
     lx::fuzz::check(highestKept <= scan.highestRowId, "tablepages: a row kept above the highest row identity");

@@ -190,9 +190,11 @@ bool repairTable(lx::db::TDatabase &product, const QString &table, const QString
 {
     try {
         const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
-        if (repair.damaged)
+        if (repair.damaged) {
             lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile), true,
                               repair.rowsLostAtMost};
+            lost.last().rowsUnproven = repair.rowsUnproven;
+        }
         return true;
     } catch (const lx::db::EDBEngineError &e) {
         if (e.ErrorCode() != lx::db::ErrorCodes::TableCorrupt)
@@ -287,6 +289,8 @@ QString LostRowsReport(const QList<TLostRows> &lost)
         QString rows;
         if (!table.lostRows())
             rows = u"Alle rijen zijn gered."_s;
+        else if (table.rowsKnown && table.rows == 0)
+            rows = QString(); // only rows kept without proof, said below
         else if (table.rowsKnown)
             rows = u"%1 niet worden gered."_s.arg(count(table.rows));
         else if (table.rowsAtMost > 0 && table.rows > 0)
@@ -297,6 +301,14 @@ QString LostRowsReport(const QList<TLostRows> &lost)
             rows = u"Een onbekend aantal rijen kon niet worden gered."_s;
         else
             rows = u"Minstens %1 niet worden gered."_s.arg(count(table.rows));
+        if (table.rowsUnproven > 0) {
+            // The rows are in the table, but may not be as written: the kept copy holds what the file held.
+            const QString unproven = table.rowsUnproven == 1
+                                         ? u"1 rij is behouden, maar kon niet worden nagegaan en kan onjuist zijn."_s
+                                         : u"%1 rijen zijn behouden, maar konden niet worden nagegaan en kunnen onjuist zijn."_s
+                                               .arg(table.rowsUnproven);
+            rows = rows.isEmpty() ? unproven : rows + u' ' + unproven;
+        }
         QString line = u"De tabel \"%1\" was beschadigd en is hersteld. %2"_s.arg(table.table, rows);
         if (!table.damagedCopy.isEmpty())
             line += u" De beschadigde tabel is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(table.damagedCopy));

@@ -54,9 +54,10 @@ struct TLostRows
     bool repaired = true;
     qint64 rowsAtMost = -1; // not known: as many may be gone at most; -1 when that is not known either
     qint64 fileSize = -1;   // of a local table not repaired: an empty or cut-short file holds no table
+    qint64 rowsUnproven = 0; // kept, but the damaged file could not prove them right
 
     // False only where the repair proved that every row was saved.
-    bool lostRows() const { return !repaired || rows > 0 || !rowsKnown; }
+    bool lostRows() const { return !repaired || rows > 0 || !rowsKnown || rowsUnproven > 0; }
 };
 
 // The trim's question is asked, and the trim done, on sound tables: repairs the results and

@@ -930,6 +930,293 @@ TEST_P(DamagedTree, KeepsEveryWholeTurnAsWrittenAndCountsTheRest)
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTree, ::testing::ValuesIn(treeCases()), lx::test::RowName());
 
+// --- one damaged byte or page, judged against the rest of the file --------------------------
+
+// The turns table with a third index, on the score that ends every row, as the results table's
+// indexes reach past its long text: the engine's own check then sees a changed score too.
+TTableDef provenTurnsTable(bool indexes)
+{
+    TTableDef def = turnsTable();
+    def.indexes.push_back({u"ind_Score"_s, {u"Score"_s}, false});
+    if (!indexes)
+        def.indexes.clear();
+    return def;
+}
+
+constexpr int ProofDeletedFrom = 401; // a block trimmed away, so that the free list holds pages
+constexpr int ProofDeletedTo = 450;
+
+// A varint of the file format; `length` learns its bytes.
+qint64 varintAt(const TreeBytes &f, qint64 offset, int &length)
+{
+    qint64 v = 0;
+    for (length = 1; length <= 9; ++length) {
+        const uchar b = f.byte(offset + length - 1);
+        v = length == 9 ? (v << 8) | b : (v << 7) | (b & 0x7f);
+        if (length < 9 && !(b & 0x80))
+            break;
+    }
+    return v;
+}
+
+// The leaf page of the table's tree that holds row `rowId`, and where its cell starts.
+std::pair<qint64, qint64> leafCellOf(const TreeBytes &f, qint64 rowId)
+{
+    qint64 page = f.tableRoot;
+    while (f.type(page) == 0x05) {
+        qint64 next = f.rightChild(page);
+        for (qint64 i = 0; i < f.cells(page); ++i) {
+            int n = 0;
+            if (varintAt(f, f.cell(page, i) + 4, n) >= rowId) {
+                next = f.child(page, i);
+                break;
+            }
+        }
+        page = next;
+    }
+    for (qint64 i = 0; i < f.cells(page); ++i) {
+        int n = 0;
+        int m = 0;
+        const qint64 cell = f.cell(page, i);
+        varintAt(f, cell, n);
+        if (varintAt(f, cell + n, m) == rowId)
+            return {page, cell};
+    }
+    return {0, 0};
+}
+
+// The overflow pages of `turn`'s report, in chain order.
+std::vector<qint64> overflowChain(const TreeBytes &f, int turn)
+{
+    std::vector<qint64> chain{f.overflowPage(turn, 0)};
+    while (f.be32(f.at(chain.back())) != 0 && chain.size() < 10)
+        chain.push_back(f.be32(f.at(chain.back())));
+    return chain;
+}
+
+// The first leaf of an index.
+qint64 firstIndexLeaf(const TreeBytes &f, qint64 root)
+{
+    qint64 page = root;
+    while (f.type(page) == 0x02)
+        page = f.child(page, 0);
+    return page;
+}
+
+struct RowDamage
+{
+    const char *name;
+    // Damages the file, and adds to `lost` the turns whose bytes the damage changed.
+    void (*apply)(TreeBytes &file, qint64 scoreIndexRoot, std::vector<int> &lost);
+    // The damage is to the table's own pages, and the engine's check sees it without indexes.
+    bool withoutIndexesToo;
+};
+
+const RowDamage rowDamages[] = {
+    // A turn's number raised onto the next one's, on their leaf: the cell holds its values under
+    // the next turn's number.
+    {"RowNumberRaisedOntoTheNext",
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
+         int turn = 300;
+         while (leafCellOf(f, turn).first != leafCellOf(f, turn + 1).first || turn % 50 == 49)
+             ASSERT_LT(++turn, 340) << "no two turns on one leaf";
+         const qint64 cell = leafCellOf(f, turn).second;
+         int n = 0;
+         int m = 0;
+         varintAt(f, cell, n);
+         ASSERT_EQ(varintAt(f, cell + n, m), turn);
+         ASSERT_EQ(m, 2);
+         ASSERT_LT(f.byte(cell + n + 1), 0x7f);
+         f.bytes[cell + n + 1] = char(f.byte(cell + n + 1) + 1);
+         lost.push_back(turn);
+     },
+     true},
+    // Turn 303's pupil number, one byte, said to be one character of text.
+    {"SerialTypeOfAnIntegerChangedToText",
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
+         const auto [page, cell] = leafCellOf(f, 303);
+         int n = 0;
+         int m = 0;
+         varintAt(f, cell, n);
+         varintAt(f, cell + n, m);
+         const qint64 header = cell + n + m;
+         ASSERT_EQ(f.byte(header + 1), 1) << "the pupil number is no one-byte integer";
+         f.bytes[header + 1] = char(15);
+         lost.push_back(303);
+     },
+     false},
+    // The last overflow page of turn 350 lost: zeros where the end of its report and its score were.
+    {"LastOverflowPageZeroed",
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
+         const std::vector<qint64> chain = overflowChain(f, 350);
+         ASSERT_GE(chain.size(), 2u);
+         f.bytes.replace(f.at(chain.back()), DeepPage, QByteArray(DeepPage, '\0'));
+         lost.push_back(350);
+     },
+     false},
+    {"LeafTypeByteFlipped",
+     [](TreeBytes &f, qint64, std::vector<int> &) { f.bytes[f.at(leafCellOf(f, 500).first)] = char(0x0C); }, true},
+    {"LeafTypeByteFlippedToThatOfAnInteriorPage",
+     [](TreeBytes &f, qint64, std::vector<int> &) { f.bytes[f.at(leafCellOf(f, 500).first)] = char(0x05); }, true},
+    {"ReservedSpaceInTheFileHeaderChanged", [](TreeBytes &f, qint64, std::vector<int> &) { f.bytes[20] = char(8); }, true},
+    // The engine reads only as far as the report goes, and reads turn 650 right.
+    {"LastOverflowLinkAimedAtALiveLeaf",
+     [](TreeBytes &f, qint64, std::vector<int> &) { f.put32(f.at(overflowChain(f, 650).back()), quint32(leafCellOf(f, 10).first)); },
+     true},
+    {"FreeListEntryNamingALiveOverflowPage",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 trunk = f.be32(32);
+         ASSERT_NE(trunk, 0) << "no free pages";
+         ASSERT_GE(f.be32(f.at(trunk) + 4), 1u);
+         f.put32(f.at(trunk) + 8, quint32(overflowChain(f, 700).front()));
+     },
+     true},
+    {"IndexLeafZeroed",
+     [](TreeBytes &f, qint64 scoreRoot, std::vector<int> &) {
+         const qint64 leaf = firstIndexLeaf(f, scoreRoot);
+         ASSERT_NE(leaf, scoreRoot) << "the index has one page";
+         f.bytes.replace(f.at(leaf), DeepPage, QByteArray(DeepPage, '\0'));
+     },
+     false},
+    // One entry of the index on the pupil number names another pupil.
+    {"IndexEntryValueChanged",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 root = f.indexRoot;
+         ASSERT_EQ(f.type(root), 0x02);
+         const qint64 leaf = f.rightChild(root); // pupils 5 and 6
+         ASSERT_EQ(f.type(leaf), 0x0A);
+         ASSERT_GE(f.cells(leaf), 5);
+         const qint64 c = f.cell(leaf, f.cells(leaf) / 2);
+         // payload size, record header of 3 bytes: its size, the pupil's serial type, the row's
+         ASSERT_EQ(f.byte(c + 1), 3);
+         ASSERT_EQ(f.byte(c + 2), 1) << "the pupil number is no one-byte integer";
+         f.bytes[c + 4] = char(f.byte(c + 4) + 1);
+     },
+     false},
+};
+
+struct RowCase
+{
+    RowDamage damage;
+    bool indexes;
+    std::string name;
+};
+
+void PrintTo(const RowCase &c, std::ostream *out) { *out << c.name; }
+
+std::vector<RowCase> rowCases()
+{
+    std::vector<RowCase> cases;
+    for (const RowDamage &d : rowDamages) {
+        cases.push_back({d, true, d.name});
+        if (d.withoutIndexesToo)
+            cases.push_back({d, false, std::string(d.name) + "WithoutIndexes"});
+    }
+    return cases;
+}
+
+bool damagedByEngine(const QString &path) { return !integrityOk(path); }
+
+class DamagedRows : public ::testing::TestWithParam<RowCase>
+{};
+
+// Each damage compared row by row with the sound file: a kept turn differs from the sound one
+// only where the repair names it as not proven, a turn whose bytes the damage changed is not
+// kept as that turn, every other turn is kept, the loss is counted, and "all saved" is said only
+// where every turn is kept as written.
+TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
+{
+    const RowCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSession session(u"repair"_s);
+    session.Database(u"Test"_s).SetDirectory(dir.path());
+    session.Database(u"Test"_s).CreateTable(provenTurnsTable(c.indexes));
+    {
+        TTable turns(u"Test"_s, u"Turns"_s);
+        turns.SetSession(session);
+        turns.Open();
+        TTransaction transaction(session.Database(u"Test"_s), {u"Turns"_s});
+        for (int turn = 1; turn <= TurnCount; ++turn) {
+            turns.Append();
+            turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
+            turns.FieldByName(u"Report"_s).SetAsString(turnReport(turn));
+            turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
+            turns.Post();
+        }
+        transaction.Commit();
+    }
+    session.SetActive(false);
+    const QString path = dir.filePath(u"turns.dat"_s);
+    {
+        const QString name = u"trim"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"PRAGMA secure_delete = OFF"_s));
+            ASSERT_TRUE(q.exec(
+                u"DELETE FROM turns WHERE TurnNo BETWEEN %1 AND %2"_s.arg(ProofDeletedFrom).arg(ProofDeletedTo)));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    const std::map<qint64, Turn> sound = turnsInFile(path);
+    ASSERT_EQ(sound.size(), size_t(TurnCount - (ProofDeletedTo - ProofDeletedFrom + 1)));
+
+    TreeBytes file;
+    file.tableRoot = rootOf(path, u"turns"_s);
+    file.indexRoot = rootOf(path, u"turns#ind_PupilNo"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    file.bytes = f.readAll();
+    f.close();
+    ASSERT_EQ(file.type(file.tableRoot), 0x05);
+    std::vector<int> turnsLost;
+    ASSERT_NO_FATAL_FAILURE(c.damage.apply(file, rootOf(path, u"turns#ind_Score"_s), turnsLost));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file.bytes);
+    f.close();
+    ASSERT_TRUE(damagedByEngine(path)) << "the engine's own check finds no damage";
+
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_TRUE(integrityOk(path));
+    const std::map<qint64, Turn> kept = turnsInFile(path);
+    qint64 differing = 0;
+    for (const auto &[turn, row] : kept) {
+        const auto original = sound.find(turn);
+        ASSERT_NE(original, sound.end()) << "turn " << turn << " is no turn of the table";
+        differing += row == original->second ? 0 : 1;
+    }
+    EXPECT_LE(differing, result.rowsUnproven) << "a turn not as written is kept as saved";
+    for (const int turn : turnsLost)
+        EXPECT_FALSE(kept.contains(turn)) << "turn " << turn << " is kept with bytes the damage changed";
+    EXPECT_EQ(kept.size(), sound.size() - turnsLost.size());
+    EXPECT_EQ(result.rowsKept, qint64(kept.size()));
+    const qint64 lost = qint64(turnsLost.size());
+    if (result.rowsLostKnown) {
+        EXPECT_EQ(result.rowsLost, lost);
+    } else {
+        EXPECT_LE(result.rowsLost, lost);
+        EXPECT_TRUE(result.rowsLostAtMost < 0 || result.rowsLostAtMost >= lost) << result.rowsLostAtMost;
+    }
+    const bool allSaved = !result.lostRows() && result.rowsUnproven == 0;
+    if (differing > 0 || lost > 0) {
+        EXPECT_FALSE(allSaved) << "a loss said as nothing lost";
+    }
+    if (c.indexes) { // indexes over every row decide every case here
+        EXPECT_EQ(result.rowsUnproven, 0);
+        EXPECT_TRUE(result.rowsLostKnown);
+    }
+    if (lost == 0) {
+        EXPECT_TRUE(allSaved) << "lost " << result.rowsLost << ", not proven " << result.rowsUnproven;
+    }
+    EXPECT_EQ(nextTurnNo(session), TurnCount + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedRows, ::testing::ValuesIn(rowCases()), lx::test::RowName());
+
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {
     struct FirstPageDamage

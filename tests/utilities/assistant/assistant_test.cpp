@@ -930,6 +930,7 @@ enum class Damage {
     ShortOfHeader,   // the first 60 bytes only
     WithoutTheTable, // a file of the engine without the table, as an earlier compaction of an empty file left it
     LeafWithoutRows, // the one page of cfg.dat says it holds no row: a table without an index over its rows
+    RowNumberRaised, // a turn's number raised onto the next turn's on their leaf: it holds its values under that number
 };
 
 struct DamageRow
@@ -980,6 +981,25 @@ bool damageTableFile(const QString &path, Damage damage)
         }
         return false;
     }
+    case Damage::RowNumberRaised: {
+        if (!file.open(QIODevice::ReadWrite))
+            return false;
+        const QByteArray bytes = file.readAll();
+        const auto at = [&](qint64 offset) { return uchar(bytes.at(offset)); };
+        const qint64 pageSize = (at(16) << 8) | at(17);
+        for (qint64 page = pageSize; page + pageSize <= bytes.size(); page += pageSize) {
+            if (at(page) != 0x0d || ((at(page + 3) << 8) | at(page + 4)) < 2)
+                continue;
+            // Each cell: its payload size and row number, here of one byte each.
+            const qint64 first = page + ((at(page + 8) << 8) | at(page + 9));
+            const qint64 second = page + ((at(page + 10) << 8) | at(page + 11));
+            if (at(first) < 0x80 && at(first + 1) < 0x7f && at(second) < 0x80 && at(second + 1) == at(first + 1) + 1) {
+                file.seek(first + 1);
+                return file.write(QByteArray(1, char(at(second + 1)))) == 1;
+            }
+        }
+        return false;
+    }
     }
     return false;
 }
@@ -1026,7 +1046,9 @@ TEST_P(DamagedTableFiles, AreNamedKeptAndNeverLeftForSound)
     EXPECT_TRUE(said.contains(QString::fromUtf8(row.says))) << said.toStdString();
     // A leaf whose cell count was set to 0 may have held more than the cells found in its bytes:
     // the walk proves nothing there, so nothing may be called saved.
-    if (row.damage == Damage::LeafWithoutRows)
+    // A row raised onto its neighbour's number holds values the file's own order and indexes
+    // deny: its loss, or a row kept without proof, is never called nothing.
+    if (row.damage == Damage::LeafWithoutRows || row.damage == Damage::RowNumberRaised)
         EXPECT_FALSE(said.contains(u"Alle rijen zijn gered."_s)) << said.toStdString();
     for (const QString &foreign : {u"Onbekende"_s, u"engine error"_s, u"malformed"_s, u"not a database"_s})
         EXPECT_FALSE(said.contains(foreign, Qt::CaseInsensitive)) << said.toStdString();
@@ -1063,7 +1085,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"CfgLeafWithoutItsRowUnattended", false, "cfg.dat", Damage::LeafWithoutRows, true, true,
                   "De tabel \"cfg.dat\" was beschadigd en is hersteld."},
         DamageRow{"CfgLeafWithoutItsRowInTheWindow", false, "cfg.dat", Damage::LeafWithoutRows, false, true,
-                  "De tabel \"cfg.dat\" was beschadigd en is hersteld."}),
+                  "De tabel \"cfg.dat\" was beschadigd en is hersteld."},
+        DamageRow{"ResultsRowNumberRaisedUnattended", false, "results.dat", Damage::RowNumberRaised, true, true,
+                  "De tabel \"results.dat\" was beschadigd en is hersteld."},
+        DamageRow{"ResultsRowNumberRaisedInTheWindow", false, "results.dat", Damage::RowNumberRaised, false, true,
+                  "De tabel \"results.dat\" was beschadigd en is hersteld."}),
     lx::test::RowName());
 
 TEST(AssistantWork, TheReportSaysHowManyRowsWentAsFarAsThatIsKnown)
@@ -1073,20 +1099,31 @@ TEST(AssistantWork, TheReportSaysHowManyRowsWentAsFarAsThatIsKnown)
         qint64 rows;
         bool known;
         qint64 atMost;
+        qint64 unproven; // rows kept that the damaged file could not prove right
         QString says;
     };
     const Case cases[] = {
-        {1, true, -1, u"1 rij kon niet worden gered."_s},
-        {1854, true, -1, u"1854 rijen konden niet worden gered."_s},
-        {748, false, 1854, u"Tussen 748 en 1854 rijen konden niet worden gered."_s},
-        {0, false, 1, u"Hoogstens 1 rij kon niet worden gered."_s},
-        {0, false, 40, u"Hoogstens 40 rijen konden niet worden gered."_s},
-        {589, false, -1, u"Minstens 589 rijen konden niet worden gered."_s},
-        {0, false, -1, u"Een onbekend aantal rijen kon niet worden gered."_s},
+        {0, true, -1, 0, u"Alle rijen zijn gered."_s},
+        {1, true, -1, 0, u"1 rij kon niet worden gered."_s},
+        {1854, true, -1, 0, u"1854 rijen konden niet worden gered."_s},
+        {748, false, 1854, 0, u"Tussen 748 en 1854 rijen konden niet worden gered."_s},
+        {0, false, 1, 0, u"Hoogstens 1 rij kon niet worden gered."_s},
+        {0, false, 40, 0, u"Hoogstens 40 rijen konden niet worden gered."_s},
+        {589, false, -1, 0, u"Minstens 589 rijen konden niet worden gered."_s},
+        {0, false, -1, 0, u"Een onbekend aantal rijen kon niet worden gered."_s},
+        {0, true, -1, 1, u"1 rij is behouden, maar kon niet worden nagegaan en kan onjuist zijn."_s},
+        {2, true, -1, 3,
+         u"2 rijen konden niet worden gered. 3 rijen zijn behouden, maar konden niet worden nagegaan en kunnen onjuist "
+         u"zijn."_s},
+        {0, false, 1, 1,
+         u"Hoogstens 1 rij kon niet worden gered. 1 rij is behouden, maar kon niet worden nagegaan en kan onjuist zijn."_s},
     };
     for (const Case &c : cases) {
         Assistant::TLostRows lost{u"results.dat"_s, c.rows, c.known, QString(), true, c.atMost};
+        lost.rowsUnproven = c.unproven;
         EXPECT_EQ(Assistant::LostRowsReport({lost}), u"De tabel \"results.dat\" was beschadigd en is hersteld. "_s + c.says);
+        // Only a repair that proved every row saved is no loss, which the unattended run ends 0 for.
+        EXPECT_EQ(Assistant::AnyRowsLost({lost}), c.rows > 0 || !c.known || c.unproven > 0);
     }
 }
 

@@ -1,0 +1,485 @@
+#include "platform/db/sqliterepairproof.h"
+#include "platform/db/backend.h"
+
+#include <QDataStream>
+#include <QHash>
+#include <QIODevice>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+// A row's verdict, kept beside it in the scratch table.
+//   Saved: nothing contradicts it, or more of the evidence speaks for it than against it.
+//   Unproven: the evidence cannot decide; it is kept and said to be so.
+//   Wrong: it does not fit the table's definition, or the evidence against it outweighs the
+//     evidence for it while an index contradicts it; it stays out.
+//   Twin: another row found with its number was chosen.
+// Evidence for a row: each index that lists it with its values, and its own place among the rows
+// of its page when that is in order. Against it: each index whose entry for its number has
+// other values (an entry on a page read whole and in order), or that lists every row but not
+// this one, and its place when out of order. The order is looked at again without the rows shown
+// wrong, as one row raised onto its neighbour's number puts both out of order.
+
+namespace lx::db::sqlite {
+namespace {
+
+enum Verdict { Open = 0, Saved = 1, Unproven = 2, Wrong = 3, Twin = 4 };
+
+constexpr int RowIdKey = -1;   // an index column that is the row's identity
+constexpr int UnknownKey = -2; // an index column the definition does not tell
+
+EDBEngineError writeError(const QString &tableName, const QString &detail)
+{
+    return EDBEngineError(ErrorCodes::EngineFailure,
+                          u"De herstelde tabel kan niet worden geschreven (tabel %1): %2"_s.arg(tableName, detail), tableName);
+}
+
+struct Column
+{
+    QString name;
+    bool numeric = false; // declared as a number: text or a blob in it is damage
+    bool notNull = false;
+    QVariant fallback; // what a row written before the column was added holds
+};
+
+struct Index
+{
+    QString table;            // its entries in the scratch store
+    std::vector<int> keys;    // per indexed value: the table's column, RowIdKey or UnknownKey
+    bool full = true;         // lists every row of the table
+    bool whole = true;        // every entry could be read and none was refused
+    QSqlQuery insert;
+};
+
+} // namespace
+
+struct RowProof::Data
+{
+    QSqlDatabase to;
+    QString base;
+    QString tableName;
+    std::vector<Column> columns;
+    int rowIdColumn = -1;
+    std::vector<Index> indexes;
+    QSqlQuery insertJudged;
+    QSqlQuery insertFound;
+    QSqlQuery insertSeen;
+    qint64 seq = 0;
+
+    void exec(const QString &sql) const
+    {
+        QSqlQuery q(to);
+        if (!q.exec(sql))
+            throw writeError(tableName, q.lastError().text());
+    }
+
+    void run(QSqlQuery &q) const
+    {
+        if (!q.exec())
+            throw writeError(tableName, q.lastError().text());
+    }
+
+    qint64 number(const QString &sql) const
+    {
+        QSqlQuery q(to);
+        if (!q.exec(sql))
+            throw writeError(tableName, q.lastError().text());
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }
+
+    void readColumns()
+    {
+        QSqlQuery q(to);
+        q.exec(u"PRAGMA main.table_info(%1)"_s.arg(quoteIdent(base)));
+        int keyColumns = 0;
+        while (q.next()) {
+            Column c;
+            c.name = q.value(1).toString();
+            const QString type = q.value(2).toString().toUpper();
+            c.numeric = type.contains(u"INT"_s) || type.contains(u"REAL"_s) || type.contains(u"FLOA"_s)
+                        || type.contains(u"DOUB"_s) || type.contains(u"BOOL"_s);
+            c.notNull = q.value(3).toInt() != 0;
+            if (!q.value(4).isNull()) {
+                QSqlQuery dflt(to);
+                if (dflt.exec(u"SELECT "_s + q.value(4).toString()) && dflt.next())
+                    c.fallback = dflt.value(0);
+            }
+            if (q.value(5).toInt() > 0) {
+                ++keyColumns;
+                if (type == u"INTEGER"_s)
+                    rowIdColumn = int(columns.size());
+            }
+            columns.push_back(c);
+        }
+        if (keyColumns != 1) // only a key of one INTEGER column is the row's identity
+            rowIdColumn = -1;
+    }
+
+    // The indexed columns of index `name` in `db`, by column name; empty when it has none there.
+    static QStringList indexColumns(QSqlDatabase db, const QString &name)
+    {
+        QStringList names;
+        QSqlQuery q(db);
+        if (q.exec(u"PRAGMA index_info(%1)"_s.arg(quoteIdent(name)))) {
+            while (q.next())
+                names << (q.value(1).toInt() == -1 ? u"rowid"_s : q.value(2).toString());
+        }
+        return names;
+    }
+
+    // The damaged file's index tree matched to the table's index of the same name, or else of
+    // the same columns; an index the definition does not know tells only which rows it lists.
+    void addIndex(QSqlDatabase from, const IndexTree &tree, bool full, std::vector<QString> &taken)
+    {
+        QStringList defined;
+        QSqlQuery list(to);
+        list.exec(u"PRAGMA main.index_list(%1)"_s.arg(quoteIdent(base)));
+        struct Candidate
+        {
+            QString name;
+            bool partial;
+        };
+        std::vector<Candidate> candidates;
+        while (list.next())
+            candidates.push_back({list.value(1).toString(), list.value(4).toInt() != 0});
+        const auto unused = [&](const QString &name) { return std::find(taken.begin(), taken.end(), name) == taken.end(); };
+        const Candidate *match = nullptr;
+        for (const Candidate &c : candidates) {
+            if (c.name == tree.name && unused(c.name))
+                match = &c;
+        }
+        if (!match) {
+            const QStringList shape = indexColumns(from, tree.name);
+            for (const Candidate &c : candidates) {
+                if (!match && !shape.isEmpty() && unused(c.name) && indexColumns(to, c.name) == shape)
+                    match = &c;
+            }
+        }
+        Index index;
+        index.full = full;
+        if (match) {
+            taken.push_back(match->name);
+            index.full = full && !match->partial;
+            QSqlQuery info(to);
+            info.exec(u"PRAGMA index_info(%1)"_s.arg(quoteIdent(match->name)));
+            while (info.next()) {
+                const int cid = info.value(1).toInt();
+                index.keys.push_back(cid == -1 || (cid >= 0 && cid == rowIdColumn) ? RowIdKey
+                                     : cid >= 0 && cid < int(columns.size()) ? cid
+                                                                              : UnknownKey);
+            }
+        }
+        index.table = u"temp.entries%1"_s.arg(indexes.size());
+        QStringList names{u"id INTEGER"_s, u"sound INTEGER"_s};
+        QStringList marks{u"?"_s, u"?"_s};
+        for (size_t k = 0; k < index.keys.size(); ++k) {
+            names << u"c%1"_s.arg(k);
+            marks << u"?"_s;
+        }
+        exec(u"CREATE TABLE %1 (%2)"_s.arg(index.table, names.join(u", "_s)));
+        index.insert = QSqlQuery(to);
+        index.insert.prepare(u"INSERT INTO %1 VALUES (%2)"_s.arg(index.table, marks.join(u", "_s)));
+        indexes.push_back(std::move(index));
+    }
+
+    // The condition under which entry `e` of `index` lists the row `j`, whose values are `f`.
+    static QString matches(const Index &index)
+    {
+        QStringList terms;
+        for (size_t k = 0; k < index.keys.size(); ++k) {
+            if (index.keys[k] == RowIdKey)
+                terms << u"e.c%1 IS j.id"_s.arg(k);
+            else if (index.keys[k] >= 0)
+                terms << u"e.c%1 IS f.v%2"_s.arg(k).arg(index.keys[k]);
+        }
+        return terms.isEmpty() ? u"1"_s : terms.join(u" AND "_s);
+    }
+
+    static bool holdsValues(const Index &index)
+    {
+        return std::any_of(index.keys.begin(), index.keys.end(), [](int k) { return k >= 0; });
+    }
+
+    void markOrder() const
+    {
+        exec(u"UPDATE temp.judged SET orderBad = seq IN (SELECT seq FROM (SELECT seq, id, LAG(id) OVER w AS before, "
+             u"LEAD(id) OVER w AS after FROM temp.judged WHERE named AND verdict <> %1 "
+             u"WINDOW w AS (PARTITION BY page ORDER BY seq)) WHERE before >= id OR after <= id) WHERE verdict <> %1"_s
+                 .arg(Wrong));
+    }
+
+    // How many row identities in `ranges` that are of no row seen, kept or lost: rows lost
+    // without a trace, or numbers never used. Only a table with a counter tells this, as its
+    // identities start at 1 and never pass its counter; -1 without one.
+    qint64 identitiesUnseen(const std::vector<std::pair<qint64, qint64>> &ranges, qint64 counter) const
+    {
+        if (counter <= 0)
+            return -1;
+        QSqlQuery q(to);
+        q.prepare(u"SELECT COUNT(*) FROM temp.seen WHERE id > ? AND id <= ?"_s);
+        qint64 unseen = 0;
+        for (auto [low, high] : ranges) {
+            low = std::max<qint64>(low, 0);
+            high = std::min(high, counter);
+            if (high <= low)
+                continue;
+            q.bindValue(0, low);
+            q.bindValue(1, high);
+            run(q);
+            q.next();
+            unseen += high - low - q.value(0).toLongLong();
+        }
+        return unseen;
+    }
+};
+
+RowProof::RowProof(QSqlDatabase from, QSqlDatabase to, const QString &base, const TableTrees &trees,
+                   const QString &tableName)
+    : d(std::make_unique<Data>())
+{
+    d->to = to;
+    d->base = base;
+    d->tableName = tableName;
+    d->readColumns();
+    if (d->columns.empty())
+        throw EDBEngineError(ErrorCodes::TableCorrupt,
+                             u"De tabel %1 is zo beschadigd dat haar velden onleesbaar zijn. Het bestand is ongewijzigd "
+                             u"gelaten."_s.arg(tableName),
+                             tableName);
+    d->exec(u"PRAGMA temp_store=FILE"_s);
+    d->exec(u"BEGIN"_s);
+    d->exec(u"CREATE TEMP TABLE seen (id INTEGER PRIMARY KEY)"_s);
+    d->exec(u"CREATE TEMP TABLE judged (seq INTEGER PRIMARY KEY, id INTEGER, page INTEGER, tree INTEGER, named INTEGER, "
+            u"low INTEGER, high INTEGER, bad INTEGER, digest INTEGER, agree INTEGER DEFAULT 0, deny INTEGER DEFAULT 0, "
+            u"orderBad INTEGER DEFAULT 0, twin INTEGER DEFAULT 0, verdict INTEGER DEFAULT 0)"_s);
+    QStringList values{u"seq INTEGER PRIMARY KEY"_s};
+    QStringList marks{u"?"_s};
+    for (size_t i = 0; i < d->columns.size(); ++i) {
+        values << u"v%1"_s.arg(i);
+        marks << u"?"_s;
+    }
+    d->exec(u"CREATE TEMP TABLE found (%1)"_s.arg(values.join(u", "_s)));
+    d->insertFound = QSqlQuery(to);
+    d->insertFound.prepare(u"INSERT INTO temp.found VALUES (%1)"_s.arg(marks.join(u", "_s)));
+    d->insertJudged = QSqlQuery(to);
+    d->insertJudged.prepare(u"INSERT INTO temp.judged (seq, id, page, tree, named, low, high, bad, digest) "
+                            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    d->insertSeen = QSqlQuery(to);
+    d->insertSeen.prepare(u"INSERT OR IGNORE INTO temp.seen (id) VALUES (?)"_s);
+    std::vector<QString> taken;
+    for (const IndexTree &tree : trees.fullIndexes)
+        d->addIndex(from, tree, true, taken);
+    for (const IndexTree &tree : trees.partialIndexes)
+        d->addIndex(from, tree, false, taken);
+}
+
+RowProof::~RowProof() = default;
+
+int RowProof::columns() const
+{
+    return int(d->columns.size());
+}
+
+void RowProof::row(const PageRow &row)
+{
+    QVariantList values = row.values;
+    bool bad = row.textUndecodable;
+    for (int i = 0; i < int(d->columns.size()); ++i) {
+        const Column &c = d->columns[size_t(i)];
+        if (i >= values.size()) {
+            values << c.fallback;
+            continue;
+        }
+        const QVariant &v = values.at(i);
+        const int type = v.typeId();
+        if (i == d->rowIdColumn) // the engine stores the identity in the row's number, and null here
+            bad = bad || !(v.isNull() || (type == QMetaType::LongLong && v.toLongLong() == row.rowId));
+        else if (type == QMetaType::QString)
+            bad = bad || c.numeric || v.toString().contains(QChar(u'\0'));
+        else if (type == QMetaType::QByteArray)
+            bad = bad || c.numeric;
+        else if (v.isNull())
+            bad = bad || c.notNull;
+    }
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << values;
+    }
+    const qint64 seq = ++d->seq;
+    d->insertFound.bindValue(0, seq);
+    for (int i = 0; i < values.size(); ++i)
+        d->insertFound.bindValue(i + 1, values.at(i));
+    d->run(d->insertFound);
+    const QVariantList judged{seq,       row.rowId,
+                              row.page,  row.ofTree ? 1 : 0,
+                              row.named ? 1 : 0,
+                              row.ofTree ? QVariant(row.low) : QVariant(),
+                              row.ofTree ? QVariant(row.high) : QVariant(),
+                              bad ? 1 : 0,
+                              qint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x5eed))};
+    for (int i = 0; i < judged.size(); ++i)
+        d->insertJudged.bindValue(i, judged.at(i));
+    d->run(d->insertJudged);
+}
+
+void RowProof::seen(qint64 id)
+{
+    d->insertSeen.bindValue(0, id);
+    d->run(d->insertSeen);
+}
+
+void RowProof::entry(const IndexEntry &entry)
+{
+    if (entry.index < 0 || size_t(entry.index) >= d->indexes.size())
+        return;
+    Index &index = d->indexes[size_t(entry.index)];
+    // An entry that contradicts itself (another number in the column that is the row's number,
+    // or not the index's columns) is no evidence, and its index no longer lists every row.
+    bool consistent = index.keys.empty() || size_t(entry.values.size()) == index.keys.size();
+    for (size_t k = 0; consistent && k < index.keys.size(); ++k) {
+        const QVariant &v = entry.values.at(qsizetype(k));
+        if (index.keys[k] == RowIdKey)
+            consistent = v.typeId() == QMetaType::LongLong && v.toLongLong() == entry.rowId;
+    }
+    if (!consistent) {
+        index.whole = false;
+        return;
+    }
+    index.whole = index.whole && entry.sound;
+    index.insert.bindValue(0, entry.rowId);
+    index.insert.bindValue(1, entry.sound ? 1 : 0);
+    for (size_t k = 0; k < index.keys.size(); ++k)
+        index.insert.bindValue(int(k) + 2, entry.values.at(qsizetype(k)));
+    d->run(index.insert);
+}
+
+void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result)
+{
+    d->insertFound = QSqlQuery();
+    d->insertJudged = QSqlQuery();
+    d->insertSeen = QSqlQuery();
+    d->exec(u"CREATE INDEX temp.judged_id ON judged (id)"_s);
+
+    // The indexes' evidence.
+    bool everyRowListed = false;
+    for (size_t k = 0; k < d->indexes.size(); ++k) {
+        Index &index = d->indexes[k];
+        index.insert = QSqlQuery();
+        d->exec(u"CREATE INDEX %1_id ON %2 (id)"_s.arg(index.table, index.table.mid(5)));
+        // Two entries for one row: neither can be trusted.
+        if (d->number(u"SELECT COUNT(*) FROM (SELECT id FROM %1 GROUP BY id HAVING COUNT(*) > 1)"_s.arg(index.table)) > 0) {
+            index.whole = false;
+            d->exec(u"UPDATE %1 SET sound = 0 WHERE id IN (SELECT id FROM %1 GROUP BY id HAVING COUNT(*) > 1)"_s.arg(
+                index.table));
+        }
+        index.whole = index.whole && k < scan.indexesWhole.size() && scan.indexesWhole[k];
+        const bool listsEvery = index.whole && index.full;
+        everyRowListed = everyRowListed || listsEvery;
+        const QString listed = u"SELECT 1 FROM %1 e JOIN temp.found f ON f.seq = j.seq WHERE e.id = j.id AND %2"_s.arg(
+            index.table, Data::matches(index));
+        if (Data::holdsValues(index))
+            d->exec(u"UPDATE temp.judged AS j SET agree = agree + 1 WHERE EXISTS (%1)"_s.arg(listed));
+        d->exec(u"UPDATE temp.judged AS j SET deny = deny + 1 WHERE NOT EXISTS (%1) AND (EXISTS (SELECT 1 FROM %2 e "
+                u"WHERE e.id = j.id AND e.sound)%3)"_s.arg(listed, index.table,
+                                                         listsEvery ? u" OR NOT EXISTS (SELECT 1 FROM %1 e WHERE e.id = j.id)"_s.arg(
+                                                                          index.table)
+                                                                    : QString()));
+    }
+
+    // The verdicts.
+    d->markOrder();
+    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE bad OR (deny > 0 AND deny + orderBad > agree + 1 - orderBad)"_s.arg(
+        Wrong));
+    d->markOrder();
+    d->exec(u"UPDATE temp.judged SET verdict = CASE WHEN deny + orderBad = 0 OR agree + 1 - orderBad > deny + orderBad "
+            u"THEN %1 ELSE %2 END WHERE verdict <> %3"_s.arg(Saved)
+                .arg(Unproven)
+                .arg(Wrong));
+    // Rows found twice under one number: the better judged is kept, the tree's before another
+    // page's; where one as well judged holds other values, the one kept is not proven.
+    d->exec(u"UPDATE temp.judged AS j SET twin = 1 WHERE verdict IN (%1, %2) AND EXISTS (SELECT 1 FROM temp.judged o "
+            u"WHERE o.id = j.id AND o.seq <> j.seq AND o.verdict = j.verdict AND o.digest <> j.digest)"_s.arg(Saved)
+                .arg(Unproven));
+    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE twin AND verdict = %2"_s.arg(Unproven).arg(Saved));
+    d->exec(u"UPDATE temp.judged AS j SET verdict = %3 WHERE verdict IN (%1, %2) AND EXISTS (SELECT 1 FROM temp.judged o "
+            u"WHERE o.id = j.id AND o.seq <> j.seq AND o.verdict IN (%1, %2) AND (o.verdict < j.verdict OR "
+            u"(o.verdict = j.verdict AND (o.tree > j.tree OR (o.tree = j.tree AND o.seq < j.seq)))))"_s.arg(Saved)
+                .arg(Unproven)
+                .arg(Twin));
+
+    // The rows kept go into the table.
+    QStringList names;
+    QStringList values;
+    if (d->rowIdColumn < 0) {
+        names << u"rowid"_s;
+        values << u"j.id"_s;
+    }
+    for (int i = 0; i < int(d->columns.size()); ++i) {
+        names << quoteIdent(d->columns[size_t(i)].name);
+        values << (i == d->rowIdColumn ? u"j.id"_s : u"f.v%1"_s.arg(i));
+    }
+    const QString table = u"main."_s + quoteIdent(d->base);
+    d->exec(u"INSERT OR IGNORE INTO %1 (%2) SELECT %3 FROM temp.judged j JOIN temp.found f ON f.seq = j.seq "
+            u"WHERE j.verdict IN (%4, %5) ORDER BY j.id"_s.arg(table, names.join(u", "_s), values.join(u", "_s))
+                .arg(Saved)
+                .arg(Unproven));
+
+    // Where the tree proves nothing: the parts it could not read, and the leaves holding a row
+    // not proven or shown wrong. An index entry there without a kept row is a row lost.
+    std::vector<std::pair<qint64, qint64>> ranges = scan.lostKeys;
+    {
+        QSqlQuery q(d->to);
+        if (!q.exec(u"SELECT DISTINCT low, high FROM temp.judged WHERE tree AND verdict <> %1"_s.arg(Saved)))
+            throw writeError(d->tableName, q.lastError().text());
+        while (q.next())
+            ranges.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<qint64, qint64>> merged;
+    for (const auto &r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    d->exec(u"CREATE TEMP TABLE unproven (low INTEGER PRIMARY KEY, high INTEGER)"_s);
+    {
+        QSqlQuery add(d->to);
+        add.prepare(u"INSERT INTO temp.unproven VALUES (?, ?)"_s);
+        for (const auto &[low, high] : merged) {
+            add.bindValue(0, low);
+            add.bindValue(1, high);
+            d->run(add);
+        }
+    }
+    for (const Index &index : d->indexes)
+        d->exec(u"INSERT OR IGNORE INTO temp.seen (id) SELECT e.id FROM %1 e WHERE e.id <= (SELECT u.high FROM "
+                u"temp.unproven u WHERE u.low < e.id ORDER BY u.low DESC LIMIT 1)"_s.arg(index.table));
+
+    result.rowsKept = d->number(u"SELECT COUNT(*) FROM %1"_s.arg(table));
+    result.rowsLost = d->number(
+        u"SELECT COUNT(*) FROM temp.seen s WHERE NOT EXISTS (SELECT 1 FROM %1 t WHERE t.rowid = s.id)"_s.arg(table));
+    result.rowsUnproven = d->number(u"SELECT COUNT(*) FROM temp.judged j WHERE verdict = %1 AND EXISTS "
+                                    u"(SELECT 1 FROM %2 t WHERE t.rowid = j.id)"_s.arg(Unproven)
+                                        .arg(table));
+    const qint64 unseen = everyRowListed || merged.empty() ? 0 : d->identitiesUnseen(merged, counter);
+    result.rowsLostKnown = unseen == 0;
+    result.rowsLostAtMost = unseen < 0 ? -1 : result.rowsLost + unseen;
+}
+
+void RowProof::commit()
+{
+    d->exec(u"COMMIT"_s);
+    for (const Index &index : d->indexes)
+        QSqlQuery(d->to).exec(u"DROP TABLE %1"_s.arg(index.table));
+    for (const QString &scratch : {u"seen"_s, u"judged"_s, u"found"_s, u"unproven"_s})
+        QSqlQuery(d->to).exec(u"DROP TABLE temp."_s + scratch);
+}
+
+} // namespace lx::db::sqlite
