@@ -219,7 +219,7 @@ void DeleteFolder(TTable &folders, TTable &rows, const QString &folderWord, cons
         refuse(u"De %1 \"%2\" van deze map"_s.arg(item ? itemWord : u"kop"_s, rows.FieldByName(u"Name"_s).AsString()));
     }
     deletion.Run([&] {
-        DeleteAllRows(rows);
+        content::DeleteAllRows(rows);
         folders.Delete();
     });
 }

@@ -46,11 +46,8 @@ const QString kTypingListHeld =
 // A pupil's rows of one table go all or none.
 void deletePupilRows(const QString &tableName, const QString &index, int pupilNo, const QString &held)
 {
-    auto table = pupilRows(tableName, index, pupilNo);
-    lx::db::TWholeDelete deletion(table->Session().Database(Aliases::Product));
-    if (!deletion.Lock(*table))
+    if (!lx::db::DeleteAllRows(*pupilRows(tableName, index, pupilNo)))
         refuse(held);
-    deletion.Run([&] { deleteAll(*table); });
 }
 
 bool isEditing(const TTable &table)

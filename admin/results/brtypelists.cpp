@@ -292,16 +292,9 @@ void TBrTypeListsForm::DeleteClick()
             ~Enable() { table.EnableControls(); }
         } enable{*tbTypeList};
         // The list goes all or none.
-        lx::db::TWholeDelete deletion(tbTypeList->Session().Database(Aliases::Product));
-        if (!deletion.Lock(*tbTypeList))
+        if (!lx::db::DeleteAllRows(*tbTypeList))
             throw lx::ui::UserError(u"De typlijst van %1 is in gebruik bij een andere gebruiker (oefent %1 nu?). "_s.arg(FullName())
                                     + lx::db::TWholeDelete::NothingDeleted());
-        deletion.Run([this] {
-            while (!tbTypeList->IsEmpty()) {
-                tbTypeList->First();
-                tbTypeList->Delete();
-            }
-        });
         return true;
     });
     PupilChanged();

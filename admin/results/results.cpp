@@ -359,16 +359,9 @@ void TResultsForm::DeleteButtonClick()
             }
         } controls(*tbResults, DBGrid3);
         // His results go all or none.
-        lx::db::TWholeDelete deletion(tbResults->Session().Database(Aliases::Product));
-        if (!deletion.Lock(*tbResults))
+        if (!lx::db::DeleteAllRows(*tbResults))
             throw lx::ui::UserError(u"Een resultaat van %1 wordt door een andere gebruiker bewerkt. "_s.arg(FirstName())
                                     + lx::db::TWholeDelete::NothingDeleted());
-        deletion.Run([this] {
-            while (!tbResults->IsEmpty()) {
-                tbResults->First();
-                tbResults->Delete();
-            }
-        });
         return true;
     });
     ResultChanged();

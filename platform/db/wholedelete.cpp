@@ -71,4 +71,18 @@ void TWholeDelete::Run(const std::function<void()> &deletes)
     }
 }
 
+bool DeleteAllRows(TTable &rows)
+{
+    TWholeDelete deletion(rows.Session().Database(rows.DatabaseName()));
+    if (!deletion.Lock(rows))
+        return false;
+    deletion.Run([&rows] {
+        while (!rows.IsEmpty()) {
+            rows.First();
+            rows.Delete();
+        }
+    });
+    return true;
+}
+
 } // namespace lx::db

@@ -43,4 +43,8 @@ private:
     std::vector<TTable *> m_tables;
 };
 
+// Deletes every row within the cursor's range, filter and link, whole or not at all: false, with
+// nothing deleted, when another user holds one of them (that row is then current).
+bool DeleteAllRows(TTable &rows);
+
 } // namespace lx::db

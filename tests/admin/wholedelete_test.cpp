@@ -118,14 +118,9 @@ protected:
         add(u"TYPELIST"_s, {{u"PupilNo"_s, 8}, {u"WordStr"_s, u"kat"_s}});
     }
 
-    int count(const QString &tableName, const QString &field, int value)
+    static int count(const QString &tableName, const QString &field, int value)
     {
-        TTable t(Aliases::Product, tableName);
-        t.SetReadOnly(true);
-        t.Open();
-        t.SetFilter(u"%1 = %2"_s.arg(field).arg(value));
-        t.SetFiltered(true);
-        return t.RecordCount();
+        return lx::admin::CountUsers(tableName, field, value);
     }
     // Every exercise's list, where it has one, is there.
     QStringList danglingExercises()
