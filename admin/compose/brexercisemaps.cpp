@@ -208,8 +208,7 @@ void TBrExerciseMapsForm::DeleteRow()
     if (!lx::ui::askYesNo(question, this))
         return;
     lx::ui::Hourglass hourglass;
-    content::DeleteAllRows(exer);
-    tbRows->Delete();
+    content::DeleteFolder(*tbRows, exer, u"oefeningenmap"_s, u"oefening"_s);
 }
 
 void TBrExerciseMapsForm::ExportFolder()

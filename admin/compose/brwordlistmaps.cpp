@@ -130,8 +130,7 @@ void TBrWordListMapsForm::DeleteRow()
     if (!lx::ui::askYesNo(question, this))
         return;
     lx::ui::Hourglass hourglass;
-    content::DeleteAllRows(*lists);
-    tbRows->Delete();
+    content::DeleteFolder(*tbRows, *lists, u"woordenlijstmap"_s, u"woordenlijst"_s);
 }
 
 void TBrWordListMapsForm::PrintFolder()

@@ -3,6 +3,8 @@
 #include "foundation/levels/levellist.h"
 #include "foundation/settings/counters.h"
 #include "platform/db/table.h"
+#include "platform/db/wholedelete.h"
+#include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
 
 #include <limits>
@@ -199,6 +201,27 @@ void DeleteAllRows(TTable &rows)
         rows.First();
         rows.Delete();
     }
+}
+
+void DeleteFolder(TTable &folders, TTable &rows, const QString &folderWord, const QString &itemWord)
+{
+    const auto refuse = [](const QString &what) {
+        throw lx::ui::UserError(what + u" wordt door een andere gebruiker bewerkt. "_s
+                                + lx::db::TWholeDelete::NothingDeleted());
+    };
+    lx::db::TWholeDelete deletion(folders.Session().Database(folders.DatabaseName()));
+    // The folder first: where each table is a file of its own, its rows follow it in the commit,
+    // so a failure between the two leaves no folder short of rows.
+    if (!deletion.LockCurrent(folders))
+        refuse(u"De %1 \"%2\""_s.arg(folderWord, folders.FieldByName(u"Name"_s).AsString()));
+    if (!deletion.Lock(rows)) {
+        const bool item = rows.FieldByName(u"Tag"_s).AsInteger() == lx::levels::ltItem;
+        refuse(u"De %1 \"%2\" van deze map"_s.arg(item ? itemWord : u"kop"_s, rows.FieldByName(u"Name"_s).AsString()));
+    }
+    deletion.Run([&] {
+        content::DeleteAllRows(rows);
+        folders.Delete();
+    });
 }
 
 } // namespace lx::admin::content

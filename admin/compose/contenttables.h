@@ -44,4 +44,10 @@ QStringList OverviewLines(lx::db::TTable &rows, const std::function<QString(lx::
 // Deletes every row in the table's range, as when its folder goes.
 void DeleteAllRows(lx::db::TTable &rows);
 
+// Deletes the folders cursor's current folder with every row of the rows cursor (the folder's
+// range), whole or not at all. When another user holds the folder or one of its rows, or the
+// delete fails, nothing is deleted and it fails with a message that says so and names what is
+// held: "De <folderWord> "Name"", or "De <itemWord> "Name" van deze map" ("De kop" for a heading).
+void DeleteFolder(lx::db::TTable &folders, lx::db::TTable &rows, const QString &folderWord, const QString &itemWord);
+
 } // namespace lx::admin::content

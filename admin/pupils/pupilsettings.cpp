@@ -2,6 +2,8 @@
 
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
+#include "platform/db/wholedelete.h"
+#include "platform/ui/application.h"
 
 #include <memory>
 #include <utility>
@@ -22,15 +24,30 @@ std::unique_ptr<TTable> pupilRows(const QString &tableName, const QString &index
     return table;
 }
 
-void deletePupilRows(const QString &tableName, const QString &index, int pupilNo)
+void deleteAll(TTable &table)
 {
-    auto table = pupilRows(tableName, index, pupilNo);
-    table->DisableControls();
-    while (!table->IsEmpty()) {
-        table->First();
-        table->Delete();
+    table.DisableControls();
+    while (!table.IsEmpty()) {
+        table.First();
+        table.Delete();
     }
-    table->EnableControls();
+    table.EnableControls();
+}
+
+[[noreturn]] void refuse(const QString &what)
+{
+    throw lx::ui::UserError(what + u" Er is niets verwijderd."_s);
+}
+
+const QString kResultsHeld = u"Een resultaat van deze leerling wordt door een andere gebruiker bewerkt."_s;
+const QString kTypingListHeld =
+    u"De typlijst van deze leerling is in gebruik bij een andere gebruiker (oefent de leerling nu?)."_s;
+
+// A pupil's rows of one table go all or none.
+void deletePupilRows(const QString &tableName, const QString &index, int pupilNo, const QString &held)
+{
+    if (!lx::db::DeleteAllRows(*pupilRows(tableName, index, pupilNo)))
+        refuse(held);
 }
 
 bool isEditing(const TTable &table)
@@ -47,12 +64,12 @@ int CountResults(int pupilNo)
 
 void DeleteResults(int pupilNo)
 {
-    deletePupilRows(u"Results"_s, u"PupilNo"_s, pupilNo);
+    deletePupilRows(u"Results"_s, u"PupilNo"_s, pupilNo, kResultsHeld);
 }
 
 void DeleteTypingLists(int pupilNo)
 {
-    deletePupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, pupilNo);
+    deletePupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, pupilNo, kTypingListHeld);
 }
 
 void EditRow(TTable &settings)
@@ -91,10 +108,18 @@ void DeleteSettings(TTable &settings, int pupilNo)
         settings.Cancel();
         return;
     }
-    DeleteTypingLists(pupilNo);
     if (settings.State() == lx::db::TDataSetState::Edit)
         settings.Cancel();
-    settings.Delete();
+    auto typingLists = pupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, pupilNo);
+    lx::db::TWholeDelete deletion(settings.Session().Database(Aliases::Product));
+    if (!deletion.LockCurrent(settings))
+        refuse(u"De instellingen van deze leerling worden door een andere gebruiker bewerkt."_s);
+    if (!deletion.Lock(*typingLists))
+        refuse(kTypingListHeld);
+    deletion.Run([&] {
+        settings.Delete();
+        deleteAll(*typingLists);
+    });
 }
 
 CopyOutcome CopyPermissions(const TTable &source, bool hasSettings, int pupilMapNo)

@@ -7,6 +7,7 @@
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
+#include "platform/db/wholedelete.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
@@ -192,16 +193,30 @@ void TBrLogForm::btDeleteClick()
 {
     if (PupilNo() == 0)
         return;
-    lx::ui::Hourglass hourglass;
-    tbLog->DisableControls();
-    tbLog->First();
-    while (!tbLog->Eof()) {
-        if (isProductRow(tbLog->FieldByName(u"AppName"_s).AsString()))
-            tbLog->Delete();
-        else
-            tbLog->Next();
-    }
-    tbLog->EnableControls();
+    lx::ui::runGuarded([this] {
+        lx::ui::Hourglass hourglass;
+        tbLog->DisableControls();
+        struct Enable
+        {
+            TTable &table;
+            ~Enable() { table.EnableControls(); }
+        } enable{*tbLog};
+        // The pupil's rows of this product go all or none.
+        lx::db::TWholeDelete deletion(tbLog->Session().Database(Aliases::Central));
+        if (!deletion.Lock(*tbLog))
+            throw lx::ui::UserError(u"De log van deze leerling is in gebruik bij een andere gebruiker. "_s
+                                    + lx::db::TWholeDelete::NothingDeleted());
+        deletion.Run([this] {
+            tbLog->First();
+            while (!tbLog->Eof()) {
+                if (isProductRow(tbLog->FieldByName(u"AppName"_s).AsString()))
+                    tbLog->Delete();
+                else
+                    tbLog->Next();
+            }
+        });
+        return true;
+    });
     LogChanged();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
+#include "platform/db/wholedelete.h"
 #include "platform/desktop/launch.h"
 #include "platform/print/printers.h"
 #include "platform/text/numbers.h"
@@ -290,10 +291,10 @@ void TBrTypeListsForm::DeleteClick()
             TTable &table;
             ~Enable() { table.EnableControls(); }
         } enable{*tbTypeList};
-        while (!tbTypeList->IsEmpty()) {
-            tbTypeList->First();
-            tbTypeList->Delete();
-        }
+        // The list goes all or none.
+        if (!lx::db::DeleteAllRows(*tbTypeList))
+            throw lx::ui::UserError(u"De typlijst van %1 is in gebruik bij een andere gebruiker (oefent %1 nu?). "_s.arg(FullName())
+                                    + lx::db::TWholeDelete::NothingDeleted());
         return true;
     });
     PupilChanged();

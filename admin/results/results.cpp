@@ -11,6 +11,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
+#include "platform/db/wholedelete.h"
 #include "platform/desktop/launch.h"
 #include "platform/print/printers.h"
 #include "platform/text/numbers.h"
@@ -357,10 +358,10 @@ void TResultsForm::DeleteButtonClick()
                 grid->setEnabled(true);
             }
         } controls(*tbResults, DBGrid3);
-        while (!tbResults->IsEmpty()) {
-            tbResults->First();
-            tbResults->Delete();
-        }
+        // His results go all or none.
+        if (!lx::db::DeleteAllRows(*tbResults))
+            throw lx::ui::UserError(u"Een resultaat van %1 wordt door een andere gebruiker bewerkt. "_s.arg(FirstName())
+                                    + lx::db::TWholeDelete::NothingDeleted());
         return true;
     });
     ResultChanged();

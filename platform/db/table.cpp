@@ -255,6 +255,7 @@ void TTable::Close()
     if (BeforeClose)
         BeforeClose(*this);
     d->releaseRowLock();
+    UnlockRows();
     if (d->tableLocked) {
         if (d->exclusive)
             d->backend->unlockTable(d->base, true);

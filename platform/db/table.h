@@ -211,6 +211,14 @@ public:
     void FlushBuffers() {}
     // Whether another session holds the current row locked.
     bool IsRecordLocked();
+    // For a change of several rows that must be made whole or not at all (a folder deleted with
+    // its rows): takes the lock of every row within the range, filter and link, as Edit takes
+    // one, and holds them until UnlockRows or Close, so that no other user can take one half-way.
+    // When another session holds a row, that row becomes current, none of the locks this call
+    // took stays, and the result is false. LockCurrentRow does the same for the current row.
+    bool LockRows();
+    bool LockCurrentRow();
+    void UnlockRows();
     // Reads the current row and the page around it again.
     void Refresh();
 

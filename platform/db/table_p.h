@@ -154,6 +154,8 @@ struct TTable::Impl
     bool savedPending = false;
     std::vector<bool> dirty;
     qint64 lockedRow = 0;
+    // The rows LockRows holds for a change of them all.
+    std::vector<qint64> heldRows;
     // The row changed while the edit's lock was gone: the edit is never stored.
     bool rowChangedMeanwhile = false;
     int countCache = -1;
@@ -289,6 +291,9 @@ struct TTable::Impl
     // The row lock, or a failure telling that another user edits the row.
     void lockRow(qint64 id, int waitMs = 0);
     void releaseRowLock();
+    // Takes the locks of these rows for heldRows; on a row another session holds, lets go of the
+    // ones taken here, makes that row current and returns false.
+    bool holdRows(const std::vector<qint64> &ids);
     // Before an edit of the locked row is stored: the lock is still this session's and the row
     // as it was read, or a failure and nothing stored.
     void confirmRowLock();

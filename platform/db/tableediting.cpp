@@ -2,6 +2,8 @@
 
 #include "platform/db/table_p.h"
 
+#include <limits>
+
 namespace lx::db {
 
 void TTable::Impl::lockRow(qint64 id, int waitMs)
@@ -399,6 +401,67 @@ void TTable::EmptyTable()
     d->countCache = -1;
     d->notifyRows();
     d->notifyScroll();
+}
+
+bool TTable::Impl::holdRows(const std::vector<qint64> &ids)
+{
+    std::vector<qint64> taken;
+    const auto letGo = [&] {
+        for (qint64 id : taken)
+            backend->unlockRow(base, id);
+    };
+    try {
+        for (qint64 id : ids) {
+            if (!backend->lockRow(base, id, 0)) {
+                letGo();
+                if (std::optional<Row> held = fetchById(id, false)) {
+                    positionOn(*held);
+                    notifyScroll();
+                }
+                return false;
+            }
+            taken.push_back(id);
+        }
+    } catch (...) {
+        letGo();
+        throw;
+    }
+    heldRows.insert(heldRows.end(), taken.begin(), taken.end());
+    return true;
+}
+
+bool TTable::LockRows()
+{
+    d->checkWritable();
+    d->settle();
+    const Cond where = d->limits();
+    const QString select = u"SELECT %1 FROM %2"_s.arg(d->rowId(), d->from());
+    QSqlQuery &query = d->backend->run(d->base, d->tableName,
+                                       d->selectSql(select, where, true, std::numeric_limits<int>::max(), 0),
+                                       where.params);
+    std::vector<qint64> ids;
+    while (query.next())
+        ids.push_back(Impl::rowIdOf(query.value(0)));
+    query.finish();
+    return d->holdRows(ids);
+}
+
+bool TTable::LockCurrentRow()
+{
+    d->checkWritable();
+    d->settle();
+    if (!d->hasCurrent || d->state == TDataSetState::Insert)
+        return true;
+    return d->holdRows({d->current.rowId});
+}
+
+void TTable::UnlockRows()
+{
+    if (d->backend) {
+        for (qint64 id : d->heldRows)
+            d->backend->unlockRow(d->base, id);
+    }
+    d->heldRows.clear();
 }
 
 bool TTable::IsRecordLocked()

@@ -12,6 +12,7 @@
 #include "foundation/settings/startup.h"
 #include "foundation/settings/teachergate.h"
 #include "platform/db/transaction.h"
+#include "platform/db/wholedelete.h"
 #include "platform/desktop/launch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
@@ -667,18 +668,33 @@ void TMainCDBZANDOR::btDeleteClick()
         tbPupils->Cancel();
     if (!ConfirmGroupDelete())
         return;
-    // All or nothing: the group and its pupils go in one transaction.
+    // All or nothing: every row is held first, then the group and its pupils go in one
+    // transaction.
     const lx::ui::Hourglass hourglass;
-    lx::db::TDatabase &db = tbPupils->Session().Database(Aliases::Central);
+    lx::db::TWholeDelete deletion(tbPupils->Session().Database(Aliases::Central));
+    if (!deletion.LockCurrent(*tbPupilMaps)) {
+        lx::ui::warning(u"Er zijn andere gebruikers aan het werk met de gekozen groep. "_s
+                            + lx::db::TWholeDelete::NothingDeleted(),
+                        this);
+        return;
+    }
+    const lx::db::TBookmark mark = tbPupils->GetBookmark();
+    tbPupils->DisableControls();
+    const bool held = !deletion.Lock(*tbPupils);
+    const QString pupil = held ? tbPupils->FieldByName(u"FullName"_s).AsString().trimmed() : QString();
+    if (held && mark.isValid() && tbPupils->BookmarkValid(mark))
+        tbPupils->GotoBookmark(mark);
+    tbPupils->EnableControls();
+    if (held) {
+        lx::ui::warning(u"Er zijn andere gebruikers aan het werk met een leerling van de gekozen groep (%1). "_s.arg(pupil)
+                            + lx::db::TWholeDelete::NothingDeleted(),
+                        this);
+        return;
+    }
     try {
-        lx::db::TTransaction transaction(db, {u"pupils"_s, u"pmaps"_s});
-        tbPupilMaps->Delete(); // tbPupilMapsBeforeDelete removes the pupils first
-        transaction.Commit();
+        deletion.Run([this] { tbPupilMaps->Delete(); }); // tbPupilMapsBeforeDelete removes the pupils first
     } catch (...) {
-        // Rolled back by now: show the rows as they are stored.
         tbPupils->EnableControls();
-        tbPupilMaps->Refresh();
-        tbPupils->Refresh();
         throw;
     }
     dsPupilMapsDataChange();
@@ -693,24 +709,7 @@ bool TMainCDBZANDOR::ConfirmGroupDelete()
     }
     const QString question = u"Deze leerlingengroep bestaat uit %1 leerling(en). Wilt u deze verwijderen?"_s.arg(
         tbPupils->RecordCount());
-    if (!lx::ui::askYesNo(question, this))
-        return false;
-    // A group whose pupil someone is working on stays whole.
-    const lx::db::TBookmark mark = tbPupils->GetBookmark();
-    bool locked = false;
-    tbPupils->DisableControls();
-    for (tbPupils->First(); !tbPupils->Eof() && !locked; tbPupils->Next())
-        locked = tbPupils->IsRecordLocked();
-    if (mark.isValid() && tbPupils->BookmarkValid(mark))
-        tbPupils->GotoBookmark(mark);
-    tbPupils->EnableControls();
-    if (locked) {
-        lx::ui::warning(u"Er zijn andere gebruikers aan het werk met een leerling van de gekozen groep. "
-                        u"Er is niets verwijderd."_s,
-                        this);
-        return false;
-    }
-    return true;
+    return lx::ui::askYesNo(question, this);
 }
 
 void TMainCDBZANDOR::tbPupilMapsBeforeDelete(TTable &)
