@@ -166,7 +166,8 @@ void THuiswerkVerslagForm::btResultatenClick()
 {
     QStringList lines;
     QString error;
-    if (!StickFiles::ReadResults(StickFolder(), lines, &error)) {
+    // An empty log is one the stick writer emptied where it could not remove it.
+    if (!StickFiles::ReadResults(StickFolder(), lines, &error) || lines.isEmpty()) {
         if (!error.isEmpty())
             lx::ui::warning(error, this);
         else

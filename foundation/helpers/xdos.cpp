@@ -259,9 +259,9 @@ bool CopyFileWithBuffer(const QString &source, const QString &dest)
         return false;
     // A new file beside Dest, renamed over it when complete: the old Dest stays whole when the
     // copy fails, and a hard link by that name is never written through. The copy takes the
-    // source's date and whether it is a program, not the source's other rights: the folder may be
-    // another account's, or a stick that leaves the school.
-    lx::ReplacingFile out(dest, lx::FileRights::New);
+    // source's date and whether it is a program, not the source's other rights: it is for its owner
+    // and the school's group, as every file the programs write.
+    lx::ReplacingFile out(dest, lx::FileRights::OwnerAndGroup);
     if (!out.open())
         return false;
     char buffer[4096];

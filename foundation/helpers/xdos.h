@@ -62,7 +62,7 @@ void CopyFileDate(const QString &source, const QString &dest);
 std::uint8_t WordListChecksum(const QStringList &list);
 
 // Copies through a 4096-byte buffer and gives Dest the date of Source, and the execute rights when
-// Source is a program. False when the copy failed: Dest is then as it was before (or still
+// Source is a program; Dest is for its owner and the school's group. False when the copy failed: Dest is then as it was before (or still
 // missing). A date that cannot be set does not fail the copy.
 bool CopyFileWithBuffer(const QString &source, const QString &dest);
 

@@ -245,9 +245,9 @@ void WritePupilDat(const QString &stickFolder, const TPupilRecord &record)
     const QByteArray bytes = ToBytes(record);
     // A link by that name is refused rather than replaced: the stick was changed elsewhere.
     StickEntries::CheckWritable(stickFolder, u"pupil.dat"_s);
-    QString error;
-    if (!lx::replaceFile(pupilDatPath(stickFolder), bytes, lx::FileRights::OwnerAndGroup, &error))
-        throw EStickFileError(error); // the writer's message names the file
+    lx::ReplacingFile file(pupilDatPath(stickFolder), lx::FileRights::OwnerAndGroup);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        throw EStickFileError(file.errorString(), file.systemError()); // the message names the file
 }
 
 } // namespace PupilDat

@@ -50,6 +50,16 @@ class EStickFileError : public lx::ui::UserError
 {
 public:
     using lx::ui::UserError::UserError;
+    // A write the system refused, with its error number (EACCES, ENOSPC, ...), so that the caller
+    // can tell the pupil whether the stick is full, forbidden or gone.
+    EStickFileError(const QString &message, int systemError)
+        : lx::ui::UserError(message)
+        , m_systemError(systemError)
+    {}
+    int systemError() const { return m_systemError; }
+
+private:
+    int m_systemError = 0;
 };
 
 // The 48-bit real: byte 0 the exponent with bias 129 (0: the value 0), bytes 1-5 a 39-bit

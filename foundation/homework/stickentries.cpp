@@ -71,19 +71,11 @@ void CheckWritable(const QString &stickFolder, const QString &name)
             u"huiswerk usb-stick opnieuw maken."_s.arg(shown(stickFolder, name)));
 }
 
-void ClearForWriting(const QString &stickFolder, const QString &name)
+void CheckReplaceable(const QString &stickFolder, const QString &name)
 {
     CheckStickFolder(stickFolder);
-    const QString path = QDir(stickFolder).filePath(name);
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        // QFile::remove removes the link itself.
-        if (!QFile::remove(path))
-            throw PupilDat::EStickFileError(
-                u"Ik kan de koppeling \"%1\" niet van de usb-stick verwijderen."_s.arg(shown(stickFolder, name)));
-        return;
-    }
-    if (info.exists() && !info.isFile())
+    const QFileInfo info(QDir(stickFolder).filePath(name));
+    if (!info.isSymLink() && info.exists() && !info.isFile())
         throw PupilDat::EStickFileError(
             u"Op de usb-stick staat \"%1\", maar dat is geen gewoon bestand. Haal het van de usb-stick en "
             u"probeer het opnieuw."_s.arg(shown(stickFolder, name)));

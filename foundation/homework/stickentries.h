@@ -23,9 +23,10 @@ QString NotReadMessage(const QString &stickFolder, const QString &name);
 void CheckReadable(const QString &stickFolder, const QString &name);
 // The same for a file about to be written on the stick at home.
 void CheckWritable(const QString &stickFolder, const QString &name);
-// The stick writer's step before it writes a file: a link is removed (the link, never what it
-// points at); a folder or another kind of entry by that name is refused with a Dutch message.
-void ClearForWriting(const QString &stickFolder, const QString &name);
+// The stick writer's check before it replaces a file: a link passes (the writer puts its file in
+// the link's place, never writing through it); a folder or another kind of entry by that name is
+// refused with a Dutch message, as is a stick folder that is a link.
+void CheckReplaceable(const QString &stickFolder, const QString &name);
 // Throws when the stick folder itself is a link or no folder.
 void CheckStickFolder(const QString &stickFolder);
 // Whether the stick folder is there but this account may not write in it: no right to, or a

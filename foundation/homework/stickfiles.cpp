@@ -115,7 +115,7 @@ void AppendResults(const QString &stickFolder, const QStringList &lines)
     // meanwhile keeps the old log, and a hard link by that name is never written through.
     lx::ReplacingFile out(path, lx::FileRights::OwnerAndGroup);
     if (!out.open())
-        throw PupilDat::EStickFileError(out.errorString());
+        throw PupilDat::EStickFileError(out.errorString(), out.systemError());
     QFile old(path);
     const auto unreadable = [&] {
         return PupilDat::EStickFileError(u"Ik kan \"%1\" op de usb-stick niet lezen (%2)."_s.arg(
@@ -129,7 +129,7 @@ void AppendResults(const QString &stickFolder, const QStringList &lines)
         qint64 read = 0;
         while ((read = old.read(buffer, sizeof buffer)) > 0) {
             if (!out.write(buffer, read))
-                throw PupilDat::EStickFileError(out.errorString());
+                throw PupilDat::EStickFileError(out.errorString(), out.systemError());
             last = buffer[read - 1];
         }
         if (read < 0)
@@ -143,7 +143,7 @@ void AppendResults(const QString &stickFolder, const QStringList &lines)
     for (const QString &line : lines)
         bytes += lx::cp1252::encode(line) + "\r\n";
     if (!out.write(bytes) || !out.commit())
-        throw PupilDat::EStickFileError(out.errorString());
+        throw PupilDat::EStickFileError(out.errorString(), out.systemError());
 }
 
 bool ReadResults(const QString &stickFolder, QStringList &lines, QString *error)

@@ -1,12 +1,15 @@
 #include "foundation/homework/stickwriter.h"
 
 #include "foundation/helpers/xdos.h"
+#include "foundation/homework/stickbatch.h"
 #include "foundation/homework/stickentries.h"
 #include "foundation/homework/stickfiles.h"
 #include "foundation/levels/levellist.h"
 #include "foundation/levels/unfinished.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
+#include "platform/text/cp1252.h"
+#include "platform/text/replacingfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,36 +30,11 @@ QString inFolder(const QString &folder, const QString &name)
     throw PupilDat::EStickFileError(message);
 }
 
-void removeOld(const QString &stickFolder, const QString &name)
-{
-    const QString path = inFolder(stickFolder, name);
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        fail(u"Ik kan \"%1\" niet van de usb-stick verwijderen."_s.arg(QDir::toNativeSeparators(path)));
-}
-
-// A copy that fails leaves the stick's old file as it was; the writer says which file it could
-// not copy. The copy carries the product folder's date.
-void copyToStick(const QString &mainDir, const QString &stickFolder, const QString &name)
-{
-    const QString source = inFolder(mainDir, name);
-    if (!QFileInfo(source).isFile())
-        return;
-    if (!XDos::CopyFileWithBuffer(source, inFolder(stickFolder, name)))
-        fail(u"Ik kan \"%1\" niet naar de usb-stick kopiëren. Is de usb-stick vol of eruit gehaald?"_s
-                 .arg(name));
-}
-
 // A stick's file system may keep file times in steps of two seconds: closer than that is the
 // same date.
 bool sameFileDate(const QString &a, const QString &b)
 {
     return qAbs(QFileInfo(a).lastModified().msecsTo(QFileInfo(b).lastModified())) < 2000;
-}
-
-QStringList WrittenNames()
-{
-    return {u"0.txt"_s,   u"results.txt"_s,  u"pupil.dat"_s,  HomeProgramName(), u"info.ini"_s,
-            u"lx.ini"_s, u"consonan.fon"_s, u"vowels.fon"_s, u"lxhome.hlp"_s};
 }
 
 } // namespace
@@ -167,7 +145,8 @@ QString PrepareStickFolder(const QString &drive)
     const QString folder = PupilDat::StickFolder(drive);
     if (QFileInfo(folder).isSymLink())
         StickEntries::CheckStickFolder(folder);
-    if (!QDir().mkpath(folder))
+    // On a station that the school's accounts share, the folder is the group's as its other folders.
+    if (!lx::makeSchoolFolder(folder))
         fail(u"Ik kan de map \"%1\" niet maken op de usb-stick."_s.arg(QDir::toNativeSeparators(folder)));
     StickEntries::CheckStickFolder(folder);
     return folder;
@@ -217,68 +196,69 @@ QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord
 
 namespace {
 
-void writeFolder(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
-                 const TProgressSteps &steps, TProgress &progress, TSyllables &syllables)
+QByteArray wordListBytes(const QStringList &lines)
 {
-    PupilDat::TPupilRecord record = content.Record;
-    record.Checksum = 0;
-    progress.SetProgress(0);
-    progress.SetActivity(u"Ik schrijf de leerlinggegevens"_s);
-    // Every file the writer touches is first made sure to be no link: writing or copying through
-    // one would change the file it points at, outside the stick.
-    for (const QString &name : WrittenNames())
-        StickEntries::ClearForWriting(stickFolder, name);
-
-    progress.SetActivity(u"Ik verwijder de oude woordenlijsten"_s);
-    removeOld(stickFolder, u"results.txt"_s);
-    // The old word list goes only with a new one in its place: written beside it and renamed
-    // over it, so a write that fails leaves the pupil the list he had.
-    if (!content.WordListText)
-        removeOld(stickFolder, u"0.txt"_s);
-    progress.SetProgress(25);
-
-    if (content.WordListText) {
-        progress.SetActivity(u"Ik schrijf de woordenlijst"_s);
-        record.Checksum = StickFiles::WriteWordList(stickFolder, StickFiles::WordListLines(*content.WordListText, syllables));
-        progress.SetProgress(60);
-        const QString program = HomeProgramName();
-        const QString onStick = inFolder(stickFolder, program);
-        if (!QFileInfo(onStick).isFile() || !sameFileDate(onStick, inFolder(mainDir, program))) {
-            progress.SetActivity(u"Ik kopieer het oefenprogramma"_s);
-            copyToStick(mainDir, stickFolder, program);
-        }
-        progress.SetProgress(steps.AfterProgram);
-    }
-
-    PupilDat::WritePupilDat(stickFolder, record);
-    progress.SetProgress(steps.AfterRecord);
-
-    progress.SetActivity(u"Ik schrijf de informatie"_s);
-    for (const QString &name : {u"info.ini"_s, u"lx.ini"_s, u"consonan.fon"_s, u"vowels.fon"_s})
-        copyToStick(mainDir, stickFolder, name);
-    progress.SetProgress(90);
-
-    progress.SetActivity(u"Ik schrijf het helpbestand"_s);
-    if (!QFileInfo::exists(inFolder(stickFolder, u"lxhome.hlp"_s)))
-        copyToStick(mainDir, stickFolder, u"lxhome.hlp"_s);
-    progress.SetProgress(100);
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += lx::cp1252::encode(line) + "\r\n";
+    return bytes;
 }
 
 } // namespace
 
+// Nothing on the stick changes until every file is written beside its name or made sure of in
+// place: a refusal leaves the stick as it was, results log and all.
 void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
                 const TProgressSteps &steps, TProgress &progress, TSyllables &syllables)
 {
-    try {
-        writeFolder(stickFolder, mainDir, content, steps, progress, syllables);
-    } catch (const PupilDat::EStickFileError &) {
-        // A folder this account may not write in is no full or pulled stick.
-        if (StickEntries::WriteRefused(stickFolder))
-            fail(u"Ik mag niet schrijven in de map \"%1\" op de usb-stick: deze gebruiker heeft daar geen "
-                 u"schrijfrechten, of de usb-stick is beveiligd tegen schrijven."_s
-                     .arg(QDir::toNativeSeparators(stickFolder)));
-        throw;
+    PupilDat::TPupilRecord record = content.Record;
+    record.Checksum = 0;
+    StickEntries::CheckStickFolder(stickFolder);
+    TStickBatch batch(stickFolder);
+    const auto copy = [&](const QString &name) {
+        const QString source = inFolder(mainDir, name);
+        if (QFileInfo(source).isFile())
+            batch.Copy(source, name);
+    };
+    progress.SetProgress(0);
+    progress.SetActivity(u"Ik schrijf de leerlinggegevens"_s);
+
+    progress.SetActivity(u"Ik verwijder de oude woordenlijsten"_s);
+    batch.Remove(u"results.txt"_s);
+    // The old word list goes only with a new one in its place.
+    if (!content.WordListText)
+        batch.Remove(u"0.txt"_s);
+    progress.SetProgress(25);
+
+    if (content.WordListText) {
+        progress.SetActivity(u"Ik schrijf de woordenlijst"_s);
+        const QStringList lines = StickFiles::WordListLines(*content.WordListText, syllables);
+        batch.Write(u"0.txt"_s, wordListBytes(lines));
+        record.Checksum = XDos::WordListChecksum(lines);
+        progress.SetProgress(60);
+        const QString program = HomeProgramName();
+        const QString onStick = inFolder(stickFolder, program);
+        if (StickEntries::Entry(stickFolder, program) != StickEntries::TEntry::PlainFile
+            || !sameFileDate(onStick, inFolder(mainDir, program))) {
+            progress.SetActivity(u"Ik kopieer het oefenprogramma"_s);
+            copy(program);
+        }
+        progress.SetProgress(steps.AfterProgram);
     }
+
+    batch.Write(u"pupil.dat"_s, PupilDat::ToBytes(record));
+    progress.SetProgress(steps.AfterRecord);
+
+    progress.SetActivity(u"Ik schrijf de informatie"_s);
+    for (const QString &name : {u"info.ini"_s, u"lx.ini"_s, u"consonan.fon"_s, u"vowels.fon"_s})
+        copy(name);
+    progress.SetProgress(90);
+
+    progress.SetActivity(u"Ik schrijf het helpbestand"_s);
+    if (StickEntries::Entry(stickFolder, u"lxhome.hlp"_s) != StickEntries::TEntry::PlainFile)
+        copy(u"lxhome.hlp"_s);
+    batch.Commit();
+    progress.SetProgress(100);
 }
 
 } // namespace StickWriter

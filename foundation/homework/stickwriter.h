@@ -99,9 +99,10 @@ QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord
 // (or, when the content has no word list, removes the old one) and "pupil.dat", copies the home
 // program when the stick's copy is missing or older or newer than the product folder's, the
 // settings and sound files, and the help file when it is missing. Files that the product folder
-// lacks are left out. Throws EStickFileError, naming the file, when a step fails (naming the
-// folder when this account may not write in it); the stick then says nothing is ready, and the
-// old word list is still there unless the new one replaced it.
+// lacks are left out. Every file is for its owner and the school's group. Nothing on the stick
+// changes until all of it can be written (TStickBatch): a stick that is full, or a file this
+// account may not change, throws EStickFileError naming the file and the cause, and the stick
+// keeps what it held, its results log too.
 void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
                 const TProgressSteps &steps, TProgress &progress, TSyllables &syllables);
 

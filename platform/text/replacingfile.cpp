@@ -16,7 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace lx {
-namespace {
 
 // The reasons a teacher meets in Dutch; others as the system words them.
 QString systemReason(int error)
@@ -41,6 +40,8 @@ QString systemReason(int error)
         return QString::fromLocal8Bit(std::strerror(error));
     }
 }
+
+namespace {
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -81,6 +82,19 @@ int reserveBeyond(int fd, off_t from, off_t to)
     return 0;
 }
 
+// A folder the school's accounts share with the sticky bit keeps each account's files from the
+// others' renames and deletes: another account's file there can only be written in place.
+bool stickyKeepsFromUs(const QString &path)
+{
+    const QFileInfo target(path);
+    struct stat folder = {};
+    struct stat file = {};
+    const uid_t self = ::geteuid();
+    return self != 0 && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
+           && (folder.st_mode & S_ISVTX) && folder.st_uid != self
+           && ::lstat(QFile::encodeName(path).constData(), &file) == 0 && file.st_uid != self;
+}
+
 mode_t currentUmask()
 {
     const mode_t mask = ::umask(0);
@@ -102,10 +116,11 @@ ReplacingFile::~ReplacingFile()
     discard();
 }
 
-bool ReplacingFile::fail(const QString &reason, Outcome outcome)
+bool ReplacingFile::fail(int error, Outcome outcome, const QString &reason)
 {
-    m_reason = reason;
-    m_error = u"Ik kan het bestand \"%1\" niet schrijven (%2)."_s.arg(QDir::toNativeSeparators(m_path), reason);
+    m_errno = error;
+    m_reason = reason.isEmpty() ? systemReason(error) : reason;
+    m_error = u"Ik kan het bestand \"%1\" niet schrijven (%2)."_s.arg(QDir::toNativeSeparators(m_path), m_reason);
     if (outcome == Outcome::LeftAsItWas)
         m_error += u" Het bestand is gebleven zoals het was."_s;
     else if (outcome == Outcome::Damaged)
@@ -116,6 +131,9 @@ bool ReplacingFile::fail(const QString &reason, Outcome outcome)
 
 void ReplacingFile::discard()
 {
+    // A file written in place that reserve() grew, and that was not committed, gets its old length.
+    if (m_fd >= 0 && m_inPlace && m_heldFrom >= 0)
+        (void)::ftruncate(m_fd, off_t(m_heldFrom));
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -123,6 +141,7 @@ void ReplacingFile::discard()
         ::unlink(QFile::encodeName(m_tempPath).constData());
     m_tempPath.clear();
     m_inPlace = false;
+    m_heldFrom = -1;
     m_held.clear();
 }
 
@@ -131,13 +150,16 @@ bool ReplacingFile::open()
     discard();
     m_error.clear();
     m_reason.clear();
+    m_errno = 0;
     const QFileInfo target(m_path);
     if (target.isDir() && !target.isSymLink())
-        return fail(u"er staat een map met die naam"_s);
-    if (renameRefusedBySticky()) {
+        return fail(EISDIR, Outcome::NotBegun, u"er staat een map met die naam"_s);
+    if (stickyKeepsFromUs(m_path)) {
         if (openInPlace())
             return true;
-        return fail(systemReason(EPERM));
+        return fail(EPERM, Outcome::NotBegun,
+                    u"geen toestemming: het bestand is van een andere gebruiker, en deze gebruiker mag het niet "
+                    u"vervangen of overschrijven"_s);
     }
     // Beside the name, so the rename stays on the same file system; mkostemp never follows a link.
     QByteArray name = QFile::encodeName(target.absoluteDir().filePath(u"."_s + target.fileName() + u".XXXXXX"_s));
@@ -146,23 +168,10 @@ bool ReplacingFile::open()
         const int error = errno;
         if ((error == EACCES || error == EPERM) && openInPlace())
             return true;
-        return fail(systemReason(error));
+        return fail(error);
     }
     m_tempPath = QFile::decodeName(name);
     return true;
-}
-
-// A folder the school's accounts share with the sticky bit keeps each account's files from the
-// others' renames and deletes: another account's file there can only be written in place.
-bool ReplacingFile::renameRefusedBySticky() const
-{
-    const QFileInfo target(m_path);
-    struct stat folder = {};
-    struct stat file = {};
-    const uid_t self = ::geteuid();
-    return self != 0 && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
-           && (folder.st_mode & S_ISVTX) && folder.st_uid != self
-           && ::lstat(QFile::encodeName(m_path).constData(), &file) == 0 && file.st_uid != self;
 }
 
 // A folder the user may not write, with a file in it she may: written in place as before, but
@@ -191,7 +200,7 @@ bool ReplacingFile::write(const char *data, qint64 size)
         return true;
     }
     if (!writeAll(m_fd, data, size))
-        return fail(systemReason(errno), Outcome::LeftAsItWas);
+        return fail(errno, Outcome::LeftAsItWas);
     return true;
 }
 
@@ -231,6 +240,23 @@ void ReplacingFile::setRights(const struct stat *old)
     }
 }
 
+bool ReplacingFile::reserve()
+{
+    if (m_fd < 0)
+        return false;
+    if (!m_inPlace)
+        return true;
+    struct stat st = {};
+    if (::fstat(m_fd, &st) != 0 || st.st_nlink != 1)
+        return fail(EPERM, Outcome::LeftAsItWas);
+    if (m_heldFrom < 0)
+        m_heldFrom = st.st_size;
+    const int reserved = reserveBeyond(m_fd, st.st_size, off_t(m_held.size()));
+    if (reserved != 0)
+        return fail(reserved, Outcome::LeftAsItWas); // its old length again, as discard() leaves it
+    return true;
+}
+
 bool ReplacingFile::commit()
 {
     if (m_fd < 0)
@@ -238,16 +264,14 @@ bool ReplacingFile::commit()
     const QByteArray path = QFile::encodeName(m_path);
     struct stat old = {};
     if (m_inPlace) {
+        if (!reserve())
+            return false;
         // A hard link made since it was opened is not written through either.
         if (::fstat(m_fd, &old) != 0 || old.st_nlink != 1)
-            return fail(systemReason(EPERM), Outcome::LeftAsItWas);
-        const int reserved = reserveBeyond(m_fd, old.st_size, off_t(m_held.size()));
-        if (reserved != 0) {
-            (void)::ftruncate(m_fd, old.st_size);
-            return fail(systemReason(reserved), Outcome::LeftAsItWas);
-        }
+            return fail(EPERM, Outcome::LeftAsItWas);
+        m_heldFrom = -1; // from here on its old length is no longer what it holds
         if (!writeAll(m_fd, m_held.constData(), m_held.size()) || ::ftruncate(m_fd, m_held.size()) != 0)
-            return fail(systemReason(errno), Outcome::Damaged);
+            return fail(errno, Outcome::Damaged);
         m_held.clear();
     } else if (::lstat(path.constData(), &old) != 0) {
         old.st_mode = 0;
@@ -256,17 +280,17 @@ bool ReplacingFile::commit()
     // Past this point a file written in place holds its new content, though maybe not yet on disk.
     const Outcome failed = m_inPlace ? Outcome::Damaged : Outcome::LeftAsItWas;
     if (m_durability == Durability::OnDisk && ::fsync(m_fd) != 0 && errno != EINVAL)
-        return fail(systemReason(errno), failed);
+        return fail(errno, failed);
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0)
-        return fail(systemReason(errno), failed);
+        return fail(errno, failed);
     if (m_inPlace) {
         m_inPlace = false;
         return true;
     }
     if (::rename(QFile::encodeName(m_tempPath).constData(), path.constData()) != 0)
-        return fail(systemReason(errno), Outcome::LeftAsItWas);
+        return fail(errno, Outcome::LeftAsItWas);
     m_tempPath.clear();
     if (m_durability == Durability::Temporary)
         return true;
@@ -289,6 +313,12 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights
     if (error)
         *error = file.errorString();
     return false;
+}
+
+bool mayReplace(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0 && !stickyKeepsFromUs(path);
 }
 
 bool makeSchoolFolder(const QString &path)

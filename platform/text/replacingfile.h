@@ -49,10 +49,18 @@ public:
     // Executable for whoever may read it (a program copied onto a stick).
     void setExecutable(bool executable) { m_executable = executable; }
     void setModified(const QDateTime &time) { m_modified = time; }
+    // Reserves the room a file written in place grows by, before commit(), so that several files
+    // can all be made sure of before any of them changes: until commit() the file holds its old
+    // content, and a file not committed gets its old length back. A new file beside the name holds
+    // its content already: nothing to do.
+    bool reserve();
     bool commit();
     // The Dutch message naming the file, and the system's reason alone.
     QString errorString() const { return m_error; }
     QString reason() const { return m_reason; }
+    // The system's error number of the failure (EACCES, ENOSPC, ...), for callers that word the
+    // cause themselves; 0 while nothing failed.
+    int systemError() const { return m_errno; }
 
 private:
     enum class Outcome {
@@ -60,9 +68,8 @@ private:
         LeftAsItWas, // the file by that name was not touched
         Damaged,     // a file written in place was overwritten in part
     };
-    bool fail(const QString &reason, Outcome outcome = Outcome::NotBegun);
+    bool fail(int error, Outcome outcome = Outcome::NotBegun, const QString &reason = {});
     void discard();
-    bool renameRefusedBySticky() const;
     bool openInPlace();
     void setRights(const struct stat *old);
 
@@ -71,12 +78,14 @@ private:
     Durability m_durability;
     bool m_inPlace = false;
     QByteArray m_held; // the content of a file written in place
+    qint64 m_heldFrom = -1; // its old length, once reserve() may have grown it
     bool m_executable = false;
     QDateTime m_modified;
     QString m_tempPath;
     int m_fd = -1;
     QString m_error;
     QString m_reason;
+    int m_errno = 0;
 };
 
 // The whole file in one go; false with the Dutch message in *error.
@@ -87,6 +96,14 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights
 // write, a folder made there is that group's to write too, handing its group down (02770); other
 // accounts get no rights unless they may write the folder above. False when it cannot be made.
 bool makeSchoolFolder(const QString &path);
+
+// The Dutch reason for a system error number (EACCES, ENOSPC, ...), as ReplacingFile words it.
+QString systemReason(int error);
+
+// Whether this account may remove the name or put another file in its place: it may write the
+// folder, and no sticky bit keeps another account's file there from it. Where it may not,
+// ReplacingFile writes the file in place, if at all.
+bool mayReplace(const QString &path);
 
 // A write past the file size limit of the process then fails with its message ("het bestand
 // wordt te groot") instead of ending the program without a word. Every program calls it at start.

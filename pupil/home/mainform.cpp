@@ -14,12 +14,14 @@
 #include "platform/base/clock.h"
 #include "platform/text/inifile.h"
 #include "platform/text/numbers.h"
+#include "platform/text/replacingfile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/home/brpupil.h"
 #include "pupil/home/homework.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -29,7 +31,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using lx::cells::TWordBankCell;
@@ -44,6 +49,12 @@ constexpr char16_t StickGoneText[] = u"Ik kan je oefening niet op de stick bewar
 const QString UnusableFileText = u"Op de stick staat een bestand dat ik niet mag gebruiken: \"%1\". Daarom kan ik je "
                                   u"oefening niet op de stick bewaren. Laat de leerkracht de huiswerk usb-stick opnieuw "
                                   u"maken."_s;
+// The stick is there, but it has no room left: putting it back is no use.
+constexpr char16_t StickFullText[] = u"Ik kan je oefening niet op de stick bewaren, want de stick is vol. Laat de "
+                                     u"leerkracht ruimte maken op de stick.";
+// A file on the stick that this account may not change (another account's, or read-only).
+const QString FileRefusedText = u"Ik mag \"%1\" op de stick niet veranderen. Daarom kan ik %2 niet op de stick "
+                                u"bewaren. Laat de leerkracht de huiswerk usb-stick opnieuw maken."_s;
 // The stick is there, but this account may not write on it (no right to, or write-protected):
 // putting it back is no use.
 QString writeRefusedText(const QString &stickFolder, const QString &what)
@@ -949,23 +960,53 @@ bool TMainForm::WritePending()
             PupilDat::WritePupilDat(StickFolder(), *PendingRecord);
             PendingRecord.reset();
         }
+        PendingError = 0;
         return true;
-    } catch (const std::exception &) {
+    } catch (const PupilDat::EStickFileError &error) {
+        PendingError = error.systemError();
         return false; // kept for the next try
+    } catch (const std::exception &) {
+        PendingError = 0;
+        return false;
+    }
+}
+
+// Why a write onto a stick that is there failed: "" when the stick seems gone.
+QString TMainForm::WriteProblem(int error, const QString &what) const
+{
+    for (const QString &name : {u"pupil.dat"_s, u"results.txt"_s}) {
+        if (StickEntries::Entry(StickFolder(), name) == StickEntries::TEntry::Refused)
+            return UnusableFileText.arg(name);
+    }
+    if (!QFileInfo(StickFolder()).isDir())
+        return {};
+    if (StickEntries::WriteRefused(StickFolder()))
+        return writeRefusedText(StickFolder(), what);
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QString::fromUtf16(StickFullText);
+    case EACCES:
+    case EPERM:
+        for (const QString &name : {u"pupil.dat"_s, u"results.txt"_s}) {
+            if (!lx::mayReplace(QDir(StickFolder()).filePath(name))
+                && ::faccessat(AT_FDCWD, QFile::encodeName(QDir(StickFolder()).filePath(name)).constData(), W_OK,
+                               AT_EACCESS) != 0)
+                return FileRefusedText.arg(name, what);
+        }
+        return writeRefusedText(StickFolder(), what);
+    default:
+        return {};
     }
 }
 
 QString TMainForm::PendingProblem() const
 {
-    // A link or a folder where the run goes stays so until the stick is made again: no use asking
-    // the pupil to put the stick back.
-    for (const QString &name : {u"pupil.dat"_s, u"results.txt"_s}) {
-        if (StickEntries::Entry(StickFolder(), name) == StickEntries::TEntry::Refused)
-            return UnusableFileText.arg(name);
-    }
-    if (StickEntries::WriteRefused(StickFolder()))
-        return writeRefusedText(StickFolder(), u"je oefening"_s);
-    return QString::fromUtf16(StickGoneText);
+    // A link or a folder where the run goes, a forbidden file or a full stick stays so until the
+    // stick is made again: no use asking the pupil to put the stick back.
+    const QString problem = WriteProblem(PendingError, u"je oefening"_s);
+    return problem.isEmpty() ? QString::fromUtf16(StickGoneText) : problem;
 }
 
 void TMainForm::ShowMessageWindow(const QString &text)
@@ -992,7 +1033,8 @@ void TMainForm::btProgressClick()
     WritePending();
     QStringList lines;
     QString error;
-    if (!StickFiles::ReadResults(StickFolder(), lines, &error)) {
+    // An empty log is one the stick writer emptied where it could not remove it.
+    if (!StickFiles::ReadResults(StickFolder(), lines, &error) || lines.isEmpty()) {
         if (!error.isEmpty())
             lx::ui::warning(error, this);
         else
@@ -1021,9 +1063,10 @@ void TMainForm::btPupilDataClick()
     changed.Ex8FlashTime = form.FlashTime();
     try {
         PupilDat::WritePupilDat(StickFolder(), changed);
-    } catch (const PupilDat::EStickFileError &) {
-        if (StickEntries::WriteRefused(StickFolder()))
-            throw PupilDat::EStickFileError(writeRefusedText(StickFolder(), u"de nieuwe flitstijd"_s));
+    } catch (const PupilDat::EStickFileError &error) {
+        const QString problem = WriteProblem(error.systemError(), u"de nieuwe flitstijd"_s);
+        if (!problem.isEmpty())
+            throw PupilDat::EStickFileError(problem);
         throw;
     }
     Record = changed;

@@ -77,6 +77,7 @@ public:
     // What a run left to write when the stick could not take it: written at the next try.
     QStringList PendingResults;
     std::optional<PupilDat::TPupilRecord> PendingRecord;
+    int PendingError = 0; // the system's refusal of the last try, 0 for none or a stick that is gone
     lx::exercise::TVowelGlyphs Glyphs;
 
     // Controls.
@@ -151,6 +152,7 @@ private:
     // PendingProblem() says why.
     bool WritePending();
     QString PendingProblem() const;
+    QString WriteProblem(int error, const QString &what) const;
     QString DotsFor(int slot) const;
     QString SlotWord(int slot) const;
     QString SlotLine(int slot) const;

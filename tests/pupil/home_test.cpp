@@ -36,6 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using lx::home::TMainForm;
 using PupilDat::TPupilRecord;
@@ -544,6 +548,70 @@ TEST_F(HomeStick, AFolderItMayNotWriteIsNamedNotTakenForAPulledStick)
     EXPECT_EQ(record().HomeKind, 9);
     EXPECT_EQ(results().count(u"Deze oefening is voldoende gemaakt"_s), 1);
 }
+
+enum class HomeTrouble { FullStick, RecordOfAnotherAccount };
+
+struct HomeRefusalRow
+{
+    const char *name;
+    HomeTrouble trouble;
+    const char *told; // what the pupil is told at the end of the run
+};
+
+class HomeRefusal : public HomeStick, public ::testing::WithParamInterface<HomeRefusalRow>
+{};
+
+// A stick that is there but cannot take the run says why, not that the stick was pulled out: a
+// stick that is full, or a record on a station the school's accounts share that another account
+// keeps for itself. The run stays kept.
+TEST_P(HomeRefusal, TheRunThatCannotBeStoredNamesTheCause)
+{
+    const HomeRefusalRow &row = GetParam();
+    writeStick({FourWords, 7, 60, 3});
+    uid_t account = 0;
+    if (row.trouble == HomeTrouble::FullStick) {
+        // A log that fills the room the stick has left.
+        writeFile(u"results.txt"_s, QByteArray(16 * 1024, 'x') + "\r\n \r\n");
+    } else {
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+            ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.filePath(name), lx::test::TeacherAccount, lx::test::SchoolGroup, 0640));
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(m_dir.path(), 0, lx::test::SchoolGroup, 03770));
+        account = lx::test::PupilAccount;
+    }
+    const QByteArray recordBefore = readFile(u"pupil.dat"_s);
+    TMainForm form;
+    form.show();
+    {
+        std::optional<lx::test::AsAccount> pupil;
+        if (account != 0) {
+            pupil.emplace(account);
+            ASSERT_TRUE(pupil->Active());
+        }
+        click(form.btPractice);
+        ASSERT_TRUE(form.Running) << m_boxes.texts().join(u" / "_s).toStdString();
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        struct rlimit full = limit;
+        if (row.trouble == HomeTrouble::FullStick)
+            full.rlim_cur = 16 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        playRight(form);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(m_boxes.texts(), QStringList{QString::fromUtf8(row.told)});
+    EXPECT_EQ(readFile(u"pupil.dat"_s), recordBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, HomeRefusal, ::testing::Values(
+    HomeRefusalRow{"a full stick", HomeTrouble::FullStick,
+                   "Ik kan je oefening niet op de stick bewaren, want de stick is vol. Laat de leerkracht ruimte "
+                   "maken op de stick."},
+    HomeRefusalRow{"a record another account keeps", HomeTrouble::RecordOfAnotherAccount,
+                   "Ik mag \"pupil.dat\" op de stick niet veranderen. Daarom kan ik je oefening niet op de stick "
+                   "bewaren. Laat de leerkracht de huiswerk usb-stick opnieuw maken."}),
+    lx::test::RowName());
 
 struct NormRow
 {

@@ -160,9 +160,11 @@ void WriteDemoStick(const InstallContext &context, lx::db::TSession &session)
     const QString stick = PupilDat::StickFolder(QDir::cleanPath(root));
     const QString program = QDir(context.productDir).filePath(u"lxhome"_s);
     if (QFileInfo::exists(QDir(stick).filePath(u"pupil.dat"_s))) {
-        // The pupil's work stays, kept from other accounts; a rebuilt lxhome replaces the stick's copy.
+        // The pupil's work stays, and with the files an earlier run copied it is kept from other
+        // accounts; a rebuilt lxhome replaces the stick's copy.
         mendPupilNumbers(stick, session, *context.report);
-        for (const QString &name : {u"pupil.dat"_s, u"results.txt"_s})
+        for (const QString &name : {u"pupil.dat"_s, u"results.txt"_s, u"0.txt"_s, u"info.ini"_s, u"lx.ini"_s,
+                                    u"consonan.fon"_s, u"vowels.fon"_s, u"lxhome"_s})
             lx::withholdFromOthers(QDir(stick).filePath(name));
         const QFileInfo built(program);
         const QFileInfo copy(QDir(stick).filePath(u"lxhome"_s));
@@ -170,7 +172,7 @@ void WriteDemoStick(const InstallContext &context, lx::db::TSession &session)
             copyInto(program, stick, *context.report);
         return;
     }
-    if (!QDir().mkpath(stick))
+    if (!lx::makeSchoolFolder(stick))
         throw std::runtime_error(QStringLiteral("De map %1 kan niet worden gemaakt.")
                                      .arg(QDir::toNativeSeparators(stick)).toStdString());
 

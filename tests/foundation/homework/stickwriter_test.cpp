@@ -546,21 +546,195 @@ TEST_F(StickDrive, AFolderThisAccountMayNotWriteIsNamed)
     EXPECT_EQ(read(m_stick, u"0.txt"_s), list);
 }
 
-// The copies get the rights of a new file of the writer, not those of the product folder's files;
-// the record and the log hold a pupil's data and are kept from other accounts.
-TEST_F(StickDrive, StickFilesGetRightsOfTheirOwn)
+struct RightsRow
 {
-    ASSERT_TRUE(lx::test::SetOwnerAndMode(QDir(m_product.path()).filePath(u"lx.ini"_s), 0, 0, 0600));
-    ASSERT_TRUE(lx::test::SetOwnerAndMode(QDir(m_product.path()).filePath(HomeProgramName()), 0, 0, 0700));
-    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_stick, 0, 0, 0755));
+    const char *name;
+    gid_t folderGroup;
+    mode_t folderMode;
+    mode_t copy;    // of the settings and letter lists, the word list and the help file
+    mode_t program; // of the home program
+};
+
+class StickRights : public StickDrive, public ::testing::WithParamInterface<RightsRow>
+{};
+
+// Every file on the stick is for its owner and the school's group, as every other file of the
+// school, not those of the product folder's files nor the umask's: in a station the group shares,
+// the next teacher of the group writes them again.
+TEST_P(StickRights, StickFilesAreForOwnerAndGroup)
+{
+    const RightsRow &row = GetParam();
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(QDir(m_product.path()).filePath(u"lx.ini"_s), 0, 0, 0604));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(QDir(m_product.path()).filePath(HomeProgramName()), 0, 0, 0705));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_stick, 0, row.folderGroup, row.folderMode));
     const mode_t mask = ::umask(022);
     write(content());
     StickFiles::AppendResults(m_stick, {u"{h}Op en neer"_s});
     ::umask(mask);
-    EXPECT_EQ(lx::test::ModeOf(onStick(u"lx.ini"_s)), mode_t(0644));
-    EXPECT_EQ(lx::test::ModeOf(onStick(HomeProgramName())), mode_t(0755));
-    EXPECT_EQ(lx::test::ModeOf(onStick(u"pupil.dat"_s)), mode_t(0640));
-    EXPECT_EQ(lx::test::ModeOf(onStick(u"results.txt"_s)), mode_t(0640));
+    for (const QString &name : {u"lx.ini"_s, u"info.ini"_s, u"vowels.fon"_s, u"consonan.fon"_s, u"0.txt"_s,
+                                u"lxhome.hlp"_s, u"pupil.dat"_s, u"results.txt"_s})
+        EXPECT_EQ(lx::test::ModeOf(onStick(name)), row.copy) << name.toStdString() << " " << std::oct
+                                                             << lx::test::ModeOf(onStick(name));
+    EXPECT_EQ(lx::test::ModeOf(onStick(HomeProgramName())), row.program)
+        << std::oct << lx::test::ModeOf(onStick(HomeProgramName()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, StickRights, ::testing::Values(
+    RightsRow{"a stick of one account", 0, 0755, 0640, 0750},
+    RightsRow{"a station the group shares", lx::test::SchoolGroup, 02775, 0660, 0770}),
+    lx::test::RowName());
+
+// Everything in the stick folder, hidden files too unless asked otherwise: name, content, rights
+// and owner, a line each.
+std::string stickSnapshot(const QString &folder, bool hidden = true)
+{
+    QStringList entries;
+    QDir dir(folder);
+    const QDir::Filters filters = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | (hidden ? QDir::Hidden : QDir::Filters());
+    for (const QFileInfo &entry : dir.entryInfoList(filters, QDir::Name)) {
+        QFile file(entry.filePath());
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?");
+        entries << u"%1 %2 %3 %4"_s.arg(entry.fileName())
+                       .arg(lx::test::ModeOf(entry.filePath()), 0, 8)
+                       .arg(entry.ownerId())
+                       .arg(QString::fromLatin1(bytes.toHex()));
+    }
+    return entries.join(u'\n').toStdString();
+}
+
+// Pulls the stick out when the writer reaches a step.
+struct PullingProgress : RecordedProgress
+{
+    QString pullAt;
+    QString stick;
+    void SetActivity(const QString &text) override
+    {
+        RecordedProgress::SetActivity(text);
+        if (text == pullAt)
+            ASSERT_TRUE(QDir().rename(stick, stick + u"-weg"_s));
+    }
+};
+
+enum class Trouble { None, FullStick, Pulled };
+
+struct SharedStationRow
+{
+    const char *name;
+    uid_t writer;                                  // the teacher who makes the stick again
+    std::function<void(const QString &stick)> prepare; // as root, after the first teacher made it
+    Trouble trouble;
+    const char *file;  // the file the message names; "" when the stick is made
+    const char *cause; // what the message says of the cause
+};
+
+// A station the school's teachers share (the group's folder with the sticky bit): one teacher
+// made Sanne's stick and she practised on it; another makes it again. Either the stick is made
+// whole, or nothing on it changes (her results log neither) and the message names the file and
+// the true cause: a file he may not change, a full stick, a stick pulled out.
+class SharedStation : public StickDrive, public ::testing::WithParamInterface<SharedStationRow>
+{};
+
+TEST_P(SharedStation, TheStickIsMadeWholeOrLeftAsItWasWithTheCause)
+{
+    const SharedStationRow &row = GetParam();
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_product.path(), 0, 0, 0755));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_drive.path(), 0, lx::test::SchoolGroup, 0775));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_stick, 0, lx::test::SchoolGroup, 03770));
+    {
+        lx::test::AsAccount first(lx::test::TeacherAccount);
+        ASSERT_TRUE(first.Active());
+        write(content(u"kat"_s));
+        StickFiles::AppendResults(m_stick, {u"{h}14-12-2026 \"Op en neer\""_s, u"kat"_s, u" "_s});
+    }
+    row.prepare(m_stick);
+    // A stick pulled out keeps what was written on it before: the new files beside the old ones,
+    // under hidden names, which nothing reads.
+    const bool hidden = row.trouble != Trouble::Pulled;
+    const std::string before = stickSnapshot(m_stick, hidden);
+
+    QString words = u"olifant"_s;
+    if (row.trouble == Trouble::FullStick) {
+        for (int i = 0; i < 4000; ++i)
+            words += u" olifant"_s;
+    }
+    PullingProgress progress;
+    progress.stick = m_stick;
+    if (row.trouble == Trouble::Pulled)
+        progress.pullAt = u"Ik schrijf de informatie"_s;
+    QString message;
+    {
+        lx::test::AsAccount second(row.writer);
+        ASSERT_TRUE(second.Active());
+        const auto run = [&] {
+            try {
+                WriteStick(m_stick, m_product.path(), content(words), {80, 85}, progress, m_syllables);
+            } catch (const PupilDat::EStickFileError &error) {
+                message = error.message();
+            }
+        };
+        if (row.trouble == Trouble::FullStick)
+            ASSERT_NO_FATAL_FAILURE(onFullStick(run));
+        else
+            run();
+    }
+    if (row.trouble == Trouble::Pulled)
+        ASSERT_TRUE(QDir().rename(m_stick + u"-weg"_s, m_stick));
+
+    if (QByteArray(row.file).isEmpty()) {
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_EQ(read(m_stick, u"0.txt"_s), QByteArray("o-li-fant\r\n"));
+        EXPECT_EQ(PupilDat::ReadPupilDat(m_stick).Checksum, XDos::WordListChecksum({u"o-li-fant"_s}));
+        QStringList results;
+        StickFiles::ReadResults(m_stick, results);
+        EXPECT_TRUE(results.isEmpty()) << results.join(u'|').toStdString();
+        EXPECT_FALSE(InspectStick(m_stick).HasResults);
+        for (const QString &name : {u"info.ini"_s, u"lx.ini"_s, u"vowels.fon"_s, u"consonan.fon"_s})
+            EXPECT_EQ(read(m_stick, name), read(m_product.path(), name)) << name.toStdString();
+        EXPECT_EQ(progress.values.last(), 100);
+        // The next teacher of the group can write every file again.
+        for (const QString &name : QDir(m_stick).entryList(QDir::Files))
+            EXPECT_TRUE(lx::test::ModeOf(onStick(name)) & S_IWGRP) << name.toStdString();
+        EXPECT_EQ(QDir(m_stick).entryList(QDir::Hidden | QDir::Files).filter(u".0.txt"_s), QStringList());
+        return;
+    }
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(onStick(QString::fromUtf8(row.file))))
+                || QByteArray(row.file) == "*")
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(row.cause))) << message.toStdString();
+    EXPECT_FALSE(message.contains(u"vol of eruit gehaald"_s)) << message.toStdString();
+    EXPECT_EQ(stickSnapshot(m_stick, hidden), before);
+    EXPECT_FALSE(progress.values.contains(100));
+}
+
+void chmodOnStick(const QString &stick, const char *name, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(stick).filePath(QString::fromUtf8(name))).constData(), mode), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SharedStation, ::testing::Values(
+    SharedStationRow{"another teacher of the group makes it again", lx::test::PupilAccount, [](const QString &) {},
+                     Trouble::None, "", ""},
+    SharedStationRow{"the same teacher makes it again", lx::test::TeacherAccount, [](const QString &) {},
+                     Trouble::None, "", ""},
+    // As the copies were left before: for their owner to write only.
+    SharedStationRow{"settings only their owner may write", lx::test::PupilAccount,
+                     [](const QString &s) { chmodOnStick(s, "info.ini", 0644); }, Trouble::None, "info.ini",
+                     "van een andere gebruiker"},
+    SharedStationRow{"a word list made read-only", lx::test::PupilAccount,
+                     [](const QString &s) { chmodOnStick(s, "0.txt", 0440); }, Trouble::None, "0.txt",
+                     "van een andere gebruiker"},
+    SharedStationRow{"a record made read-only", lx::test::PupilAccount,
+                     [](const QString &s) { chmodOnStick(s, "pupil.dat", 0440); }, Trouble::None, "pupil.dat",
+                     "van een andere gebruiker"},
+    SharedStationRow{"a results log only its owner may write", lx::test::PupilAccount,
+                     [](const QString &s) { chmodOnStick(s, "results.txt", 0640); }, Trouble::None, "results.txt",
+                     "niet van de usb-stick verwijderen"},
+    SharedStationRow{"a full stick, another teacher's files", lx::test::PupilAccount, [](const QString &) {},
+                     Trouble::FullStick, "0.txt", "het bestand wordt te groot"},
+    SharedStationRow{"a full stick, the teacher's own files", lx::test::TeacherAccount, [](const QString &) {},
+                     Trouble::FullStick, "0.txt", "het bestand wordt te groot"},
+    SharedStationRow{"a stick pulled out", lx::test::TeacherAccount, [](const QString &) {}, Trouble::Pulled, "*",
+                     "De usb-stick is eruit gehaald"}),
+    lx::test::RowName());
 
 } // namespace

@@ -262,6 +262,31 @@ TEST(LxInstall, PupilsFilesOfTheDemoSchoolAreKeptFromOtherAccounts)
         EXPECT_EQ(modeOf(file), mode_t(0660)) << file.toStdString();
 }
 
+// Every file of the demo stick is for its owner and the school's group, as every other file of the
+// school: the settings and letter lists the stick writer copies as well as her record. Copies an
+// earlier run left readable by all lose the others' rights when lxinstall runs again.
+TEST(LxInstall, TheDemoSticksFilesAreForOwnerAndGroup)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(dir.path()));
+    const QString stick = dir.filePath(u"usb-stick/lexvane"_s);
+    const QStringList names{u"info.ini"_s, u"lx.ini"_s, u"vowels.fon"_s, u"consonan.fon"_s,
+                            u"0.txt"_s,    u"pupil.dat"_s, u"lxhome"_s};
+    for (const QString &name : names) {
+        const mode_t mode = modeOf(QDir(stick).filePath(name));
+        ASSERT_NE(mode, mode_t(-1)) << name.toStdString();
+        EXPECT_EQ(mode & S_IRWXO, mode_t(0)) << name.toStdString() << " " << std::oct << mode;
+        EXPECT_TRUE(mode & S_IRGRP) << name.toStdString() << " " << std::oct << mode;
+    }
+    EXPECT_TRUE(modeOf(QDir(stick).filePath(u"lxhome"_s)) & S_IXUSR);
+
+    for (const QString &name : names)
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir(stick).filePath(name)).constData(), name == u"lxhome"_s ? 0755 : 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(lx::test::detail::RunInstaller(dir.path(), {}));
+    for (const QString &name : names)
+        EXPECT_EQ(modeOf(QDir(stick).filePath(name)) & S_IRWXO, mode_t(0)) << name.toStdString();
+}
+
 // The demo stick is Sanne's: her pupil number, group and level, as the school's stick writer
 // stores them, so the launcher takes it for her own. A stick an earlier run left without her
 // numbers gets them when lxinstall runs again, but only as that run left it: a stick she

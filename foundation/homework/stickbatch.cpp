@@ -1,0 +1,149 @@
+#include "foundation/homework/stickbatch.h"
+
+#include "foundation/homework/pupildat.h"
+#include "foundation/homework/stickentries.h"
+#include "platform/text/replacingfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString WriteText = u"Ik kan \"%1\" niet op de usb-stick schrijven (%2)."_s;
+const QString CopyText = u"Ik kan \"%1\" niet naar de usb-stick kopiëren (%2)."_s;
+const QString RemoveText = u"Ik kan \"%1\" niet van de usb-stick verwijderen (%2)."_s;
+
+bool refusedByRights(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+} // namespace
+
+struct TStickBatch::TStaged
+{
+    QString Name;
+    QString Text; // what could not be done to it, with %1 the file and %2 the cause
+    lx::ReplacingFile File;
+
+    TStaged(const QString &name, const QString &text, const QString &path)
+        : Name(name)
+        , Text(text)
+        , File(path, lx::FileRights::OwnerAndGroup)
+    {
+    }
+};
+
+TStickBatch::TStickBatch(const QString &stickFolder)
+    : m_folder(stickFolder)
+{
+}
+
+// Whatever was not committed is removed again, and a file written in place keeps its old content.
+TStickBatch::~TStickBatch() = default;
+
+void TStickBatch::refuse(const QString &name, const QString &text, int error, const QString &reason,
+                         bool changed) const
+{
+    const QString outcome = changed ? u" De huiswerk usb-stick is maar voor een deel gemaakt: maak hem opnieuw."_s
+                                    : u" Er is niets op de usb-stick veranderd."_s;
+    // A stick pulled out is neither full nor forbidden.
+    if (!QFileInfo(m_folder).isDir())
+        throw PupilDat::EStickFileError(
+            u"De usb-stick is eruit gehaald voordat alles erop stond. Stop hem er weer in en maak de huiswerk "
+            u"usb-stick opnieuw."_s);
+    if (refusedByRights(error) && StickEntries::WriteRefused(m_folder))
+        throw PupilDat::EStickFileError(
+            u"Ik mag niet schrijven in de map \"%1\" op de usb-stick: deze gebruiker heeft daar geen schrijfrechten, "
+            u"of de usb-stick is beveiligd tegen schrijven."_s.arg(QDir::toNativeSeparators(m_folder))
+            + outcome);
+    throw PupilDat::EStickFileError(
+        text.arg(QDir::toNativeSeparators(QDir(m_folder).filePath(name)), reason) + outcome);
+}
+
+void TStickBatch::stage(const QString &name, const QString &text,
+                        const std::function<bool(lx::ReplacingFile &)> &fill)
+{
+    const QFileInfo folder(m_folder);
+    if (!folder.exists() && !folder.isSymLink())
+        refuse(name, text, ENOENT, {}, false);
+    // A link by that name is replaced by the new file, never written through; a folder or a device
+    // is refused.
+    StickEntries::CheckReplaceable(m_folder, name);
+    auto staged = std::make_unique<TStaged>(name, text, QDir(m_folder).filePath(name));
+    if (!staged->File.open() || !fill(staged->File))
+        refuse(name, text, staged->File.systemError(), staged->File.reason(), false);
+    m_files.push_back(std::move(staged));
+}
+
+void TStickBatch::Write(const QString &name, const QByteArray &bytes)
+{
+    stage(name, WriteText, [&bytes](lx::ReplacingFile &file) { return file.write(bytes); });
+}
+
+void TStickBatch::Copy(const QString &source, const QString &name)
+{
+    stage(name, CopyText, [&source](lx::ReplacingFile &file) {
+        QFile in(source);
+        const auto unreadable = [&in] {
+            return PupilDat::EStickFileError(u"Ik kan \"%1\" niet lezen (%2). Er is niets op de usb-stick veranderd."_s
+                                                 .arg(QDir::toNativeSeparators(in.fileName()), in.errorString()));
+        };
+        if (!in.open(QIODevice::ReadOnly))
+            throw unreadable();
+        char buffer[65536];
+        qint64 read = 0;
+        while ((read = in.read(buffer, sizeof buffer)) > 0) {
+            if (!file.write(buffer, read))
+                return false;
+        }
+        if (read < 0)
+            throw unreadable();
+        const QFileInfo info(source);
+        file.setExecutable(info.isExecutable());
+        file.setModified(info.lastModified());
+        return true;
+    });
+}
+
+void TStickBatch::Remove(const QString &name)
+{
+    if (StickEntries::Entry(m_folder, name) == StickEntries::TEntry::Missing)
+        return;
+    if (lx::mayReplace(QDir(m_folder).filePath(name))) {
+        StickEntries::CheckReplaceable(m_folder, name);
+        m_removals << name;
+        return;
+    }
+    // Another account's file that this one may not remove: empty is as good as gone.
+    stage(name, RemoveText, [](lx::ReplacingFile &) { return true; });
+}
+
+void TStickBatch::Commit()
+{
+    for (const auto &staged : m_files) {
+        if (!staged->File.reserve())
+            refuse(staged->Name, staged->Text, staged->File.systemError(), staged->File.reason(), false);
+    }
+    bool changed = false;
+    for (const QString &name : std::as_const(m_removals)) {
+        if (::unlink(QFile::encodeName(QDir(m_folder).filePath(name)).constData()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            refuse(name, RemoveText, error, lx::systemReason(error), changed);
+        }
+        changed = true;
+    }
+    for (const auto &staged : m_files) {
+        if (!staged->File.commit())
+            refuse(staged->Name, staged->Text, staged->File.systemError(), staged->File.reason(), changed);
+        changed = true;
+    }
+    m_files.clear();
+    m_removals.clear();
+}
