@@ -89,16 +89,7 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
-    const auto opened = lx::test::AwaitServer(
-        [&] {
-            try {
-                items.Open();
-                return QString();
-            } catch (const EDBEngineError &e) {
-                return e.Message();
-            }
-        },
-        QString());
+    const auto opened = lx::test::AwaitServer([&] { return openRefusal(items); }, QString());
     EXPECT_TRUE(opened) << opened;
     EXPECT_TRUE(items.Active());
 }

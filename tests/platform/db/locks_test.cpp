@@ -70,16 +70,7 @@ TEST_P(OtherProcess, ExclusiveOpenIsRefusedWhileTheTableIsOpenElsewhere)
     }
     kill();
     // The lock went with the process; on the server once it has ended the killed one's backend.
-    const auto opened = lx::test::AwaitServer(
-        [&] {
-            try {
-                items.Open();
-                return QString();
-            } catch (const EDBEngineError &e) {
-                return e.Message();
-            }
-        },
-        QString());
+    const auto opened = lx::test::AwaitServer([&] { return openRefusal(items); }, QString());
     EXPECT_TRUE(opened) << opened;
     EXPECT_TRUE(items.Active());
 }
