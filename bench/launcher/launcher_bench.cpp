@@ -11,6 +11,7 @@
 
 #include "bench/benchargs.h"
 #include "tests/support/serversettings.h"
+#include "tests/support/serverwait.h"
 
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
@@ -305,6 +306,13 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
         auto section = lx::desktop::openRegistrySection();
         section->setValue(u"LastPupilMapWorked"_s, pupils.FieldByName(u"PupilMapNo"_s).AsInteger());
         section->setValue(u"LastPupilWorked"_s, 50000 + kPupils - 10);
+    }
+    // The pick's connection is closed; the server ends its backend a moment later, and it is not
+    // to be counted as the launcher's.
+    if (remote) {
+        const auto gone = lx::test::AwaitServer([&] { return connectionsOfThisProcess(root); }, [](int n) { return n <= 0; });
+        if (!gone)
+            return gaveUp(remote, u"the connection of the pick stayed open: "_s + gone.text(), boxes);
     }
     std::vector<double> turns;
     {

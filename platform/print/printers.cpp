@@ -3,15 +3,16 @@
 #include "platform/text/replacingfile.h"
 #include "platform/ui/messagebox.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -27,10 +28,12 @@ SystemPrinters &systemPrinters()
     return printers;
 }
 
-// A job on a QPrinter: paper or a PDF file. Qt writes a PDF itself, by name and with the
-// umask's rights; so it writes into a folder of this account alone, and the finished file takes
-// its name through the replacing writer: owner and group only (printed pages hold pupils' names
-// and results), never through a link at the name, and what was there stays until it is done.
+// A job on paper through a QPrinter, or on a PDF file. Qt's PDF engine does not tell when a write
+// fails: on a file it reports success for a PDF that a full disk or a size limit cut short. So a
+// PDF is drawn into memory, checked to be whole, and written by the replacing writer, which says
+// why it cannot write and leaves what was there as it was: owner and group only (printed pages
+// hold pupils' names and results), never through a link at the name, written in place only where
+// another account's file may not be replaced.
 class PrinterJob : public PrintJob
 {
 public:
@@ -48,57 +51,49 @@ public:
     // False with the reason when the job could not start.
     bool start(QString &reason)
     {
-        if (!m_pdfFile.isEmpty()) {
-            m_out = std::make_unique<lx::ReplacingFile>(m_pdfFile, lx::FileRights::OwnerAndGroup);
-            if (!m_out->open()) {
-                reason = m_out->reason();
-                return false;
-            }
-            m_drawn = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(u"lexvane-pdf-XXXXXX"_s));
-            if (!m_drawn->isValid()) {
-                reason = m_drawn->errorString();
-                return false;
-            }
-            m_printer.setOutputFileName(drawnFile());
+        if (m_pdfFile.isEmpty())
+            return m_painter.begin(&m_printer);
+        m_out = std::make_unique<lx::ReplacingFile>(m_pdfFile, lx::FileRights::OwnerAndGroup);
+        if (!m_out->open()) {
+            reason = m_out->reason();
+            return false;
         }
-        if (m_painter.begin(&m_printer))
-            return true;
-        showPdfName();
-        return false;
+        m_drawn.open(QIODevice::WriteOnly);
+        m_pdf = std::make_unique<QPdfWriter>(&m_drawn);
+        m_pdf->setResolution(m_printer.resolution());
+        m_pdf->setPageLayout(m_printer.pageLayout());
+        m_pdf->setTitle(m_printer.docName());
+        m_pdf->setCreator(m_printer.creator());
+        return m_painter.begin(m_pdf.get());
     }
 
     QPainter &painter() override { return m_painter; }
-    QPaintDevice *device() override { return &m_printer; }
-    void newPage() override { m_printer.newPage(); }
-
-    QSize pageSize() const override
+    QPaintDevice *device() override { return m_pdf ? static_cast<QPaintDevice *>(m_pdf.get()) : &m_printer; }
+    void newPage() override
     {
-        return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).size();
+        if (m_pdf)
+            m_pdf->newPage();
+        else
+            m_printer.newPage();
     }
 
-    QPoint printOffset() const override
-    {
-        return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).topLeft();
-    }
-
-    int dpiX() const override { return m_printer.logicalDpiX(); }
-    int dpiY() const override { return m_printer.logicalDpiY(); }
+    QSize pageSize() const override { return paintRect().size(); }
+    QPoint printOffset() const override { return paintRect().topLeft(); }
+    int dpiX() const override { return m_pdf ? m_pdf->logicalDpiX() : m_printer.logicalDpiX(); }
+    int dpiY() const override { return m_pdf ? m_pdf->logicalDpiY() : m_printer.logicalDpiY(); }
 
     bool finish() override
     {
         if (!m_painter.isActive())
             return false;
         const bool ended = m_painter.end();
-        showPdfName();
-        if (!ended) {
-            if (m_pdfFile.isEmpty())
+        if (m_pdfFile.isEmpty()) {
+            if (!ended)
                 lx::ui::error(u"Het afdrukken is mislukt."_s);
-            else
-                failPdf(QString());
-            return false;
+            return ended;
         }
-        if (m_pdfFile.isEmpty())
-            return true;
+        if (!ended || !wholePdf(m_drawn.data()))
+            return failPdf(QString());
         return placePdf();
     }
 
@@ -106,56 +101,58 @@ public:
     {
         if (!m_painter.isActive())
             return;
-        m_printer.abort();
+        if (!m_pdf)
+            m_printer.abort();
         m_painter.end();
-        showPdfName();
-        m_out.reset();
-        m_drawn.reset();
+        drop();
     }
 
 private:
-    QString drawnFile() const { return m_drawn->filePath(u"afdruk.pdf"_s); }
-    // The name the print dialog shows next time.
-    void showPdfName()
+    QRect paintRect() const
     {
-        if (!m_pdfFile.isEmpty())
-            m_printer.setOutputFileName(m_pdfFile);
+        return m_pdf ? m_pdf->pageLayout().paintRectPixels(m_pdf->resolution())
+                     : m_printer.pageLayout().paintRectPixels(m_printer.resolution());
     }
 
-    bool failPdf(const QString &reason)
+    // A PDF ends with its end-of-file mark, after the table of its objects.
+    static bool wholePdf(const QByteArray &pdf)
+    {
+        return pdf.startsWith("%PDF-") && pdf.trimmed().endsWith("%%EOF") && pdf.contains("startxref");
+    }
+
+    void drop()
     {
         m_out.reset();
-        m_drawn.reset();
-        const QString file = QDir::toNativeSeparators(m_pdfFile);
-        lx::ui::error(reason.isEmpty() ? u"Het PDF-bestand \"%1\" kon niet worden geschreven."_s.arg(file)
-                                       : u"Het PDF-bestand \"%1\" kon niet worden geschreven (%2)."_s.arg(file, reason));
+        m_pdf.reset();
+        m_drawn.close();
+        m_drawn.setData(QByteArray());
+    }
+
+    // The writer's message names the file, the cause and what became of an earlier file.
+    bool failPdf(const QString &message)
+    {
+        drop();
+        lx::ui::error(message.isEmpty()
+                          ? u"Het PDF-bestand \"%1\" kon niet worden gemaakt. Een bestand met die naam is gebleven zoals het was."_s
+                                .arg(QDir::toNativeSeparators(m_pdfFile))
+                          : message);
         return false;
     }
 
     bool placePdf()
     {
-        QFile drawn(drawnFile());
-        if (!drawn.open(QIODevice::ReadOnly))
-            return failPdf(drawn.errorString());
-        constexpr qint64 chunk = 1 << 20;
-        for (QByteArray bytes = drawn.read(chunk); !bytes.isEmpty(); bytes = drawn.read(chunk)) {
-            if (!m_out->write(bytes))
-                return failPdf(m_out->reason());
-        }
-        if (drawn.error() != QFileDevice::NoError)
-            return failPdf(drawn.errorString());
-        if (!m_out->commit())
-            return failPdf(m_out->reason());
-        m_out.reset();
-        m_drawn.reset();
+        if (!m_out->write(m_drawn.data()) || !m_out->commit())
+            return failPdf(m_out->errorString());
+        drop();
         return true;
     }
 
     QPrinter &m_printer;
     QString m_pdfFile;
     QPainter m_painter;
+    QBuffer m_drawn;
+    std::unique_ptr<QPdfWriter> m_pdf;
     std::unique_ptr<lx::ReplacingFile> m_out;
-    std::unique_ptr<QTemporaryDir> m_drawn;
 };
 
 // A file name that the file systems of a school accept, made from a job title.

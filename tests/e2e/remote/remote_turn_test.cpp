@@ -6,6 +6,7 @@
 #include "tests/support/modal.h"
 #include "tests/support/schoolsession.h"
 #include "tests/support/serversettings.h"
+#include "tests/support/serverwait.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
 #include "foundation/helpers/xdos.h"
@@ -218,7 +219,9 @@ TEST_F(RemoteSchoolPrograms, EveryProgramClosesWithoutAFaultOnTheServerSchool)
         {base + u"/halvet/halvet"_s, {}},
         {ProductDir() + u"/lxassistent"_s, {}},
     };
-    ASSERT_EQ(schoolConnections(), 0) << "a connection of an earlier test is still open";
+    // An earlier test's sessions closed theirs; the server ends their backends a moment later.
+    const auto none = lx::test::AwaitServer([&] { return schoolConnections(); }, 0);
+    ASSERT_TRUE(none) << "a connection of an earlier test is still open: " << none;
     for (const auto &p : programs) {
         SCOPED_TRACE(p.program.toStdString());
         ASSERT_TRUE(QFileInfo(p.program).isExecutable());
@@ -250,8 +253,8 @@ TEST_F(RemoteSchoolPrograms, EveryProgramClosesWithoutAFaultOnTheServerSchool)
         }
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << run.readAllStandardError().toStdString();
         EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return schoolConnections() == 0; }, 10000))
-            << "the program left a connection open";
+        const auto closed = lx::test::AwaitServer([&] { return schoolConnections(); }, 0);
+        EXPECT_TRUE(closed) << "the program left a connection open: " << closed;
     }
 }
 

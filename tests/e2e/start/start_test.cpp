@@ -6,6 +6,7 @@
 
 #include "tests/support/privatecluster.h"
 #include "tests/support/serversettings.h"
+#include "tests/support/serverwait.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,18 +283,35 @@ protected:
         ASSERT_TRUE(base()) << "the installation on the test's server failed";
     }
 
-    // Other computers take every connection the server has.
+    // Other computers take every connection the server has: as many as it takes, once the server
+    // has ended the backends of connections closed before (an earlier test's programs and
+    // computers), and then not one more.
     QStringList fillServer()
     {
         QStringList taken;
-        for (int i = 0; i < Connections + 2; ++i) {
-            const QString name = u"startfull-%1"_s.arg(i);
-            QSqlDatabase db = lx::test::AddServerConnection(name, cluster()->account(), u"postgres"_s);
-            if (!db.open()) {
-                QSqlDatabase::removeDatabase(name);
-                break;
+        const auto takeOne = [&taken] {
+            const QString name = u"startfull-%1"_s.arg(taken.size());
+            bool in = false;
+            {
+                QSqlDatabase db = lx::test::AddServerConnection(name, cluster()->account(), u"postgres"_s);
+                in = db.open();
             }
-            taken << name;
+            if (in)
+                taken << name;
+            else
+                QSqlDatabase::removeDatabase(name);
+            return in;
+        };
+        const auto full = lx::test::AwaitServer(
+            [&] {
+                while (taken.size() < Connections && takeOne()) {
+                }
+                return int(taken.size());
+            },
+            int(Connections));
+        if (!full)
+            ADD_FAILURE() << "the server did not make room for the other computers: " << full;
+        for (int i = 0; full && i < 2 && takeOne(); ++i) {
         }
         return taken;
     }

@@ -5,6 +5,7 @@
 #include "tests/platform/db/testbackend.h"
 #include "tests/support/privatecluster.h"
 #include "tests/support/serversettings.h"
+#include "tests/support/serverwait.h"
 
 #include "platform/db/serverprobe.h"
 
@@ -35,12 +36,14 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
         setup.Database(u"Test"_s).CreateTable(itemsTable());
     }
 
-    // Two other programs take every connection the server has.
+    // Two other programs take every connection the server has, once the server has ended the
+    // backends of the set-up's connections.
     QStringList taken;
     for (int i = 0; i < 2; ++i) {
         const QString name = u"fullserver-%1"_s.arg(i);
         QSqlDatabase db = lx::test::AddServerConnection(name, cluster.account(), u"school"_s);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        const auto in = lx::test::AwaitServer([&] { return db.open() ? QString() : db.lastError().text(); }, QString());
+        ASSERT_TRUE(in) << in;
         taken << name;
     }
 
@@ -81,11 +84,13 @@ TEST(FullServer, ARefusedConnectionSaysTheServerIsBusyAndWorksOnceThereIsRoom)
         EXPECT_FALSE(e.Message().contains(u"juf of meester"_s)) << e.Message().toStdString();
     }
 
+    // The others leave; there is room once the server has ended their backends.
     for (const QString &name : std::as_const(taken)) {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
-    EXPECT_NO_THROW(items.Open());
+    const auto opened = lx::test::AwaitServer([&] { return openRefusal(items); }, QString());
+    EXPECT_TRUE(opened) << opened;
     EXPECT_TRUE(items.Active());
 }
 

@@ -1,9 +1,9 @@
 // Locks and durability across real processes, on both back ends.
 
 #include "tests/platform/db/backendcase.h"
+#include "tests/support/serverwait.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -69,18 +69,9 @@ TEST_P(OtherProcess, ExclusiveOpenIsRefusedWhileTheTableIsOpenElsewhere)
         EXPECT_EQ(e.ErrorCode(), ErrorCodes::TableInUse);
     }
     kill();
-    // The lock went with the process.
-    if (GetParam().remote) {
-        // The server notices the closed connection a moment later.
-        for (int i = 0; i < 50 && !items.Active(); ++i) {
-            try {
-                items.Open();
-            } catch (const EDBEngineError &) {
-                QThread::msleep(100);
-            }
-        }
-    }
-    EXPECT_NO_THROW(items.Open());
+    // The lock went with the process; on the server once it has ended the killed one's backend.
+    const auto opened = lx::test::AwaitServer([&] { return openRefusal(items); }, QString());
+    EXPECT_TRUE(opened) << opened;
     EXPECT_TRUE(items.Active());
 }
 
@@ -111,13 +102,8 @@ TEST_P(OtherProcess, ARowBeingEditedIsRefusedAndSeenAsLocked)
     EXPECT_FALSE(items.IsRecordLocked());
     ASSERT_TRUE(items.FindKey({2}));
     kill();
-    bool free = false;
-    for (int i = 0; i < 50 && !free; ++i) {
-        free = !items.IsRecordLocked();
-        if (!free)
-            QThread::msleep(100);
-    }
-    EXPECT_TRUE(free);
+    const auto free = lx::test::AwaitServer([&] { return items.IsRecordLocked(); }, false);
+    EXPECT_TRUE(free) << "the killed process's row lock stayed: " << free;
     EXPECT_NO_THROW(items.Edit());
     items.Cancel();
 }

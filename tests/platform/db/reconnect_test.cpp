@@ -4,6 +4,7 @@
 #include "tests/platform/db/testbackend.h"
 #include "tests/support/privatecluster.h"
 #include "tests/support/serversettings.h"
+#include "tests/support/serverwait.h"
 
 #include "platform/db/transaction.h"
 
@@ -287,6 +288,15 @@ QStringList rowLocksOnServer(const TServerAccount &account)
                      u"AND objsubid = 2 AND objid <> 0 AND granted"_s);
 }
 
+// The backend on the server that holds the row lock of the edit.
+QString rowLockHolder(const TServerAccount &account)
+{
+    return AskServer(account, u"school"_s,
+                     u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND objid <> 0 "
+                     u"AND granted"_s)
+        .value(0);
+}
+
 // Lets the program's event loop run for a moment, as it does while the user thinks.
 void idle(int ms)
 {
@@ -316,9 +326,8 @@ TEST_F(ServerRestart, AnEditLockAndAnExclusiveOpenHeldOverARestartStillKeepOther
     ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
     ASSERT_TRUE(rowLocksOnServer(cluster.account()).isEmpty()) << "the restart left the lock in place";
     // Nothing of the program runs but its event loop; the locks must be back within a few tries.
-    for (int waited = 0; waited < 20000 && rowLocksOnServer(cluster.account()) != held; waited += 100)
-        idle(100);
-    EXPECT_EQ(rowLocksOnServer(cluster.account()), held) << "the edit's row lock did not come back";
+    const auto back = lx::test::AwaitServer([&] { return rowLocksOnServer(cluster.account()); }, held);
+    EXPECT_TRUE(back) << "the edit's row lock did not come back: " << back;
     EXPECT_EQ(tableLocksOnServer(cluster.account()), tablesHeld) << "the exclusive open did not come back";
 
     EXPECT_NO_THROW(items->Post());
@@ -403,11 +412,9 @@ private:
 };
 
 // Waits, with the event loop running, until the server holds the row lock again.
-bool rowLockBack(const TServerAccount &account, const QStringList &held)
+lx::test::ServerWait rowLockBack(const TServerAccount &account, const QStringList &held)
 {
-    for (int waited = 0; waited < 15000 && rowLocksOnServer(account) != held; waited += 100)
-        idle(100);
-    return rowLocksOnServer(account) == held;
+    return lx::test::AwaitServer([&] { return rowLocksOnServer(account); }, held);
 }
 
 // The server stays away far longer than a few tries: the lock watch keeps trying it every second
@@ -443,7 +450,8 @@ TEST_F(ServerRestart, ALockWatchTriesTheServerEverySecondHoweverLongItIsAway)
     EXPECT_LT(longest, 3000) << "the server was not tried for " << longest << " ms; tries: " << attempts.size();
 
     ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
-    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    const auto back = rowLockBack(cluster.account(), held);
+    EXPECT_TRUE(back) << "the edit's row lock did not come back: " << back;
     EXPECT_NO_THROW(items->Post());
 }
 
@@ -476,7 +484,8 @@ TEST_F(ServerRestart, TheWindowGoesOnWhileTheLockWatchWaitsForAServerThatDoesNot
     EXPECT_LT(longest, 2000) << "the event loop stood still for " << longest << " ms";
 
     ASSERT_TRUE(cluster.start()) << cluster.error().toStdString();
-    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    const auto back = rowLockBack(cluster.account(), held);
+    EXPECT_TRUE(back) << "the edit's row lock did not come back: " << back;
     EXPECT_NO_THROW(items->Post());
 }
 
@@ -492,10 +501,7 @@ TEST_F(ServerRestart, KeepingWatchOverAHeldLockSendsNothingWhileTheConnectionSta
     items->FieldByName(u"Code"_s).SetAsString(u"nieuw"_s);
     const QStringList held = rowLocksOnServer(cluster.account());
     ASSERT_EQ(held.size(), 1);
-    const QString pid = AskServer(cluster.account(), u"school"_s,
-                                  u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 "
-                                  u"AND objid <> 0 AND granted"_s)
-                            .value(0);
+    const QString pid = rowLockHolder(cluster.account());
     ASSERT_FALSE(pid.isEmpty());
     // The moment the connection last began or ended a statement, and that statement.
     const auto lastStatement = [&](const QString &backend) {
@@ -509,9 +515,13 @@ TEST_F(ServerRestart, KeepingWatchOverAHeldLockSendsNothingWhileTheConnectionSta
     idle(3500);
     EXPECT_EQ(lastStatement(pid).toStdString(), before.toStdString()) << "keeping watch sent the server a statement";
 
-    // Its administrator ends the connection: the locks are back on a new one.
+    // Its administrator ends the connection: the locks are back on a new one. The ended backend
+    // holds them until the server has ended it, so the lock counts as back only on another.
     AskServer(cluster.account(), u"postgres"_s, u"SELECT pg_terminate_backend(?)"_s, {pid.toInt()});
-    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    const auto moved = lx::test::AwaitServer([&] { return rowLockHolder(cluster.account()); },
+                                             [&](const QString &holder) { return !holder.isEmpty() && holder != pid; });
+    EXPECT_TRUE(moved) << "the edit's row lock did not come back on a new connection: " << moved;
+    EXPECT_EQ(rowLocksOnServer(cluster.account()), held);
     EXPECT_TRUE(tableLocksOnServer(cluster.account()).contains(u"ExclusiveLock"_s))
         << "the exclusive open did not come back";
     EXPECT_NO_THROW(items->Post());
@@ -580,15 +590,6 @@ private:
     std::thread m_timer;
 };
 
-// The backend on the server that holds the row lock of the edit.
-QString rowLockHolder(const TServerAccount &account)
-{
-    return AskServer(account, u"school"_s,
-                     u"SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND objid <> 0 "
-                     u"AND granted"_s)
-        .value(0);
-}
-
 // The server vanishes while the row is in edit: the store ends with the message that the server
 // is away, within seconds rather than after the system's quarter of an hour, and once the network
 // is back the edit is stored.
@@ -614,7 +615,8 @@ TEST_F(ServerRestart, AStoreOverAConnectionThatWentSilentSaysTheServerIsAwayInst
         << "after " << took << " ms: " << said.toStdString();
     EXPECT_LT(took, 30000) << "the store waited for a server that had gone";
 
-    EXPECT_TRUE(rowLockBack(cluster.account(), held)) << "the edit's row lock did not come back";
+    const auto back = rowLockBack(cluster.account(), held);
+    EXPECT_TRUE(back) << "the edit's row lock did not come back: " << back;
     EXPECT_NO_THROW(items->Post());
     EXPECT_EQ(AskServer(cluster.account(), u"school"_s, u"SELECT \"Code\" FROM \"items\" WHERE \"Id\" = 1"_s).value(0),
               u"nieuw"_s);
@@ -640,19 +642,18 @@ TEST_F(ServerRestart, AnEditLockOnAConnectionThatWentSilentIsTakenAgainOnceTheSe
         ASSERT_TRUE(cut.cut());
         idle(17000);
     }
-    QString holder;
-    for (int waited = 0; waited < 15000; waited += 100) {
-        holder = rowLockHolder(cluster.account());
-        if (!holder.isEmpty() && holder != before)
-            break;
-        idle(100);
-    }
-    EXPECT_FALSE(holder.isEmpty() || holder == before)
-        << "the row lock is still held by the connection that went (" << before.toStdString() << ")";
-    EXPECT_TRUE(AskServer(cluster.account(), u"postgres"_s, u"SELECT 1 FROM pg_stat_activity WHERE pid = ?"_s,
-                          {before.toInt()})
-                    .isEmpty())
-        << "the server still keeps the connection that went";
+    const auto moved = lx::test::AwaitServer([&] { return rowLockHolder(cluster.account()); },
+                                             [&](const QString &holder) { return !holder.isEmpty() && holder != before; });
+    EXPECT_TRUE(moved) << "the row lock is still held by the connection that went (" << before.toStdString()
+                       << "): " << moved;
+    // The server let go of the lock while it ends the backend; it goes from the list a moment later.
+    const auto ended = lx::test::AwaitServer(
+        [&] {
+            return AskServer(cluster.account(), u"postgres"_s, u"SELECT 1 FROM pg_stat_activity WHERE pid = ?"_s,
+                             {before.toInt()});
+        },
+        QStringList());
+    EXPECT_TRUE(ended) << "the server still keeps the connection that went: " << ended;
     EXPECT_EQ(rowLocksOnServer(cluster.account()), held);
     EXPECT_NO_THROW(items->Post());
 }
@@ -680,12 +681,8 @@ TEST_F(ServerRestart, ALockWatchAsksAServerThatRefusesTheLogOnOnlyNowAndThen)
     EXPECT_LE(asked, 2) << "the lock watch asked a server that refuses it " << asked << " times in 8 s";
 
     ASSERT_TRUE(lx::test::TellServer(administrator, u"postgres"_s, u"ALTER ROLE \"Admin\" PASSWORD 'lxprivate'"_s));
-    bool back = false;
-    for (int waited = 0; waited < 25000 && !back; waited += 200) {
-        idle(200);
-        back = rowLocksOnServer(cluster.account()) == held;
-    }
-    EXPECT_TRUE(back) << "the edit's row lock did not come back once the log-on was taken";
+    const auto back = lx::test::AwaitServer([&] { return rowLocksOnServer(cluster.account()); }, held, 25000);
+    EXPECT_TRUE(back) << "the edit's row lock did not come back once the log-on was taken: " << back;
     EXPECT_NO_THROW(items->Post());
 }
 
@@ -828,9 +825,11 @@ TEST_F(ServerRestart, OneConnectionPerServerDatabaseOfASessionKeptWhileTheSetUpI
     EXPECT_FALSE(again->Active()) << "a table stayed open on the connection of the old login";
     session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
     again = open(u"Items"_s);
-    const QStringList now = connectionsTo(cluster.account(), u"school"_s);
-    ASSERT_EQ(now.size(), 1);
-    EXPECT_NE(now, first);
+    // The old login's connection closed; the server ends its backend a moment later.
+    const auto one = lx::test::AwaitServer([&] { return connectionsTo(cluster.account(), u"school"_s); },
+                                           [](const QStringList &now) { return now.size() == 1; });
+    ASSERT_TRUE(one) << "the connection of the old login stayed: " << one;
+    EXPECT_NE(connectionsTo(cluster.account(), u"school"_s), first);
 }
 
 } // namespace

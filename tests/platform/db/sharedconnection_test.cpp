@@ -3,6 +3,7 @@
 
 #include "tests/platform/db/backendcase.h"
 #include "tests/support/serversettings.h"
+#include "tests/support/serverwait.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -109,8 +110,10 @@ TEST_F(SharedConnection, TwoSessionsOnTwoDatabasesHoldOneConnectionPerDatabase)
     module.SetActive(false);
     EXPECT_EQ(connectionsOfThisProcess(), 2);
     EXPECT_NO_THROW(launcherB->Refresh());
+    // The last session closes the connections; the server ends their backends a moment later.
     launcher.SetActive(false);
-    EXPECT_EQ(connectionsOfThisProcess(), 0);
+    const auto closed = lx::test::AwaitServer([&] { return connectionsOfThisProcess(); }, 0);
+    EXPECT_TRUE(closed) << closed;
 }
 
 TEST_F(SharedConnection, SessionsOnOneConnectionAreStillTwoUsers)

@@ -45,6 +45,17 @@ struct Place
     static Place fromArguments(const QStringList &args) { return {args.at(0) == u"remote"_s, args.at(1)}; }
 };
 
+// What opening the table says: empty when it opens.
+inline QString openRefusal(TTable &table)
+{
+    try {
+        table.Open();
+        return {};
+    } catch (const EDBEngineError &e) {
+        return e.Message();
+    }
+}
+
 inline QString uniqueDatabaseName()
 {
     static int serial = 0;
