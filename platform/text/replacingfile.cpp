@@ -18,30 +18,6 @@ using namespace Qt::StringLiterals;
 namespace lx {
 namespace {
 
-// The reasons a teacher meets in Dutch; others as the system words them.
-QString systemReason(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return u"geen toestemming om daar te schrijven"_s;
-    case ENOENT:
-        return u"de map bestaat niet"_s;
-    case ENOSPC:
-        return u"de schijf is vol"_s;
-    case EDQUOT:
-        return u"de schijfruimte van deze gebruiker is op"_s;
-    case EROFS:
-        return u"de schijf kan alleen gelezen worden"_s;
-    case EFBIG:
-        return u"het bestand wordt te groot"_s;
-    case EIO:
-        return u"de schijf geeft een fout"_s;
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
 bool writeAll(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
@@ -57,6 +33,25 @@ bool writeAll(int fd, const char *data, qint64 size)
         size -= written;
     }
     return true;
+}
+
+// Copies what is left of `from` to `to`; the bytes copied in *copied. False with errno set.
+bool copyAll(int from, int to, qint64 *copied)
+{
+    static thread_local char buffer[65536];
+    *copied = 0;
+    while (true) {
+        const ssize_t read = ::read(from, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return true;
+        if (!writeAll(to, buffer, read))
+            return false;
+        *copied += read;
+    }
 }
 
 // Reserves the disk space a file written in place grows by, writing after its old content only,
@@ -90,6 +85,30 @@ mode_t currentUmask()
 
 } // namespace
 
+// The reasons a teacher meets in Dutch; others as the system words them.
+QString systemReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return u"geen toestemming om daar te schrijven"_s;
+    case ENOENT:
+        return u"de map bestaat niet"_s;
+    case ENOSPC:
+        return u"de schijf is vol"_s;
+    case EDQUOT:
+        return u"de schijfruimte van deze gebruiker is op"_s;
+    case EROFS:
+        return u"de schijf kan alleen gelezen worden"_s;
+    case EFBIG:
+        return u"het bestand wordt te groot"_s;
+    case EIO:
+        return u"de schijf geeft een fout"_s;
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
 ReplacingFile::ReplacingFile(const QString &path, FileRights rights, Durability durability)
     : m_path(path)
     , m_rights(rights)
@@ -110,6 +129,7 @@ bool ReplacingFile::fail(const QString &reason, Outcome outcome)
         m_error += u" Het bestand is gebleven zoals het was."_s;
     else if (outcome == Outcome::Damaged)
         m_error += u" Het bestand is maar voor een deel geschreven en kan beschadigd zijn."_s;
+    m_writtenInPart = outcome == Outcome::Damaged;
     discard();
     return false;
 }
@@ -124,6 +144,7 @@ void ReplacingFile::discard()
     m_tempPath.clear();
     m_inPlace = false;
     m_held.clear();
+    m_source.clear();
 }
 
 bool ReplacingFile::open()
@@ -131,10 +152,11 @@ bool ReplacingFile::open()
     discard();
     m_error.clear();
     m_reason.clear();
+    m_writtenInPart = false;
     const QFileInfo target(m_path);
     if (target.isDir() && !target.isSymLink())
         return fail(u"er staat een map met die naam"_s);
-    if (renameRefusedBySticky()) {
+    if (renameRefusedBySticky(m_path)) {
         if (openInPlace())
             return true;
         return fail(systemReason(EPERM));
@@ -150,19 +172,6 @@ bool ReplacingFile::open()
     }
     m_tempPath = QFile::decodeName(name);
     return true;
-}
-
-// A folder the school's accounts share with the sticky bit keeps each account's files from the
-// others' renames and deletes: another account's file there can only be written in place.
-bool ReplacingFile::renameRefusedBySticky() const
-{
-    const QFileInfo target(m_path);
-    struct stat folder = {};
-    struct stat file = {};
-    const uid_t self = ::geteuid();
-    return self != 0 && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
-           && (folder.st_mode & S_ISVTX) && folder.st_uid != self
-           && ::lstat(QFile::encodeName(m_path).constData(), &file) == 0 && file.st_uid != self;
 }
 
 // A folder the user may not write, with a file in it she may: written in place as before, but
@@ -186,6 +195,8 @@ bool ReplacingFile::write(const char *data, qint64 size)
 {
     if (m_fd < 0)
         return false;
+    if (!m_source.isEmpty())
+        return fail(systemReason(EINVAL), Outcome::LeftAsItWas);
     if (m_inPlace) {
         m_held.append(data, size);
         return true;
@@ -193,6 +204,27 @@ bool ReplacingFile::write(const char *data, qint64 size)
     if (!writeAll(m_fd, data, size))
         return fail(systemReason(errno), Outcome::LeftAsItWas);
     return true;
+}
+
+bool ReplacingFile::copyFrom(const QString &source)
+{
+    if (m_fd < 0)
+        return false;
+    if (m_inPlace) {
+        // Read at commit(), whole: nothing may come before or after it.
+        if (!m_held.isEmpty() || !m_source.isEmpty())
+            return fail(systemReason(EINVAL), Outcome::LeftAsItWas);
+        m_source = source;
+        return true;
+    }
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return fail(systemReason(errno), Outcome::LeftAsItWas);
+    qint64 copied = 0;
+    const bool done = copyAll(from, m_fd, &copied);
+    const int error = errno;
+    ::close(from);
+    return done || fail(systemReason(error), Outcome::LeftAsItWas);
 }
 
 void ReplacingFile::setRights(const struct stat *old)
@@ -241,12 +273,36 @@ bool ReplacingFile::commit()
         // A hard link made since it was opened is not written through either.
         if (::fstat(m_fd, &old) != 0 || old.st_nlink != 1)
             return fail(systemReason(EPERM), Outcome::LeftAsItWas);
-        const int reserved = reserveBeyond(m_fd, old.st_size, off_t(m_held.size()));
+        qint64 size = m_held.size();
+        int source = -1;
+        if (!m_source.isEmpty()) {
+            struct stat st = {};
+            source = ::open(QFile::encodeName(m_source).constData(), O_RDONLY | O_CLOEXEC);
+            if (source < 0 || ::fstat(source, &st) != 0) {
+                const int error = errno;
+                if (source >= 0)
+                    ::close(source);
+                return fail(systemReason(error), Outcome::LeftAsItWas);
+            }
+            size = st.st_size;
+        }
+        const int reserved = reserveBeyond(m_fd, old.st_size, off_t(size));
         if (reserved != 0) {
+            if (source >= 0)
+                ::close(source);
             (void)::ftruncate(m_fd, old.st_size);
             return fail(systemReason(reserved), Outcome::LeftAsItWas);
         }
-        if (!writeAll(m_fd, m_held.constData(), m_held.size()) || ::ftruncate(m_fd, m_held.size()) != 0)
+        bool written = true;
+        if (source >= 0) {
+            written = copyAll(source, m_fd, &size);
+            const int error = errno;
+            ::close(source);
+            errno = error;
+        } else {
+            written = writeAll(m_fd, m_held.constData(), size);
+        }
+        if (!written || ::ftruncate(m_fd, off_t(size)) != 0)
             return fail(systemReason(errno), Outcome::Damaged);
         m_held.clear();
     } else if (::lstat(path.constData(), &old) != 0) {
@@ -278,6 +334,17 @@ bool ReplacingFile::commit()
         ::close(folder);
     }
     return true;
+}
+
+bool renameRefusedBySticky(const QString &path)
+{
+    const QFileInfo target(path);
+    struct stat folder = {};
+    struct stat file = {};
+    const uid_t self = ::geteuid();
+    return self != 0 && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
+           && (folder.st_mode & S_ISVTX) && folder.st_uid != self
+           && ::lstat(QFile::encodeName(path).constData(), &file) == 0 && file.st_uid != self;
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights, QString *error,

@@ -46,6 +46,9 @@ public:
     bool open();
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // The whole content from the file `source`, instead of write(): a file written in place reads
+    // it only at commit(), so a large file is never held in memory.
+    bool copyFrom(const QString &source);
     // Executable for whoever may read it (a program copied onto a stick).
     void setExecutable(bool executable) { m_executable = executable; }
     void setModified(const QDateTime &time) { m_modified = time; }
@@ -53,6 +56,8 @@ public:
     // The Dutch message naming the file, and the system's reason alone.
     QString errorString() const { return m_error; }
     QString reason() const { return m_reason; }
+    // After a failed commit(): the file was written in place in part and may be damaged.
+    bool writtenInPart() const { return m_writtenInPart; }
 
 private:
     enum class Outcome {
@@ -62,7 +67,6 @@ private:
     };
     bool fail(const QString &reason, Outcome outcome = Outcome::NotBegun);
     void discard();
-    bool renameRefusedBySticky() const;
     bool openInPlace();
     void setRights(const struct stat *old);
 
@@ -71,6 +75,8 @@ private:
     Durability m_durability;
     bool m_inPlace = false;
     QByteArray m_held; // the content of a file written in place
+    QString m_source;  // or the file that holds it
+    bool m_writtenInPart = false;
     bool m_executable = false;
     QDateTime m_modified;
     QString m_tempPath;
@@ -87,6 +93,13 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights
 // write, a folder made there is that group's to write too, handing its group down (02770); other
 // accounts get no rights unless they may write the folder above. False when it cannot be made.
 bool makeSchoolFolder(const QString &path);
+
+// A folder the school's accounts share with the sticky bit keeps each account's files from the
+// others' renames and deletes: another account's file there can only be written in place.
+bool renameRefusedBySticky(const QString &path);
+
+// The reason of a failed file operation (an errno value), in Dutch where a teacher meets it.
+QString systemReason(int error);
 
 // A write past the file size limit of the process then fails with its message ("het bestand
 // wordt te groot") instead of ending the program without a word. Every program calls it at start.
