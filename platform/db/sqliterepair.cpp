@@ -211,16 +211,19 @@ void swapIn(const QString &fresh, const QString &path, const QString &backup, co
             throw;
         }
     };
+    const auto copyTable = [&] {
+        lx::ReplacingFile copy(backup);
+        if (copy.open() && copy.copyFrom(path) && copy.commit())
+            return;
+        removeFile(fresh);
+        throw fileError(tableName, u"De reservekopie %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(backup)),
+                        copy.reason());
+    };
     // In a folder shared with the sticky bit another account's table cannot be replaced, and a
     // second name of it could not be removed again: the old table is copied, and the new content
     // written into the table file itself.
     if (lx::renameRefusedBySticky(path)) {
-        lx::ReplacingFile copy(backup);
-        if (!(copy.open() && copy.copyFrom(path) && copy.commit())) {
-            removeFile(fresh);
-            throw fileError(tableName, u"De reservekopie %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(backup)),
-                            copy.reason());
-        }
+        copyTable();
         keep();
         try {
             writeInPlace(fresh, path, backup, base, tableName);
@@ -235,9 +238,14 @@ void swapIn(const QString &fresh, const QString &path, const QString &backup, co
     QFile::remove(backup);
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0) {
         const int error = errno;
-        removeFile(fresh);
-        throw fileError(tableName, u"De reservekopie %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(backup)),
-                        error);
+        // Another account's backup that the sticky bit keeps from going: the copy is written over it.
+        if (error == EEXIST) {
+            copyTable();
+        } else {
+            removeFile(fresh);
+            throw fileError(tableName, u"De reservekopie %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(backup)),
+                            error);
+        }
     }
     keep();
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {

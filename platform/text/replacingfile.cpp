@@ -104,6 +104,8 @@ QString systemReason(int error)
         return u"het bestand wordt te groot"_s;
     case EIO:
         return u"de schijf geeft een fout"_s;
+    case EEXIST:
+        return u"er staat al een bestand met die naam"_s;
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

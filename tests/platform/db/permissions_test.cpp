@@ -307,6 +307,22 @@ TEST(TableFiles, ATeacherOfTheGroupRepairsAndCompactsAColleaguesTableInPlace)
         EXPECT_EQ(own.st_gid, SchoolGroup) << made.toStdString();
         EXPECT_EQ(own.st_mode & 07777, mode_t(0660)) << made.toStdString();
     }
+
+    // Her own table, with a colleague's backup beside it that the sticky bit keeps from going (a
+    // run of his cut off): her compaction writes its backup over that one.
+    setMode(table, 0660, lx::test::TeacherAccount, SchoolGroup);
+    setMode(folder + u"/items.dbk"_s, 0660, colleague, SchoolGroup);
+    const QByteArray beforeCompaction = contentOf(table);
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        TSession session(u"teacher"_s);
+        session.Database(u"Test"_s).SetDirectory(folder);
+        EXPECT_NO_THROW(OptimizeTable(session.Database(u"Test"_s), u"Items"_s));
+    }
+    EXPECT_EQ(contentOf(folder + u"/items.dbk"_s), beforeCompaction);
+    EXPECT_EQ(statOf(table).st_nlink, nlink_t(1));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), expected);
 }
 
 } // namespace
