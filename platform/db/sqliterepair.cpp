@@ -189,8 +189,8 @@ void writeInPlace(const QString &fresh, const QString &path, const QString &back
 }
 
 // Puts `fresh` in the place of `path`; `path` as it was stays as `backup`. The table file is
-// never missing: the backup is a second name of the old file, and the rename replaces at once.
-// `keepFindings`, when given, writes what the run found beside the backup once that is there,
+// never missing: the backup is a second name of the old file (a copy where it cannot be one), and
+// the rename replaces at once. `keepFindings`, when given, writes what the run found beside the backup once that is there,
 // before the table changes, and returns the file it wrote. Whatever fails takes back what was
 // made for it, and the table stays as it was.
 void swapIn(const QString &fresh, const QString &path, const QString &backup, const QString &base,
