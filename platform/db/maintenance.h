@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace lx::db {
 
 // What a repair found: a damaged table is rebuilt from the rows that could still be read.
@@ -28,15 +30,24 @@ struct TRepairResult
     bool lostRows() const { return rowsLost > 0 || !rowsLostKnown; }
 };
 
+// Keeps what a repair found beside the damaged file it kept (`backupFile`), after that file is
+// there and before the repaired table takes its place, so that a run cut off then still has it;
+// returns the file it wrote, which is removed again when the repaired table cannot take its
+// place. An exception stops the repair and leaves the table as it was.
+using TKeepFindings = std::function<QString(const TRepairResult &)>;
+
 // Repair: an integrity check; a damaged local table is rebuilt, indexes included, from every
-// row that can still be read, and the damaged file stays beside it as "<table>.dup". A table
-// whose structure itself is unreadable fails with ErrorCodes::TableCorrupt and is left as it
-// is. On the server: the indexes are rebuilt (REINDEX).
+// row that can still be read, and the damaged file stays beside it as "<table>-<time>.beschadigd"
+// (a copy where the folder lets no other account's table be replaced: the repaired content is
+// then written into the table file itself). A table whose structure itself is unreadable fails
+// with ErrorCodes::TableCorrupt and is left as it is. On the server: the indexes are rebuilt
+// (REINDEX), and `keepFindings` is never called.
 // Fails with ErrorCodes::TableInUse while any session (this one too) has the table open.
-TRepairResult RepairTable(TDatabase &db, const QString &tableName);
+TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TKeepFindings &keepFindings = {});
 
 // Compaction: a local table is rewritten without free space and the file as it was stays
-// beside it as "<table>.dbk"; on the server, VACUUM FULL. In use: ErrorCodes::TableInUse.
+// beside it as "<table>.dbk" (written in place and copied as the repair does); on the server,
+// VACUUM FULL. In use: ErrorCodes::TableInUse.
 void OptimizeTable(TDatabase &db, const QString &tableName);
 
 // Of the rows whose `keyField` equals `key`, keeps the `keep` last in the order of

@@ -362,10 +362,10 @@ public:
         return locked;
     }
 
-    TRepairResult repairTable(const QString &base, const QString &tableName) override
+    TRepairResult repairTable(const QString &base, const QString &tableName, const TKeepFindings &keepFindings) override
     {
         dropCachedConnection(base);
-        return sqlite::repairFile(filePath(base), base, tableName);
+        return sqlite::repairFile(filePath(base), base, tableName, keepFindings);
     }
 
     void optimizeTable(const QString &base, const QString &tableName) override

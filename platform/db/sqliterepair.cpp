@@ -2,6 +2,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/sqliterepairpages.h"
 #include "platform/db/sqliterepairproof.h"
+#include "platform/text/replacingfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +31,15 @@ namespace {
 EDBEngineError fileError(const QString &tableName, const QString &what, const QString &detail)
 {
     return EDBEngineError(ErrorCodes::EngineFailure, u"%1 (tabel %2): %3"_s.arg(what, tableName, detail), tableName);
+}
+
+// A file of the table that cannot be made, kept or written, for the reason `error` (errno), in Dutch.
+EDBEngineError fileError(const QString &tableName, const QString &what, int error)
+{
+    EDBEngineError e = fileError(tableName, what, lx::systemReason(error));
+    if (error == EACCES || error == EPERM || error == EROFS)
+        e = EDBEngineError(ErrorCodes::AccessDenied, e.Message(), tableName);
+    return e;
 }
 
 // One private connection to a file, removed when done.
@@ -91,13 +103,12 @@ void createForTable(const QString &path, const QString &fresh, const QString &ta
 {
     struct stat table = {};
     if (::stat(QFile::encodeName(path).constData(), &table) != 0)
-        throw fileError(tableName, u"De tabel kan niet worden gelezen"_s, QString::fromLocal8Bit(std::strerror(errno)));
+        throw fileError(tableName, u"De tabel kan niet worden gelezen"_s, errno);
     QFile::remove(fresh);
     const int fd = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
     if (fd < 0)
-        throw fileError(tableName, u"Het bestand %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(fresh)),
-                        QString::fromLocal8Bit(std::strerror(errno)));
+        throw fileError(tableName, u"Het bestand %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(fresh)), errno);
     copyOwnership(table, fd);
     ::close(fd);
 }
@@ -132,26 +143,6 @@ void refuseWithoutTable(QSqlDatabase db, const QString &base, const QString &tab
                              tableName);
 }
 
-// Puts `fresh` in the place of `path`; `path` as it was stays as `backup`. The table file is
-// never missing: the backup is a second name of the old file, and the rename replaces at once.
-void swapIn(const QString &fresh, const QString &path, const QString &backup, const QString &tableName)
-{
-    syncPath(fresh, false);
-    QFile::remove(backup);
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(fresh);
-        throw fileError(tableName, u"De reservekopie %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(backup)),
-                        reason);
-    }
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(fresh);
-        throw fileError(tableName, u"De herstelde tabel kan niet op haar plaats worden gezet"_s, reason);
-    }
-    syncPath(QFileInfo(path).absolutePath(), true);
-}
-
 // The damaged file is kept under a name of its own from the moment the repaired one takes its
 // place, out of reach of the backup clean-up even when the run ends there: it may be the only
 // copy of rows the repair could not read.
@@ -163,6 +154,109 @@ QString damagedCopyName(const QString &path, const QString &base)
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = stem + u'-' + QString::number(n) + u".beschadigd"_s;
     return name;
+}
+
+// Writes what `fresh` holds into the table file `path` itself, which `backup` holds a copy of: a
+// table written in part is put back from that copy, or, where that fails too, the copy is kept
+// under a name of its own and named. Throws unless the table holds `fresh`; the copy goes when the
+// table is as it was.
+void writeInPlace(const QString &fresh, const QString &path, const QString &backup, const QString &base,
+                  const QString &tableName)
+{
+    lx::ReplacingFile table(path);
+    if (table.open() && table.copyFrom(fresh) && table.commit())
+        return;
+    const QString what = u"De nieuwe inhoud van de tabel kan niet in haar bestand worden geschreven"_s;
+    if (!table.writtenInPart()) {
+        QFile::remove(backup);
+        throw fileError(tableName, what, table.reason() + u". De tabel is gebleven zoals ze was."_s);
+    }
+    lx::ReplacingFile putBack(path);
+    if (putBack.open() && putBack.copyFrom(backup) && putBack.commit()) {
+        QFile::remove(backup);
+        throw fileError(tableName, what, table.reason() + u". De tabel is teruggezet zoals ze was."_s);
+    }
+    // The copy is now all there is of the table as it was: out of reach of the backup clean-up.
+    QString kept = backup;
+    if (!backup.endsWith(u".beschadigd"_s)) {
+        kept = damagedCopyName(path, base);
+        if (::rename(QFile::encodeName(backup).constData(), QFile::encodeName(kept).constData()) != 0)
+            kept = backup;
+    }
+    throw fileError(tableName, what,
+                    table.reason()
+                        + u". De tabel is maar voor een deel geschreven en kon niet worden teruggezet; ze is nu "
+                          u"beschadigd. De tabel zoals ze was is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(kept)));
+}
+
+// Puts `fresh` in the place of `path`; `path` as it was stays as `backup`. The table file is
+// never missing: the backup is a second name of the old file (a copy where it cannot be one), and
+// the rename replaces at once. `keepFindings`, when given, writes what the run found beside the backup once that is there,
+// before the table changes, and returns the file it wrote. Whatever fails takes back what was
+// made for it, and the table stays as it was.
+void swapIn(const QString &fresh, const QString &path, const QString &backup, const QString &base,
+            const QString &tableName, const std::function<QString()> &keepFindings = {})
+{
+    syncPath(fresh, false);
+    const auto removeFile = [](const QString &file) {
+        if (!file.isEmpty())
+            ::unlink(QFile::encodeName(file).constData());
+    };
+    QString findings;
+    const auto keep = [&] {
+        try {
+            findings = keepFindings ? keepFindings() : QString();
+        } catch (...) {
+            removeFile(backup);
+            removeFile(fresh);
+            throw;
+        }
+    };
+    const auto copyTable = [&] {
+        lx::ReplacingFile copy(backup);
+        if (copy.open() && copy.copyFrom(path) && copy.commit())
+            return;
+        removeFile(fresh);
+        throw fileError(tableName, u"De reservekopie %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(backup)),
+                        copy.reason());
+    };
+    // In a folder shared with the sticky bit another account's table cannot be replaced, and a
+    // second name of it could not be removed again: the old table is copied, and the new content
+    // written into the table file itself.
+    if (lx::renameRefusedBySticky(path)) {
+        copyTable();
+        keep();
+        try {
+            writeInPlace(fresh, path, backup, base, tableName);
+        } catch (...) {
+            removeFile(findings);
+            removeFile(fresh);
+            throw;
+        }
+        removeFile(fresh);
+        return;
+    }
+    QFile::remove(backup);
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0) {
+        const int error = errno;
+        // Another account's backup that the sticky bit keeps from going: the copy is written over it.
+        if (error == EEXIST) {
+            copyTable();
+        } else {
+            removeFile(fresh);
+            throw fileError(tableName, u"De reservekopie %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(backup)),
+                            error);
+        }
+    }
+    keep();
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        removeFile(findings);
+        removeFile(backup);
+        removeFile(fresh);
+        throw fileError(tableName, u"De nieuwe tabel kan niet op haar plaats worden gezet"_s, error);
+    }
+    syncPath(QFileInfo(path).absolutePath(), true);
 }
 
 // Every problem integrity_check lists; empty when the file is sound. A check that cannot even
@@ -292,7 +386,8 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, c
 
 } // namespace
 
-TRepairResult repairFile(const QString &path, const QString &base, const QString &tableName)
+TRepairResult repairFile(const QString &path, const QString &base, const QString &tableName,
+                         const TKeepFindings &keepFindings)
 {
     const QString fresh = path + u".new"_s;
     TRepairResult result;
@@ -335,7 +430,10 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
         }
     }
     result.backupFile = damagedCopyName(path, base);
-    swapIn(fresh, path, result.backupFile, tableName);
+    std::function<QString()> keep;
+    if (keepFindings)
+        keep = [&] { return keepFindings(result); };
+    swapIn(fresh, path, result.backupFile, base, tableName, keep);
     return result;
 }
 
@@ -368,7 +466,7 @@ void compactFile(const QString &path, const QString &tableName)
             throw fileError(tableName, u"De tabel kan niet worden gecomprimeerd"_s, error.text());
         }
     }
-    swapIn(fresh, path, QFileInfo(path).path() + u'/' + base + u".dbk"_s, tableName);
+    swapIn(fresh, path, QFileInfo(path).path() + u'/' + base + u".dbk"_s, base, tableName);
 }
 
 } // namespace lx::db::sqlite

@@ -10,7 +10,8 @@
 namespace lx::db::sqlite {
 
 // `path` is the table file, `base` its SQL table; the caller holds the table exclusively.
-TRepairResult repairFile(const QString &path, const QString &base, const QString &tableName);
+TRepairResult repairFile(const QString &path, const QString &base, const QString &tableName,
+                         const TKeepFindings &keepFindings = {});
 void compactFile(const QString &path, const QString &tableName);
 
 } // namespace lx::db::sqlite

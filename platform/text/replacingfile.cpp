@@ -36,6 +36,8 @@ QString systemReason(int error)
         return u"het bestand wordt te groot"_s;
     case EIO:
         return u"de schijf geeft een fout"_s;
+    case EEXIST:
+        return u"er staat al een bestand met die naam"_s;
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
@@ -60,6 +62,25 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
+// Copies what is left of `from` to `to`; the bytes copied in *copied. False with errno set.
+bool copyAll(int from, int to, qint64 *copied)
+{
+    static thread_local char buffer[65536];
+    *copied = 0;
+    while (true) {
+        const ssize_t read = ::read(from, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return true;
+        if (!writeAll(to, buffer, read))
+            return false;
+        *copied += read;
+    }
+}
+
 // Reserves the disk space a file written in place grows by, writing after its old content only,
 // so that a full disk or a size limit fails before a byte of the old content is overwritten.
 int reserveBeyond(int fd, off_t from, off_t to)
@@ -82,18 +103,6 @@ int reserveBeyond(int fd, off_t from, off_t to)
     return 0;
 }
 
-// A folder the school's accounts share with the sticky bit keeps each account's files from the
-// others' renames and deletes: another account's file there can only be written in place.
-bool stickyKeepsFromUs(const QString &path)
-{
-    const QFileInfo target(path);
-    struct stat folder = {};
-    struct stat file = {};
-    const uid_t self = ::geteuid();
-    return self != 0 && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
-           && (folder.st_mode & S_ISVTX) && folder.st_uid != self
-           && ::lstat(QFile::encodeName(path).constData(), &file) == 0 && file.st_uid != self;
-}
 
 mode_t currentUmask()
 {
@@ -119,6 +128,7 @@ ReplacingFile::~ReplacingFile()
 bool ReplacingFile::fail(int error, Outcome outcome, const QString &reason)
 {
     m_errno = error;
+    m_writtenInPart = outcome == Outcome::Damaged;
     m_reason = reason.isEmpty() ? systemReason(error) : reason;
     m_error = u"Ik kan het bestand \"%1\" niet schrijven (%2)."_s.arg(QDir::toNativeSeparators(m_path), m_reason);
     if (outcome == Outcome::LeftAsItWas)
@@ -143,6 +153,7 @@ void ReplacingFile::discard()
     m_inPlace = false;
     m_heldFrom = -1;
     m_held.clear();
+    m_source.clear();
 }
 
 bool ReplacingFile::open()
@@ -151,10 +162,11 @@ bool ReplacingFile::open()
     m_error.clear();
     m_reason.clear();
     m_errno = 0;
+    m_writtenInPart = false;
     const QFileInfo target(m_path);
     if (target.isDir() && !target.isSymLink())
         return fail(EISDIR, Outcome::NotBegun, u"er staat een map met die naam"_s);
-    if (stickyKeepsFromUs(m_path)) {
+    if (renameRefusedBySticky(m_path)) {
         if (openInPlace())
             return true;
         return fail(EPERM, Outcome::NotBegun,
@@ -196,11 +208,47 @@ bool ReplacingFile::write(const char *data, qint64 size)
     if (m_fd < 0)
         return false;
     if (m_inPlace) {
+        if (!m_source.isEmpty())
+            return fail(EINVAL, Outcome::LeftAsItWas);
         m_held.append(data, size);
         return true;
     }
     if (!writeAll(m_fd, data, size))
         return fail(errno, Outcome::LeftAsItWas);
+    return true;
+}
+
+bool ReplacingFile::copyFrom(const QString &source)
+{
+    if (m_fd < 0)
+        return false;
+    if (m_inPlace) {
+        // Read at commit(), whole: nothing may come before or after it.
+        if (!m_held.isEmpty() || !m_source.isEmpty())
+            return fail(EINVAL, Outcome::LeftAsItWas);
+        m_source = source;
+        return true;
+    }
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return fail(errno, Outcome::LeftAsItWas);
+    qint64 copied = 0;
+    const bool done = copyAll(from, m_fd, &copied);
+    const int error = errno;
+    ::close(from);
+    return done || fail(error, Outcome::LeftAsItWas);
+}
+
+// The length a file written in place will have: what is held, or the file it is copied from.
+bool ReplacingFile::newSize(qint64 *size)
+{
+    *size = m_held.size();
+    if (m_source.isEmpty())
+        return true;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(m_source).constData(), &st) != 0)
+        return fail(errno, Outcome::LeftAsItWas);
+    *size = st.st_size;
     return true;
 }
 
@@ -249,9 +297,12 @@ bool ReplacingFile::reserve()
     struct stat st = {};
     if (::fstat(m_fd, &st) != 0 || st.st_nlink != 1)
         return fail(EPERM, Outcome::LeftAsItWas);
+    qint64 size = 0;
+    if (!newSize(&size))
+        return false;
     if (m_heldFrom < 0)
         m_heldFrom = st.st_size;
-    const int reserved = reserveBeyond(m_fd, st.st_size, off_t(m_held.size()));
+    const int reserved = reserveBeyond(m_fd, st.st_size, off_t(size));
     if (reserved != 0)
         return fail(reserved, Outcome::LeftAsItWas); // its old length again, as discard() leaves it
     return true;
@@ -269,8 +320,30 @@ bool ReplacingFile::commit()
         // A hard link made since it was opened is not written through either.
         if (::fstat(m_fd, &old) != 0 || old.st_nlink != 1)
             return fail(EPERM, Outcome::LeftAsItWas);
+        qint64 size = m_held.size();
+        int source = -1;
+        if (!m_source.isEmpty()) {
+            struct stat st = {};
+            source = ::open(QFile::encodeName(m_source).constData(), O_RDONLY | O_CLOEXEC);
+            if (source < 0 || ::fstat(source, &st) != 0) {
+                const int error = errno;
+                if (source >= 0)
+                    ::close(source);
+                return fail(error, Outcome::LeftAsItWas);
+            }
+            size = st.st_size;
+        }
         m_heldFrom = -1; // from here on its old length is no longer what it holds
-        if (!writeAll(m_fd, m_held.constData(), m_held.size()) || ::ftruncate(m_fd, m_held.size()) != 0)
+        bool written = true;
+        if (source >= 0) {
+            written = copyAll(source, m_fd, &size);
+            const int error = errno;
+            ::close(source);
+            errno = error;
+        } else {
+            written = writeAll(m_fd, m_held.constData(), size);
+        }
+        if (!written || ::ftruncate(m_fd, off_t(size)) != 0)
             return fail(errno, Outcome::Damaged);
         m_held.clear();
     } else if (::lstat(path.constData(), &old) != 0) {
@@ -315,10 +388,21 @@ bool replaceFile(const QString &path, const QByteArray &bytes, FileRights rights
     return false;
 }
 
+bool renameRefusedBySticky(const QString &path)
+{
+    const QFileInfo target(path);
+    struct stat folder = {};
+    struct stat file = {};
+    const uid_t self = ::geteuid();
+    return self != 0 && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0
+           && (folder.st_mode & S_ISVTX) && folder.st_uid != self
+           && ::lstat(QFile::encodeName(path).constData(), &file) == 0 && file.st_uid != self;
+}
+
 bool mayReplace(const QString &path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0 && !stickyKeepsFromUs(path);
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0 && !renameRefusedBySticky(path);
 }
 
 bool makeSchoolFolder(const QString &path)

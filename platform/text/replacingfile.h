@@ -46,6 +46,9 @@ public:
     bool open();
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // The whole content from the file `source`, instead of write(): a file written in place reads
+    // it only at commit(), so a large file is never held in memory.
+    bool copyFrom(const QString &source);
     // Executable for whoever may read it (a program copied onto a stick).
     void setExecutable(bool executable) { m_executable = executable; }
     void setModified(const QDateTime &time) { m_modified = time; }
@@ -61,6 +64,8 @@ public:
     // The system's error number of the failure (EACCES, ENOSPC, ...), for callers that word the
     // cause themselves; 0 while nothing failed.
     int systemError() const { return m_errno; }
+    // After a failed commit(): the file was written in place in part and may be damaged.
+    bool writtenInPart() const { return m_writtenInPart; }
 
 private:
     enum class Outcome {
@@ -70,6 +75,7 @@ private:
     };
     bool fail(int error, Outcome outcome = Outcome::NotBegun, const QString &reason = {});
     void discard();
+    bool newSize(qint64 *size);
     bool openInPlace();
     void setRights(const struct stat *old);
 
@@ -78,7 +84,9 @@ private:
     Durability m_durability;
     bool m_inPlace = false;
     QByteArray m_held; // the content of a file written in place
+    QString m_source;       // or the file that holds it
     qint64 m_heldFrom = -1; // its old length, once reserve() may have grown it
+    bool m_writtenInPart = false;
     bool m_executable = false;
     QDateTime m_modified;
     QString m_tempPath;
@@ -99,6 +107,10 @@ bool makeSchoolFolder(const QString &path);
 
 // The Dutch reason for a system error number (EACCES, ENOSPC, ...), as ReplacingFile words it.
 QString systemReason(int error);
+
+// A folder the school's accounts share with the sticky bit keeps each account's files from the
+// others' renames and deletes: another account's file there can only be written in place.
+bool renameRefusedBySticky(const QString &path);
 
 // Whether this account may remove the name or put another file in its place: it may write the
 // folder, and no sticky bit keeps another account's file there from it. Where it may not,

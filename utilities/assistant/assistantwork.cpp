@@ -5,6 +5,7 @@
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
+#include "platform/text/inifile.h"
 #include "platform/ui/application.h"
 
 #include <QDateTime>
@@ -12,9 +13,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -184,16 +188,58 @@ QString localDataDir(lx::db::TSession &session, const QString &mainDir)
     return session.SessionType() == lx::db::TSessionType::Local ? mainDir + u"/data"_s : QString();
 }
 
+// Where a repair keeps what it found: beside the damaged copy, as the copy's name with ".txt".
+const QString FindingsSection = u"Herstel"_s;
+
+QString findingsOf(const QString &damagedCopy)
+{
+    return damagedCopy + u".txt"_s;
+}
+
+TLostRows lostRowsOf(const QString &table, const lx::db::TRepairResult &repair)
+{
+    TLostRows found{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile), true,
+                    repair.rowsLostAtMost};
+    found.rowsUnproven = repair.rowsUnproven;
+    return found;
+}
+
+// Writes what the repair of `table` found beside its damaged copy, before the repaired table
+// takes its place; throws, and the table stays as it was, when that cannot be kept.
+QString keepFindings(const QString &table, const lx::db::TRepairResult &repair)
+{
+    TLostRows found = lostRowsOf(table, repair);
+    found.damagedCopy = repair.backupFile;
+    lx::IniFile findings;
+    findings.writeString(FindingsSection, u"Tabel"_s, table);
+    findings.writeString(FindingsSection, u"Datum"_s, QDateTime::currentDateTime().toString(u"d-M-yyyy H:mm"_s));
+    findings.writeString(FindingsSection, u"Melding"_s, LostRowsReport({found}));
+    findings.writeString(FindingsSection, u"Verloren"_s, QString::number(found.rows));
+    findings.writeBool(FindingsSection, u"AantalBekend"_s, found.rowsKnown);
+    findings.writeString(FindingsSection, u"Hoogstens"_s, QString::number(found.rowsAtMost));
+    findings.writeString(FindingsSection, u"NietNagegaan"_s, QString::number(found.rowsUnproven));
+    findings.writeBool(FindingsSection, u"Gemeld"_s, false);
+    QString error;
+    const QString path = findingsOf(repair.backupFile);
+    if (!findings.saveAs(path, &error))
+        throw lx::ui::UserError(u"De tabel \"%1\" is beschadigd, maar wat de assistent vond kan niet worden bewaard: %2 "
+                                u"De tabel is ongewijzigd gelaten."_s.arg(table, error));
+    return path;
+}
+
 // Repairs one table; false when it is too damaged to be repaired, or its file holds no table,
 // and it was left as it is.
 bool repairTable(lx::db::TDatabase &product, const QString &table, const QString &dataDir, QList<TLostRows> &lost)
 {
     try {
-        const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
+        QString findings;
+        lx::db::TKeepFindings keep;
+        if (!dataDir.isEmpty())
+            keep = [&](const lx::db::TRepairResult &repair) { return findings = keepFindings(table, repair); };
+        const lx::db::TRepairResult repair = lx::db::RepairTable(product, table, keep);
         if (repair.damaged) {
-            lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile), true,
-                              repair.rowsLostAtMost};
-            lost.last().rowsUnproven = repair.rowsUnproven;
+            lost << lostRowsOf(table, repair);
+            lost.last().findings = findings;
         }
         return true;
     } catch (const lx::db::EDBEngineError &e) {
@@ -261,6 +307,65 @@ void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, 
     });
 }
 
+void EarlierFindings(lx::db::TSession &session, const QString &mainDir, QList<TLostRows> &lost)
+{
+    const QString dataDir = localDataDir(session, mainDir);
+    if (dataDir.isEmpty())
+        return;
+    const QDir data(dataDir);
+    // "<base>-<date>-<time>[-<n>].beschadigd", as the repair names them.
+    static const QRegularExpression copyName(u"^(.+)-\\d{8}-\\d{6}(-\\d+)?\\.beschadigd$"_s);
+    const auto fileId = [](const QString &path, struct stat &st) {
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    };
+    for (const QString &name : data.entryList({u"*.beschadigd"_s}, QDir::Files)) {
+        const QRegularExpressionMatch match = copyName.match(name);
+        struct stat copy = {};
+        struct stat table = {};
+        if (match.hasMatch() && fileId(data.filePath(name), copy)
+            && fileId(data.filePath(match.captured(1) + u".dat"_s), table) && copy.st_dev == table.st_dev
+            && copy.st_ino == table.st_ino) {
+            QFile::remove(data.filePath(name));
+            QFile::remove(findingsOf(data.filePath(name)));
+        }
+    }
+    for (const QString &name : data.entryList({u"*.beschadigd.txt"_s}, QDir::Files)) {
+        const QString path = data.filePath(name);
+        const lx::IniFile findings(path);
+        if (findings.readBool(FindingsSection, u"Gemeld"_s, false))
+            continue;
+        const QString copy = path.chopped(4);
+        TLostRows found;
+        found.table = findings.readString(FindingsSection, u"Tabel"_s);
+        if (found.table.isEmpty())
+            found.table = copyName.match(QFileInfo(copy).fileName()).captured(1) + u".dat"_s;
+        bool counted = false;
+        found.rows = findings.readString(FindingsSection, u"Verloren"_s).toLongLong(&counted);
+        // Findings that cannot be read say only that rows may have gone.
+        found.rowsKnown = counted && findings.readBool(FindingsSection, u"AantalBekend"_s, false);
+        bool bounded = false;
+        found.rowsAtMost = findings.readString(FindingsSection, u"Hoogstens"_s).toLongLong(&bounded);
+        if (!bounded)
+            found.rowsAtMost = -1;
+        found.rowsUnproven = findings.readString(FindingsSection, u"NietNagegaan"_s).toLongLong();
+        found.damagedCopy = QFileInfo::exists(copy) ? copy : QString();
+        found.findings = path;
+        found.foundAt = findings.readString(FindingsSection, u"Datum"_s, u"een eerdere dag"_s);
+        lost << found;
+    }
+}
+
+void MarkTold(const QList<TLostRows> &lost)
+{
+    for (const TLostRows &table : lost) {
+        if (table.findings.isEmpty())
+            continue;
+        lx::IniFile findings(table.findings);
+        findings.writeBool(FindingsSection, u"Gemeld"_s, true);
+        findings.save(); // one that cannot be marked is told again next time
+    }
+}
+
 bool AnyRowsLost(const QList<TLostRows> &lost)
 {
     return std::any_of(lost.cbegin(), lost.cend(), [](const TLostRows &table) { return table.lostRows(); });
@@ -312,6 +417,8 @@ QString LostRowsReport(const QList<TLostRows> &lost)
         QString line = u"De tabel \"%1\" was beschadigd en is hersteld. %2"_s.arg(table.table, rows);
         if (!table.damagedCopy.isEmpty())
             line += u" De beschadigde tabel is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(table.damagedCopy));
+        if (!table.foundAt.isEmpty())
+            line.prepend(u"Op %1 werd de assistent onderbroken voordat hij dit kon melden: "_s.arg(table.foundAt));
         lines << line;
     }
     return lines.join(u'\n');

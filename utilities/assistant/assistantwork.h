@@ -55,10 +55,16 @@ struct TLostRows
     qint64 rowsAtMost = -1; // not known: as many may be gone at most; -1 when that is not known either
     qint64 fileSize = -1;   // of a local table not repaired: an empty or cut-short file holds no table
     qint64 rowsUnproven = 0; // kept, but the damaged file could not prove them right
+    QString findings;        // the file beside the damaged copy that keeps this, until it was told
+    QString foundAt;         // when an earlier run that was cut off before it told this found it
 
     // False only where the repair proved that every row was saved.
     bool lostRows() const { return !repaired || rows > 0 || !rowsKnown || rowsUnproven > 0; }
 };
+
+// A local repair keeps what it found beside the damaged copy before the repaired table takes its
+// place, so that a run cut off later has not lost it: "<copy>.txt", for the owner and the school's
+// group, holding the line the report gives with the numbers it comes from.
 
 // The trim's question is asked, and the trim done, on sound tables: repairs the results and
 // settings tables first (locally, then deletes the backup files this leaves, as
@@ -76,6 +82,16 @@ void RepairTablesToTrim(lx::db::TSession &session, const QString &mainDir, const
 // that stops the work too.
 void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
                              QList<TLostRows> &lost);
+
+// Adds what earlier runs found and kept beside their damaged copies but never told, because they
+// were cut off before their end, to `lost` (locally; on the server nothing is kept). A damaged
+// copy that is still a second name of its table was made by a run cut off before the repaired
+// table took its place: that run's findings are no longer true, and both go.
+void EarlierFindings(lx::db::TSession &session, const QString &mainDir, QList<TLostRows> &lost);
+
+// Marks the findings in `lost` as told, once the administrator was told them in full: later runs
+// no longer name them.
+void MarkTold(const QList<TLostRows> &lost);
 
 // What the administrator is told about tables found damaged or that could not be repaired, and
 // where each damaged file is kept; empty when none was.

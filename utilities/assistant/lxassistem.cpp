@@ -188,18 +188,24 @@ void TLXAssistemForm::Refuse(std::exception_ptr error)
     QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
 }
 
-void TLXAssistemForm::ReportLostRows(const QString &report, bool rowsLost)
+void TLXAssistemForm::ReportLostRows(const QList<Assistant::TLostRows> &lost)
 {
+    const QString report = Assistant::LostRowsReport(lost);
     if (report.isEmpty())
         return;
+    bool told = true;
     if (!Silent()) {
         lx::ui::warning(report, this);
-        return;
+    } else {
+        // Unattended, on the error output; rows lost, or not proved saved, in the exit code too.
+        const QByteArray text = report.toLocal8Bit() + '\n';
+        told = std::fwrite(text.constData(), 1, size_t(text.size()), stderr) == size_t(text.size())
+               && std::fflush(stderr) == 0;
+        if (Assistant::AnyRowsLost(lost))
+            m_exitCode = 2;
     }
-    // Unattended, on the error output; rows lost, or not proved saved, in the exit code too.
-    std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
-    if (rowsLost)
-        m_exitCode = 2;
+    if (told)
+        Assistant::MarkTold(lost);
 }
 
 void TLXAssistemForm::SetStatus(const QString &text)
@@ -240,6 +246,7 @@ void TLXAssistemForm::btStartClick()
         // Read before anything changes: a bad count refuses the work as it is.
         const int keep = cbResizeResults->isChecked() ? Assistant::ParseMaxResults(edMaxResults->text()) : -1;
         const std::unique_ptr<lx::db::TTable> hold = TakeWorkHold();
+        Assistant::EarlierFindings(session, XDos::MainDir(), lost);
         if (keep >= 0) {
             {
                 lx::ui::Hourglass hourglass;
@@ -258,14 +265,14 @@ void TLXAssistemForm::btStartClick()
             Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress, lost);
         }
         SetStatus(u"Klaar. Kies Afsluiten."_s);
-        ReportLostRows(Assistant::LostRowsReport(lost), Assistant::AnyRowsLost(lost));
+        ReportLostRows(lost);
         done = true;
     } catch (...) {
         m_working = false;
         btStart->setEnabled(true);
         btStop->setEnabled(true);
         // What the repairs found before the stop is said as well.
-        ReportLostRows(Assistant::LostRowsReport(lost), Assistant::AnyRowsLost(lost));
+        ReportLostRows(lost);
         Refuse(std::current_exception());
         return;
     }

@@ -14,6 +14,9 @@ class QPushButton;
 namespace lx::db {
 class TTable;
 }
+namespace Assistant {
+struct TLostRows;
+}
 
 // "Lexvane Assistent": trims the results, then repairs and compacts the product database. It
 // holds the lock table "gp" while it runs, so no teacher program takes it meanwhile, and refuses
@@ -29,7 +32,8 @@ public:
 
     // 0 when the work ran (or was not asked for), also when a damaged table was repaired with
     // every row proved saved; 1 when it was refused or failed under "stil"; 2 when it ran under
-    // "stil" but a damaged table lost rows, or may have, or could not be repaired at all.
+    // "stil" but a damaged table lost rows, or may have, or could not be repaired at all, in this
+    // run or in an earlier one that was cut off before it told so.
     int ExitCode() const { return m_exitCode; }
 
     QCheckBox *cbResizeResults = nullptr;
@@ -54,9 +58,10 @@ private:
     void FormDestroy();
     bool Silent() const;
     void SetStatus(const QString &text);
-    // Tells which tables were found damaged, what rows they lost and where their damaged files are
-    // kept; `rowsLost` when any table lost rows, or may have.
-    void ReportLostRows(const QString &report, bool rowsLost);
+    // Tells which tables were found damaged, by this run or by an earlier one cut off before it
+    // told them, what rows they lost and where their damaged files are kept; once told in full,
+    // later runs no longer name them.
+    void ReportLostRows(const QList<Assistant::TLostRows> &lost);
     // Shows why the work cannot run or stopped; under "stil" the program ends instead.
     void Refuse(std::exception_ptr error);
     // The hold on "gp" for the work; ErrorCodes::TableInUse while a teacher program is open.

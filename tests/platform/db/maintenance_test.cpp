@@ -364,6 +364,45 @@ TEST_P(DamagedTable, IsRebuiltFromItsReadableRowsWithTheDamagedFileKept)
     EXPECT_EQ(idsInOrder(session).size(), result.rowsKept + 1);
 }
 
+// What a repair found is handed on once the damaged file is kept and while the table is still the
+// damaged one, so a run cut off at any point after has it. A keeper that fails stops the repair:
+// the table stays as it was, with nothing made beside it.
+TEST_P(DamagedTable, WhatItFoundIsKeptBeforeTheRepairedTableTakesItsPlace)
+{
+    const auto contentOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(onleesbaar)");
+    };
+    const QString findings = dir.filePath(u"bevindingen.txt"_s);
+    for (const bool keeperFails : {true, false}) {
+        SCOPED_TRACE(keeperFails ? "the keeper fails" : "the keeper keeps it");
+        QByteArray table;
+        QByteArray copy;
+        const auto keep = [&](const TRepairResult &found) {
+            table = contentOf(path());
+            copy = contentOf(found.backupFile);
+            if (keeperFails)
+                throw EDBEngineError(ErrorCodes::EngineFailure, u"de schijf is vol"_s, u"Items"_s);
+            QFile file(findings);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray::number(found.rowsKept));
+            return findings;
+        };
+        if (keeperFails) {
+            EXPECT_THROW(RepairTable(session.Database(u"Test"_s), u"Items"_s, keep), EDBEngineError);
+            EXPECT_EQ(contentOf(path()), damagedBytes);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"items.dat"_s, u"items.lck"_s}));
+        } else {
+            const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Items"_s, keep);
+            EXPECT_TRUE(integrityOk(path()));
+            EXPECT_EQ(contentOf(result.backupFile), damagedBytes);
+            EXPECT_EQ(contentOf(findings), QByteArray::number(result.rowsKept));
+        }
+        EXPECT_EQ(table, damagedBytes) << "the table changed before what was found was kept";
+        EXPECT_EQ(copy, damagedBytes);
+    }
+}
+
 TEST_P(DamagedTable, CompactionRefusesItAndLeavesTheFileAlone)
 {
     try {

@@ -3,7 +3,11 @@
 // The second account is a helper process that becomes another user, so these cases need root.
 
 #include "tests/platform/db/testbackend.h"
+#include "tests/support/otheraccount.h"
 #include "tests/support/rowname.h"
+
+#include "platform/db/maintenance.h"
+#include "platform/db/transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +205,124 @@ TEST(TableFiles, AFolderTheLayerMakesIsTheFoldersGroupsToo)
         EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? mode_t(02770) : mode_t(0660))
             << path.toStdString() << " " << std::oct << st.st_mode;
     }
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(onleesbaar)");
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_nlink = 0;
+    return st;
+}
+
+// A folder the school's accounts share with the sticky bit (03770): a teacher of the group may
+// write a colleague's table but not replace it. Her repair keeps the damaged table as a copy of her
+// own for the group and writes the repaired rows into the table file itself, after the copy and
+// what it found are kept; so does her compaction. No second name of the table stays behind.
+TEST(TableFiles, ATeacherOfTheGroupRepairsAndCompactsAColleaguesTableInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "switching accounts needs root";
+    const uid_t colleague = lx::test::PupilAccount; // another account of the school's group
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setMode(dir.path(), 0755);
+    const QString folder = dir.path() + u"/data"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        TSession admin(u"admin"_s);
+        admin.Database(u"Test"_s).SetDirectory(folder);
+        admin.Database(u"Test"_s).CreateTable(itemsTable());
+        TTable items(u"Test"_s, u"Items"_s);
+        items.SetSession(admin);
+        items.Open();
+        TTransaction transaction(admin.Database(u"Test"_s), {u"Items"_s});
+        for (int id = 1; id <= 400; ++id) {
+            items.Append();
+            items.FieldByName(u"Id"_s).SetAsInteger(id);
+            items.FieldByName(u"Notes"_s).SetAsString(QString(200, QChar(u'a' + id % 26)));
+            items.FieldByName(u"Code"_s).SetAsString(u"c"_s);
+            items.Post();
+        }
+        transaction.Commit();
+    }
+    const QString table = folder + u"/items.dat"_s;
+    {
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 4096 / 2 * 4096);
+        file.write(QByteArray(4096, '\xab'));
+    }
+    const QByteArray damaged = contentOf(table);
+    setMode(folder, 03770, 0, SchoolGroup);
+    for (const QString &file : {u"items.dat"_s, u"items.lck"_s})
+        setMode(folder + u'/' + file, 0660, colleague, SchoolGroup);
+    const ino_t inode = statOf(table).st_ino;
+
+    TRepairResult repaired;
+    QByteArray tableWhenKept;
+    QByteArray copyWhenKept;
+    qint64 rows = 0;
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        TSession session(u"teacher"_s);
+        session.Database(u"Test"_s).SetDirectory(folder);
+        repaired = RepairTable(session.Database(u"Test"_s), u"Items"_s, [&](const TRepairResult &found) {
+            tableWhenKept = contentOf(table);
+            copyWhenKept = contentOf(found.backupFile);
+            return QString();
+        });
+        OptimizeTable(session.Database(u"Test"_s), u"Items"_s);
+        TTable items(u"Test"_s, u"Items"_s);
+        items.SetSession(session);
+        items.Open();
+        rows = items.RecordCount();
+    }
+    EXPECT_TRUE(repaired.damaged);
+    EXPECT_GT(repaired.rowsKept, 300);
+    EXPECT_EQ(rows, repaired.rowsKept);
+    EXPECT_EQ(tableWhenKept, damaged) << "the table changed before what was found was kept";
+    EXPECT_EQ(copyWhenKept, damaged);
+
+    const struct stat st = statOf(table);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_nlink, nlink_t(1));
+    EXPECT_EQ(st.st_uid, colleague);
+    const QString copy = QFileInfo(repaired.backupFile).fileName();
+    EXPECT_EQ(contentOf(repaired.backupFile), damaged);
+    QStringList expected{u"items.dat"_s, u"items.dbk"_s, u"items.lck"_s, copy};
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), expected);
+    for (const QString &made : {copy, u"items.dbk"_s}) {
+        const struct stat own = statOf(folder + u'/' + made);
+        EXPECT_EQ(own.st_nlink, nlink_t(1)) << made.toStdString();
+        EXPECT_EQ(own.st_uid, lx::test::TeacherAccount) << made.toStdString();
+        EXPECT_EQ(own.st_gid, SchoolGroup) << made.toStdString();
+        EXPECT_EQ(own.st_mode & 07777, mode_t(0660)) << made.toStdString();
+    }
+
+    // Her own table, with a colleague's backup beside it that the sticky bit keeps from going (a
+    // run of his cut off): her compaction writes its backup over that one.
+    setMode(table, 0660, lx::test::TeacherAccount, SchoolGroup);
+    setMode(folder + u"/items.dbk"_s, 0660, colleague, SchoolGroup);
+    const QByteArray beforeCompaction = contentOf(table);
+    {
+        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        ASSERT_TRUE(teacher.Active());
+        TSession session(u"teacher"_s);
+        session.Database(u"Test"_s).SetDirectory(folder);
+        EXPECT_NO_THROW(OptimizeTable(session.Database(u"Test"_s), u"Items"_s));
+    }
+    EXPECT_EQ(contentOf(folder + u"/items.dbk"_s), beforeCompaction);
+    EXPECT_EQ(statOf(table).st_nlink, nlink_t(1));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), expected);
 }
 
 } // namespace

@@ -318,6 +318,68 @@ INSTANTIATE_TEST_SUITE_P(Names, InPlace, ::testing::Values(
     StandsRow{"nothing", [](const QString &, const QString &) {}, false, 0}),
     lx::test::RowName());
 
+// The content of a file written in place may come from another file, read only when committed: a
+// write that fails before the first byte leaves the file as it was; one that fails halfway says so,
+// and the caller is told the file was written in part.
+TEST_F(FolderSheMayNotWrite, AFileWrittenInPlaceFromAnotherFileIsWholeOrSaysItWasWrittenInPart)
+{
+    const QByteArray old(8192, 'o');
+    const struct
+    {
+        const char *name;
+        qint64 sourceSize;
+        rlim_t sizeLimit; // 0: none
+        bool written;
+        bool inPart;
+    } cases[] = {
+        {"a longer file", 20000, 0, true, false},
+        {"a shorter file", 5, 0, true, false},
+        {"a longer file beyond her size limit", 20000, 10000, false, false},
+        {"a file past her size limit in the middle", 8192, 4096, false, true},
+    };
+    const QString source = m_dir.filePath(u"bron"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(target(), old, 0660);
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(target(), 0, lx::test::SchoolGroup, 0660));
+        const QByteArray content(c.sourceSize, 'n');
+        put(source, content, 0644);
+        const ino_t inode = inodeOf(target());
+        bool written = false;
+        bool inPart = false;
+        QString error;
+        {
+            lx::test::AsAccount teacher(lx::test::TeacherAccount);
+            ASSERT_TRUE(teacher.Active());
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+            if (c.sizeLimit) {
+                struct rlimit small = limit;
+                small.rlim_cur = c.sizeLimit;
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            }
+            lx::ReplacingFile file(target());
+            written = file.open() && file.copyFrom(source) && file.commit();
+            inPart = file.writtenInPart();
+            error = file.errorString();
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, previous);
+        }
+        EXPECT_EQ(written, c.written) << error.toStdString();
+        EXPECT_EQ(inPart, c.inPart) << error.toStdString();
+        EXPECT_EQ(inodeOf(target()), inode) << "written in place";
+        if (c.written)
+            EXPECT_EQ(readAll(target()), content);
+        else if (!c.inPart)
+            EXPECT_EQ(readAll(target()), old);
+        if (!c.written)
+            EXPECT_TRUE(error.contains(c.inPart ? u"maar voor een deel geschreven"_s : u"gebleven zoals het was"_s))
+                << error.toStdString();
+        EXPECT_EQ(folderEntries(), QStringList{u"info.ini"_s}) << "nothing new in the folder";
+    }
+}
+
 // A list of whole words, each line ending in CR LF.
 QByteArray wordList(const char *word, int lines)
 {

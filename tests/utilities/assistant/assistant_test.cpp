@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -37,6 +38,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -131,6 +134,9 @@ protected:
         return turns;
     }
 
+    // How many turns the pupils have together.
+    int allTurns() { return int(turnsOf(anna).size() + turnsOf(bram).size()); }
+
     QString personalWordsOf(int pupil)
     {
         lx::db::TSession reader(u"reader"_s);
@@ -154,16 +160,45 @@ protected:
     };
 
     // "lxassistent stil" in the product's folder, as a scheduled task starts it, in `environment`
-    // (the test's own when empty).
-    SilentRun runSilently(const QProcessEnvironment &environment = {})
+    // (the test's own when empty); as `account` of the school's group (0: the test's own); with
+    // `cutOff`, its error output leads nowhere, so the run is ended at the first word it says
+    // there, as a run killed before its end.
+    SilentRun runSilently(const QProcessEnvironment &environment = {}, uid_t account = 0, bool cutOff = false)
     {
         QProcess run;
-        if (!environment.isEmpty())
-            run.setProcessEnvironment(environment);
+        QProcessEnvironment task = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
+        if (account != 0 || cutOff) {
+            // A runtime folder of its own, so that the run says nothing about it on its error output.
+            const QString runtime = root.path() + u"/runtime-%1"_s.arg(account);
+            QDir().mkpath(runtime);
+            lx::test::SetOwnerAndMode(runtime, account, account, 0700);
+            task.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        }
+        int nowhere[2] = {-1, -1};
+        if (cutOff) {
+            if (::pipe2(nowhere, O_CLOEXEC) != 0)
+                return {};
+            ::close(nowhere[0]);
+        }
+        const int errorOutput = nowhere[1];
+        if (!environment.isEmpty() || account != 0 || cutOff)
+            run.setProcessEnvironment(task);
+        run.setChildProcessModifier([account, errorOutput] {
+            if (errorOutput >= 0)
+                ::dup2(errorOutput, STDERR_FILENO);
+            if (account == 0)
+                return;
+            const gid_t group = lx::test::SchoolGroup;
+            ::umask(022);
+            if (::setgroups(1, &group) != 0 || ::setgid(account) != 0 || ::setuid(account) != 0)
+                ::_exit(127);
+        });
         run.setWorkingDirectory(productDir());
         run.start(productDir() + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
         SilentRun ran;
         ran.ended = run.waitForFinished(120000);
+        if (errorOutput >= 0)
+            ::close(errorOutput);
         ran.code = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
         ran.errors = QString::fromLocal8Bit(run.readAllStandardError());
         return ran;
@@ -741,6 +776,162 @@ TEST_P(LocalAssistant, SilentRunTellsWhichTableLostRows)
     EXPECT_EQ(QDir(productDir() + u"/data"_s).entryList({u"results-*.beschadigd"_s}, QDir::Files).size(), 1);
 }
 
+// A run cut off before its end (here the moment it would say what it found) has repaired the
+// results and kept the damaged file with what it found beside it. The next run tells that, in the
+// window or unattended, and ends as a run that lost turns; once told, a run is silent again.
+TEST_P(LocalAssistant, WhatARunCutOffFoundIsToldOnceByTheNextRun)
+{
+    const QString data = productDir() + u"/data"_s;
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "told in the window" : "told unattended");
+        const QStringList keptBefore = keptCopies(productDir(), u"results.dat"_s);
+        const int before = allTurns() + 600;
+        ASSERT_GT(damageResults(productDir(), bram), 0);
+
+        const SilentRun cut = runSilently({}, 0, true);
+        ASSERT_TRUE(cut.ended) << "the silent run did not end";
+        ASSERT_EQ(cut.code, -1) << "the run was not cut off";
+        QStringList kept = keptCopies(productDir(), u"results.dat"_s);
+        for (const QString &earlier : keptBefore)
+            kept.removeOne(earlier);
+        ASSERT_EQ(kept.size(), 1) << "the results were not repaired before the run was cut off";
+        const QString copy = data + u'/' + kept.first();
+        const int lost = before - allTurns();
+        ASSERT_GT(lost, 0);
+
+        const QString told = u"werd de assistent onderbroken voordat hij dit kon melden: De tabel \"results.dat\" was "
+                             u"beschadigd en is hersteld. %1 rijen konden niet worden gered. De beschadigde tabel is "
+                             u"bewaard als \"%2\"."_s.arg(lost)
+                                 .arg(QDir::toNativeSeparators(copy));
+        QString said;
+        if (window) {
+            lx::ui::ScriptedBoxes boxes;
+            {
+                TLXAssistemForm form({});
+                form.show();
+                QTest::mouseClick(form.btStart, Qt::LeftButton);
+                EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+            }
+            ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+            EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Warning);
+            said = boxes.shown().front().text;
+        } else {
+            const SilentRun next = runSilently();
+            ASSERT_TRUE(next.ended) << "the silent run did not end";
+            EXPECT_EQ(next.code, 2) << next.errors.toStdString();
+            said = next.errors;
+        }
+        EXPECT_TRUE(said.startsWith(u"Op "_s) && said.contains(told)) << said.toStdString();
+        for (const QString &earlier : keptBefore)
+            EXPECT_FALSE(said.contains(earlier)) << "told again: " << said.toStdString();
+
+        const SilentRun after = runSilently();
+        ASSERT_TRUE(after.ended) << "the silent run did not end";
+        EXPECT_EQ(after.code, 0) << after.errors.toStdString();
+        EXPECT_FALSE(after.errors.contains(u"beschadigd"_s)) << after.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(copy));
+    }
+}
+
+// A run cut off after it gave the damaged table a second name, before the repaired one took its
+// place, leaves a "kept copy" that is the table itself, with findings that never came true. The
+// next run repairs the table as it finds it and tells only what it found; the second name goes.
+TEST_P(LocalAssistant, ASecondNameOfTheTableItselfIsNoKeptCopy)
+{
+    ASSERT_GT(damageResults(productDir(), bram), 0);
+    const QString data = productDir() + u"/data"_s;
+    const QString stale = data + u"/results-20260102-030405.beschadigd"_s;
+    ASSERT_EQ(::link(QFile::encodeName(data + u"/results.dat"_s).constData(), QFile::encodeName(stale).constData()), 0);
+    lx::IniFile findings(stale + u".txt"_s);
+    findings.writeString(u"Herstel"_s, u"Tabel"_s, u"results.dat"_s);
+    findings.writeString(u"Herstel"_s, u"Verloren"_s, u"3"_s);
+    findings.writeBool(u"Herstel"_s, u"AantalBekend"_s, true);
+    findings.writeBool(u"Herstel"_s, u"Gemeld"_s, false);
+    ASSERT_TRUE(findings.save());
+
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    EXPECT_EQ(run.code, 2) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(u"onderbroken"_s)) << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_FALSE(QFile::exists(stale + u".txt"_s));
+    const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(run.errors.startsWith(u"De tabel \"results.dat\" was beschadigd en is hersteld."_s)
+                && run.errors.contains(kept.first()))
+        << run.errors.toStdString();
+}
+
+// A school that shares its data folder with the sticky bit (03770): a teacher of the group may
+// write a colleague's tables but not replace them. Her unattended run repairs the damaged results
+// and compacts every table in their own files, in Dutch; the damaged file is kept as a copy of her
+// own for the group, and no file stays behind as a second name of a table.
+TEST_P(LocalAssistant, ATeacherOfTheGroupRepairsAColleaguesTablesInAFolderWithTheStickyBit)
+{
+    using namespace lx::test;
+    const uid_t colleague = PupilAccount; // another account of the school's group, who made the tables
+    const int before = allTurns() + 600;
+    ASSERT_GT(damageResults(productDir(), bram), 0);
+    const QString data = productDir() + u"/data"_s;
+    const QByteArray damaged = contentOf(data + u"/results.dat"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    for (QDirIterator it(root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink())
+            continue;
+        const mode_t mode = ModeOf(entry.filePath());
+        ASSERT_TRUE(SetOwnerAndMode(entry.filePath(), 0, SchoolGroup, entry.isDir() ? 02775 : (mode | 0660) & ~mode_t(07)));
+    }
+    ASSERT_TRUE(SetOwnerAndMode(data, 0, SchoolGroup, 03770));
+    std::map<QString, ino_t> files;
+    for (const QString &file : QDir(data).entryList(QDir::Files)) {
+        ASSERT_TRUE(SetOwnerAndMode(data + u'/' + file, colleague, SchoolGroup, 0660));
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(data + u'/' + file).constData(), &st), 0);
+        files[file] = st.st_ino;
+    }
+
+    const SilentRun run = runSilently({}, TeacherAccount);
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    EXPECT_EQ(run.code, 2) << run.errors.toStdString();
+    const int lost = before - allTurns();
+    EXPECT_TRUE(run.errors.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. %1 rijen konden niet "
+                                    u"worden gered."_s.arg(lost)))
+        << run.errors.toStdString();
+    for (const QString &foreign : {u"Onbekende"_s, u"engine error"_s, u"not permitted"_s, u"Operation"_s})
+        EXPECT_FALSE(run.errors.contains(foreign, Qt::CaseInsensitive)) << run.errors.toStdString();
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+
+    // Every table is the colleague's file it was, written in place, and the only name of it.
+    const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
+    ASSERT_EQ(kept.size(), 1);
+    QStringList expected = QStringList{kept.first(), kept.first() + u".txt"_s};
+    for (const auto &[file, inode] : files) {
+        expected << file;
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(data + u'/' + file).constData(), &st), 0);
+        EXPECT_EQ(st.st_ino, inode) << file.toStdString();
+        EXPECT_EQ(st.st_nlink, nlink_t(1)) << file.toStdString() << " has a second name";
+        EXPECT_EQ(st.st_uid, colleague) << file.toStdString();
+    }
+    expected.sort();
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), expected);
+    EXPECT_EQ(contentOf(data + u'/' + kept.first()), damaged);
+    for (const QString &file : {kept.first(), kept.first() + u".txt"_s}) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(data + u'/' + file).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, TeacherAccount) << file.toStdString();
+        EXPECT_EQ(st.st_gid, SchoolGroup) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0660)) << file.toStdString();
+    }
+
+    // The colleague's next run finds every table sound, and what was found told already.
+    const SilentRun next = runSilently({}, colleague);
+    ASSERT_TRUE(next.ended) << "the silent run did not end";
+    EXPECT_EQ(next.code, 0) << next.errors.toStdString();
+}
+
 // Every turn of the results file as a line of all its values, by result number.
 std::map<int, QString> resultRows(const QString &path)
 {
@@ -842,7 +1033,7 @@ TEST_P(LocalAssistant, SilentRunNeedsNoDesktopWhateverItInherits)
 // A school that shares its folders among one group (folders 02775, tables 0660 of the school's
 // group, umask 022). While the assistant repairs and compacts, every file it makes beside a table
 // (the new table, its journal) is never open to an account outside the group, and the damaged file
-// it keeps is the group's alone.
+// it keeps, with what it found beside it, is the group's alone.
 TEST_P(LocalAssistant, EveryFileItMakesIsForOwnerAndGroupFromTheStart)
 {
     using namespace lx::test;
@@ -905,7 +1096,8 @@ TEST_P(LocalAssistant, EveryFileItMakesIsForOwnerAndGroupFromTheStart)
 
     const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
     ASSERT_EQ(kept.size(), 1);
-    for (const QString &file : {data + u'/' + kept.first(), data + u"/results.dat"_s, data + u"/cfg.dat"_s}) {
+    for (const QString &file : {data + u'/' + kept.first(), data + u'/' + kept.first() + u".txt"_s, data + u"/results.dat"_s,
+                                data + u"/cfg.dat"_s}) {
         struct stat st = {};
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
         EXPECT_EQ(st.st_mode & 07777, mode_t(0660)) << file.toStdString();
