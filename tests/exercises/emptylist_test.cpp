@@ -12,7 +12,6 @@
 #include "exercises/praxmod_8/dllpraxmod_8.h"
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/modulestart.h"
-#include "foundation/typelist/typelist.h"
 
 #include <QTest>
 
@@ -57,18 +56,6 @@ public:
 // start text meanwhile, and lets the pupil leave without a result; the launcher judges no turn.
 class EmptyWordList : public lx::test::ModuleFormTest, public ::testing::WithParamInterface<EmptyRow>
 {
-protected:
-    void clearTypeList(int pupil)
-    {
-        auto t = table(Aliases::Product, TypeList::TableName);
-        t->SetIndexFieldNames(TypeList::IndexFields);
-        t->SetRange({pupil}, {pupil});
-        while (!t->IsEmpty()) {
-            t->First();
-            t->Delete();
-        }
-        m_check.SetActive(false);
-    }
 };
 
 TEST_P(EmptyWordList, SaysSoAndLetsThePupilLeave)

@@ -164,17 +164,7 @@ protected:
         m_check.SetActive(false);
         return rows;
     }
-    void clearTypeList()
-    {
-        auto t = table(Aliases::Product, TypeList::TableName);
-        t->SetIndexFieldNames(TypeList::IndexFields);
-        t->SetRange({pupil}, {pupil});
-        while (!t->IsEmpty()) {
-            t->First();
-            t->Delete();
-        }
-        m_check.SetActive(false);
-    }
+    void clearTypeList() { ModuleFormTest::clearTypeList(pupil); }
     void addTypeListRow(const QString &word, int streak, int total)
     {
         auto t = table(Aliases::Product, TypeList::TableName);
