@@ -120,15 +120,6 @@ void TExercise_11Form::PrepareFirstItem()
     ShowWord();
 }
 
-void TExercise_11Form::FirstActivation()
-{
-    if (GetItemCount() == 0) {
-        NoItemsToPractise();
-        return;
-    }
-    TExerciseForm::FirstActivation();  // the difficult-word notice
-}
-
 void TExercise_11Form::ShowWord()
 {
     if (cTries == 0) {

@@ -41,7 +41,6 @@ protected:
     void HelpExerciseClick() override { btHelpExerciseClick(); }
     void TypedKey(QChar key) override { FormKeyPress(key); }
     QImage RewardPicture(bool coloured) const override;
-    void FirstActivation() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

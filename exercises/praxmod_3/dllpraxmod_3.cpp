@@ -133,10 +133,6 @@ void TExercise_3Form::PrepareFirstItem()
 
 void TExercise_3Form::FirstActivation()
 {
-    if (GetItemCount() == 0) {
-        NoItemsToPractise();
-        return;
-    }
     if (tbPupilSettings->IsEmpty())
         return;
     // The notice looks at the words to be typed, not at the sentences.

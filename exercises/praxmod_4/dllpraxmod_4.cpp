@@ -93,10 +93,6 @@ void TExercise_4Form::PrepareFirstItem()
 void TExercise_4Form::FirstActivation()
 {
     TSyllableClickForm::FirstActivation();
-    if (GetItemCount() == 0) {
-        NoItemsToPractise();
-        return;
-    }
     repaint();
     Speak(Word.Word);
 }

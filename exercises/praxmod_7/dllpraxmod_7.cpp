@@ -243,10 +243,6 @@ void TExercise_7Form::SetExercisePage()
 
 void TExercise_7Form::FirstActivation()
 {
-    if (GetItemCount() == 0) {
-        NoItemsToPractise();
-        return;
-    }
     if (Page == puzzle::FindThisSyllablePage || Page == puzzle::FindTheVowelsPage)
         FillWordBank();
     TExerciseForm::FirstActivation();  // the difficult-word notice

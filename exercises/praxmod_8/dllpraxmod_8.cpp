@@ -5,6 +5,7 @@
 #include "exercises/support/vserror.h"
 #include "exercises/support/wordlistrules.h"
 #include "foundation/cells/wordbankcell.h"
+#include "foundation/helpers/modulestart.h"
 #include "foundation/language/plist.h"
 #include "foundation/language/syllables.h"
 #include "foundation/settings/databases.h"
@@ -212,13 +213,15 @@ void TExercise_8Form::PrepareFirstItem()
     tbTypeList->SetIndexFieldNames(TypeList::IndexFields);
     tbTypeList->Open();
     tbTypeList->SetRange({PupilNo()}, {PupilNo()});
+    // A typing list whose every word is mastered is done with; without one, the words are missing.
+    FListMastered = !tbTypeList->IsEmpty();
     BuildRunList();
     WordList = RunList.Words();  // what the difficult-word notice searches
     if (RunList.IsEmpty()) {
         DeleteTypeList();
         FNothingToDo = true;
-        TextBalloon->SetCellText(kDone);
     } else {
+        FListMastered = false;
         TextBalloon->SetCellText(UseVoice ? u"Luister goed en typ het woord dan in. Klik hier om te beginnen."_s
                                           : u"Kijk goed naar het woord en typ het woord dan in. Klik hier om te beginnen."_s);
     }
@@ -363,12 +366,7 @@ void TExercise_8Form::PencilPaintBoxClick()
     if (FStarted || ResultsWritten)
         return;
     if (FNothingToDo || RunList.IsEmpty()) {
-        // Nothing to practise: the list has been emptied and a fresh one is drawn next time;
-        // the pupil leaves without a result.
-        FStarted = true;
-        TextBalloon->hide();
-        ResultsWritten = true;
-        close();
+        NoItemsToPractise();
         return;
     }
     FStarted = true;
@@ -395,6 +393,21 @@ void TExercise_8Form::StartRun()
     Present();
     for (auto *button : {btHelp, btDia, btRepeat})
         button->setEnabled(true);
+}
+
+// Nothing to practise: the typing list has been emptied and a fresh one is drawn next time. The
+// pupil leaves without a result, through the continue arrow when the list was mastered.
+void TExercise_8Form::NoItemsToPractise()
+{
+    FStarted = true;
+    if (!FListMastered) {
+        TExerciseForm::NoItemsToPractise();
+        return;
+    }
+    ResultsWritten = true;
+    ModuleStart::MarkFailed();
+    TalkBalloon(kDone, true);
+    close();
 }
 
 // Presenting and typing

@@ -79,6 +79,7 @@ protected:
     void TypedKey(QChar key) override { FormKeyPress(key); }
     int ResultItemCount() const override { return cDone; }
     int ResultPercentage() override;
+    void NoItemsToPractise() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -103,6 +104,7 @@ private:
     bool FStarted = false;      // the first click on the balloon or the girl has started the run
     bool FPresenting = false;   // a word is being shown syllable by syllable
     bool FNothingToDo = false;  // the run list was empty at start
+    bool FListMastered = false; // ... because every word of the typing list was mastered
 };
 
 } // namespace lx::exercise

@@ -254,6 +254,9 @@ void TExerciseForm::SetPupilNo(int value)
     ReportList.append(report::Heading(Exercises->FieldByName(u"Name"_s).AsString(), lx::Clock::today()));
     TextBalloon->SetCellText(InstructionText() + u"\nKlik hier om te beginnen."_s);
     PrepareFirstItem();
+    // Nothing to practise: the first activation says so; no start text shows meanwhile.
+    if (GetItemCount() == 0)
+        TextBalloon->hide();
     FStartTime = lx::Clock::now().time();
     lbPageNum->setText(Exercises->FieldByName(u"Page"_s).AsString());
 }
@@ -353,10 +356,11 @@ void TExerciseForm::TextBalloonClick()
 void TExerciseForm::NoItemsToPractise()
 {
     FBalloonStarts = false;
+    TextBalloon->hide();
     ModuleStart::MarkFailed();
+    ResultsWritten = true;  // nothing to store; also not twice, from a click while the box shows
     lx::ui::information(u"Bij deze oefening staan geen woorden om te oefenen. "
                         u"Waarschuw de meester of juf."_s, this);
-    ResultsWritten = true;
     close();
 }
 
@@ -654,9 +658,21 @@ bool TExerciseForm::event(QEvent *event)
     const bool result = QDialog::event(event);
     if (event->type() == QEvent::WindowActivate && !FActivated) {
         FActivated = true;
-        QMetaObject::invokeMethod(this, &TExerciseForm::FirstActivation, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TExerciseForm::Activated, Qt::QueuedConnection);
     }
     return result;
+}
+
+// Every module meets a list without items here, before anything of its own begins.
+void TExerciseForm::Activated()
+{
+    if (ResultsWritten)
+        return;  // already told, or cut off
+    if (GetItemCount() == 0) {
+        NoItemsToPractise();
+        return;
+    }
+    FirstActivation();
 }
 
 void TExerciseForm::FirstActivation()

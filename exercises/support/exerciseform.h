@@ -133,7 +133,7 @@ protected:
     // The reward picture of the module: coloured for an item done right, grey while waiting.
     virtual QImage RewardPicture(bool coloured) const;
     // A list without items: say so and let the pupil leave without a result.
-    void NoItemsToPractise();
+    virtual void NoItemsToPractise();
 
     // Reward for an item done right: the next cell turns coloured.
     void RewardRightItem();
@@ -164,6 +164,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    // The form's first activation when there is something to practise.
     virtual void FirstActivation();
 
     // A reward, a hint or a finished item is being shown: clicks wait.
@@ -177,6 +178,7 @@ private:
     void OpenTables();
     void LoadPictures();
     void ShowDifficultWordNotice();
+    void Activated();
 
     int FModuleNo;
     TModuleTraits FTraits;

@@ -93,13 +93,6 @@ void TSortingForm::PrepareFirstItem()
         button->setEnabled(true);
 }
 
-void TSortingForm::FirstActivation()
-{
-    TExerciseForm::FirstActivation();
-    if (GetItemCount() == 0)
-        NoItemsToPractise();
-}
-
 void TSortingForm::DealWords()
 {
     const QStringList offered = Sorting.Offered();

@@ -57,7 +57,6 @@ protected:
 
     void PrepareFirstItem() override;
     void HelpExerciseClick() override { btHelpExerciseClick(); }
-    void FirstActivation() override;
 
 private:
     void DealWords();

@@ -265,18 +265,26 @@ void SetUpSyllables()
     SetUpSyllables(XDos::MainDir(), lx::db::TSession::Default());
 }
 
+TSyllableTablePlace SyllableTablePlace(const QString &mainDir)
+{
+    const bool productTable = QFileInfo(mainDir + u"/data/syllable.dat"_s).isFile();
+    if (!ReadServerSettings(mainDir).remote)
+        return {false, productTable,
+                FullPath(productTable ? mainDir + u"/data/syllable.dat"_s : mainDir + u"/../cdbzandor/data/syllable.dat"_s),
+                {}};
+    return {true, productTable, {},
+            productTable ? Zibrel::GetDatabaseName(mainDir) : Zibrel::GetCDatabaseName(mainDir)};
+}
+
 void SetUpSyllables(const QString &mainDir, lx::db::TSession &session)
 {
     auto &instance = Instance();
     instance = std::make_unique<TSyllables>();
-    const bool productTable = QFileInfo(mainDir + u"/data/syllable.dat"_s).isFile();
-    if (!ReadServerSettings(mainDir).remote) {
-        instance->SetTableName(FullPath(productTable ? mainDir + u"/data/syllable.dat"_s
-                                                     : mainDir + u"/../cdbzandor/data/syllable.dat"_s));
-        return;
-    }
-    instance->SetDatabaseName(productTable ? Zibrel::GetDatabaseName(mainDir) : Zibrel::GetCDatabaseName(mainDir),
-                              session);
+    const TSyllableTablePlace place = SyllableTablePlace(mainDir);
+    if (place.remote)
+        instance->SetDatabaseName(place.remoteDatabase, session);
+    else
+        instance->SetTableName(place.file);
 }
 
 void SetUpHomeSyllables()

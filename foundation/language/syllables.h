@@ -76,9 +76,20 @@ private:
 // The one TSyllables of the program. It exists (closed) until SetUpSyllables points it at a table.
 TSyllables &Syllables();
 
-// Creates a new Syllables and points it at the product's "data/syllable.dat" when that exists,
-// else at the central register's; in remote mode (dbsrvr.ini [setup] database=remote) at the
-// product's or the central register's server database, by the same test on the local file.
+// Where the programs of an installation find the syllable table: the product's
+// "data/syllable.dat" when that exists, else the central register's; in remote mode (dbsrvr.ini
+// [setup] database=remote) the product's or the central register's server database, by the same
+// test on the local file.
+struct TSyllableTablePlace
+{
+    bool remote = false;
+    bool product = false;   // the product's table, else the central register's
+    QString file;           // the table's file, when not remote
+    QString remoteDatabase; // the server database, when remote
+};
+TSyllableTablePlace SyllableTablePlace(const QString &mainDir);
+
+// Creates a new Syllables and points it at the table of SyllableTablePlace.
 void SetUpSyllables();
 void SetUpSyllables(const QString &mainDir, lx::db::TSession &session);
 // The homework-stick program's set-up: local files only, dbsrvr.ini is not read.

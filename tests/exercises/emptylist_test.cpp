@@ -1,85 +1,103 @@
 #include "tests/exercises/moduleform.h"
+#include "tests/support/rowname.h"
 #include "exercises/praxmod_1/dllpraxmod_1.h"
 #include "exercises/praxmod_10/dllpraxmod_10.h"
+#include "exercises/praxmod_11/dllpraxmod11.h"
 #include "exercises/praxmod_13/dllpraxmod_13.h"
+#include "exercises/praxmod_3/dllpraxmod_3.h"
 #include "exercises/praxmod_4/dllpraxmod_4.h"
+#include "exercises/praxmod_5/dllpraxmod_5.h"
+#include "exercises/praxmod_6/dllpraxmod_6.h"
+#include "exercises/praxmod_7/dllpraxmod_7.h"
+#include "exercises/praxmod_8/dllpraxmod_8.h"
+#include "foundation/cells/wordbankcell.h"
 #include "foundation/helpers/modulestart.h"
 
 #include <QTest>
 
-#include <string>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace lx::exercise;
 
 namespace {
 
-// Per clicking module: its page, its settings and a word list it finds nothing to practise in.
-template <class Form>
-struct Module;
+const QString kNoWords = u"Bij deze oefening staan geen woorden om te oefenen. Waarschuw de meester of juf."_s;
 
-template <>
-struct Module<TExercise_1Form>
+struct EmptyRow
 {
-    static constexpr int page = 1;
-    static QVariantMap settings() { return {{u"Ex1PercCorrect"_s, 50}}; }
-    static QString words() { return u"klei trein [ei] [ij]"_s; } // no word sits under a chest
-    static constexpr bool startsWithAClick = false;
+    const char *name;
+    int page;
+    QString words;  // a word list the module finds nothing to practise in
+    std::function<std::unique_ptr<TExerciseForm>()> make;
 };
 
-template <>
-struct Module<TExercise_4Form>
+template <typename Form>
+std::function<std::unique_ptr<TExerciseForm>()> maker()
 {
-    static constexpr int page = 4;
-    static QVariantMap settings() { return {{u"Ex4MaxItems"_s, 20}, {u"Ex4PercCorrect"_s, 50}}; }
-    static QString words() { return u"[alleen] [koppen]"_s; }
-    static constexpr bool startsWithAClick = false;
+    return [] { return std::make_unique<Form>(); };
+}
+
+// Remembers whether the balloon showed when a box came up.
+class BalloonAtBox : public lx::ui::ScriptedBoxes
+{
+public:
+    lx::cells::TWordBankCell *balloon = nullptr;
+    bool balloonShown = false;
+    lx::ui::Answer show(QWidget *parent, lx::ui::BoxKind kind, const QString &title, const QString &text) override
+    {
+        balloonShown = balloonShown || (balloon && balloon->isVisible());
+        return ScriptedBoxes::show(parent, kind, title, text);
+    }
 };
 
-template <>
-struct Module<TExercise_10Form>
-{
-    static constexpr int page = 10;
-    static QVariantMap settings() { return {{u"Ex10MaxItems"_s, 20}, {u"Ex10PercCorrect"_s, 50}}; }
-    static QString words() { return u"[alleen] [koppen]"_s; }
-    static constexpr bool startsWithAClick = true;
-};
-
-template <>
-struct Module<TExercise_13Form>
-{
-    static constexpr int page = 13;
-    static QVariantMap settings() { return {{u"Ex13PercCorrect"_s, 50}}; }
-    static QString words() { return u"[aa] [ee]"_s; } // headings without words
-    static constexpr bool startsWithAClick = false;
-};
-
-template <class Form>
-class EmptyWordList : public lx::test::ModuleFormTest
+// Every page's module, opened on a list without anything to practise, says so at once, shows no
+// start text meanwhile, and lets the pupil leave without a result; the launcher judges no turn.
+class EmptyWordList : public lx::test::ModuleFormTest, public ::testing::WithParamInterface<EmptyRow>
 {
 };
 
-using ClickingModules = ::testing::Types<TExercise_1Form, TExercise_4Form, TExercise_10Form, TExercise_13Form>;
-// Unnamed, so that ctest names each case by its form: EmptyWordList.LetsThePupilLeave<...TExercise_1Form>.
-TYPED_TEST_SUITE(EmptyWordList, ClickingModules);
-
-TYPED_TEST(EmptyWordList, LetsThePupilLeave)
+TEST_P(EmptyWordList, SaysSoAndLetsThePupilLeave)
 {
-    using M = Module<TypeParam>;
-    const int pupil = this->prepare(M::page, M::words(), false, M::settings());
-    auto f = std::make_unique<TypeParam>();
+    const EmptyRow &row = GetParam();
+    const int pupil = prepare(row.page, row.words, false);
+    clearTypeList(pupil);
+    BalloonAtBox boxes;
+    auto f = row.make();
+    boxes.balloon = f->TextBalloon;
     ModuleStart::Clear();
     f->SetPupilNo(pupil);
+    if (auto *puzzle = dynamic_cast<TExercise_7Form *>(f.get()))
+        puzzle->SetExercisePage();
     EXPECT_EQ(f->GetItemCount(), 0);
     f->show();
-    if constexpr (M::startsWithAClick)
-        f->TextBalloonClick();
-    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000));
-    ASSERT_EQ(this->m_boxes.texts().size(), 1);
-    EXPECT_TRUE(this->m_boxes.texts().first().contains(u"geen woorden"_s)) << this->m_boxes.texts().first().toStdString();
-    EXPECT_TRUE(this->results(pupil).isEmpty());
-    // The exercise never began: the launcher must not judge a turn.
+    EXPECT_FALSE(f->TextBalloon->isVisible()) << f->TextBalloon->CellText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000))
+        << "still open; boxes: " << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(boxes.texts(), QStringList{kNoWords});
+    EXPECT_FALSE(boxes.balloonShown);
+    EXPECT_TRUE(results(pupil).isEmpty());
+    // The exercise never began: the launcher judges no turn and calls nothing unfinished.
     EXPECT_TRUE(ModuleStart::Failed());
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, EmptyWordList, ::testing::Values(
+    EmptyRow{"page_1_no_word_under_a_chest", 1, u"klei trein [ei] [ij]"_s, maker<TExercise_1Form>()},
+    EmptyRow{"page_1", 1, QString(), maker<TExercise_1Form>()},
+    EmptyRow{"page_3", 3, QString(), maker<TExercise_3Form>()},
+    EmptyRow{"page_4_headings_only", 4, u"[alleen] [koppen]"_s, maker<TExercise_4Form>()},
+    EmptyRow{"page_5", 5, QString(), maker<TExercise_5Form>()},
+    EmptyRow{"page_6", 6, QString(), maker<TExercise_6Form>()},
+    EmptyRow{"page_7", 7, QString(), maker<TExercise_7Form>()},
+    EmptyRow{"page_8", 8, QString(), maker<TExercise_8Form>()},
+    EmptyRow{"page_8_headings_only", 8, u"[alleen] [koppen]"_s, maker<TExercise_8Form>()},
+    EmptyRow{"page_9", 9, QString(), maker<TExercise_7Form>()},
+    EmptyRow{"page_10_headings_only", 10, u"[alleen] [koppen]"_s, maker<TExercise_10Form>()},
+    EmptyRow{"page_11", 11, QString(), maker<TExercise_11Form>()},
+    EmptyRow{"page_12", 12, QString(), maker<TExercise_7Form>()},
+    EmptyRow{"page_13_headings_only", 13, u"[aa] [ee]"_s, maker<TExercise_13Form>()},
+    EmptyRow{"page_14", 14, QString(), maker<TExercise_7Form>()}),
+    lx::test::RowName());
 
 } // namespace

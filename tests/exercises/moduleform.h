@@ -6,6 +6,7 @@
 #include "foundation/language/fonemparser.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
+#include "foundation/typelist/typelist.h"
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
 #include "platform/ui/messagebox.h"
@@ -112,6 +113,19 @@ protected:
         pset->Post();
         m_check.SetActive(false);
         return pupil;
+    }
+
+    // Empties the pupil's typing list of the dictation.
+    void clearTypeList(int pupil)
+    {
+        auto t = table(Aliases::Product, TypeList::TableName);
+        t->SetIndexFieldNames(TypeList::IndexFields);
+        t->SetRange({pupil}, {pupil});
+        while (!t->IsEmpty()) {
+            t->First();
+            t->Delete();
+        }
+        m_check.SetActive(false);
     }
 
     struct Row

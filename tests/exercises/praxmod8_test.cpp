@@ -2,11 +2,13 @@
 #include "tests/support/refusingtrigger.h"
 #include "exercises/praxmod_8/dllpraxmod_8.h"
 #include "foundation/cells/wordbankcell.h"
+#include "foundation/helpers/modulestart.h"
 #include "foundation/language/textparser.h"
 #include "foundation/typelist/typelist.h"
 #include "platform/base/random.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -162,17 +164,7 @@ protected:
         m_check.SetActive(false);
         return rows;
     }
-    void clearTypeList()
-    {
-        auto t = table(Aliases::Product, TypeList::TableName);
-        t->SetIndexFieldNames(TypeList::IndexFields);
-        t->SetRange({pupil}, {pupil});
-        while (!t->IsEmpty()) {
-            t->First();
-            t->Delete();
-        }
-        m_check.SetActive(false);
-    }
+    void clearTypeList() { ModuleFormTest::clearTypeList(pupil); }
     void addTypeListRow(const QString &word, int streak, int total)
     {
         auto t = table(Aliases::Product, TypeList::TableName);
@@ -441,19 +433,39 @@ TEST_F(Dictation, StopDoesNothingOnceTheDoneCountReachesTheRunList)
     EXPECT_TRUE(results(pupil).isEmpty());
 }
 
-TEST_F(Dictation, NothingToPractiseEmptiesTheListAndLeavesWithoutResult)
+// A typing list mastered already is done with: the pupil is told so at once and leaves through the
+// continue arrow; the launcher judges no turn, as none began, and the next turn draws a new list.
+TEST_F(Dictation, AMasteredListSaysItIsDoneEmptiesTheListAndLeavesWithoutResult)
 {
     setUpPupil(u"boom tak"_s, {{u"Ex8TypeCorrectNorm"_s, 2}});
     addTypeListRow(u"boom"_s, 2, 2);
     addTypeListRow(u"tak"_s, 5, 7);
     auto f = form();
     EXPECT_TRUE(f->RunList.IsEmpty());
-    EXPECT_EQ(f->TextBalloon->CellText(), u"Je bent klaar met deze oefening."_s);
     EXPECT_TRUE(typeList().empty());
+    ModuleStart::Clear();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f->isHidden(); }, 20000)) << "still open";
+    EXPECT_EQ(f->TextBalloon->CellText(), u"Je bent klaar met deze oefening."_s);
+    EXPECT_EQ(arrows, 1);
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_TRUE(results(pupil).isEmpty());
+    EXPECT_TRUE(ModuleStart::Failed());
+}
+
+// Before the form's first activation, a click on the girl or the balloon leaves the same way.
+TEST_F(Dictation, AMasteredListLeavesAlsoFromAClickBeforeTheFormIsActive)
+{
+    setUpPupil(u"boom"_s, {{u"Ex8TypeCorrectNorm"_s, 2}});
+    addTypeListRow(u"boom"_s, 2, 2);
+    auto f = form();
+    ModuleStart::Clear();
     f->FormKeyPress(u'a');
     f->TextBalloonClick8();
     EXPECT_TRUE(f->ResultsWritten);
+    EXPECT_EQ(arrows, 1);
     EXPECT_TRUE(results(pupil).isEmpty());
+    EXPECT_TRUE(ModuleStart::Failed());
 }
 
 TEST_F(Dictation, MissingWordListSaysNotFound)
@@ -474,7 +486,8 @@ TEST_F(Dictation, MissingWordListSaysNotFound)
         auto f = form();
         EXPECT_TRUE(f->RunList.IsEmpty());
         EXPECT_EQ(m_boxes.texts().value(0), u"Niet gevonden"_s);
-        EXPECT_EQ(f->TextBalloon->CellText(), u"Je bent klaar met deze oefening."_s);
+        // No words to practise: not "done", and no start text.
+        EXPECT_TRUE(f->TextBalloon->isHidden());
     }
     setWordList(old);
     EXPECT_TRUE(typeList().empty());

@@ -62,14 +62,29 @@ TDBGrid::TDBGrid(TTable *table, const QString &fieldName, QWidget *parent)
     });
     connect(m_model, &lx::db::TTableModel::currentRowChanged, this, [this] { followCursor(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
-        if (m_following || !current.isValid() || current.row() == m_model->currentRow())
-            return;
+        if (!m_following && current.isValid())
+            moveCursorTo(current.row());
+    });
+    followCursor();
+}
+
+// The view never highlights on its own: a refused store would leave the clicked row highlighted
+// beside the fields of the row still being edited.
+QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex &, const QEvent *) const
+{
+    return QItemSelectionModel::NoUpdate;
+}
+
+void TDBGrid::moveCursorTo(int row)
+{
+    if (row != m_model->currentRow()) {
         lx::ui::runGuarded([&] {
-            m_model->setCurrentRow(current.row());
+            if (m_storeBeforeMove)
+                m_storeBeforeMove();
+            m_model->setCurrentRow(row);
             return true;
         });
-        followCursor();
-    });
+    }
     followCursor();
 }
 

@@ -8,13 +8,16 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
+
 // The manager's data-aware controls. They keep no copy of the rows: a grid shows its cursor
 // through a TTableModel, an edit shows a field of the cursor's current row. Typing puts the
 // cursor in edit state, which holds the row's lock until the row is posted (another row chosen,
 // another page, a new row) or cancelled, so other programs see that the row is being worked on.
 namespace Zandor {
 
-// A grid of one column of a cursor; the selected row is the cursor's current row.
+// A grid of one column of a cursor; the highlighted row is the cursor's current row, always: a
+// click or key only asks the cursor to move, and a move that is refused moves no highlight.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
@@ -23,11 +26,21 @@ public:
     lx::db::TTableModel *tableModel() const { return m_model; }
     // Selects the cursor's current row.
     void followCursor();
+    // Stores what must be stored before the cursor leaves its row (the edits of the tables that
+    // follow it too); what it throws keeps the cursor where it is.
+    void setStoreBeforeMove(std::function<void()> store) { m_storeBeforeMove = std::move(store); }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 
 private:
+    void moveCursorTo(int row);
+
     lx::db::TTableModel *m_model;
     QString m_field;
     bool m_following = false;
+    std::function<void()> m_storeBeforeMove;
 };
 
 // An edit of one field of the cursor's current row. Date fields show and take "d-M-yyyy"; a row

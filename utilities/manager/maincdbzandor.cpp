@@ -351,6 +351,7 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     auto *layout = new QHBoxLayout(page);
     auto *grid = new TDBGrid(tbPupilMaps, u"Name"_s, page);
     grid->setObjectName(u"PupilMapsGrid"_s);
+    grid->setStoreBeforeMove([this] { PostPending(); });
     grid->setFixedWidth(170);
     layout->addWidget(grid);
 
@@ -442,6 +443,9 @@ QVBoxLayout *TMainCDBZANDOR::GroupAndPupilGrids(QWidget *page, const QString &gr
     auto *pupils = new TDBGrid(tbPupils, u"FullName"_s, page);
     pupils->setObjectName(pupilsName);
     pupils->setFixedWidth(width);
+    // Another group shows other pupils: the pupil being edited is stored first, or it stays
+    // chosen with its group.
+    groups->setStoreBeforeMove([this] { PostPending(); });
     grids->addWidget(groups, 1);
     grids->addWidget(pupils, 2);
     return grids;

@@ -11,6 +11,7 @@
 
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
+#include "foundation/language/syllables.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/settings.h"
 #include "foundation/cells/wordbankcell.h"
@@ -20,6 +21,7 @@
 #include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
+#include "admin/settings/syllableforms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +35,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <QMap>
 
 #include <memory>
 
@@ -256,6 +260,88 @@ TEST_F(RemoteSchoolPrograms, EveryProgramClosesWithoutAFaultOnTheServerSchool)
         const auto closed = lx::test::AwaitServer([&] { return schoolConnections(); }, 0);
         EXPECT_TRUE(closed) << "the program left a connection open: " << closed;
     }
+}
+
+// The demo's syllable exceptions are in the table that the splitter and the "Lettergrepen" window
+// of the programs read: on the server school without a local syllable.dat, the central
+// register's database.
+class RemoteSchoolSyllables : public RemoteSchool
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
+            GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
+        ASSERT_TRUE(root()) << "the remote installation failed";
+        ASSERT_FALSE(QFileInfo::exists(ProductDir() + u"/data/syllable.dat"_s));
+    }
+    void TearDown() override
+    {
+        m_programs.SetActive(false);
+        m_check.SetActive(false);
+    }
+
+    // The exceptions as a program finds them: its splitter's answers, and the window's rows.
+    void expectThePrograms(const QString &when)
+    {
+        SCOPED_TRACE(when.toStdString());
+        m_programs.SetActive(false);
+        SetUpDatabases(ProductDir(), m_programs, Aliases::Central);
+        SetUpSyllables(ProductDir(), m_programs);
+        for (auto it = kExceptions.begin(); it != kExceptions.end(); ++it) {
+            EXPECT_EQ(Syllables().Split(it.key()), it.value());
+            EXPECT_TRUE(Syllables().Found) << it.key().toStdString();
+        }
+        const std::unique_ptr<TTable> window = lx::admin::OpenSyllableTable();
+        QMap<QString, QString> rows;
+        for (window->First(); !window->Eof(); window->Next())
+            rows.insert(window->FieldByName(u"TextStr"_s).AsString(), window->FieldByName(u"InSyllables"_s).AsString());
+        window->Close();
+        EXPECT_EQ(rows, kExceptions);
+    }
+    std::unique_ptr<TTable> table(const QString &alias)
+    {
+        if (!m_check.Active())
+            SetUpDatabases(ProductDir(), m_check, Aliases::Central);
+        auto t = std::make_unique<TTable>(alias, u"SYLLABLE"_s);
+        t->SetSession(m_check);
+        t->Open();
+        return t;
+    }
+
+    const QMap<QString, QString> kExceptions{
+        {u"abrikoos"_s, u"a-bri-koos"_s}, {u"bioscoop"_s, u"bi-o-scoop"_s}, {u"theater"_s, u"the-a-ter"_s},
+        {u"mooie"_s, u"mooi-e"_s},        {u"paraplu"_s, u"pa-ra-plu"_s},   {u"fietsband"_s, u"fiets-band"_s}};
+    lx::db::TSession m_programs{u"programs"_s};
+    lx::db::TSession m_check{u"check"_s};
+};
+
+TEST_F(RemoteSchoolSyllables, TheDemosExceptionsAreWhereTheProgramsLook)
+{
+    expectThePrograms(u"made by lxinstall --remote --demo"_s);
+}
+
+// A server school made when the exceptions went to the product's database gets them where its
+// programs look at the next run of lxinstall; they are not left twice.
+TEST_F(RemoteSchoolSyllables, AnEarlierServerSchoolGetsThemMovedWhereTheProgramsLook)
+{
+    {
+        auto central = table(Aliases::Central);
+        auto product = table(Aliases::Product);
+        while (!central->IsEmpty()) {
+            central->First();
+            product->Append();
+            product->FieldByName(u"TextStr"_s).SetAsString(central->FieldByName(u"TextStr"_s).AsString());
+            product->FieldByName(u"InSyllables"_s).SetAsString(central->FieldByName(u"InSyllables"_s).AsString());
+            product->Post();
+            central->Delete();
+        }
+        EXPECT_EQ(product->RecordCount(), kExceptions.size());
+    }
+    m_check.SetActive(false);
+    ASSERT_NO_FATAL_FAILURE(lx::test::detail::RunInstaller(root()->path(), {u"--remote"_s}));
+    expectThePrograms(u"after the run that mends it"_s);
+    EXPECT_EQ(table(Aliases::Product)->RecordCount(), 0);
 }
 
 } // namespace
