@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMetaProperty>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -93,9 +92,11 @@ void FollowCursor(QTableView *view, lx::db::TTableModel *model)
         if (row >= 0 && view->currentIndex().row() != row)
             view->selectRow(row);
     });
+    // The row being edited stays selected, and the row being added, which shows last.
     QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0 && !IsEditing(*model->table()))
+        const bool adding = model->table()->State() == lx::db::TDataSetState::Insert;
+        const int row = adding ? model->rowCount() - 1 : model->currentRow();
+        if (row >= 0)
             view->selectRow(row);
     });
 }
@@ -118,22 +119,22 @@ void TGuardedDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) 
 
 void TGuardedDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    auto *tableModel = qobject_cast<lx::db::TTableModel *>(model);
-    if (!tableModel) {
+    try {
         QStyledItemDelegate::setModelData(editor, model, index);
-        return;
+    } catch (...) {
+        // Told once the view has closed the editor: by the caller of CommitCellEdit, or else from
+        // the event loop (a box opened here would run events while the editor is half closed).
+        m_failure = std::current_exception();
+        QTimer::singleShot(0, this, [this] {
+            if (const std::exception_ptr failure = TakeFailure())
+                lx::ui::showException(failure);
+        });
     }
-    lx::ui::runGuarded([&] {
-        TTable &table = *tableModel->table();
-        if (table.State() != lx::db::TDataSetState::Insert) {
-            tableModel->setCurrentRow(index.row());
-            if (table.State() != lx::db::TDataSetState::Edit)
-                table.Edit();
-        }
-        const QVariant value = editor->metaObject()->userProperty().read(editor);
-        table.Fields(tableModel->fieldIndexOfColumn(index.column())).SetValue(value);
-        return true;
-    });
+}
+
+std::exception_ptr TGuardedDelegate::TakeFailure() const
+{
+    return std::exchange(m_failure, nullptr);
 }
 
 void CommitCellEdit(QTableView *view)
@@ -146,6 +147,8 @@ void CommitCellEdit(QTableView *view)
     QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
     QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    if (const std::exception_ptr failure = delegate->TakeFailure())
+        std::rethrow_exception(failure);
 }
 
 bool IsEditing(const TTable &table)
@@ -197,6 +200,7 @@ void TContentForm::BuildGrid(const QString &name, TGuardedDelegate *delegate)
         delegate = new TGuardedDelegate(grid);
     delegate->setEditableColumn(m_model->columnOfField(u"Name"_s));
     grid->setItemDelegate(delegate);
+    m_model->SetKeepsRowInEdit(true);
     grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     FollowCursor(grid, m_model);
 }
