@@ -5,6 +5,8 @@
 #include "platform/db/table.h"
 #include "platform/ui/hourglass.h"
 
+#include <QHash>
+
 #include <limits>
 #include <vector>
 
@@ -199,6 +201,34 @@ void DeleteAllRows(TTable &rows)
         rows.First();
         rows.Delete();
     }
+}
+
+void CaptionForMessages(TTable &table)
+{
+    struct Captions
+    {
+        QString table;
+        QList<std::pair<QString, QString>> fields;
+    };
+    static const QHash<QString, Captions> captions{
+        {u"LMAPS"_s, {u"Woordenlijstmappen"_s, {{u"Name"_s, u"Naam"_s}}}},
+        {u"LISTS"_s, {u"Woordenlijsten"_s, {{u"Name"_s, u"Naam"_s}, {u"Lines"_s, u"Woordenlijst"_s}}}},
+        {u"EMAPS"_s, {u"Oefeningenmappen"_s, {{u"Name"_s, u"Naam"_s}, {u"Memo"_s, u"Omschrijving"_s}}}},
+        {u"Exer"_s,
+         {u"Oefeningen"_s,
+          {{u"Name"_s, u"Naam"_s},
+           {u"Page"_s, u"Pag."_s},
+           {u"WordListMapNo"_s, u"Woordenlijstmap"_s},
+           {u"WordListNo"_s, u"Woordenlijst"_s},
+           {u"ExercisePageNo"_s, u"Oefenscherm"_s},
+           {u"UseVoice"_s, u"Auditief aanbieden"_s}}}},
+    };
+    const auto it = captions.constFind(table.TableName());
+    if (it == captions.constEnd())
+        return;
+    table.SetCaption(it->table);
+    for (const auto &[field, caption] : it->fields)
+        table.FieldByName(field).SetDisplayLabel(caption);
 }
 
 } // namespace lx::admin::content

@@ -44,4 +44,8 @@ QStringList OverviewLines(lx::db::TTable &rows, const std::function<QString(lx::
 // Deletes every row in the table's range, as when its folder goes.
 void DeleteAllRows(lx::db::TTable &rows);
 
+// Names an open content table and its fields in messages (a refused store) as the editing windows
+// show them: "Woordenlijsten", "Naam", "Woordenlijst" instead of LISTS, Name, Lines.
+void CaptionForMessages(lx::db::TTable &table);
+
 } // namespace lx::admin::content

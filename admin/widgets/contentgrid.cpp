@@ -64,6 +64,24 @@ QHBoxLayout *PickerButtons(QDialog *dialog)
     return buttons;
 }
 
+namespace {
+
+// Selects the row in the column a grid types into, so that a key typed next opens its editor;
+// grids that take no typing get the row's first shown column.
+void selectRow(QTableView *view, int row)
+{
+    auto *delegate = qobject_cast<TGuardedDelegate *>(view->itemDelegate());
+    const int column = delegate ? delegate->EditableColumn() : -1;
+    if (column < 0) {
+        view->selectRow(row);
+        return;
+    }
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, column),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
 void FollowCursor(QTableView *view, lx::db::TTableModel *model)
 {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
@@ -84,20 +102,20 @@ void FollowCursor(QTableView *view, lx::db::TTableModel *model)
                          if (!moved) {
                              QTimer::singleShot(0, view, [view, model] {
                                  const bool adding = model->table()->State() == lx::db::TDataSetState::Insert;
-                                 view->selectRow(adding ? model->rowCount() - 1 : model->currentRow());
+                                 selectRow(view, adding ? model->rowCount() - 1 : model->currentRow());
                              });
                          }
                      });
     QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, [view](int row) {
         if (row >= 0 && view->currentIndex().row() != row)
-            view->selectRow(row);
+            selectRow(view, row);
     });
     // The row being edited stays selected, and the row being added, which shows last.
     QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model] {
         const bool adding = model->table()->State() == lx::db::TDataSetState::Insert;
         const int row = adding ? model->rowCount() - 1 : model->currentRow();
         if (row >= 0)
-            view->selectRow(row);
+            selectRow(view, row);
     });
 }
 
@@ -125,10 +143,13 @@ void TGuardedDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
         // Told once the view has closed the editor: by the caller of CommitCellEdit, or else from
         // the event loop (a box opened here would run events while the editor is half closed).
         m_failure = std::current_exception();
-        QTimer::singleShot(0, this, [this] {
-            if (const std::exception_ptr failure = TakeFailure())
-                lx::ui::showException(failure);
-        });
+        QMetaObject::invokeMethod(
+            const_cast<TGuardedDelegate *>(this),
+            [this] {
+                if (const std::exception_ptr failure = TakeFailure())
+                    lx::ui::showException(failure);
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -45,6 +45,7 @@ class TGuardedDelegate : public QStyledItemDelegate
 public:
     explicit TGuardedDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
     void setEditableColumn(int column) { m_editableColumn = column; }
+    int EditableColumn() const { return m_editableColumn; }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;

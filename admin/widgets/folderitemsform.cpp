@@ -37,6 +37,7 @@ void TFolderItemsForm::OpenItems(const QString &tableName, const QString &folder
     };
     tbRows->BeforePost = std::move(beforePost);
     tbRows->Open();
+    content::CaptionForMessages(*tbRows);
     tbRows->SetRange({m_folderNo}, {m_folderNo});
 }
 

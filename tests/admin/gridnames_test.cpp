@@ -2,6 +2,7 @@
 // name typed into any row is taken, the row stays selected, and closing the window stores it.
 
 #include "tests/admin/adminschool.h"
+#include "tests/admin/gridtyping.h"
 
 #include "admin/compose/brexercisemaps.h"
 #include "admin/compose/brexercises.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -128,26 +128,6 @@ void noteLostEditor(QtMsgType type, const QMessageLogContext &, const QString &m
         lostEditors() << message;
 }
 
-// Clicks the row's name and types the name as she does: the first key opens the cell editor,
-// Enter closes it.
-void TypeName(QTableView *grid, int row, const QString &name)
-{
-    auto *model = qobject_cast<lx::db::TTableModel *>(grid->model());
-    ASSERT_TRUE(model);
-    const QModelIndex cell = model->index(row, model->columnOfField(u"Name"_s));
-    grid->scrollTo(cell);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-    ASSERT_EQ(grid->currentIndex().row(), row) << "the click selects the row";
-    QTest::keyClick(grid, name.at(0).toLatin1());
-    auto *delegate = qobject_cast<TGuardedDelegate *>(grid->itemDelegate());
-    ASSERT_TRUE(delegate);
-    auto *editor = qobject_cast<QLineEdit *>(delegate->OpenEditor());
-    ASSERT_TRUE(editor) << "the first key opens the cell editor";
-    QTest::keyClicks(editor, name.mid(1));
-    ASSERT_EQ(editor->text(), name);
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
 TEST_P(GridNames, ANameTypedIntoAnyRowIsTakenAndTheRowStaysSelected)
 {
     const GridCase c = GetParam();
@@ -168,8 +148,7 @@ TEST_P(GridNames, ANameTypedIntoAnyRowIsTakenAndTheRowStaysSelected)
     const int key = model->index(row, model->columnOfField(info.key)).data(Qt::EditRole).toInt();
     const QString name = u"Nieuwe naam %1"_s.arg(int(c.window) * 10 + int(c.row));
 
-    ASSERT_NO_FATAL_FAILURE(TypeName(form->grid, row, name));
-    QCoreApplication::processEvents(); // what the key queued (a selection put back) is done
+    ASSERT_NO_FATAL_FAILURE(lx::test::TypeName(form->grid, row, name));
 
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
     EXPECT_EQ(form->grid->currentIndex().row(), row) << "the row she named stays selected";
@@ -177,10 +156,18 @@ TEST_P(GridNames, ANameTypedIntoAnyRowIsTakenAndTheRowStaysSelected)
     EXPECT_EQ(form->Rows().FieldByName(u"Name"_s).AsString(), name);
     EXPECT_EQ(model->index(row, model->columnOfField(u"Name"_s)).data().toString(), name);
 
+    // The row she named is stored as she clicks another, which takes a name as well.
+    const int next = row == 0 ? 1 : row - 1;
+    const int nextKey = model->index(next, model->columnOfField(info.key)).data(Qt::EditRole).toInt();
+    ASSERT_NO_FATAL_FAILURE(lx::test::TypeName(form->grid, next, name + u" ook"_s));
+    EXPECT_EQ(storedName(info, key), name);
+    EXPECT_EQ(form->grid->currentIndex().row(), next);
+
     QTest::mouseClick(form->btClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
     EXPECT_EQ(storedName(info, key), name);
+    EXPECT_EQ(storedName(info, nextKey), name + u" ook"_s);
     EXPECT_TRUE(lostEditors().isEmpty()) << lostEditors().join(u" / "_s).toStdString();
 }
 
