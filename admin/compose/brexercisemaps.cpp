@@ -75,6 +75,7 @@ TBrExerciseMapsForm::TBrExerciseMapsForm(QWidget *parent)
         tbRows->OnNewRecord = [](TTable &t) { content::NumberNewRow(t, u"ExerciseMapNo"_s); };
         tbRows->BeforePost = [](TTable &t) { CheckName(t); };
         tbRows->Open();
+        content::CaptionForMessages(*tbRows);
     }
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TitleCell(kTitle, this));

@@ -66,8 +66,7 @@ TBrExercisesForm::TBrExercisesForm(int exerciseMapNo, const QString &mapName, QW
     {
         lx::ui::Hourglass hourglass;
         OpenItems(u"Exer"_s, u"ExerciseMapNo"_s, u"ExerciseNo"_s, [this](TTable &t) { BeforePost(t); });
-        tbRows->FieldByName(u"Page"_s).SetDisplayLabel(u"Pag."_s);
-        tbRows->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
+        content::CaptionForMessages(*tbRows); // the grid's titles "Pag." and "Naam" too
         tbLists = std::make_unique<TTable>(Aliases::Product, u"LISTS"_s);
         tbLists->SetReadOnly(true);
         tbLists->SetIndexName(u"ind_WordListNo"_s);

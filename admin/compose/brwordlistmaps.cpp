@@ -63,6 +63,7 @@ TBrWordListMapsForm::TBrWordListMapsForm(QWidget *parent)
         tbRows->OnNewRecord = [](TTable &t) { content::NumberNewRow(t, u"WordListMapNo"_s); };
         tbRows->BeforePost = [](TTable &t) { CheckName(t); };
         tbRows->Open();
+        content::CaptionForMessages(*tbRows);
     }
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TitleCell(kTitle, this));

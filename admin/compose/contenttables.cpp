@@ -7,6 +7,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
 
+#include <QHash>
+
 #include <limits>
 #include <vector>
 
@@ -222,6 +224,34 @@ void DeleteFolder(TTable &folders, TTable &rows, const QString &folderWord, cons
         content::DeleteAllRows(rows);
         folders.Delete();
     });
+}
+
+void CaptionForMessages(TTable &table)
+{
+    struct Captions
+    {
+        QString table;
+        QList<std::pair<QString, QString>> fields;
+    };
+    static const QHash<QString, Captions> captions{
+        {u"LMAPS"_s, {u"Woordenlijstmappen"_s, {{u"Name"_s, u"Naam"_s}}}},
+        {u"LISTS"_s, {u"Woordenlijsten"_s, {{u"Name"_s, u"Naam"_s}, {u"Lines"_s, u"Woordenlijst"_s}}}},
+        {u"EMAPS"_s, {u"Oefeningenmappen"_s, {{u"Name"_s, u"Naam"_s}, {u"Memo"_s, u"Omschrijving"_s}}}},
+        {u"Exer"_s,
+         {u"Oefeningen"_s,
+          {{u"Name"_s, u"Naam"_s},
+           {u"Page"_s, u"Pag."_s},
+           {u"WordListMapNo"_s, u"Woordenlijstmap"_s},
+           {u"WordListNo"_s, u"Woordenlijst"_s},
+           {u"ExercisePageNo"_s, u"Oefenscherm"_s},
+           {u"UseVoice"_s, u"Auditief aanbieden"_s}}}},
+    };
+    const auto it = captions.constFind(table.TableName());
+    if (it == captions.constEnd())
+        return;
+    table.SetCaption(it->table);
+    for (const auto &[field, caption] : it->fields)
+        table.FieldByName(field).SetDisplayLabel(caption);
 }
 
 } // namespace lx::admin::content

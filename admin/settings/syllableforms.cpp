@@ -64,6 +64,7 @@ std::unique_ptr<TTable> OpenSyllableTable()
     auto table = std::make_unique<TTable>(TSyllables::TableAlias(), TSyllables::TableFileName());
     table->SetSession(*session);
     table->Open();
+    table->SetCaption(u"Uitzonderingen"_s); // as the exceptions window heads them
     return table;
 }
 

@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMetaProperty>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -65,6 +64,24 @@ QHBoxLayout *PickerButtons(QDialog *dialog)
     return buttons;
 }
 
+namespace {
+
+// Selects the row in the column a grid types into, so that a key typed next opens its editor;
+// grids that take no typing get the row's first shown column.
+void selectRow(QTableView *view, int row)
+{
+    auto *delegate = qobject_cast<TGuardedDelegate *>(view->itemDelegate());
+    const int column = delegate ? delegate->EditableColumn() : -1;
+    if (column < 0) {
+        view->selectRow(row);
+        return;
+    }
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, column),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
 void FollowCursor(QTableView *view, lx::db::TTableModel *model)
 {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
@@ -85,18 +102,20 @@ void FollowCursor(QTableView *view, lx::db::TTableModel *model)
                          if (!moved) {
                              QTimer::singleShot(0, view, [view, model] {
                                  const bool adding = model->table()->State() == lx::db::TDataSetState::Insert;
-                                 view->selectRow(adding ? model->rowCount() - 1 : model->currentRow());
+                                 selectRow(view, adding ? model->rowCount() - 1 : model->currentRow());
                              });
                          }
                      });
     QObject::connect(model, &lx::db::TTableModel::currentRowChanged, view, [view](int row) {
         if (row >= 0 && view->currentIndex().row() != row)
-            view->selectRow(row);
+            selectRow(view, row);
     });
+    // The row being edited stays selected, and the row being added, which shows last.
     QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model] {
-        const int row = model->currentRow();
-        if (row >= 0 && !IsEditing(*model->table()))
-            view->selectRow(row);
+        const bool adding = model->table()->State() == lx::db::TDataSetState::Insert;
+        const int row = adding ? model->rowCount() - 1 : model->currentRow();
+        if (row >= 0)
+            selectRow(view, row);
     });
 }
 
@@ -118,22 +137,25 @@ void TGuardedDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) 
 
 void TGuardedDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    auto *tableModel = qobject_cast<lx::db::TTableModel *>(model);
-    if (!tableModel) {
+    try {
         QStyledItemDelegate::setModelData(editor, model, index);
-        return;
+    } catch (...) {
+        // Told once the view has closed the editor: by the caller of CommitCellEdit, or else from
+        // the event loop (a box opened here would run events while the editor is half closed).
+        m_failure = std::current_exception();
+        QMetaObject::invokeMethod(
+            const_cast<TGuardedDelegate *>(this),
+            [this] {
+                if (const std::exception_ptr failure = TakeFailure())
+                    lx::ui::showException(failure);
+            },
+            Qt::QueuedConnection);
     }
-    lx::ui::runGuarded([&] {
-        TTable &table = *tableModel->table();
-        if (table.State() != lx::db::TDataSetState::Insert) {
-            tableModel->setCurrentRow(index.row());
-            if (table.State() != lx::db::TDataSetState::Edit)
-                table.Edit();
-        }
-        const QVariant value = editor->metaObject()->userProperty().read(editor);
-        table.Fields(tableModel->fieldIndexOfColumn(index.column())).SetValue(value);
-        return true;
-    });
+}
+
+std::exception_ptr TGuardedDelegate::TakeFailure() const
+{
+    return std::exchange(m_failure, nullptr);
 }
 
 void CommitCellEdit(QTableView *view)
@@ -146,6 +168,8 @@ void CommitCellEdit(QTableView *view)
     QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
     QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    if (const std::exception_ptr failure = delegate->TakeFailure())
+        std::rethrow_exception(failure);
 }
 
 bool IsEditing(const TTable &table)
@@ -197,6 +221,7 @@ void TContentForm::BuildGrid(const QString &name, TGuardedDelegate *delegate)
         delegate = new TGuardedDelegate(grid);
     delegate->setEditableColumn(m_model->columnOfField(u"Name"_s));
     grid->setItemDelegate(delegate);
+    m_model->SetKeepsRowInEdit(true);
     grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     FollowCursor(grid, m_model);
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <exception>
 #include <memory>
 
 class QHBoxLayout;
@@ -29,18 +30,22 @@ QHBoxLayout *PickerButtons(QDialog *dialog);
 // Keeps a grid's selection and its cursor's current row together.
 void FollowCursor(QTableView *view, lx::db::TTableModel *model);
 
-// Takes over the text of an open cell editor into the row (left in editing, not stored).
+// Takes over the text of an open cell editor into the row (left in editing, not stored); throws
+// the edit's refusal.
 void CommitCellEdit(QTableView *view);
 
-// A delegate whose cell edits put the row into editing and set the field, as a grid over a
-// table does: the row is stored when another row becomes current or a button stores it. Errors
-// go to the application's error box. Only the editable column (all when -1) opens an editor.
+// The delegate of a grid whose names are typed in place. A cell edit goes through the grid's
+// model (lx::db::TTableModel::setData, with its refusal of a value changed elsewhere since shown);
+// the row stays in editing and is stored when another row becomes current or a button stores it.
+// A refused edit is told once the editor is closed: CommitCellEdit throws it, or else the
+// application's error box shows it. Only the editable column (all when -1) opens an editor.
 class TGuardedDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     explicit TGuardedDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
     void setEditableColumn(int column) { m_editableColumn = column; }
+    int EditableColumn() const { return m_editableColumn; }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -48,10 +53,13 @@ public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
     // The cell editor while one is open.
     QWidget *OpenEditor() const { return m_editor; }
+    // The refusal of the last cell edit, not yet told; nullptr when there is none.
+    std::exception_ptr TakeFailure() const;
 
 private:
     int m_editableColumn = -1;
     mutable QPointer<QWidget> m_editor;
+    mutable std::exception_ptr m_failure;
 };
 
 bool IsEditing(const lx::db::TTable &table);

@@ -37,6 +37,7 @@ void TFolderItemsForm::OpenItems(const QString &tableName, const QString &folder
     };
     tbRows->BeforePost = std::move(beforePost);
     tbRows->Open();
+    content::CaptionForMessages(*tbRows);
     tbRows->SetRange({m_folderNo}, {m_folderNo});
 }
 
@@ -45,6 +46,7 @@ void TFolderItemsForm::BuildItemsGrid(THeadingDelegate::Kind kind, const QString
     m_model = new lx::db::TTableModel(tbRows.get(), this);
     grid = ContentGrid(u"DBGrid1"_s, this);
     grid->setModel(m_model);
+    m_model->SetKeepsRowInEdit(true);
     ShowHeadedItems(grid, m_model, kind)->setEditableColumn(m_model->columnOfField(u"Name"_s));
     grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                           | QAbstractItemView::DoubleClicked);

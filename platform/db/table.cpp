@@ -116,6 +116,8 @@ void TTable::SetTableName(const QString &name)
     d->tableName = name;
 }
 QString TTable::TableName() const { return d->tableName; }
+void TTable::SetCaption(const QString &caption) { d->caption = caption; }
+QString TTable::Caption() const { return d->label(); }
 void TTable::SetExclusive(bool exclusive)
 {
     d->checkInactive();

@@ -132,6 +132,9 @@ public:
     QString DatabaseName() const;
     void SetTableName(const QString &name);
     QString TableName() const;
+    // How messages name the table: the title its form gives it, else its table name.
+    void SetCaption(const QString &caption);
+    QString Caption() const;
     void SetExclusive(bool exclusive);
     bool Exclusive() const;
     void SetReadOnly(bool readOnly);

@@ -89,6 +89,7 @@ struct TTable::Impl
     TSession *session;
     QString databaseName;
     QString tableName;
+    QString caption;
     QString base;
     bool exclusive = false;
     bool readOnly = false;
@@ -168,7 +169,8 @@ struct TTable::Impl
 
     // --- state checks (table.cpp) --------------------------------------------------------
 
-    QString label() const { return tableName; }
+    // How messages name the table.
+    QString label() const { return caption.isEmpty() ? tableName : caption; }
     [[noreturn]] void fail(int code, const QString &message) const { throw EDBEngineError(code, message, tableName); }
     void checkActive() const
     {

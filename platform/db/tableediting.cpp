@@ -3,6 +3,7 @@
 #include "platform/db/table_p.h"
 
 #include <limits>
+#include <QRegularExpression>
 
 namespace lx::db {
 
@@ -72,6 +73,33 @@ bool TTable::Impl::editLost(const EDBEngineError &refusal)
     }
 }
 
+namespace {
+
+// What she changed in a long text (a word list, a description): her words between the words the
+// text had before and after them; when she only took words out, the words she took out.
+std::pair<QString, bool> changedWords(const QString &hers, const QString &before)
+{
+    static const QRegularExpression blanks(u"\\s+"_s);
+    const QStringList mine = hers.split(blanks, Qt::SkipEmptyParts);
+    const QStringList was = before.split(blanks, Qt::SkipEmptyParts);
+    qsizetype lead = 0;
+    while (lead < mine.size() && lead < was.size() && mine.at(lead) == was.at(lead))
+        ++lead;
+    qsizetype tail = 0;
+    while (tail < mine.size() - lead && tail < was.size() - lead
+           && mine.at(mine.size() - 1 - tail) == was.at(was.size() - 1 - tail))
+        ++tail;
+    const QStringList typed = mine.mid(lead, mine.size() - lead - tail);
+    if (!typed.isEmpty())
+        return {typed.join(u' '), false};
+    const QStringList taken = was.mid(lead, was.size() - lead - tail);
+    if (!taken.isEmpty())
+        return {taken.join(u' '), true};
+    return {hers.simplified(), false}; // the same words, only placed otherwise
+}
+
+} // namespace
+
 QString TTable::Impl::unstoredValues() const
 {
     constexpr int shownLength = 60;
@@ -80,18 +108,25 @@ QString TTable::Impl::unstoredValues() const
         if (!dirty[i] || current.values.at(i) == saved.values.at(i))
             continue;
         const TField &f = *fields[i];
+        QString caption = f.Caption();
         QString text;
-        if (f.IsNull())
+        if (f.IsNull()) {
             text = u"(leeg)"_s;
-        else if (f.DataType() == TFieldType::Boolean)
+        } else if (f.DataType() == TFieldType::Boolean) {
             text = f.AsBoolean() ? u"Ja"_s : u"Nee"_s;
-        else if (f.DataType() == TFieldType::Blob || f.DataType() == TFieldType::Graphic)
+        } else if (f.DataType() == TFieldType::Blob || f.DataType() == TFieldType::Graphic) {
             text = u"(gegevens)"_s;
-        else
+        } else if (f.DataType() == TFieldType::Memo) {
+            const auto [words, removed] = changedWords(f.AsString(), saved.values.at(i).toString());
+            text = words;
+            if (removed)
+                caption += u" (weggehaald)"_s;
+        } else {
             text = f.AsString().simplified();
+        }
         if (text.size() > shownLength)
             text = text.left(shownLength) + u"..."_s;
-        lines << f.Caption() + u": "_s + text;
+        lines << caption + u": "_s + text;
     }
     return lines.join(u'\n');
 }
@@ -239,7 +274,7 @@ void TTable::Post()
         const TFieldDef &f = d->def.fields.at(i);
         const QVariant &v = d->current.values.at(i);
         if (f.required && (!v.isValid() || v.isNull()))
-            d->fail(ErrorCodes::RequiredField, u"Veld %1 van tabel %2 moet een waarde hebben."_s.arg(f.name, d->label()));
+            d->fail(ErrorCodes::RequiredField, u"Veld %1 van tabel %2 moet een waarde hebben."_s.arg(d->fields[i]->Caption(), d->label()));
         if (f.type == TFieldType::AutoInc && (inserting ? !v.isValid() : true))
             continue;
         if (!inserting && !d->dirty[i])

@@ -1,6 +1,7 @@
 #include "platform/db/tablemodel.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -55,6 +56,22 @@ TTableModel::TTableModel(TTable *table, QObject *parent)
 
 void TTableModel::reload()
 {
+    if (m_settingData) {
+        // What is read from now on is read anew; the view, whose cell editor is still open,
+        // hears of it when that editor is closed.
+        m_rowCount = -1;
+        m_editedRow = -2;
+        m_windowStale = true;
+        if (!m_reloadQueued) {
+            m_reloadQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_reloadQueued)
+                    reload();
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_reloadQueued = false;
     beginResetModel();
     m_columns.clear();
     const bool active = m_table && m_table->Active();
@@ -291,10 +308,16 @@ bool TTableModel::setData(const QModelIndex &index, const QVariant &value, int r
         return false;
     TTable &t = *m_table;
     const int field = fieldIndexOfColumn(index.column());
+    const bool wasSetting = m_settingData;
+    m_settingData = true;
+    const auto done = qScopeGuard([&] { m_settingData = wasSetting; });
+    const QVariant shown = data(index, Qt::EditRole);
+    // Another row in edit is stored first; the row in edit, or being added, is held already.
+    if (t.State() == TDataSetState::Edit && index.row() != editedRow())
+        setCurrentRow(index.row());
     if (t.State() == TDataSetState::Browse) {
         // The edit reads the row again: what was typed over a value another user has stored since
         // the grid showed it is not stored over that change.
-        const QVariant shown = data(index, Qt::EditRole);
         setCurrentRow(index.row());
         t.Edit();
         const QVariant stored = t.Fields(field).Value();
@@ -302,12 +325,10 @@ bool TTableModel::setData(const QModelIndex &index, const QVariant &value, int r
             t.Fields(field).SetValue(value);
             t.RefuseChangedSinceShown();
         }
-    } else if (t.State() != TDataSetState::Insert) {
-        setCurrentRow(index.row());
-        t.Edit();
     }
     t.Fields(field).SetValue(value);
-    t.Post();
+    if (!m_keepsRowInEdit)
+        t.Post();
     return true;
 }
 

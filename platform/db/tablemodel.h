@@ -17,6 +17,11 @@ namespace lx::db {
 // cell edits and posts the cursor's row; errors of the post reach the caller of setData as the
 // engine's exception. currentRow() follows the cursor; setCurrentRow() moves it.
 //
+// setData is the one way a grid's cell reaches the table: a row not yet in editing is read again,
+// and a value typed over one another user stored since the grid showed it is refused
+// (RecordChanged, the row shown as stored). The view is told of what the edit changed once the
+// event loop runs again, after the view has closed the cell editor that asked.
+//
 // The view asks rowCount() and data() while it paints: there a failed read (the server away)
 // throws nothing. The grid keeps showing the rows it read and its row count, the failure is told
 // once, from the event loop after the paint (one message for every grid of the process until a
@@ -41,6 +46,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // A grid whose row stays in editing after a cell is typed, as the table's own grids do: the
+    // row is stored when another row becomes current or a button stores it.
+    void SetKeepsRowInEdit(bool keep) { m_keepsRowInEdit = keep; }
 
     // How a grid's failed read is told to the user; the program's start sets it (the error box).
     // Called from the event loop, never from within a paint.
@@ -76,6 +84,9 @@ private:
     mutable bool m_windowStale = false; // read again, but shown while the server is away
     mutable bool m_away = false; // a read failed: nothing is read for the view until readAgain
     mutable QTimer m_retry;
+    bool m_keepsRowInEdit = false;
+    bool m_settingData = false; // within setData: the view hears of the change afterwards
+    bool m_reloadQueued = false;
 };
 
 } // namespace lx::db

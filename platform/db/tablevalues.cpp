@@ -295,9 +295,9 @@ void TField::SetValue(const QVariant &value)
     const bool calcState = d.state == TDataSetState::CalcFields;
     if (m_calculated ? !(calcState || d.editing()) : !d.editing())
         d.fail(ErrorCodes::InvalidRequest,
-               u"De tabel %1 is niet in bewerkmodus; veld %2 kan niet worden gewijzigd."_s.arg(d.label(), m_def.name));
+               u"De tabel %1 is niet in bewerkmodus; veld %2 kan niet worden gewijzigd."_s.arg(d.label(), Caption()));
     if (!m_calculated && m_def.type == TFieldType::AutoInc && d.state == TDataSetState::Edit)
-        d.fail(ErrorCodes::InvalidRequest, u"Veld %1 van tabel %2 wordt door de tabel gevuld."_s.arg(m_def.name, d.label()));
+        d.fail(ErrorCodes::InvalidRequest, u"Veld %1 van tabel %2 wordt door de tabel gevuld."_s.arg(Caption(), d.label()));
     const QVariant v = d.normalized(m_def, value);
     d.current.values[m_index] = v;
     if (!m_calculated)

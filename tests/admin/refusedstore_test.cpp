@@ -7,6 +7,7 @@
 #include "tests/support/privatecluster.h"
 #include "tests/support/serversettings.h"
 
+#include "admin/compose/brwordlists.h"
 #include "admin/compose/editor/dbeditor.h"
 #include "admin/settings/edfeedback.h"
 #include "foundation/schema/lexvaneschema.h"
@@ -27,6 +28,7 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using lx::admin::TBrWordListsForm;
 using lx::admin::TDBEditorForm;
 using lx::admin::TEdFeedbackForm;
 using lx::db::TDataSetState;
@@ -252,6 +254,44 @@ TEST_F(WordListEditorOnServer, AnOkAfterARefusalTakesTheListAgainAndStoresOnlyOv
     EXPECT_EQ(shownThird, u"hun vis"_s) << "the list as it is stored when she pressed OK";
     EXPECT_EQ(storedText(), u"hun vis\r\nmijn kat"_s);
     EXPECT_TRUE(rowLocks().isEmpty());
+}
+
+// Through the lists window: the refusal names the table and the field as the window shows them,
+// and of her list only the words she added, not the start of the list she left as it was.
+TEST_F(WordListEditorOnServer, TheRefusalNamesTheWordListAndOnlyTheWordsSheChanged)
+{
+    {
+        auto lists = table(u"LISTS"_s);
+        lists->Append();
+        lists->FieldByName(u"WordListNo"_s).SetAsInteger(9);
+        lists->FieldByName(u"WordListMapNo"_s).SetAsInteger(3);
+        lists->FieldByName(u"Name"_s).SetAsString(u"au en ou"_s);
+        lists->FieldByName(u"Lines"_s).SetAsString(u"trein klein geit\r\nblauw goud"_s);
+        lists->Post();
+    }
+    TBrWordListsForm window(3, u"Demo"_s);
+    window.show();
+    std::optional<ModalGuard> second;
+    auto first = OnModal<TDBEditorForm>([&](TDBEditorForm *form) {
+        form->SetLines({u"trein klein geit"_s, u"blauw goud"_s, u"mijn kat"_s});
+        ASSERT_NO_FATAL_FAILURE(restart());
+        ASSERT_TRUE(changeElsewhere(u"UPDATE \"lists\" SET \"Lines\" = ? WHERE \"WordListNo\" = 9"_s,
+                                    {u"trein klein geit\r\nblauw goud\r\nhun hond"_s}));
+        second.emplace(OnModal<TDBEditorForm>([](TDBEditorForm *again) { again->btCancel->click(); }));
+        form->btOK->click();
+    });
+    QTest::mouseClick(window.btEditList, Qt::LeftButton);
+    first.Wait();
+    ASSERT_TRUE(second);
+    second->Wait();
+
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    const QString refusal = boxes.texts().first();
+    EXPECT_TRUE(refusal.contains(u"tabel Woordenlijsten"_s)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(u"Voer opnieuw in wat niet is opgeslagen:\nWoordenlijst: mijn kat\n"_s))
+        << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(u"LISTS"_s) || refusal.contains(u"Lines"_s)) << refusal.toStdString();
+    window.btClose->click();
 }
 
 // A list another user deleted meanwhile: the refusal says so and the editor comes back with her

@@ -1,5 +1,6 @@
 #include "admin/compose/editor/dbeditor.h"
 
+#include "admin/compose/contenttables.h"
 #include "admin/compose/editor/editortext.h"
 #include "admin/compose/editor/findreplace.h"
 #include "admin/compose/editor/makelist.h"
@@ -486,6 +487,7 @@ bool EditWordList(int wordListNo, QWidget *parent)
     lx::db::TTable lists(Aliases::Product, u"LISTS"_s);
     lists.SetIndexName(u"ind_WordListNo"_s);
     lists.Open();
+    content::CaptionForMessages(lists);
     if (!lists.FindKey({wordListNo}))
         return false;
     return EditWordListRow(lists, parent);

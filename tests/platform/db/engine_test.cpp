@@ -432,6 +432,66 @@ TEST_P(Engine, ACellTypedOverAValueStoredElsewhereSinceItWasShownIsNotStoredOver
     EXPECT_EQ(walk(*t, u"Name"_s), (QStringList{u"mijn naam"_s, u"b"_s}));
 }
 
+// Messages name a table and its fields as the form shows them; a refused text names only the
+// words that were changed in it, not the start of a long text.
+TEST_P(Engine, MessagesNameTableAndFieldsByTheirCaptionsAndATextByTheWordsChanged)
+{
+    auto t = table();
+    t->Open();
+    t->SetCaption(u"Artikelen"_s);
+    t->FieldByName(u"Notes"_s).SetDisplayLabel(u"Opmerkingen"_s);
+    t->FieldByName(u"Code"_s).SetDisplayLabel(u"Kenmerk"_s);
+    struct Case
+    {
+        QString before;
+        QString hers;
+        QString named;
+    };
+    const QList<Case> cases{
+        {u"aap beer geit"_s, u"aap beer geit kat"_s, u"Opmerkingen: kat"_s},
+        {u"aap\r\nbeer\r\ngeit"_s, u"aap\r\nkoe\r\ngeit"_s, u"Opmerkingen: koe"_s},
+        {u"aap beer geit"_s, u"aap geit"_s, u"Opmerkingen (weggehaald): beer"_s},
+        {u"aap beer"_s, u"aap\r\nbeer"_s, u"Opmerkingen: aap beer"_s},
+        {QString(), u"kat"_s, u"Opmerkingen: kat"_s},
+    };
+    int id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hers.toStdString());
+        addItem(*t, ++id, 0, u"rij"_s);
+        t->Edit();
+        t->FieldByName(u"Notes"_s).SetAsString(c.before);
+        t->Post();
+        t->Edit();
+        t->FieldByName(u"Notes"_s).SetAsString(c.hers);
+        ASSERT_TRUE(deleteElsewhere(id)) << "the other program's delete failed";
+        try {
+            t->Post();
+            ADD_FAILURE() << "an edit of a deleted row was stored";
+        } catch (const EDBEngineError &e) {
+            EXPECT_TRUE(e.Message().startsWith(u"De rij is intussen verwijderd uit tabel Artikelen."_s))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(u"Voer opnieuw in wat niet is opgeslagen:\n"_s + c.named))
+                << e.Message().toStdString();
+            EXPECT_EQ(e.TableName(), u"Items"_s) << "callers still tell tables apart by their names";
+        }
+    }
+
+    const auto messageOf = [](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const EDBEngineError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(messageOf([&] { t->FieldByName(u"Code"_s).SetAsString(u"x"_s); }),
+              u"De tabel Artikelen is niet in bewerkmodus; veld Kenmerk kan niet worden gewijzigd."_s);
+    t->Append();
+    t->FieldByName(u"Id"_s).SetAsInteger(99);
+    EXPECT_EQ(messageOf([&] { t->Post(); }), u"Veld Kenmerk van tabel Artikelen moet een waarde hebben."_s);
+    t->Cancel();
+}
+
 TEST_P(Engine, HooksRunAndCanStopAPost)
 {
     auto t = table();
