@@ -16,6 +16,7 @@
 #include "foundation/settings/settings.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
+#include "platform/db/wholedelete.h"
 #include "platform/desktop/launch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
@@ -416,16 +417,22 @@ void TBrPupilsForm::EditRow()
     // Levels another user stored since the form showed them are not stored over with the
     // form's older list.
     if (tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString() != m_shownList) {
-        tbPupilSettings->Cancel();
-        {
-            const QScopedValueRollback refillOn(m_refillOff, false);
-            SettingsChanged();
-        }
+        ShowStoredSettings();
         throw lx::ui::UserError(u"Een andere gebruiker heeft de niveaus van %1 intussen gewijzigd. Uw wijziging is "
                                 u"niet opgeslagen; u ziet de niveaus zoals ze nu zijn opgeslagen."_s
                                     .arg(tbPupils->FieldByName(u"FirstName"_s).AsString()));
     }
     OldExerciseNo = ExerciseNo();
+}
+
+void TBrPupilsForm::ShowStoredSettings()
+{
+    if (isEditing(*tbPupilSettings))
+        tbPupilSettings->Cancel();
+    if (tbPupilSettings->State() == lx::db::TDataSetState::Browse)
+        OldExerciseNo = HasSettings() ? tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger() : 0;
+    const QScopedValueRollback refillOn(m_refillOff, false);
+    SettingsChanged();
 }
 
 void TBrPupilsForm::StoreList()
@@ -437,7 +444,8 @@ void TBrPupilsForm::PostPending()
 {
     if (isEditing(*tbPupilSettings)) {
         const QScopedValueRollback refillOff(m_refillOff, true);
-        tbPupilSettings->Post();
+        pupilsettings::StoreSettings(*tbPupilSettings,
+                                     {.typingLists = pupilsettings::IsNewCurrentLevel(*tbPupilSettings, OldExerciseNo)});
         m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
     }
 }
@@ -481,6 +489,9 @@ void TBrPupilsForm::btPickExerciseClick()
         return;
     lx::ui::runGuarded([this] {
         Misc::CheckPupilNotLocked(*tbPupils);
+        // A change of his stored row goes on its own, so a refused folder does not take it along.
+        if (tbPupilSettings->State() == lx::db::TDataSetState::Edit)
+            PostPending();
         TPickExerciseForm picker(this);
         picker.SetExerciseMapNo(HasSettings() ? tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger()
                                               : CFG.LastExerciseMap);
@@ -503,22 +514,49 @@ void TBrPupilsForm::btPickExerciseClick()
                                   this))
                 return false;
         }
+        bool stored = false;
         WithoutRefill([&] {
-            EditRow();
-            tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(mapNo);
-            tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
-            m_levels.SetText(text);
-            m_levels.SetUnfinished(lx::levels::UnfinishedExercises(mapNo));
-            StoreList();
-            lb->SetCurrentExerciseNo(exerciseNo);
-            lb->SetLevels(m_levels);
-            SelectExerciseInList();
-            pupilsettings::DeleteResults(pupilNo);
-            PostPending();
+            EditFolderRow();
+            // His results go with the new folder and his typing lists with its new level, or
+            // nothing changes and the form shows him as stored.
+            try {
+                tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(mapNo);
+                tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
+                m_levels.SetText(text);
+                m_levels.SetUnfinished(lx::levels::UnfinishedExercises(mapNo));
+                StoreList();
+                lb->SetCurrentExerciseNo(exerciseNo);
+                lb->SetLevels(m_levels);
+                SelectExerciseInList();
+                const QScopedValueRollback refillOff(m_refillOff, true);
+                pupilsettings::StoreSettings(
+                    *tbPupilSettings,
+                    {.results = true, .typingLists = pupilsettings::IsNewCurrentLevel(*tbPupilSettings, OldExerciseNo)});
+                m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
+                stored = true;
+            } catch (...) {
+                ShowStoredSettings();
+                throw;
+            }
         });
-        CFG.LastExerciseMap = mapNo;
-        return true;
+        if (stored)
+            CFG.LastExerciseMap = mapNo;
+        return stored;
     });
+}
+
+void TBrPupilsForm::EditFolderRow()
+{
+    try {
+        EditRow();
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() != lx::db::ErrorCodes::RecordLocked)
+            throw;
+        ShowStoredSettings();
+        throw lx::ui::UserError(u"De instellingen van %1 worden door een andere gebruiker bewerkt. "_s.arg(
+                                    tbPupils->FieldByName(u"FirstName"_s).AsString())
+                                + lx::db::TWholeDelete::NothingChanged());
+    }
 }
 
 void TBrPupilsForm::SelectExerciseInList()

@@ -114,6 +114,10 @@ private:
     bool HasSettings() const;
     int ExerciseNo() const;
     void EditRow();
+    // EditRow for a new folder: a row another user holds is refused as nothing changed.
+    void EditFolderRow();
+    // Drops an edit not stored and shows the row as stored.
+    void ShowStoredSettings();
     void StoreList();
     void PostPending();
     void OnNewSettings(lx::db::TTable &settings);
