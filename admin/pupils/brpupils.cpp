@@ -191,7 +191,8 @@ QWidget *TBrPupilsForm::BuildGeneralPage()
     btPickExercise->setObjectName(u"btPickExercise"_s);
     btPickExercise->setText(u"..."_s);
     btPickExercise->setToolTip(u"Kies oefeningenmap"_s);
-    connect(btPickExercise, &QToolButton::clicked, this, &TBrPupilsForm::btPickExerciseClick);
+    // Queued: the picker opens once the click is over.
+    connect(btPickExercise, &QToolButton::clicked, this, &TBrPupilsForm::btPickExerciseClick, Qt::QueuedConnection);
     folder->addWidget(btPickExercise);
     btGroupChange = new QToolButton(page);
     btGroupChange->setObjectName(u"btGroupChange"_s);
