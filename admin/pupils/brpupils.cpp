@@ -443,12 +443,17 @@ void TBrPupilsForm::StoreList()
 
 void TBrPupilsForm::PostPending()
 {
-    if (isEditing(*tbPupilSettings)) {
-        const QScopedValueRollback refillOff(m_refillOff, true);
-        pupilsettings::StoreSettings(*tbPupilSettings,
-                                     {.typingLists = pupilsettings::IsNewCurrentLevel(*tbPupilSettings, OldExerciseNo)});
-        m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
-    }
+    if (isEditing(*tbPupilSettings))
+        StoreRow(false);
+}
+
+void TBrPupilsForm::StoreRow(bool withResults)
+{
+    const QScopedValueRollback refillOff(m_refillOff, true);
+    pupilsettings::StoreSettings(*tbPupilSettings,
+                                 {.results = withResults,
+                                  .typingLists = pupilsettings::IsNewCurrentLevel(*tbPupilSettings, OldExerciseNo)});
+    m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
 }
 
 void TBrPupilsForm::OnNewSettings(TTable &settings)
@@ -529,11 +534,7 @@ void TBrPupilsForm::btPickExerciseClick()
                 lb->SetCurrentExerciseNo(exerciseNo);
                 lb->SetLevels(m_levels);
                 SelectExerciseInList();
-                const QScopedValueRollback refillOff(m_refillOff, true);
-                pupilsettings::StoreSettings(
-                    *tbPupilSettings,
-                    {.results = true, .typingLists = pupilsettings::IsNewCurrentLevel(*tbPupilSettings, OldExerciseNo)});
-                m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
+                StoreRow(true);
                 stored = true;
             } catch (...) {
                 ShowStoredSettings();

@@ -120,6 +120,8 @@ private:
     void ShowStoredSettings();
     void StoreList();
     void PostPending();
+    // Stores the edit with what goes with it (his results too, for another folder), whole or not at all.
+    void StoreRow(bool withResults);
     void OnNewSettings(lx::db::TTable &settings);
     void BeforePostSettings(lx::db::TTable &settings);
     // Runs a handler of the level list with the refill switched off (and back to what it was
