@@ -16,6 +16,7 @@
 #include "foundation/settings/settings.h"
 #include "platform/db/table.h"
 #include "platform/db/tablemodel.h"
+#include "platform/db/wholedelete.h"
 #include "platform/desktop/launch.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
@@ -190,7 +191,8 @@ QWidget *TBrPupilsForm::BuildGeneralPage()
     btPickExercise->setObjectName(u"btPickExercise"_s);
     btPickExercise->setText(u"..."_s);
     btPickExercise->setToolTip(u"Kies oefeningenmap"_s);
-    connect(btPickExercise, &QToolButton::clicked, this, &TBrPupilsForm::btPickExerciseClick);
+    // Queued: the picker opens once the click is over.
+    connect(btPickExercise, &QToolButton::clicked, this, &TBrPupilsForm::btPickExerciseClick, Qt::QueuedConnection);
     folder->addWidget(btPickExercise);
     btGroupChange = new QToolButton(page);
     btGroupChange->setObjectName(u"btGroupChange"_s);
@@ -416,16 +418,22 @@ void TBrPupilsForm::EditRow()
     // Levels another user stored since the form showed them are not stored over with the
     // form's older list.
     if (tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString() != m_shownList) {
-        tbPupilSettings->Cancel();
-        {
-            const QScopedValueRollback refillOn(m_refillOff, false);
-            SettingsChanged();
-        }
+        ShowStoredSettings();
         throw lx::ui::UserError(u"Een andere gebruiker heeft de niveaus van %1 intussen gewijzigd. Uw wijziging is "
                                 u"niet opgeslagen; u ziet de niveaus zoals ze nu zijn opgeslagen."_s
                                     .arg(tbPupils->FieldByName(u"FirstName"_s).AsString()));
     }
     OldExerciseNo = ExerciseNo();
+}
+
+void TBrPupilsForm::ShowStoredSettings()
+{
+    if (isEditing(*tbPupilSettings))
+        tbPupilSettings->Cancel();
+    if (tbPupilSettings->State() == lx::db::TDataSetState::Browse)
+        OldExerciseNo = HasSettings() ? tbPupilSettings->FieldByName(u"ExerciseNo"_s).AsInteger() : 0;
+    const QScopedValueRollback refillOn(m_refillOff, false);
+    SettingsChanged();
 }
 
 void TBrPupilsForm::StoreList()
@@ -435,11 +443,17 @@ void TBrPupilsForm::StoreList()
 
 void TBrPupilsForm::PostPending()
 {
-    if (isEditing(*tbPupilSettings)) {
-        const QScopedValueRollback refillOff(m_refillOff, true);
-        tbPupilSettings->Post();
-        m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
-    }
+    if (isEditing(*tbPupilSettings))
+        StoreRow(false);
+}
+
+void TBrPupilsForm::StoreRow(bool withResults)
+{
+    const QScopedValueRollback refillOff(m_refillOff, true);
+    pupilsettings::StoreSettings(*tbPupilSettings,
+                                 {.results = withResults,
+                                  .typingLists = pupilsettings::IsNewCurrentLevel(*tbPupilSettings, OldExerciseNo)});
+    m_shownList = tbPupilSettings->FieldByName(u"ExerciseList"_s).AsString();
 }
 
 void TBrPupilsForm::OnNewSettings(TTable &settings)
@@ -481,6 +495,9 @@ void TBrPupilsForm::btPickExerciseClick()
         return;
     lx::ui::runGuarded([this] {
         Misc::CheckPupilNotLocked(*tbPupils);
+        // A change of his stored row goes on its own, so a refused folder does not take it along.
+        if (tbPupilSettings->State() == lx::db::TDataSetState::Edit)
+            PostPending();
         TPickExerciseForm picker(this);
         picker.SetExerciseMapNo(HasSettings() ? tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).AsInteger()
                                               : CFG.LastExerciseMap);
@@ -503,22 +520,45 @@ void TBrPupilsForm::btPickExerciseClick()
                                   this))
                 return false;
         }
+        bool stored = false;
         WithoutRefill([&] {
-            EditRow();
-            tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(mapNo);
-            tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
-            m_levels.SetText(text);
-            m_levels.SetUnfinished(lx::levels::UnfinishedExercises(mapNo));
-            StoreList();
-            lb->SetCurrentExerciseNo(exerciseNo);
-            lb->SetLevels(m_levels);
-            SelectExerciseInList();
-            pupilsettings::DeleteResults(pupilNo);
-            PostPending();
+            EditFolderRow();
+            // His results go with the new folder and his typing lists with its new level, or
+            // nothing changes and the form shows him as stored.
+            try {
+                tbPupilSettings->FieldByName(u"ExerciseMapNo"_s).SetAsInteger(mapNo);
+                tbPupilSettings->FieldByName(u"ExerciseNo"_s).SetAsInteger(exerciseNo);
+                m_levels.SetText(text);
+                m_levels.SetUnfinished(lx::levels::UnfinishedExercises(mapNo));
+                StoreList();
+                lb->SetCurrentExerciseNo(exerciseNo);
+                lb->SetLevels(m_levels);
+                SelectExerciseInList();
+                StoreRow(true);
+                stored = true;
+            } catch (...) {
+                ShowStoredSettings();
+                throw;
+            }
         });
-        CFG.LastExerciseMap = mapNo;
-        return true;
+        if (stored)
+            CFG.LastExerciseMap = mapNo;
+        return stored;
     });
+}
+
+void TBrPupilsForm::EditFolderRow()
+{
+    try {
+        EditRow();
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() != lx::db::ErrorCodes::RecordLocked)
+            throw;
+        ShowStoredSettings();
+        throw lx::ui::UserError(u"De instellingen van %1 worden door een andere gebruiker bewerkt. "_s.arg(
+                                    tbPupils->FieldByName(u"FirstName"_s).AsString())
+                                + lx::db::TWholeDelete::NothingChanged());
+    }
 }
 
 void TBrPupilsForm::SelectExerciseInList()

@@ -114,8 +114,14 @@ private:
     bool HasSettings() const;
     int ExerciseNo() const;
     void EditRow();
+    // EditRow for a new folder: a row another user holds is refused as nothing changed.
+    void EditFolderRow();
+    // Drops an edit not stored and shows the row as stored.
+    void ShowStoredSettings();
     void StoreList();
     void PostPending();
+    // Stores the edit with what goes with it (his results too, for another folder), whole or not at all.
+    void StoreRow(bool withResults);
     void OnNewSettings(lx::db::TTable &settings);
     void BeforePostSettings(lx::db::TTable &settings);
     // Runs a handler of the level list with the refill switched off (and back to what it was

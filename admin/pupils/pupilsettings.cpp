@@ -34,9 +34,9 @@ void deleteAll(TTable &table)
     table.EnableControls();
 }
 
-[[noreturn]] void refuse(const QString &what)
+[[noreturn]] void refuse(const QString &what, const QString &nothingDone = lx::db::TWholeDelete::NothingDeleted())
 {
-    throw lx::ui::UserError(what + u" Er is niets verwijderd."_s);
+    throw lx::ui::UserError(what + u' ' + nothingDone);
 }
 
 const QString kResultsHeld = u"Een resultaat van deze leerling wordt door een andere gebruiker bewerkt."_s;
@@ -82,24 +82,51 @@ void EditRow(TTable &settings)
         settings.Edit(lx::db::RowLockWaitMs); // the launcher holds it only while storing a turn
 }
 
-namespace {
-bool isNewCurrentLevel(const TTable &settings, int oldExerciseNo)
+bool IsNewCurrentLevel(const TTable &settings, int oldExerciseNo)
 {
     return oldExerciseNo != 0 && oldExerciseNo != settings.FieldByName(u"ExerciseNo"_s).AsInteger();
 }
-} // namespace
 
 bool IsFinished(const TTable &settings, int oldExerciseNo)
 {
-    return settings.FieldByName(u"Tag"_s).AsInteger() != 0 && !isNewCurrentLevel(settings, oldExerciseNo);
+    return settings.FieldByName(u"Tag"_s).AsInteger() != 0 && !IsNewCurrentLevel(settings, oldExerciseNo);
 }
 
 void NewCurrentLevel(TTable &settings, int oldExerciseNo)
 {
-    if (!isNewCurrentLevel(settings, oldExerciseNo))
-        return;
-    settings.FieldByName(u"Tag"_s).SetAsInteger(0);
-    DeleteTypingLists(settings.FieldByName(u"PupilNo"_s).AsInteger());
+    if (IsNewCurrentLevel(settings, oldExerciseNo))
+        settings.FieldByName(u"Tag"_s).SetAsInteger(0);
+}
+
+void StoreSettings(TTable &settings, GoesWith goes)
+{
+    const int pupilNo = settings.FieldByName(u"PupilNo"_s).AsInteger();
+    const QString nothingDone = lx::db::TWholeDelete::NothingChanged();
+    std::unique_ptr<TTable> results;
+    std::unique_ptr<TTable> typingLists;
+    lx::db::TWholeDelete change(settings.Session().Database(Aliases::Product));
+    // The row first: where each table is a file of its own, a failure between the commits
+    // leaves results of another folder, never a pupil who lost them without his new folder.
+    change.Include(settings);
+    if (goes.results) {
+        results = pupilRows(u"Results"_s, u"PupilNo"_s, pupilNo);
+        if (!change.Lock(*results))
+            refuse(kResultsHeld, nothingDone);
+    }
+    if (goes.typingLists) {
+        typingLists = pupilRows(u"TYPELIST"_s, u"PupilNo;WordStr"_s, pupilNo);
+        if (!change.Lock(*typingLists))
+            refuse(kTypingListHeld, nothingDone);
+    }
+    change.Run(
+        [&] {
+            for (TTable *rows : {results.get(), typingLists.get()}) {
+                if (rows)
+                    deleteAll(*rows);
+            }
+            settings.Post();
+        },
+        nothingDone);
 }
 
 void DeleteSettings(TTable &settings, int pupilNo)
@@ -165,9 +192,12 @@ void ApplyToPupils(TTable &pupils, TTable &settings, const QList<int> &pupilNos,
         settings.FieldByName(u"ExerciseNo"_s).SetAsInteger(levels.startExerciseNo);
         settings.FieldByName(u"ExerciseMapNo"_s).SetAsInteger(levels.exerciseMapNo);
         settings.FieldByName(u"ExerciseList"_s).SetAsString(levels.levelList);
-        if (isEditing(settings))
-            settings.Post();
-        DeleteTypingLists(pupilNo);
+        try {
+            StoreSettings(settings, {.typingLists = true});
+        } catch (...) {
+            settings.Cancel();
+            throw;
+        }
     }
 }
 

@@ -20,12 +20,25 @@ void DeleteTypingLists(int pupilNo);
 // being edited stays as it is.
 void EditRow(lx::db::TTable &settings);
 
-// Before a settings row is stored: a new current level (other than oldExerciseNo, when known)
-// means the pupil works again and his typing lists start afresh.
+// A new current level: the row's ExerciseNo other than oldExerciseNo, when that is known.
+bool IsNewCurrentLevel(const lx::db::TTable &settings, int oldExerciseNo);
+// Before a settings row is stored: a new current level means the pupil works again. His typing
+// lists start afresh with it (StoreSettings).
 void NewCurrentLevel(lx::db::TTable &settings, int oldExerciseNo);
 // Whether the pupil has finished his list as the row will be stored: not when its current level
 // is a new one, which NewCurrentLevel sets working again.
 bool IsFinished(const lx::db::TTable &settings, int oldExerciseNo);
+
+// Stores the edit of the settings row with what goes with it: his results (another folder) and
+// his typing lists (a new current level). Their rows are locked first, then deleted and the row
+// stored in one transaction: when another user holds one of them or the store is refused,
+// nothing changes and it fails with a message that says what is in use and that nothing was
+// changed. The edit then stays for the caller.
+struct GoesWith {
+    bool results = false;
+    bool typingLists = false;
+};
+void StoreSettings(lx::db::TTable &settings, GoesWith goes);
 
 // Removes the pupil's settings row and his typing lists; a row not yet stored is only dropped.
 void DeleteSettings(lx::db::TTable &settings, int pupilNo);
@@ -39,8 +52,8 @@ struct CopyOutcome {
 CopyOutcome CopyPermissions(const lx::db::TTable &settings, bool hasSettings, int pupilMapNo);
 
 // One folder, start level and level list for the marked pupils: the pupils cursor is moved to
-// each (the settings cursor follows it as detail), the row stored, his typing lists deleted.
-// Pupils not found in the cursor are passed over.
+// each (the settings cursor follows it as detail), the row stored with his typing lists deleted,
+// whole or not at all per pupil. Pupils not found in the cursor are passed over.
 struct GroupLevels {
     int exerciseMapNo = 0;
     int startExerciseNo = 0;

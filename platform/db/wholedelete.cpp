@@ -37,12 +37,22 @@ bool TWholeDelete::LockCurrent(TTable &row)
     return true;
 }
 
+void TWholeDelete::Include(TTable &edited)
+{
+    add(edited);
+}
+
 QString TWholeDelete::NothingDeleted()
 {
     return u"Er is niets verwijderd."_s;
 }
 
-void TWholeDelete::Run(const std::function<void()> &deletes)
+QString TWholeDelete::NothingChanged()
+{
+    return u"Er is niets gewijzigd."_s;
+}
+
+void TWholeDelete::Run(const std::function<void()> &deletes, const QString &nothingDone)
 {
     QStringList tableNames;
     for (TTable *table : m_tables) {
@@ -51,6 +61,9 @@ void TWholeDelete::Run(const std::function<void()> &deletes)
     }
     const auto showStored = [this] {
         for (TTable *table : m_tables) {
+            // A refresh would store an edit still pending, outside the transaction.
+            if (table->State() != TDataSetState::Browse)
+                continue;
             try {
                 table->Refresh();
             } catch (const EDBEngineError &) {
@@ -64,7 +77,7 @@ void TWholeDelete::Run(const std::function<void()> &deletes)
         transaction.Commit();
     } catch (const EDBEngineError &e) {
         showStored();
-        throw EDBEngineError(e.ErrorCode(), e.Message() + u"\n\n"_s + NothingDeleted(), e.TableName());
+        throw EDBEngineError(e.ErrorCode(), e.Message() + u"\n\n"_s + nothingDone, e.TableName());
     } catch (...) {
         showStored();
         throw;

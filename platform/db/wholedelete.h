@@ -12,9 +12,10 @@ namespace lx::db {
 class TTable;
 
 // A delete of rows of some tables of one database that goes whole or not at all (a folder with
-// its rows, a group with its pupils). Every row is locked first and held until this object goes,
-// so no other user takes one half-way; Run then deletes them in one transaction over the tables
-// locked, in the order they were locked. The cursors must outlive this object.
+// its rows, a group with its pupils), with the store of a row being edited that goes with it (a
+// pupil's new folder). Every row is locked first and held until this object goes, so no other
+// user takes one half-way; Run then deletes them in one transaction over the tables locked or
+// included, in the order they were. The cursors must outlive this object.
 class TWholeDelete
 {
 public:
@@ -28,13 +29,16 @@ public:
     // message that names it, and nothing of this cursor is held.
     bool Lock(TTable &rows);
     bool LockCurrent(TTable &row);
+    // A cursor whose edit is stored inside Run: its row is already held by the edit.
+    void Include(TTable &edited);
 
     // Runs the deletes in one transaction. On any failure everything is rolled back, the locked
-    // cursors show the rows as they are stored, and an engine error is thrown again with
-    // NothingDeleted() after its message.
-    void Run(const std::function<void()> &deletes);
+    // cursors show the rows as they are stored (an included edit stays for its owner), and an
+    // engine error is thrown again with nothingDone after its message.
+    void Run(const std::function<void()> &deletes, const QString &nothingDone = NothingDeleted());
 
     static QString NothingDeleted();
+    static QString NothingChanged();
 
 private:
     void add(TTable &table);

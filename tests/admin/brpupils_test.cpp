@@ -129,6 +129,7 @@ TEST_F(PupilsForm, ANewPupilGetsTheFolderAndHisOwnLevels)
     EXPECT_FALSE(form->cbCanPrintpaper->isEnabled());
     auto picked = pickRow(0); // a main heading: the picker moves on to the first exercise under it
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_TRUE(picked.Wait()); // the picker opens after the click
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
     ASSERT_EQ(form->lb->count(), levels.Count());
     EXPECT_FALSE(form->ExerciseMapEdit->text().isEmpty());
@@ -154,6 +155,7 @@ TEST_F(PupilsForm, AnotherFolderAsksBeforeThePupilsResultsGo)
     boxes.queue(Answer::No);
     auto pickedAgain = pickRow(6);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_TRUE(pickedAgain.Wait()); // the picker opens after the click
     EXPECT_EQ(boxes.texts(), QStringList{u"Als u deze oefeningenmap kiest, worden de 2 resultaten van Sanne "
                                          u"verwijderd. Wilt u doorgaan?"_s});
     EXPECT_EQ(rowsOf(u"Results"_s, sanne), 2);
@@ -164,6 +166,7 @@ TEST_F(PupilsForm, AnotherFolderAsksBeforeThePupilsResultsGo)
     boxes.queue(Answer::Yes);
     auto pickedOnceMore = pickRow(6);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_TRUE(pickedOnceMore.Wait()); // the picker opens after the click
     EXPECT_EQ(rowsOf(u"Results"_s, sanne), 0);
     boxes.queue(Answer::Yes); // only one level ticked: keep it all the same
     QTest::mouseClick(form->btClose, Qt::LeftButton);
@@ -445,6 +448,7 @@ TEST_F(PupilsForm, AFolderWithoutTemplateGetsOneWhenPicked)
     auto form = openOn(lucas);
     auto picked = pickRow(2);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_TRUE(picked.Wait()); // the picker opens after the click
     EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(form->lb->count(), levels.Count());
@@ -466,6 +470,7 @@ TEST_F(PupilsForm, ATemplateThatCannotBeMadeChangesNothingOfThePupil)
     auto form = openOn(julia);
     auto picked = pickRow(exerciseBefore == exerciseAt(3) ? 2 : 3);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_TRUE(picked.Wait()); // the picker opens after the click
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
     EXPECT_TRUE(boxes.texts().front().contains(QDir::toNativeSeparators(path))) << boxes.texts().front().toStdString();
@@ -496,6 +501,7 @@ TEST_F(PupilsForm, AListThatCannotBeStoredIsToldAndItsTicksStay)
     });
     auto picked = pickRow(line);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_TRUE(picked.Wait()); // the picker opens after the click
     QStringList errors;
     for (const auto &box : boxes.shown()) {
         if (box.kind == lx::ui::BoxKind::Error)
@@ -585,6 +591,7 @@ TEST_F(PupilsForm, AFinishedPupilGivenAFolderIsNoLongerShownAsFinished)
     boxes.queue(Answer::Yes); // her results go
     auto picked = pickRow(6);
     QTest::mouseClick(form->btPickExercise, Qt::LeftButton);
+    ASSERT_TRUE(picked.Wait()); // the picker opens after the click
     EXPECT_EQ(form->lb->CurrentExerciseNo(), exerciseAt(6));
     EXPECT_FALSE(form->Label4->isVisible());
     boxes.queue(Answer::Yes); // one level is enough here

@@ -182,6 +182,7 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
                 chosen = picker->ExerciseNo();
             });
             pupils->btPickExercise->click();
+            ASSERT_TRUE(onPickExerciseForm.Wait());
             // The folder holds one exercise: the teacher keeps it as the pupil's only level.
             boxes.queue(lx::ui::Answer::Yes);
             pupils->btClose->click();
