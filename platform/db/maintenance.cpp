@@ -40,12 +40,12 @@ private:
 
 } // namespace
 
-TRepairResult RepairTable(TDatabase &db, const QString &tableName)
+TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableDef *definition)
 {
     Backend &b = db.backend();
     const QString base = baseTableName(tableName);
     ExclusiveHold hold(b, base, tableName);
-    return b.repairTable(base, tableName);
+    return b.repairTable(base, tableName, definition);
 }
 
 void OptimizeTable(TDatabase &db, const QString &tableName)

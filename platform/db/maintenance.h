@@ -29,8 +29,11 @@ struct TRepairResult
 // row that can still be read, and the damaged file stays beside it as "<table>.dup". A table
 // whose structure itself is unreadable fails with ErrorCodes::TableCorrupt and is left as it
 // is. On the server: the indexes are rebuilt (REINDEX).
+// With the program's `definition` of the table, the rebuilt table is made from it, every index
+// included, whatever the damaged file says of itself; a table file that lacks one of its
+// indexes counts as damaged. Without one, the damaged file's own structure is kept.
 // Fails with ErrorCodes::TableInUse while any session (this one too) has the table open.
-TRepairResult RepairTable(TDatabase &db, const QString &tableName);
+TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableDef *definition = nullptr);
 
 // Compaction: a local table is rewritten without free space and the file as it was stays
 // beside it as "<table>.dbk"; on the server, VACUUM FULL. In use: ErrorCodes::TableInUse.

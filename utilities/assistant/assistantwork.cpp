@@ -1,6 +1,7 @@
 #include "utilities/assistant/assistantwork.h"
 
 #include "foundation/helpers/xdos.h"
+#include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
@@ -189,7 +190,9 @@ QString localDataDir(lx::db::TSession &session, const QString &mainDir)
 bool repairTable(lx::db::TDatabase &product, const QString &table, const QString &dataDir, QList<TLostRows> &lost)
 {
     try {
-        const lx::db::TRepairResult repair = lx::db::RepairTable(product, table);
+        // Built on the program's own definition of the table: a damaged structure loses no index.
+        const lx::db::TRepairResult repair =
+            lx::db::RepairTable(product, table, lx::schema::FindTable(lx::schema::DatabaseKind::Product, table));
         if (repair.damaged)
             lost << TLostRows{table, repair.rowsLost, repair.rowsLostKnown, keepDamagedCopy(repair.backupFile), true,
                               repair.rowsLostAtMost};
