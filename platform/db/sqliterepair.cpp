@@ -378,19 +378,18 @@ TableTrees readTrees(QSqlDatabase from, QSqlDatabase to, const QString &path, co
         return at->second;
     };
 
+    // The damaged file's entries; none when its structure cannot be read at all.
     struct Listed
     {
-        QString type, name, table;
+        QString type, name;
         qint64 root;
-        bool partial;
         bool taken = false;
     };
     std::vector<Listed> listed;
     QSqlQuery q(from);
-    if (q.exec(u"SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master WHERE rootpage > 0"_s)) {
+    if (q.exec(u"SELECT type, name, rootpage FROM sqlite_master WHERE rootpage > 0"_s)) {
         while (q.next())
-            listed.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                              q.value(3).toLongLong(), q.value(4).toString().contains(u" WHERE "_s, Qt::CaseInsensitive)});
+            listed.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()});
     }
 
     // The start each tree's entry names, where the page holds that tree or an empty one.
@@ -427,26 +426,36 @@ TableTrees readTrees(QSqlDatabase from, QSqlDatabase to, const QString &path, co
         std::set<qint64> given;
         for (const Tree &tree : trees)
             given.insert(tree.roots.begin(), tree.roots.end());
-        std::vector<TreeTop> tops = findTreeTops(path, Sample);
-        std::erase_if(tops, [&](const TreeTop &top) { return given.count(top.page) > 0; });
+        // Per tree left without its start, the trees nobody names that fit it; of the table and
+        // of an index only whether there is one such tree, or more.
+        std::map<const Tree *, std::vector<qint64>> fitting;
+        std::set<qint64> shared; // trees that fit more than one of them at once
+        findTreeTops(path, Sample, [&](const TreeTop &top) {
+            if (given.count(top.page))
+                return true;
+            int fits = 0;
+            for (Tree *tree : rootless) {
+                if (!tree->fits(top) || (tree->table && tree != &table && table.fits(top)))
+                    continue;
+                std::vector<qint64> &pages = fitting[tree];
+                if (pages.size() < 2 || (tree->table && tree != &table))
+                    pages.push_back(top.page);
+                fits += tree->table && tree != &table ? 0 : 1;
+            }
+            if (fits > 1)
+                shared.insert(top.page);
+            // Every tree still looked for is a table or an index that two trees fit: none is proven.
+            return std::any_of(rootless.begin(), rootless.end(), [&](const Tree *tree) {
+                return (tree->table && tree != &table) || fitting[tree].size() < 2;
+            });
+        });
         for (Tree *tree : rootless) {
-            std::vector<const TreeTop *> fitting;
-            for (const TreeTop &top : tops) {
-                if (tree->fits(top) && (tree == &table || !tree->table || !table.fits(top)))
-                    fitting.push_back(&top);
-            }
-            if (tree->table && tree != &table) {
-                for (const TreeTop *top : fitting)
-                    tree->roots.push_back(top->page);
-                continue;
-            }
-            // The table or an index: only a tree that fits no other tree left without its start.
-            const bool alone = fitting.size() == 1
-                               && std::none_of(rootless.begin(), rootless.end(), [&](const Tree *other) {
-                                      return other != tree && other->fits(*fitting.front());
-                                  });
-            if (alone)
-                tree->roots.push_back(fitting.front()->page);
+            const std::vector<qint64> &pages = fitting[tree];
+            if (tree->table && tree != &table)
+                tree->roots = pages; // no rows of the table: never searched for them
+            // The table or an index: the one tree that fits it and no other tree left without its start.
+            else if (pages.size() == 1 && !shared.count(pages.front()))
+                tree->roots.push_back(pages.front());
         }
     }
 

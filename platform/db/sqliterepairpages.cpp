@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <map>
 
 // The layout read here is SQLite's file format version 4: a 100-byte file header on page 1,
 // b-tree pages with an 8-byte (leaf) or 12-byte (interior) header, cells holding a payload size,
@@ -394,14 +393,13 @@ public:
         return top;
     }
 
-    // The pages at the top of a tree: pages of a tree that no interior page names, apart from
-    // the schema's page 1 and the free list's pages. `pages` counts each tree's pages.
-    std::vector<TreeTop> findTops(int rows)
+    // Gives `each` every page at the top of a tree, until it returns false: a page of a tree
+    // that no interior page names, apart from the schema's page 1 and the pages of the free list.
+    void findTops(int rows, const std::function<bool(const TreeTop &)> &each)
     {
         markFree();
         std::vector<bool> named(size_t(m_pages + 1), false);
         std::vector<qint64> trees;
-        std::map<qint64, std::vector<qint64>> children;
         Page p;
         for (qint64 number = 2; number <= m_pages; ++number) {
             if (m_use[size_t(number)] != Use::None || !read(number, p))
@@ -412,39 +410,19 @@ public:
             trees.push_back(number);
             if ((type != TableInterior && type != IndexInterior) || !p.holds(0, 12))
                 continue;
-            std::vector<qint64> &below = children[number];
             const qint64 cells = be16(p.data() + 3);
             for (qint64 i = 0; i < cells && p.holds(12 + 2 * i, 2); ++i) {
                 const qint64 offset = be16(p.data() + 12 + 2 * i);
-                if (p.holds(offset, 4))
-                    below.push_back(be32(p.data() + offset));
+                if (p.holds(offset, 4) && be32(p.data() + offset) <= quint32(m_pages))
+                    named[be32(p.data() + offset)] = true;
             }
-            below.push_back(be32(p.data() + 8));
-            for (qint64 child : below) {
-                if (child >= 1 && child <= m_pages)
-                    named[size_t(child)] = true;
-            }
+            if (be32(p.data() + 8) <= quint32(m_pages))
+                named[be32(p.data() + 8)] = true;
         }
-        std::vector<TreeTop> tops;
-        std::vector<bool> counted(size_t(m_pages + 1), false);
         for (qint64 number : trees) {
-            if (named[size_t(number)])
-                continue;
-            TreeTop top = lookAtTree(number, rows);
-            std::vector<qint64> open{number};
-            while (!open.empty()) {
-                const qint64 page = open.back();
-                open.pop_back();
-                if (page < 1 || page > m_pages || counted[size_t(page)])
-                    continue;
-                counted[size_t(page)] = true;
-                ++top.pages;
-                if (const auto below = children.find(page); below != children.end())
-                    open.insert(open.end(), below->second.begin(), below->second.end());
-            }
-            tops.push_back(std::move(top));
+            if (!named[size_t(number)] && !each(lookAtTree(number, rows)))
+                return;
         }
-        return tops;
     }
 
 private:
@@ -848,10 +826,11 @@ TreeTop lookAtTree(const QString &path, qint64 page, int rows)
     return file.lookAtTree(page, rows);
 }
 
-std::vector<TreeTop> findTreeTops(const QString &path, int rows)
+void findTreeTops(const QString &path, int rows, const std::function<bool(const TreeTop &)> &each)
 {
     PageFile file(path);
-    return file.valid() ? file.findTops(rows) : std::vector<TreeTop>{};
+    if (file.valid())
+        file.findTops(rows, each);
 }
 
 } // namespace lx::db::sqlite

@@ -40,15 +40,16 @@ struct TreeTop
     qint64 page = 0;
     Kind kind = Kind::None;
     std::vector<QVariantList> rows;
-    qint64 pages = 0; // the tree's pages, counted by findTreeTops only
 };
 
 // The tree at `page`, with at most `rows` of its rows.
 TreeTop lookAtTree(const QString &path, qint64 page, int rows);
 
-// Every tree of the file whose top page no interior page names, apart from the schema's (page 1)
-// and pages of the free list: the trees a damaged schema may no longer find.
-std::vector<TreeTop> findTreeTops(const QString &path, int rows);
+// Gives `each` every tree of the file whose top page no interior page names, apart from the
+// schema's (page 1) and pages of the free list: the trees a damaged schema may no longer find.
+// One at a time, so the memory used does not grow with the file; `each` returns false when it
+// needs no more.
+void findTreeTops(const QString &path, int rows, const std::function<bool(const TreeTop &)> &each);
 
 struct PageScan
 {
