@@ -1005,6 +1005,14 @@ const SchemaDamage schemaDamages[] = {
      }},
     {"TableStatementDamaged", [](const QString &path) { changeLastByteOf(path, "CREATE TABLE \"turns\" ("); }},
     {"IndexStatementDamaged", [](const QString &path) { changeLastByteOf(path, "\"turns#ind_PupilNo\" ON \"turns\" ("); }},
+    // Every entry gone: the first page after the file header overwritten.
+    {"StructureOverwritten",
+     [](const QString &path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         file.seek(100);
+         file.write(QByteArray(4096 - 100, '\xab'));
+     }},
     // A sound file without one of the indexes: the engine finds nothing wrong with it.
     {"IndexMissing",
      [](const QString &path) {
