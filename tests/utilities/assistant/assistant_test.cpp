@@ -169,6 +169,19 @@ protected:
         return ran;
     }
 
+    // The window's Start, clicked once; the boxes it showed.
+    std::vector<lx::ui::ShownBox> startInTheWindow()
+    {
+        lx::ui::ScriptedBoxes boxes;
+        {
+            TLXAssistemForm form({});
+            form.show();
+            QTest::mouseClick(form.btStart, Qt::LeftButton);
+            EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        }
+        return boxes.shown();
+    }
+
     QTemporaryDir root;
     int anna = 0, bram = 0, cas = 0;
     QList<int> annaTurns, bramTurns;
@@ -881,14 +894,8 @@ TEST_P(LocalAssistant, ADamagedStructureOfTheResultsLosesNoTurnAndNoIndex)
                 EXPECT_EQ(run.code, 0) << run.errors.toStdString();
                 said = run.errors;
             } else {
-                lx::ui::ScriptedBoxes boxes;
-                {
-                    TLXAssistemForm form({});
-                    form.show();
-                    QTest::mouseClick(form.btStart, Qt::LeftButton);
-                    EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
-                }
-                said = boxes.texts().join(u'\n');
+                for (const lx::ui::ShownBox &box : startInTheWindow())
+                    said += box.text + u'\n';
             }
             if (pass == 0)
                 EXPECT_TRUE(said.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Alle rijen zijn gered."_s))
@@ -1116,16 +1123,10 @@ TEST_P(DamagedTableFiles, AreNamedKeptAndNeverLeftForSound)
         else
             EXPECT_EQ(run.code, said.contains(u"Alle rijen zijn gered."_s) ? 0 : 2) << said.toStdString();
     } else {
-        lx::ui::ScriptedBoxes boxes;
-        {
-            TLXAssistemForm form({});
-            form.show();
-            QTest::mouseClick(form.btStart, Qt::LeftButton);
-            EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
-        }
-        ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
-        EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Warning);
-        said = boxes.shown().front().text;
+        const std::vector<lx::ui::ShownBox> shown = startInTheWindow();
+        ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+        EXPECT_EQ(shown.front().kind, lx::ui::BoxKind::Warning);
+        said = shown.front().text;
     }
     EXPECT_TRUE(said.contains(QString::fromUtf8(row.says))) << said.toStdString();
     // A leaf whose cell count was set to 0 may have held more than the cells found in its bytes:
