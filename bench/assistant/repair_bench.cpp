@@ -64,7 +64,8 @@ int repairOnly(const QString &folder)
     session.Database(u"Bench"_s).SetDirectory(folder);
     QElapsedTimer timer;
     timer.start();
-    const lx::db::TRepairResult result = lx::db::RepairTable(session.Database(u"Bench"_s), u"Results"_s);
+    const lx::db::TRepairResult result = lx::db::RepairTable(session.Database(u"Bench"_s), u"Results"_s,
+                                                                  lx::schema::FindTable(lx::schema::DatabaseKind::Product, u"Results"_s));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     struct rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);

@@ -58,7 +58,8 @@ public:
 
     // Repair and compaction (TDatabase::RepairTable, OptimizeTable). The caller holds the
     // table's exclusive lock and no cursor of this session has it open.
-    virtual TRepairResult repairTable(const QString &base, const QString &tableName, const TKeepFindings &keepFindings) = 0;
+    virtual TRepairResult repairTable(const QString &base, const QString &tableName, const TTableDef *definition,
+                                      const TKeepFindings &keepFindings) = 0;
     virtual void optimizeTable(const QString &base, const QString &tableName) = 0;
     // True when a cursor of this session has the table open.
     virtual bool tableHeld(const QString &base) const = 0;

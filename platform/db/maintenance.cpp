@@ -40,12 +40,13 @@ private:
 
 } // namespace
 
-TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TKeepFindings &keepFindings)
+TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableDef *definition,
+                          const TKeepFindings &keepFindings)
 {
     Backend &b = db.backend();
     const QString base = baseTableName(tableName);
     ExclusiveHold hold(b, base, tableName);
-    return b.repairTable(base, tableName, keepFindings);
+    return b.repairTable(base, tableName, definition, keepFindings);
 }
 
 void OptimizeTable(TDatabase &db, const QString &tableName)

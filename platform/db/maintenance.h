@@ -42,8 +42,12 @@ using TKeepFindings = std::function<QString(const TRepairResult &)>;
 // then written into the table file itself). A table whose structure itself is unreadable fails
 // with ErrorCodes::TableCorrupt and is left as it is. On the server: the indexes are rebuilt
 // (REINDEX), and `keepFindings` is never called.
+// With the program's `definition` of the table, the rebuilt table is made from it, every index
+// included, whatever the damaged file says of itself; a table file that lacks one of its
+// indexes counts as damaged. Without one, the damaged file's own structure is kept.
 // Fails with ErrorCodes::TableInUse while any session (this one too) has the table open.
-TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TKeepFindings &keepFindings = {});
+TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableDef *definition = nullptr,
+                          const TKeepFindings &keepFindings = {});
 
 // Compaction: a local table is rewritten without free space and the file as it was stays
 // beside it as "<table>.dbk" (written in place and copied as the repair does); on the server,

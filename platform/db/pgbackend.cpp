@@ -873,7 +873,8 @@ public:
     }
 
     // The server keeps its own pages sound; what it can mend is its indexes.
-    TRepairResult repairTable(const QString &base, const QString &tableName, const TKeepFindings &) override
+    TRepairResult repairTable(const QString &base, const QString &tableName, const TTableDef *,
+                              const TKeepFindings &) override
     {
         maintain(u"REINDEX TABLE %1"_s.arg(quoteIdent(base)), tableName);
         return {};

@@ -97,6 +97,23 @@ QString literal(const QVariant &value)
     }
 }
 
+} // namespace
+
+QStringList sqlite::createStatements(const TTableDef &def)
+{
+    const QString base = baseTableName(def.name);
+    const QStringList indexed = indexedFields(def);
+    QStringList columns;
+    for (const TFieldDef &f : def.fields)
+        columns << columnDefinition(f, indexed, declaredType(f), literal);
+    QStringList statements{u"CREATE TABLE %1 (%2)"_s.arg(quoteIdent(base), columns.join(u", "_s))};
+    for (const TIndexDef &i : def.indexes)
+        statements << createIndexStatement(base, i);
+    return statements;
+}
+
+namespace {
+
 class SqliteBackend final : public Backend
 {
 public:
@@ -276,7 +293,7 @@ public:
             } else {
                 QSqlQuery q(db);
                 q.exec(u"PRAGMA journal_mode=DELETE"_s);
-                const QStringList statements = createStatements(def);
+                const QStringList statements = sqlite::createStatements(def);
                 for (const QString &sql : statements) {
                     if (!q.exec(sql)) {
                         error = q.lastError().text();
@@ -362,10 +379,11 @@ public:
         return locked;
     }
 
-    TRepairResult repairTable(const QString &base, const QString &tableName, const TKeepFindings &keepFindings) override
+    TRepairResult repairTable(const QString &base, const QString &tableName, const TTableDef *definition,
+                              const TKeepFindings &keepFindings) override
     {
         dropCachedConnection(base);
-        return sqlite::repairFile(filePath(base), base, tableName, keepFindings);
+        return sqlite::repairFile(filePath(base), base, tableName, definition, keepFindings);
     }
 
     void optimizeTable(const QString &base, const QString &tableName) override
@@ -569,19 +587,6 @@ private:
                               u"Het bestand van tabel %1 in %2 is geen tabel of is beschadigd (%3)."_s
                                   .arg(tableName, location(), detail),
                               tableName);
-    }
-
-    static QStringList createStatements(const TTableDef &def)
-    {
-        const QString base = baseTableName(def.name);
-        const QStringList indexed = indexedFields(def);
-        QStringList columns;
-        for (const TFieldDef &f : def.fields)
-            columns << columnDefinition(f, indexed, declaredType(f), literal);
-        QStringList statements{u"CREATE TABLE %1 (%2)"_s.arg(quoteIdent(base), columns.join(u", "_s))};
-        for (const TIndexDef &i : def.indexes)
-            statements << createIndexStatement(base, i);
-        return statements;
     }
 
     QString lockPath(const QString &base) const { return m_folder + u'/' + base + u".lck"_s; }

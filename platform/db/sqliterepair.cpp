@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -277,51 +278,276 @@ QStringList integrityProblems(QSqlDatabase db)
     return problems;
 }
 
-struct SchemaEntry
-{
-    QString type;
-    QString name;
-    QString sql;
-};
-
-std::vector<SchemaEntry> readSchema(QSqlDatabase db, const QString &tableName)
+// The statements that made the damaged file's table and indexes, as it lists them.
+QStringList schemaStatements(QSqlDatabase db, const QString &tableName)
 {
     QSqlQuery q(db);
-    std::vector<SchemaEntry> entries;
-    if (q.exec(u"SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    QStringList statements;
+    bool tableFirst = false;
+    if (q.exec(u"SELECT type, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                "ORDER BY type = 'table' DESC"_s)) {
-        while (q.next())
-            entries.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        while (q.next()) {
+            tableFirst = tableFirst || (statements.isEmpty() && q.value(0).toString() == u"table"_s);
+            statements << q.value(1).toString();
+        }
     }
-    if (q.lastError().isValid() || entries.empty() || entries.front().type != u"table"_s)
+    if (q.lastError().isValid() || !tableFirst)
         throw EDBEngineError(ErrorCodes::TableCorrupt,
                              u"De tabel %1 is zo beschadigd dat ze niet kan worden hersteld: de opbouw van de tabel is "
                              u"onleesbaar (%2). Het bestand is ongewijzigd gelaten."_s
                                  .arg(tableName, q.lastError().text()),
                              tableName);
-    return entries;
+    return statements;
+}
+
+// True when the file lacks an index of the program's definition of the table, or holds it over
+// other fields: the engine's integrity check passes such a file, but the programs cannot use it.
+bool lacksAnIndex(QSqlDatabase db, const QString &base, const TTableDef *definition)
+{
+    if (!definition)
+        return false;
+    QSqlQuery q(db);
+    for (const TIndexDef &index : definition->indexes) {
+        const QString name = sqlIndexName(base, index.name);
+        q.prepare(u"SELECT il.\"unique\", (SELECT group_concat(ii.name, ',') FROM pragma_index_info(il.name) ii) "
+                  u"FROM pragma_index_list(?) il WHERE il.name = ?"_s);
+        q.bindValue(0, base);
+        q.bindValue(1, name);
+        if (!q.exec() || !q.next() || q.value(0).toBool() != index.unique
+            || q.value(1).toString().compare(index.fields.join(u','), Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
+// --- which tree of the damaged file is which ---------------------------------------------------
+
+// What a column may hold, by the type its table declares, after the engine's rules of affinity.
+enum class Holds { Integer, Number, NumberOrText, Text, Anything };
+
+Holds holdsFor(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(u"INT"_s))
+        return Holds::Integer;
+    if (t.contains(u"CHAR"_s) || t.contains(u"CLOB"_s) || t.contains(u"TEXT"_s))
+        return Holds::Text;
+    if (t.isEmpty() || t.contains(u"BLOB"_s))
+        return Holds::Anything;
+    if (t.contains(u"REAL"_s) || t.contains(u"FLOA"_s) || t.contains(u"DOUB"_s))
+        return Holds::Number;
+    return Holds::NumberOrText;
+}
+
+bool valueFits(const QVariant &v, Holds holds)
+{
+    const int type = v.typeId();
+    switch (holds) {
+    case Holds::Integer: return v.isNull() || type == QMetaType::LongLong;
+    case Holds::Number: return v.isNull() || type == QMetaType::LongLong || type == QMetaType::Double;
+    case Holds::NumberOrText: return type != QMetaType::QByteArray;
+    case Holds::Text: return v.isNull() || type == QMetaType::QString;
+    case Holds::Anything: return true;
+    }
+    return false;
+}
+
+// A tree the repaired file has (its table, an index of it, the table's counter), as the rebuilt
+// file's structure describes it, and where the damaged file's tree of it starts.
+struct Tree
+{
+    QString name;
+    bool table = false;   // a table's tree (the table itself, or another such as the counters)
+    bool partial = false; // an index with a WHERE
+    std::vector<Holds> values; // what each value of a row or index entry holds; an entry ends with its row's identity
+    std::vector<qint64> roots;
+
+    bool fits(const QVariantList &row) const
+    {
+        // A row written before columns were added holds fewer values.
+        const qsizetype expected = qsizetype(values.size()) + (table ? 0 : 1);
+        if (row.isEmpty() || row.size() > expected || (!table && row.size() < expected)
+            || (!table && row.last().typeId() != QMetaType::LongLong))
+            return false;
+        for (size_t i = 0; i < values.size() && qsizetype(i) < row.size(); ++i) {
+            if (!valueFits(row.at(qsizetype(i)), values[i]))
+                return false;
+        }
+        return true;
+    }
+    // The tree's rows are of this kind: most rows seen fit it.
+    bool fits(const TreeTop &top) const
+    {
+        if (top.kind != (table ? TreeTop::Kind::Table : TreeTop::Kind::Index) || top.rows.empty())
+            return false;
+        const auto fitting = std::count_if(top.rows.begin(), top.rows.end(), [&](const QVariantList &r) { return fits(r); });
+        return 2 * fitting > qsizetype(top.rows.size());
+    }
+};
+
+// The trees of the rebuilt file `db`: the table `base` first.
+std::vector<Tree> treesToFind(QSqlDatabase db, const QString &base)
+{
+    const auto holdsOfColumns = [&](const QString &table) {
+        std::map<QString, Holds> byName;
+        std::vector<Holds> inOrder;
+        QSqlQuery q(db);
+        q.exec(u"PRAGMA table_info(%1)"_s.arg(quoteIdent(table)));
+        while (q.next()) {
+            inOrder.push_back(q.value(1).toString().isEmpty() ? Holds::Anything : holdsFor(q.value(2).toString()));
+            byName[q.value(1).toString().toLower()] = inOrder.back();
+        }
+        return std::pair{inOrder, byName};
+    };
+    std::vector<Tree> trees;
+    QSqlQuery q(db);
+    q.exec(u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE rootpage > 0 ORDER BY name <> %1"_s.arg(
+        u"'"_s + QString(base).replace(u'\'', u"''"_s) + u"'"_s));
+    while (q.next()) {
+        Tree tree;
+        tree.name = q.value(1).toString();
+        tree.table = q.value(0).toString() == u"table"_s;
+        if (tree.table) {
+            tree.values = holdsOfColumns(tree.name).first;
+        } else {
+            tree.partial = q.value(3).toString().contains(u" WHERE "_s, Qt::CaseInsensitive);
+            const auto columns = holdsOfColumns(q.value(2).toString()).second;
+            QSqlQuery info(db);
+            info.exec(u"PRAGMA index_info(%1)"_s.arg(quoteIdent(tree.name)));
+            while (info.next()) {
+                const auto column = columns.find(info.value(2).toString().toLower());
+                tree.values.push_back(column == columns.end() ? Holds::Anything : column->second);
+            }
+        }
+        trees.push_back(tree);
+    }
+    return trees;
 }
 
 // Where the file's trees start: the table's own, its indexes', and every other one (the
-// counters table among them), whose pages hold no rows of this table.
-TableTrees readTrees(QSqlDatabase db, const QString &base)
+// counters table among them), whose pages hold no rows of this table. The damaged file's
+// structure names them, but may be wrong: a tree is taken as the one its entry names only when
+// its rows are of the kind that tree holds, and a page two entries name is the one's whose rows
+// it holds. A tree left without its start is looked for among the trees nobody names: the
+// one tree whose rows fit it (for the table or an index), or every such tree whose rows are no
+// rows of the table (for another table, such as the counters, whose pages are then never
+// searched for the table's rows).
+TableTrees readTrees(QSqlDatabase from, QSqlDatabase to, const QString &path, const QString &base)
 {
-    TableTrees trees;
-    QSqlQuery q(db);
-    if (q.exec(u"SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master WHERE rootpage > 0"_s)) {
-        while (q.next()) {
-            const qint64 root = q.value(3).toLongLong();
-            if (q.value(0).toString() == u"table"_s && q.value(1).toString() == base)
-                trees.table = root;
-            else if (q.value(0).toString() != u"index"_s || q.value(2).toString() != base)
-                trees.others.push_back(root);
-            else if (q.value(4).toString().contains(u" WHERE "_s, Qt::CaseInsensitive))
-                trees.partialIndexes.push_back({root, q.value(1).toString()});
-            else
-                trees.fullIndexes.push_back({root, q.value(1).toString()});
+    constexpr int Sample = 8;
+    std::vector<Tree> trees = treesToFind(to, base);
+    TableTrees found;
+    if (trees.empty() || !trees.front().table || trees.front().name.compare(base, Qt::CaseInsensitive) != 0)
+        return found;
+    std::map<qint64, TreeTop> looked;
+    const auto look = [&](qint64 page) -> const TreeTop & {
+        auto at = looked.find(page);
+        if (at == looked.end())
+            at = looked.emplace(page, lookAtTree(path, page, Sample)).first;
+        return at->second;
+    };
+
+    // The damaged file's entries; none when its structure cannot be read at all.
+    struct Listed
+    {
+        QString type, name;
+        qint64 root;
+        bool taken = false;
+    };
+    std::vector<Listed> listed;
+    QSqlQuery q(from);
+    if (q.exec(u"SELECT type, name, rootpage FROM sqlite_master WHERE rootpage > 0"_s)) {
+        while (q.next())
+            listed.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong()});
+    }
+
+    // The start each tree's entry names, where the page holds that tree or an empty one.
+    std::map<qint64, std::vector<Tree *>> claims;
+    for (Tree &tree : trees) {
+        for (Listed &entry : listed) {
+            if (entry.name.compare(tree.name, Qt::CaseInsensitive) != 0 || (entry.type == u"table"_s) != tree.table)
+                continue;
+            entry.taken = true;
+            const TreeTop &top = look(entry.root);
+            const bool empty = top.rows.empty() && top.kind == (tree.table ? TreeTop::Kind::Table : TreeTop::Kind::Index);
+            if (empty || tree.fits(top))
+                claims[entry.root].push_back(&tree);
         }
     }
-    return trees;
+    // A page two entries name is the one's whose rows it holds; when their rows are alike, the
+    // table's, else no one's.
+    Tree &table = trees.front();
+    for (auto &[root, claimants] : claims) {
+        if (claimants.size() == 1) {
+            claimants.front()->roots.push_back(root);
+            continue;
+        }
+        if (std::find(claimants.begin(), claimants.end(), &table) != claimants.end())
+            table.roots.push_back(root);
+    }
+
+    std::vector<Tree *> rootless;
+    for (Tree &tree : trees) {
+        if (tree.roots.empty())
+            rootless.push_back(&tree);
+    }
+    if (!rootless.empty()) {
+        std::set<qint64> given;
+        for (const Tree &tree : trees)
+            given.insert(tree.roots.begin(), tree.roots.end());
+        // Per tree left without its start, the trees nobody names that fit it; of the table and
+        // of an index only whether there is one such tree, or more.
+        std::map<const Tree *, std::vector<qint64>> fitting;
+        std::set<qint64> shared; // trees that fit more than one of them at once
+        findTreeTops(path, Sample, [&](const TreeTop &top) {
+            if (given.count(top.page))
+                return true;
+            int fits = 0;
+            for (Tree *tree : rootless) {
+                if (!tree->fits(top) || (tree->table && tree != &table && table.fits(top)))
+                    continue;
+                std::vector<qint64> &pages = fitting[tree];
+                if (pages.size() < 2 || (tree->table && tree != &table))
+                    pages.push_back(top.page);
+                fits += tree->table && tree != &table ? 0 : 1;
+            }
+            if (fits > 1)
+                shared.insert(top.page);
+            // Every tree still looked for is a table or an index that two trees fit: none is proven.
+            return std::any_of(rootless.begin(), rootless.end(), [&](const Tree *tree) {
+                return (tree->table && tree != &table) || fitting[tree].size() < 2;
+            });
+        });
+        for (Tree *tree : rootless) {
+            const std::vector<qint64> &pages = fitting[tree];
+            if (tree->table && tree != &table)
+                tree->roots = pages; // no rows of the table: never searched for them
+            // The table or an index: the one tree that fits it and no other tree left without its start.
+            else if (pages.size() == 1 && !shared.count(pages.front()))
+                tree->roots.push_back(pages.front());
+        }
+    }
+
+    found.table = table.roots.empty() ? 0 : table.roots.front();
+    std::set<qint64> used{found.table};
+    for (size_t i = 1; i < trees.size(); ++i) {
+        for (qint64 root : trees[i].roots) {
+            used.insert(root);
+            if (trees[i].table)
+                found.others.push_back(root);
+            else if (trees[i].partial)
+                found.partialIndexes.push_back({root, trees[i].name});
+            else
+                found.fullIndexes.push_back({root, trees[i].name});
+        }
+    }
+    // Trees of entries the rebuilt file does not have (another table's, an index the program no
+    // longer makes) are no part of the table.
+    for (const Listed &entry : listed) {
+        if (!entry.taken && !used.count(entry.root))
+            found.others.push_back(entry.root);
+    }
+    return found;
 }
 
 // The number the table's counter (AUTOINCREMENT) had reached, as far as it can be read.
@@ -365,7 +591,7 @@ void keepCounterAtLeast(QSqlDatabase db, const QString &base, qint64 highest, co
 void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, const QString &base,
                       const QString &tableName, TRepairResult &result)
 {
-    const TableTrees trees = readTrees(from, base);
+    const TableTrees trees = readTrees(from, to, path, base);
     RowProof proof(from, to, base, trees, tableName);
     const PageScan scan = scanTablePages(
         path, trees, proof.columns(), [&](const PageRow &row) { proof.row(row); }, [&](qint64 id) { proof.seen(id); },
@@ -387,7 +613,7 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, c
 } // namespace
 
 TRepairResult repairFile(const QString &path, const QString &base, const QString &tableName,
-                         const TKeepFindings &keepFindings)
+                         const TTableDef *definition, const TKeepFindings &keepFindings)
 {
     const QString fresh = path + u".new"_s;
     TRepairResult result;
@@ -399,13 +625,15 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
                                  u"De tabel %1 kan niet worden geopend: %2"_s.arg(tableName, damaged.error()), tableName);
         if (integrityProblems(damaged.db()).isEmpty()) {
             refuseWithoutTable(damaged.db(), base, tableName);
-            return result;
+            if (!lacksAnIndex(damaged.db(), base, definition))
+                return result;
         }
         result.damaged = true;
-        // Lets the engine read a file shorter than its header says, as far as it goes; nothing
-        // is written to this file.
+        // Lets the engine read a file shorter than its header says, as far as it goes, and a
+        // structure it cannot take in whole; nothing is written to this file.
         QSqlQuery(damaged.db()).exec(u"PRAGMA writable_schema=ON"_s);
-        const std::vector<SchemaEntry> schema = readSchema(damaged.db(), tableName);
+        // The program's own definition, not the damaged file's structure, says what the table is.
+        const QStringList schema = definition ? createStatements(*definition) : schemaStatements(damaged.db(), tableName);
         createForTable(path, fresh, tableName);
         Connection rebuilt(fresh, true);
         if (!rebuilt.isOpen())
@@ -413,8 +641,8 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
         QSqlQuery q(rebuilt.db());
         q.exec(u"PRAGMA journal_mode=DELETE"_s);
         q.exec(u"PRAGMA synchronous=FULL"_s);
-        for (const SchemaEntry &e : schema) {
-            if (!q.exec(e.sql)) {
+        for (const QString &sql : schema) {
+            if (!q.exec(sql)) {
                 const QString reason = q.lastError().text();
                 q = QSqlQuery();
                 QFile::remove(fresh);

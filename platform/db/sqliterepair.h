@@ -6,12 +6,17 @@
 #include "platform/db/maintenance.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace lx::db::sqlite {
 
-// `path` is the table file, `base` its SQL table; the caller holds the table exclusively.
+// The statements that make a table of this definition, its indexes included, in a file of its own.
+QStringList createStatements(const TTableDef &def);
+
+// `path` is the table file, `base` its SQL table; the caller holds the table exclusively. With a
+// `definition` the repaired file is made from it; without one, from the damaged file's structure.
 TRepairResult repairFile(const QString &path, const QString &base, const QString &tableName,
-                         const TKeepFindings &keepFindings = {});
+                         const TTableDef *definition, const TKeepFindings &keepFindings = {});
 void compactFile(const QString &path, const QString &tableName);
 
 } // namespace lx::db::sqlite

@@ -437,6 +437,95 @@ public:
         m_lost = std::move(merged);
     }
 
+    // The kind of tree at `number` and the values of the first `rows` rows (or index entries)
+    // of its leftmost leaf. Pages of the free list are not read.
+    TreeTop lookAtTree(qint64 number, int rows)
+    {
+        TreeTop top;
+        top.page = number;
+        Page p;
+        if (!read(number, p))
+            return top;
+        const int rootType = p.type();
+        if (rootType == TableLeaf || rootType == TableInterior)
+            top.kind = TreeTop::Kind::Table;
+        else if (rootType == IndexLeaf || rootType == IndexInterior)
+            top.kind = TreeTop::Kind::Index;
+        else
+            return top;
+        for (int depth = 0; p.type() == TableInterior || p.type() == IndexInterior; ++depth) {
+            const int h = p.headerOffset();
+            if (depth > MaxDepth || !p.holds(h, 12))
+                return top;
+            const qint64 child = be16(p.data() + h + 3) > 0 && p.holds(be16(p.data() + h + 12), 4)
+                                     ? be32(p.data() + be16(p.data() + h + 12))
+                                     : be32(p.data() + h + 8);
+            if (m_use[size_t(std::clamp<qint64>(child, 0, m_pages))] == Use::Free || !read(child, p))
+                return top;
+        }
+        const int h = p.headerOffset();
+        if (p.type() == TableLeaf) {
+            std::vector<Cell> cells;
+            bool whole = false;
+            leafCells(p, cells, whole);
+            for (const Cell &c : cells) {
+                QByteArray payload;
+                QVariantList values;
+                bool undecodable = false;
+                if (int(top.rows.size()) < rows
+                    && readPayload(p, c.payloadOffset, c.payloadSize, true, Use::Tree, payload)
+                    && decodeRecord(payload, values, &undecodable) && !undecodable)
+                    top.rows.push_back(values);
+            }
+        } else if (p.type() == IndexLeaf && p.holds(h, 8)) {
+            const qint64 cells = be16(p.data() + h + 3);
+            for (qint64 i = 0; i < cells && int(top.rows.size()) < rows && p.holds(h + 8 + 2 * i, 2); ++i) {
+                const qint64 offset = be16(p.data() + h + 8 + 2 * i);
+                qint64 size = 0;
+                const int n = p.holds(offset, 1) ? readVarint(p.data() + offset, p.end(), size) : 0;
+                QByteArray payload;
+                QVariantList values;
+                bool undecodable = false;
+                if (n > 0 && size > 0 && readPayload(p, offset + n, size, false, Use::Tree, payload)
+                    && decodeRecord(payload, values, &undecodable) && !undecodable)
+                    top.rows.push_back(values);
+            }
+        }
+        return top;
+    }
+
+    // Gives `each` every page at the top of a tree, until it returns false: a page of a tree
+    // that no interior page names, apart from the schema's page 1 and the pages of the free list.
+    void findTops(int rows, const std::function<bool(const TreeTop &)> &each)
+    {
+        markFree();
+        std::vector<bool> named(size_t(m_pages + 1), false);
+        std::vector<qint64> trees;
+        Page p;
+        for (qint64 number = 2; number <= m_pages; ++number) {
+            if (m_use[size_t(number)] != Use::None || !read(number, p))
+                continue;
+            const int type = p.type();
+            if (type != TableLeaf && type != TableInterior && type != IndexLeaf && type != IndexInterior)
+                continue;
+            trees.push_back(number);
+            if ((type != TableInterior && type != IndexInterior) || !p.holds(0, 12))
+                continue;
+            const qint64 cells = be16(p.data() + 3);
+            for (qint64 i = 0; i < cells && p.holds(12 + 2 * i, 2); ++i) {
+                const qint64 offset = be16(p.data() + 12 + 2 * i);
+                if (p.holds(offset, 4) && be32(p.data() + offset) <= quint32(m_pages))
+                    named[be32(p.data() + offset)] = true;
+            }
+            if (be32(p.data() + 8) <= quint32(m_pages))
+                named[be32(p.data() + 8)] = true;
+        }
+        for (qint64 number : trees) {
+            if (!named[size_t(number)] && !each(lookAtTree(number, rows)))
+                return;
+        }
+    }
+
 private:
     qint64 localSize(qint64 size, bool tableLeaf) const
     {
@@ -876,6 +965,26 @@ PageScan scanTablePages(const QString &path, const TableTrees &trees, int column
     for (const KeyRange &keys : file.lost())
         scan.lostKeys.push_back({keys.low, keys.high});
     return scan;
+}
+
+} // namespace lx::db::sqlite
+
+namespace lx::db::sqlite {
+
+TreeTop lookAtTree(const QString &path, qint64 page, int rows)
+{
+    PageFile file(path);
+    if (!file.valid())
+        return {};
+    file.markFree();
+    return file.lookAtTree(page, rows);
+}
+
+void findTreeTops(const QString &path, int rows, const std::function<bool(const TreeTop &)> &each)
+{
+    PageFile file(path);
+    if (file.valid())
+        file.findTops(rows, each);
 }
 
 } // namespace lx::db::sqlite

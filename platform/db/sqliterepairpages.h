@@ -58,6 +58,25 @@ struct TableTrees
     std::vector<qint64> others;            // every other tree of the file; page 1 is always one
 };
 
+// A tree as its top page shows it: a table's or an index's, with the values of the first rows of
+// its leftmost leaf (of an index: the entries, each ending with its row's identity).
+struct TreeTop
+{
+    enum class Kind { None, Table, Index };
+    qint64 page = 0;
+    Kind kind = Kind::None;
+    std::vector<QVariantList> rows;
+};
+
+// The tree at `page`, with at most `rows` of its rows.
+TreeTop lookAtTree(const QString &path, qint64 page, int rows);
+
+// Gives `each` every tree of the file whose top page no interior page names, apart from the
+// schema's (page 1) and pages of the free list: the trees a damaged schema may no longer find.
+// One at a time, so the memory used does not grow with the file; `each` returns false when it
+// needs no more.
+void findTreeTops(const QString &path, int rows, const std::function<bool(const TreeTop &)> &each);
+
 struct PageScan
 {
     bool readable = false; // the file header was there to say how the pages are laid out

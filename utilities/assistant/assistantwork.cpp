@@ -1,6 +1,7 @@
 #include "utilities/assistant/assistantwork.h"
 
 #include "foundation/helpers/xdos.h"
+#include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table.h"
@@ -236,7 +237,9 @@ bool repairTable(lx::db::TDatabase &product, const QString &table, const QString
         lx::db::TKeepFindings keep;
         if (!dataDir.isEmpty())
             keep = [&](const lx::db::TRepairResult &repair) { return findings = keepFindings(table, repair); };
-        const lx::db::TRepairResult repair = lx::db::RepairTable(product, table, keep);
+        // Built on the program's own definition of the table: a damaged structure loses no index.
+        const lx::db::TRepairResult repair = lx::db::RepairTable(
+            product, table, lx::schema::FindTable(lx::schema::DatabaseKind::Product, table), keep);
         if (repair.damaged) {
             lost << lostRowsOf(table, repair);
             lost.last().findings = findings;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace lxtest;
@@ -389,11 +390,11 @@ TEST_P(DamagedTable, WhatItFoundIsKeptBeforeTheRepairedTableTakesItsPlace)
             return findings;
         };
         if (keeperFails) {
-            EXPECT_THROW(RepairTable(session.Database(u"Test"_s), u"Items"_s, keep), EDBEngineError);
+            EXPECT_THROW(RepairTable(session.Database(u"Test"_s), u"Items"_s, nullptr, keep), EDBEngineError);
             EXPECT_EQ(contentOf(path()), damagedBytes);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"items.dat"_s, u"items.lck"_s}));
         } else {
-            const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Items"_s, keep);
+            const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Items"_s, nullptr, keep);
             EXPECT_TRUE(integrityOk(path()));
             EXPECT_EQ(contentOf(result.backupFile), damagedBytes);
             EXPECT_EQ(contentOf(findings), QByteArray::number(result.rowsKept));
@@ -1255,6 +1256,159 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedRows, ::testing::ValuesIn(rowCases()), lx::test::RowName());
+
+// --- damage to the table's structure -------------------------------------------------------
+
+// A statement on the file itself, beside the table layer (a damage, or a look at the result).
+void onFile(const QString &path, const std::function<void(QSqlDatabase &)> &work)
+{
+    const QString name = u"on-file"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (db.open())
+            work(db);
+        else
+            ADD_FAILURE() << db.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Sets the start page that the structure names for `tree` to that of `onto`, as one changed
+// byte of the file's first page does.
+void bendRoot(const QString &path, const QString &tree, const QString &onto)
+{
+    onFile(path, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(u"PRAGMA writable_schema = ON"_s));
+        q.prepare(u"UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = ?) WHERE name = ?"_s);
+        q.bindValue(0, onto);
+        q.bindValue(1, tree);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_EQ(q.numRowsAffected(), 1) << tree.toStdString();
+    });
+}
+
+// Changes the last byte of the first page's copy of `text`, so that it no longer reads.
+void changeLastByteOf(const QString &path, const QByteArray &text)
+{
+    const qsizetype at = text.size() - 1;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.read(4096);
+    const qsizetype offset = bytes.indexOf(text);
+    ASSERT_GE(offset, 0) << text.toStdString();
+    file.seek(offset + at);
+    file.write(QByteArray(1, char(bytes.at(offset + at) ^ 0x20)));
+}
+
+struct SchemaDamage
+{
+    const char *name;
+    void (*apply)(const QString &path);
+};
+
+const SchemaDamage schemaDamages[] = {
+    // The counter's table named on the table's own tree: the engine reads the table's rows as
+    // counters, and the counter's own page as nobody's.
+    {"CounterRootBentOntoTheTable", [](const QString &path) { bendRoot(path, u"sqlite_sequence"_s, u"turns"_s); }},
+    {"IndexRootBentOntoTheTable", [](const QString &path) { bendRoot(path, u"turns#ind_PupilNo"_s, u"turns"_s); }},
+    {"IndexRootBentOntoAnotherIndex", [](const QString &path) { bendRoot(path, u"turns#ind_PupilNo"_s, u"turns#"_s); }},
+    {"CounterRootBentOntoAnIndex", [](const QString &path) { bendRoot(path, u"sqlite_sequence"_s, u"turns#ind_PupilNo"_s); }},
+    // The table named on an index: its own tree is named by no one.
+    {"TableRootBentOntoAnIndex", [](const QString &path) { bendRoot(path, u"turns"_s, u"turns#"_s); }},
+    // The first page names one entry less: the last index made.
+    {"SchemaCellCountLowered",
+     [](const QString &path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         const QByteArray header = file.read(108);
+         ASSERT_EQ(header.at(100), '\x0d') << "the structure is more than one page";
+         const int cells = uchar(header.at(103)) << 8 | uchar(header.at(104));
+         ASSERT_EQ(cells, 4);
+         file.seek(104);
+         file.write(QByteArray(1, char(cells - 1)));
+     }},
+    {"TableStatementDamaged", [](const QString &path) { changeLastByteOf(path, "CREATE TABLE \"turns\" ("); }},
+    {"IndexStatementDamaged", [](const QString &path) { changeLastByteOf(path, "\"turns#ind_PupilNo\" ON \"turns\" ("); }},
+    // Every entry gone: the first page after the file header overwritten.
+    {"StructureOverwritten",
+     [](const QString &path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         file.seek(100);
+         file.write(QByteArray(4096 - 100, '\xab'));
+     }},
+    // A sound file without one of the indexes: the engine finds nothing wrong with it.
+    {"IndexMissing",
+     [](const QString &path) {
+         onFile(path, [](QSqlDatabase &db) { ASSERT_TRUE(QSqlQuery(db).exec(u"DROP INDEX \"turns#ind_PupilNo\""_s)); });
+     }},
+};
+
+class DamagedStructure : public ::testing::TestWithParam<SchemaDamage>
+{};
+
+// The index names and their fields of the table in the file `path`, as the engine lists them.
+std::map<QString, QString> indexesOf(const QString &path)
+{
+    std::map<QString, QString> indexes;
+    onFile(path, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(u"SELECT il.name, il.\"unique\", (SELECT group_concat(name, ',') FROM pragma_index_info(il.name)) "
+               u"FROM pragma_index_list('turns') il"_s);
+        while (q.next())
+            indexes[q.value(0).toString()] = q.value(2).toString() + (q.value(1).toBool() ? u" unique"_s : QString());
+    });
+    return indexes;
+}
+
+// Damage to the table's structure on the file's first page costs no row: the repaired table is
+// made from the program's definition, with every index of it, whatever the damaged file says of
+// itself, and where its entries contradict each other the tree whose rows fit the table is the
+// table's. Compared row by row with the sound file; the count says nothing was lost, the counter
+// goes on after the last turn, and a second repair finds the table sound.
+TEST_P(DamagedStructure, LosesNoTurnAndGivesBackEveryIndex)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSession session(u"repair"_s);
+    ASSERT_NO_FATAL_FAILURE(fillTurns(session, dir.path()));
+    const QString path = dir.filePath(u"turns.dat"_s);
+    // The oldest turns trimmed away: their pages lie on the free list with their rows in them.
+    onFile(path, [](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(u"PRAGMA secure_delete = OFF"_s));
+        ASSERT_TRUE(q.exec(u"DELETE FROM turns WHERE TurnNo <= 100"_s));
+    });
+    const std::map<qint64, Turn> sound = turnsInFile(path);
+    ASSERT_EQ(sound.size(), size_t(TurnCount - 100));
+    const std::map<QString, QString> indexes = indexesOf(path);
+    ASSERT_EQ(indexes, (std::map<QString, QString>{{u"turns#"_s, u"TurnNo unique"_s}, {u"turns#ind_PupilNo"_s, u"PupilNo"_s}}));
+    ASSERT_NO_FATAL_FAILURE(GetParam().apply(path));
+
+    const TTableDef definition = turnsTable();
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s, &definition);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_TRUE(integrityOk(path));
+    EXPECT_EQ(indexesOf(path), indexes);
+    const std::map<qint64, Turn> kept = turnsInFile(path);
+    for (const auto &[turn, row] : kept) {
+        const auto original = sound.find(turn);
+        ASSERT_NE(original, sound.end()) << "turn " << turn << " is no turn of the table";
+        EXPECT_EQ(row, original->second) << "turn " << turn << " is not as written";
+    }
+    EXPECT_EQ(kept.size(), sound.size());
+    EXPECT_EQ(result.rowsKept, qint64(sound.size()));
+    EXPECT_EQ(result.rowsLost, 0);
+    EXPECT_TRUE(result.rowsLostKnown);
+    EXPECT_FALSE(result.lostRows());
+    EXPECT_FALSE(result.backupFile.isEmpty());
+    EXPECT_FALSE(RepairTable(session.Database(u"Test"_s), u"Turns"_s, &definition).damaged);
+    EXPECT_EQ(nextTurnNo(session), TurnCount + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedStructure, ::testing::ValuesIn(schemaDamages), lx::test::RowName());
 
 TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
 {

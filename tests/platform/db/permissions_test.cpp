@@ -274,7 +274,7 @@ TEST(TableFiles, ATeacherOfTheGroupRepairsAndCompactsAColleaguesTableInPlace)
         ASSERT_TRUE(teacher.Active());
         TSession session(u"teacher"_s);
         session.Database(u"Test"_s).SetDirectory(folder);
-        repaired = RepairTable(session.Database(u"Test"_s), u"Items"_s, [&](const TRepairResult &found) {
+        repaired = RepairTable(session.Database(u"Test"_s), u"Items"_s, nullptr, [&](const TRepairResult &found) {
             tableWhenKept = contentOf(table);
             copyWhenKept = contentOf(found.backupFile);
             return QString();

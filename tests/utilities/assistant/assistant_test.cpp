@@ -204,6 +204,19 @@ protected:
         return ran;
     }
 
+    // The window's Start, clicked once; the boxes it showed.
+    std::vector<lx::ui::ShownBox> startInTheWindow()
+    {
+        lx::ui::ScriptedBoxes boxes;
+        {
+            TLXAssistemForm form({});
+            form.show();
+            QTest::mouseClick(form.btStart, Qt::LeftButton);
+            EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        }
+        return boxes.shown();
+    }
+
     QTemporaryDir root;
     int anna = 0, bram = 0, cas = 0;
     QList<int> annaTurns, bramTurns;
@@ -998,6 +1011,104 @@ TEST_P(LocalAssistant, ACutOffResultsTableKeepsNoTurnReadInPartAndSaysHowManyWen
         << errors.toStdString() << "\n" << lost << " turns went";
 }
 
+// The indexes of the results file, with their fields, as the engine lists them.
+QStringList resultIndexes(const QString &path)
+{
+    QStringList indexes;
+    const QString name = u"results-indexes"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(u"SELECT il.name || ' ' || (SELECT group_concat(name, ',') FROM pragma_index_info(il.name)) "
+               u"FROM pragma_index_list('results') il ORDER BY il.name"_s);
+        while (q.next())
+            indexes << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return indexes;
+}
+
+// Damage to the results table's structure, once as a lowered count of entries on its first page
+// (the last index made is no longer named) and once as a sound file that lacks that index: both
+// paths of the assistant rebuild the table from the program's definition, every turn kept and
+// every index back, so the care overview, which reads the turns by pupil and folder, opens the
+// table again. A second run finds the table sound.
+TEST_P(LocalAssistant, ADamagedStructureOfTheResultsLosesNoTurnAndNoIndex)
+{
+    const QString path = productDir() + u"/data/results.dat"_s;
+    const std::map<int, QString> sound = resultRows(path);
+    ASSERT_EQ(sound.size(), size_t(annaTurns.size() + bramTurns.size()));
+    const QStringList indexes = resultIndexes(path);
+    ASSERT_TRUE(indexes.contains(u"results#ind_PupilNo_ExerciseMapNo PupilNo,ExerciseMapNo"_s)) << indexes.join(u' ').toStdString();
+
+    struct Run
+    {
+        const char *name;
+        bool silent;
+        void (*damage)(const QString &path);
+    };
+    const Run runs[] = {
+        {"entry count lowered, unattended", true,
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             const QByteArray header = file.read(105);
+             ASSERT_EQ(header.at(100), '\x0d') << "the structure is more than one page";
+             ASSERT_EQ(header.at(103), 0);
+             ASSERT_EQ(header.at(104), 5) << "the table, its counter and three indexes";
+             file.seek(104);
+             file.write(QByteArray(1, '\x04'));
+         }},
+        {"index missing, in the window", false,
+         [](const QString &path) {
+             const QString name = u"drop-index"_s;
+             {
+                 QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+                 db.setDatabaseName(path);
+                 ASSERT_TRUE(db.open());
+                 ASSERT_TRUE(QSqlQuery(db).exec(u"DROP INDEX \"results#ind_PupilNo_ExerciseMapNo\""_s));
+             }
+             QSqlDatabase::removeDatabase(name);
+         }},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(r.damage(path));
+        ASSERT_FALSE(resultIndexes(path).contains(u"results#ind_PupilNo_ExerciseMapNo PupilNo,ExerciseMapNo"_s));
+        for (int pass = 0; pass < 2; ++pass) {
+            QString said;
+            if (r.silent) {
+                const SilentRun run = runSilently();
+                ASSERT_TRUE(run.ended) << "the silent run did not end";
+                EXPECT_EQ(run.code, 0) << run.errors.toStdString();
+                said = run.errors;
+            } else {
+                for (const lx::ui::ShownBox &box : startInTheWindow())
+                    said += box.text + u'\n';
+            }
+            if (pass == 0)
+                EXPECT_TRUE(said.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Alle rijen zijn gered."_s))
+                    << said.toStdString();
+            else
+                EXPECT_FALSE(said.contains(u"results.dat"_s)) << said.toStdString();
+        }
+        EXPECT_EQ(resultIndexes(path), indexes);
+        EXPECT_EQ(resultRows(path), sound);
+
+        // The care overview's read of the turns: by pupil and folder.
+        lx::db::TSession reader(u"reader"_s);
+        SetUpDatabases(productDir(), reader);
+        TTable results(Aliases::Product, u"Results"_s);
+        results.SetSession(reader);
+        results.SetReadOnly(true);
+        results.SetIndexName(u"ind_PupilNo_ExerciseMapNo"_s);
+        ASSERT_NO_THROW(results.Open());
+        EXPECT_EQ(results.RecordCount(), int(sound.size()));
+    }
+}
+
 // The silent run never uses a screen, whatever the task that starts it inherited: a display that
 // is not there, a Wayland session that is gone, or a platform named for the desktop.
 TEST_P(LocalAssistant, SilentRunNeedsNoDesktopWhateverItInherits)
@@ -1224,16 +1335,10 @@ TEST_P(DamagedTableFiles, AreNamedKeptAndNeverLeftForSound)
         else
             EXPECT_EQ(run.code, said.contains(u"Alle rijen zijn gered."_s) ? 0 : 2) << said.toStdString();
     } else {
-        lx::ui::ScriptedBoxes boxes;
-        {
-            TLXAssistemForm form({});
-            form.show();
-            QTest::mouseClick(form.btStart, Qt::LeftButton);
-            EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
-        }
-        ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
-        EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Warning);
-        said = boxes.shown().front().text;
+        const std::vector<lx::ui::ShownBox> shown = startInTheWindow();
+        ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? std::string() : shown.back().text.toStdString());
+        EXPECT_EQ(shown.front().kind, lx::ui::BoxKind::Warning);
+        said = shown.front().text;
     }
     EXPECT_TRUE(said.contains(QString::fromUtf8(row.says))) << said.toStdString();
     // A leaf whose cell count was set to 0 may have held more than the cells found in its bytes:
