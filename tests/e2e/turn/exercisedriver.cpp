@@ -125,15 +125,19 @@ void ExerciseDriver::tick()
 
 void ExerciseDriver::step()
 {
+    // The exercise may open straight into a box of its own (no words to practise): it was seen.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->objectName() == u"TExercise_5Form"_s && !exerciseSeen) {
+            m_clock.start();
+            exerciseSeen = true;
+        }
+    }
     if (answerPopups()) {
         noteProgress(u"popup %1"_s.arg(boxesShown.size() + arrowsClicked + noticesClosed));
         return;
     }
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top->isVisible() && top->objectName() == u"TExercise_5Form"_s) {
-            if (!exerciseSeen)
-                m_clock.start();
-            exerciseSeen = true;
             noteProgress(QString::number(wordsSeen.size()) + boardState(top));
             if (gaveUp)
                 return;
