@@ -405,12 +405,15 @@ TEST_F(ContentForms, WijzigEditsTheListInTheEditorAndOnlyOKStoresIt)
     TBrWordListsForm lists(folder, u"Editorlijsten"_s);
     lists.show();
     QString caption;
+    bool clickOver = false;
     auto onDBEditorForm = lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *editor) {
+        EXPECT_TRUE(clickOver) << "the editor opens once the click on Wijzig is over";
         caption = editor->windowTitle();
         editor->Memo->setPlainText(u"kat\nhond"_s);
         editor->btOK->click();
     });
     lists.btEditList->click();
+    clickOver = true;
     ASSERT_TRUE(onDBEditorForm.Wait()); // the form opens once the click is over
     EXPECT_EQ(caption, u"Dieren"_s);
     EXPECT_EQ(storedLines(), u"kat\r\nhond"_s);
