@@ -114,7 +114,8 @@ TBrExerciseMapsForm::TBrExerciseMapsForm(QWidget *parent)
     more->addWidget(btPrint);
     more->addStretch();
     layout->addLayout(more);
-    connect(btEdit, &QPushButton::clicked, this, &TBrExerciseMapsForm::EditFolder);
+    // Queued: the folder's window opens once the click is over.
+    connect(btEdit, &QPushButton::clicked, this, &TBrExerciseMapsForm::EditFolder, Qt::QueuedConnection);
     connect(btImport, &QPushButton::clicked, this, &TBrExerciseMapsForm::ImportFolder);
     connect(btExport, &QPushButton::clicked, this, &TBrExerciseMapsForm::ExportFolder);
     connect(btPrint, &QPushButton::clicked, this, &TBrExerciseMapsForm::PrintFolder);

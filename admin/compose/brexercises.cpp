@@ -128,8 +128,9 @@ void TBrExercisesForm::BuildForm()
     btName->setAutoDefault(false);
     layout->addLayout(BuildButtons({btName}));
     connect(btName, &QPushButton::clicked, this, &TBrExercisesForm::NameAfterListAndPage);
-    connect(btWordList, &QToolButton::clicked, this, &TBrExercisesForm::ChooseWordList);
-    connect(btPage, &QToolButton::clicked, this, &TBrExercisesForm::ChoosePage);
+    // Queued: the pickers open once the click is over.
+    connect(btWordList, &QToolButton::clicked, this, &TBrExercisesForm::ChooseWordList, Qt::QueuedConnection);
+    connect(btPage, &QToolButton::clicked, this, &TBrExercisesForm::ChoosePage, Qt::QueuedConnection);
     connect(cbUseVoice, &QCheckBox::clicked, this, [this](bool checked) {
         lx::ui::runGuarded([&] {
             if (!IsEditing(*tbRows))

@@ -84,7 +84,8 @@ TBrWordListMapsForm::TBrWordListMapsForm(QWidget *parent)
     btPrint->setObjectName(u"btPrint"_s);
     btPrint->setAutoDefault(false);
     layout->addLayout(BuildButtons({btEdit, btPrint}));
-    connect(btEdit, &QPushButton::clicked, this, &TBrWordListMapsForm::EditFolder);
+    // Queued: the folder's window opens once the click is over.
+    connect(btEdit, &QPushButton::clicked, this, &TBrWordListMapsForm::EditFolder, Qt::QueuedConnection);
     connect(btPrint, &QPushButton::clicked, this, &TBrWordListMapsForm::PrintFolder);
     resize(520, 440);
     if (CFG.LastWordListMap != 0)

@@ -56,7 +56,8 @@ TBrWordListsForm::TBrWordListsForm(int wordListMapNo, const QString &mapName, QW
     btEditList = new QPushButton(u"&Wijzig..."_s, this);
     btEditList->setObjectName(u"btEditList"_s);
     btEditList->setAutoDefault(false);
-    connect(btEditList, &QPushButton::clicked, this, &TBrWordListsForm::EditClick);
+    // Queued: the editor opens once the click is over.
+    connect(btEditList, &QPushButton::clicked, this, &TBrWordListsForm::EditClick, Qt::QueuedConnection);
     memoLines->viewport()->installEventFilter(this);
     layout->addLayout(BuildButtons({btEditList}));
 

@@ -109,7 +109,7 @@ THuiswerkVerslagForm::THuiswerkVerslagForm(QWidget *parent)
             btResultatenClick();
             return true;
         });
-    });
+    }, Qt::QueuedConnection); // the results open once the click is over
     connect(BitBtn1, &QPushButton::clicked, this, &THuiswerkVerslagForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
 

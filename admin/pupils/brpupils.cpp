@@ -198,7 +198,7 @@ QWidget *TBrPupilsForm::BuildGeneralPage()
     btGroupChange->setObjectName(u"btGroupChange"_s);
     btGroupChange->setText(u"+"_s);
     btGroupChange->setToolTip(u"Instellen voor meerdere leerlingen"_s);
-    connect(btGroupChange, &QToolButton::clicked, this, &TBrPupilsForm::btGroupChangeClick);
+    connect(btGroupChange, &QToolButton::clicked, this, &TBrPupilsForm::btGroupChangeClick, Qt::QueuedConnection);
     folder->addWidget(btGroupChange);
     layout->addLayout(folder);
 
@@ -246,7 +246,8 @@ QWidget *TBrPupilsForm::BuildPractisePage()
     layout->addWidget(help);
     bbOefenen = new QPushButton(u"Instellingen"_s, page);
     bbOefenen->setObjectName(u"bbOefenen"_s);
-    connect(bbOefenen, &QPushButton::clicked, this, &TBrPupilsForm::bbOefenenClick);
+    // Queued: the form opens once the click is over.
+    connect(bbOefenen, &QPushButton::clicked, this, &TBrPupilsForm::bbOefenenClick, Qt::QueuedConnection);
     layout->addWidget(bbOefenen, 0, Qt::AlignLeft);
     layout->addStretch();
     return page;

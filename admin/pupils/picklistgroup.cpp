@@ -101,7 +101,8 @@ void TPickListGroupForm::BuildForm()
     SpeedButton1->setObjectName(u"SpeedButton1"_s);
     SpeedButton1->setText(u"..."_s);
     SpeedButton1->setToolTip(u"Kies oefening..."_s);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TPickListGroupForm::SpeedButton1Click);
+    // Queued: the picker opens once the click is over.
+    connect(SpeedButton1, &QToolButton::clicked, this, &TPickListGroupForm::SpeedButton1Click, Qt::QueuedConnection);
     folder->addWidget(edWordListMap, 1);
     folder->addWidget(SpeedButton1);
     right->addLayout(folder);

@@ -58,9 +58,11 @@ TBrFonemsForm::TBrFonemsForm(QWidget *parent)
     pcLists->setObjectName(u"pcLists"_s);
     pcLists->setStyleSheet(u"QTabBar::tab { padding-left: 14px; padding-top: 6px; padding-right: 14px; }"_s);
     layout->addWidget(pcLists);
-    sgVowels = AddList(u"sgVowels"_s, u"Klinkers"_s, u"vowels.fon"_s);
-    sgConsonants = AddList(u"sgConsonants"_s, u"Medeklinkers"_s, u"consonan.fon"_s);
-    sgUser = AddList(u"sgUser"_s, u"Gebruiker"_s, u"userdef.fon"_s);
+    sgVowels = AddList(u"sgVowels"_s, u"Klinkers"_s);
+    sgConsonants = AddList(u"sgConsonants"_s, u"Medeklinkers"_s);
+    sgUser = AddList(u"sgUser"_s, u"Gebruiker"_s);
+    for (int i = 0; i < 3; ++i)
+        ShowStored(i);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -83,21 +85,51 @@ TBrFonemsForm::TBrFonemsForm(QWidget *parent)
     resize(320, 520);
 }
 
-QTableWidget *TBrFonemsForm::AddList(const QString &name, const QString &caption, const QString &fileName)
+QTableWidget *TBrFonemsForm::AddList(const QString &name, const QString &caption)
 {
-    QStringList lines;
-    const QString path = XDos::MainDir() + u'/' + fileName;
-    if (XDos::IsFile(path))
-        lx::cp1252::readLines(path, lines);
-    auto *grid = new QTableWidget(int(qMax<qsizetype>(GridRows, lines.size())), 1, this);
+    auto *grid = new QTableWidget(GridRows, 1, this);
     grid->setObjectName(name);
     grid->horizontalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    for (int row = 0; row < lines.size(); ++row)
-        grid->setItem(row, 0, new QTableWidgetItem(lines[row]));
     pcLists->addTab(grid, caption);
     return grid;
+}
+
+// Fills the list's grid from its file as it is stored now.
+void TBrFonemsForm::ShowStored(int list)
+{
+    QStringList lines;
+    const QString path = listPath(kLists[list].fileName);
+    if (XDos::IsFile(path))
+        lx::cp1252::readLines(path, lines);
+    QTableWidget *grid = this->*kLists[list].grid;
+    grid->clearContents();
+    grid->setRowCount(int(qMax<qsizetype>(GridRows, lines.size())));
+    for (int row = 0; row < lines.size(); ++row)
+        grid->setItem(row, 0, new QTableWidgetItem(lines[row]));
+    m_shownFile[list] = lines;
+    m_shownGroups[list] = GridLines(*grid);
+}
+
+// The captions of the lists she changed whose file another teacher has changed since it was shown;
+// those show as they are stored now.
+QStringList TBrFonemsForm::ChangedElsewhere()
+{
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        if (GridLines(*(this->*kLists[i].grid)) == m_shownGroups[i])
+            continue;
+        QStringList now;
+        const QString path = listPath(kLists[i].fileName);
+        if (XDos::IsFile(path))
+            lx::cp1252::readLines(path, now);
+        if (now == m_shownFile[i])
+            continue;
+        captions << pcLists->tabText(i);
+        ShowStored(i);
+    }
+    return captions;
 }
 
 QStringList TBrFonemsForm::GridLines(const QTableWidget &grid)
@@ -138,12 +170,27 @@ void TBrFonemsForm::OkClick()
             }
         }
     }
-    for (const ListFile &list : kLists) {
+    const QStringList elsewhere = ChangedElsewhere();
+    if (!elsewhere.isEmpty()) {
+        lx::ui::information(u"Een andere gebruiker heeft de lijst %1 intussen gewijzigd; u ziet ze zoals ze nu is "
+                            u"opgeslagen. Typ uw wijziging opnieuw. Er is niets opgeslagen."_s
+                                .arg(elsewhere.join(u" en "_s)),
+                            this);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QStringList groups = GridLines(*(this->*kLists[i].grid));
+        if (groups == m_shownGroups[i])
+            continue; // unchanged here: what is stored stays, another teacher's change too
         QString problem;
-        if (!lx::cp1252::writeLines(listPath(list.fileName), GridLines(*(this->*list.grid)), &problem)) {
+        if (!lx::cp1252::writeLines(listPath(kLists[i].fileName), groups, &problem)) {
             lx::ui::error(problem, this); // the writer's message names the file
             return;
         }
+        QStringList written;
+        lx::cp1252::readLines(listPath(kLists[i].fileName), written);
+        m_shownFile[i] = written;
+        m_shownGroups[i] = groups;
     }
     Fonems::ReadFonemStrings(XDos::MainDir());
     accept();

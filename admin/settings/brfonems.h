@@ -31,8 +31,15 @@ public:
     static QStringList GridLines(const QTableWidget &grid);
 
 private:
-    QTableWidget *AddList(const QString &name, const QString &caption, const QString &fileName);
+    QTableWidget *AddList(const QString &name, const QString &caption);
+    void ShowStored(int list);
+    QStringList ChangedElsewhere();
     void OkClick();
+
+    // Per list: the file's lines and the grid's groups as last shown, so that OK writes only the
+    // lists she changed, and never over another teacher's change made since.
+    QStringList m_shownFile[3];
+    QStringList m_shownGroups[3];
 };
 
 } // namespace lx::admin

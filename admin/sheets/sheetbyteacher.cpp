@@ -112,7 +112,7 @@ void TSheetByTeacherForm::BuildControls()
             btSheetClick();
             return true;
         });
-    });
+    }, Qt::QueuedConnection); // the worksheet opens once the click is over
     connect(BitBtn3, &QPushButton::clicked, this, [] { XDos::StartHelpProgram(); });
     connect(btExit, &QPushButton::clicked, this, &TSheetByTeacherForm::btExitClick);
     connect(m_pupilProxy, &QAbstractItemModel::modelReset, this, &TSheetByTeacherForm::PupilsListed);

@@ -80,8 +80,8 @@ TSheetByTeacherOnLevelForm::TSheetByTeacherOnLevelForm(QWidget *parent)
             return true;
         });
     };
-    connect(btWerkblad, &QPushButton::clicked, this, werkblad);
-    // Queued: the worksheet opens once the double click is over.
+    // Queued: the worksheet opens once the click or double click is over.
+    connect(btWerkblad, &QPushButton::clicked, this, werkblad, Qt::QueuedConnection);
     connect(GroupsGrid, &QTableView::doubleClicked, this, werkblad, Qt::QueuedConnection);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(tbExercises.get(), &TTable::scrolled, this, &TSheetByTeacherOnLevelForm::ExerciseChanged);

@@ -142,6 +142,7 @@ TEST_F(ContentForms, AnExerciseNeedsAListAndAScreenOnceItIsNamed)
         picker->findChild<QPushButton *>(u"btOK"_s)->click();
     });
     QTest::mouseClick(form.btWordList, Qt::LeftButton);
+    ASSERT_TRUE(onPickListForm.Wait()); // the form opens once the click is over
     EXPECT_FALSE(form.memoWordList->toPlainText().isEmpty());
     boxes.clear();
     QTest::mouseClick(form.btDown, Qt::LeftButton);
@@ -151,6 +152,7 @@ TEST_F(ContentForms, AnExerciseNeedsAListAndAScreenOnceItIsNamed)
         picker->findChild<QPushButton *>(u"btOK"_s)->click();
     });
     QTest::mouseClick(form.btPage, Qt::LeftButton);
+    ASSERT_TRUE(onPickPageForm.Wait()); // the form opens once the click is over
     EXPECT_EQ(form.Rows().FieldByName(u"ExercisePageNo"_s).AsInteger(), 5);
     EXPECT_TRUE(form.cbUseVoice->isEnabled());
     QTest::mouseClick(form.btName, Qt::LeftButton);
@@ -316,6 +318,7 @@ TEST_F(ContentForms, AWordListsTextIsEditedInPlaceAndKeptWithWindowsLineEnds)
             lists->btClose->click();
         });
         QTest::mouseClick(folders.btEdit, Qt::LeftButton);
+        ASSERT_TRUE(onBrWordListsForm.Wait()); // the form opens once the click is over
         folders.btClose->click();
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
@@ -402,12 +405,16 @@ TEST_F(ContentForms, WijzigEditsTheListInTheEditorAndOnlyOKStoresIt)
     TBrWordListsForm lists(folder, u"Editorlijsten"_s);
     lists.show();
     QString caption;
+    bool clickOver = false;
     auto onDBEditorForm = lx::test::OnModal<TDBEditorForm>([&](TDBEditorForm *editor) {
+        EXPECT_TRUE(clickOver) << "the editor opens once the click on Wijzig is over";
         caption = editor->windowTitle();
         editor->Memo->setPlainText(u"kat\nhond"_s);
         editor->btOK->click();
     });
     lists.btEditList->click();
+    clickOver = true;
+    ASSERT_TRUE(onDBEditorForm.Wait()); // the form opens once the click is over
     EXPECT_EQ(caption, u"Dieren"_s);
     EXPECT_EQ(storedLines(), u"kat\r\nhond"_s);
     EXPECT_EQ(lists.memoLines->toPlainText(), u"kat\nhond"_s);

@@ -181,6 +181,7 @@ TEST_F(HomeworkStick, TeacherWritesTheStickAndTheViewersReadItBackUnchanged)
             list->btOK->click();
         });
         report->btResultaten->click();
+        EXPECT_TRUE(onHuiswerkTekstVerslagForm.Wait()); // the form opens once the click is over
         report->BitBtn2->click();
     });
     lx::admin::ViewHomeworkStickResults(nullptr);

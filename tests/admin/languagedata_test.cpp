@@ -387,6 +387,56 @@ TEST_F(LetterLists, AListLongerThanTheProgramReadsIsRefused)
     EXPECT_EQ(bytes(u"vowels.fon"_s), vowels);
 }
 
+// Two teachers with the letters open: OK writes only the lists she changed, so another teacher's
+// change of a list since it was shown stays; her change of that same list is refused whole.
+TEST_F(LetterLists, OKNeverWritesOverAListAnotherTeacherChangedSinceItWasShown)
+{
+    struct Case
+    {
+        const char *name;
+        bool sameList; // she changes the list the other teacher changed
+    };
+    for (const Case &c : {Case{"another list", false}, Case{"the same list", true}}) {
+        SCOPED_TRACE(c.name);
+        lx::ui::ScriptedBoxes boxes;
+        const QByteArray user = bytes(u"userdef.fon"_s);
+        TBrFonemsForm form;
+        form.show();
+        const QStringList others = QStringList{u"ij"_s, u"ei"_s} + lines(u"vowels.fon"_s);
+        ASSERT_TRUE(lx::cp1252::writeLines(path(u"vowels.fon"_s), others)); // the other teacher's OK
+        if (c.sameList)
+            form.sgVowels->setItem(0, 0, new QTableWidgetItem(u"xx"_s));
+        form.sgUser->setItem(0, 0, new QTableWidgetItem(u"sch"_s));
+        form.btOK->click();
+        EXPECT_EQ(lines(u"vowels.fon"_s), others);
+        if (!c.sameList) {
+            EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(lines(u"userdef.fon"_s).value(0), u"sch"_s);
+        } else {
+            EXPECT_EQ(boxes.texts(), QStringList{u"Een andere gebruiker heeft de lijst Klinkers intussen gewijzigd; u "
+                                                 u"ziet ze zoals ze nu is opgeslagen. Typ uw wijziging opnieuw. Er is "
+                                                 u"niets opgeslagen."_s});
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(bytes(u"userdef.fon"_s), user); // nothing of hers is written
+            EXPECT_EQ(TBrFonemsForm::GridLines(*form.sgVowels), others);
+            // Typed again over the list as it is now, it is stored.
+            boxes.clear();
+            form.sgVowels->setItem(0, 0, new QTableWidgetItem(u"xx"_s));
+            form.btOK->click();
+            EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+            EXPECT_EQ(lines(u"vowels.fon"_s), QStringList{u"xx"_s} + others.mid(1));
+            EXPECT_EQ(lines(u"userdef.fon"_s).value(0), u"sch"_s);
+        }
+        // The next case starts from the school's own lists.
+        for (int i = 0; i < kFiles.size(); ++i) {
+            QFile file(path(kFiles[i]));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(saved[i]);
+        }
+    }
+}
+
 TEST_F(LetterLists, CancelAndAGroupTheFileCannotHoldWriteNothing)
 {
     lx::ui::ScriptedBoxes boxes;

@@ -144,6 +144,7 @@ TEST_F(PupilNorms, NormsAreStoredInThePupilsRowAtOnce)
         EXPECT_FALSE(norms->isVisible());
     });
     QTest::mouseClick(form->bbOefenen, Qt::LeftButton);
+    ASSERT_TRUE(onSetUpExercisesForm.Wait()); // the form opens once the click is over
     ASSERT_TRUE(answered);
     EXPECT_EQ(boxes.texts(), (QStringList{u"'drie' is geen geldig geheel getal."_s,
                                           u"Vul bij \"Score voldoende bij\" een getal van 0 tot en met 100 in."_s}));
@@ -190,6 +191,7 @@ TEST_F(PupilNorms, SeveralPupilsGetOneFolderTheirTicksAndStartLevel)
 
         auto picked = pickRow(6);
         group->SpeedButton1->click();
+        ASSERT_TRUE(picked.Wait()); // the form opens once the click is over
         ASSERT_EQ(group->lb->count(), levels.Count());
         EXPECT_FALSE(group->edWordListMap->text().isEmpty());
         EXPECT_EQ(group->StartExerciseNo, levels.ExerciseNo(6));
@@ -222,6 +224,7 @@ TEST_F(PupilNorms, SeveralPupilsGetOneFolderTheirTicksAndStartLevel)
         EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
     });
     QTest::mouseClick(form->btGroupChange, Qt::LeftButton);
+    ASSERT_TRUE(onPickListGroupForm.Wait()); // the form opens once the click is over
     ASSERT_TRUE(answered);
     ASSERT_EQ(marked.size(), 2);
     EXPECT_TRUE(marked.contains(daan) || marked.contains(pupilNo(u"Emma"_s)));
@@ -246,6 +249,7 @@ TEST_F(PupilNorms, GroupFormMakesAMissingTemplateOrKeepsItsChoice)
         group.show();
         auto picked = pickRow(6);
         group.SpeedButton1->click();
+        ASSERT_TRUE(picked.Wait()); // the form opens once the click is over
         EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
         EXPECT_TRUE(QFile::exists(path));
         EXPECT_EQ(group.lb->count(), levels.Count());
@@ -259,6 +263,7 @@ TEST_F(PupilNorms, GroupFormMakesAMissingTemplateOrKeepsItsChoice)
     group.show();
     auto picked = pickRow(6);
     group.SpeedButton1->click();
+    ASSERT_TRUE(picked.Wait()); // the form opens once the click is over
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Error);
     EXPECT_EQ(group.lb->count(), 0);
@@ -280,6 +285,7 @@ TEST_F(PupilNorms, GroupFormNeverTicksAnExerciseWithoutScreen)
     group.show();
     auto picked = pickRow(6);
     group.SpeedButton1->click();
+    ASSERT_TRUE(picked.Wait()); // the form opens once the click is over
     ASSERT_EQ(group.lb->count(), levels.Count());
     clickBox(group.lb, 11);
     EXPECT_EQ(boxes.texts(), QStringList{lx::levels::UnfinishedExerciseMessage(levels.Name(11))});
@@ -317,6 +323,7 @@ TEST_F(PupilNorms, GroupFormCancelClosesAtOnceAndOKFindsAStartLevel)
     group.show();
     auto picked = pickRow(6);
     group.SpeedButton1->click();
+    ASSERT_TRUE(picked.Wait()); // the form opens once the click is over
     clickBox(group.lb, 10);
     clickBox(group.lb, 11);
     group.StartExerciseNo = 0; // as when the picked exercise is not in the folder's list

@@ -105,6 +105,7 @@ TEST_F(SheetChoice, PupilsSheetUsesTheListOfHisExerciseAndHisName)
     SeenSheet seen;
     auto sheet = ReadSheet(seen);
     form.btSheet->click();
+    ASSERT_TRUE(sheet.Wait()); // the form opens once the click is over
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.fileThere);
     EXPECT_TRUE(seen.footer.startsWith(u"Julia de Boer - "_s)) << seen.footer.toStdString();
@@ -153,6 +154,7 @@ TEST_F(SheetChoice, PupilWhoseExerciseIsGoneIsWarned)
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.btSheet->click();
+        QCoreApplication::sendPostedEvents(); // the action runs once the click is over
     }
     setSettings(noah, u"ExerciseNo"_s, exercise);
     EXPECT_EQ(boxes.texts(), QStringList{u"Ik kan deze oefening niet vinden."_s});
@@ -218,6 +220,7 @@ TEST_F(SheetChoice, HeadingsHaveNoSheetButItemsDo)
     SeenSheet seen;
     auto sheet = ReadSheet(seen);
     form.btWerkblad->click();
+    ASSERT_TRUE(sheet.Wait()); // the form opens once the click is over
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.fileThere);
     expectSheetOf(seen.words, wordsOfList(wordListNo));

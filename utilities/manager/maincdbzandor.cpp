@@ -333,7 +333,7 @@ void TMainCDBZANDOR::BuildForm()
     files->setObjectName(u"Bestanden"_s);
     QAction *info = files->addAction(u"&Info..."_s);
     info->setObjectName(u"Info1"_s);
-    connect(info, &QAction::triggered, this, [this] { Info1Click(); });
+    connect(info, &QAction::triggered, this, [this] { Info1Click(); }, Qt::QueuedConnection);
     files->addSeparator();
     QAction *quit = files->addAction(u"Af&sluiten..."_s);
     quit->setObjectName(u"Afsluiten1"_s);
@@ -428,7 +428,8 @@ QWidget *TMainCDBZANDOR::BuildGroupsPage()
     connect(btDelete, &QPushButton::clicked, this, guarded(&TMainCDBZANDOR::btDeleteClick));
     connect(up, &QPushButton::clicked, this, guarded(&TMainCDBZANDOR::btUpClick));
     connect(down, &QPushButton::clicked, this, guarded(&TMainCDBZANDOR::btDownClick));
-    connect(import, &QPushButton::clicked, this, guarded(&TMainCDBZANDOR::BitBtn2Click));
+    // Queued: the import form opens once the click is over.
+    connect(import, &QPushButton::clicked, this, guarded(&TMainCDBZANDOR::BitBtn2Click), Qt::QueuedConnection);
     return page;
 }
 

@@ -136,6 +136,7 @@ TEST_F(HomeworkRoundTrip, StickFromTheLauncherPractisedAtHomeComesBackIntoTheVie
             list->btOK->click();
         });
         report->btResultaten->click();
+        EXPECT_TRUE(onHuiswerkTekstVerslagForm.Wait()); // the form opens once the click is over
         report->BitBtn2->click();
     });
     page.RunLink(u"htmDisk"_s, u"BekijkResultatenHuiswerkDisk"_s);

@@ -111,15 +111,18 @@ TEST_F(ContentBetweenSchools, AComposedFolderTravelsToAnotherSchoolAndAPupilPrac
                     picker->findChild<QPushButton *>(u"btOK"_s)->click();
                 });
                 exercises->btWordList->click();
+                ASSERT_TRUE(onPickListForm.Wait()); // the form opens once the click is over
                 auto onPickPageForm = lx::test::OnModal<TPickPageForm>([](TPickPageForm *picker) {
                     picker->cbType->setCurrentIndex(2);
                     picker->SelectKind(2); // "Analyseren op letterniveau": the letter grid first
                     picker->findChild<QPushButton *>(u"btOK"_s)->click();
                 });
                 exercises->btPage->click();
+                ASSERT_TRUE(onPickPageForm.Wait()); // the form opens once the click is over
                 exercises->btClose->click();
             });
             folders->btEdit->click();
+            ASSERT_TRUE(onBrExercisesForm.Wait()); // the form opens once the click is over
             boxes.queue(lx::ui::Answer::Yes);
             folders->btExport->click();
             folders->btClose->click();

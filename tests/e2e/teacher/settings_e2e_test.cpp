@@ -130,6 +130,7 @@ TEST_F(TeacherSettings, ANormSetInTheTeacherProgramDecidesThePupilsTurn)
                 norms->btOK->click();
             });
             pupils->bbOefenen->click();
+            ASSERT_TRUE(onSetUpExercisesForm.Wait()); // the form opens once the click is over
             pupils->btClose->click();
         });
         clickAnchor(teacher.HtmlLabel(u"HTMLabel1"_s), u"LeerlingInstellen"_s);
