@@ -22,6 +22,9 @@ using namespace lx::db;
 
 namespace {
 
+// A lock that is not back this long after the server is has not come back: no figure.
+constexpr int kBackLimitMs = 60000;
+
 void idle(int ms)
 {
     QEventLoop loop;
@@ -79,7 +82,12 @@ int main(int argc, char **argv)
     pupils.FieldByName(u"Name"_s).SetAsString(u"Sanne"_s);
     pupils.Post();
     pupils.Edit();
+    // Taken by Edit() on the session's own connection before it returned.
     const QStringList held = rowLocks(account);
+    if (held.isEmpty()) {
+        std::fprintf(stderr, "the row in edit holds no lock on the server: nothing to measure\n");
+        return 1;
+    }
 
     // The moment the lock's connection last began or ended a statement: it stays the same while
     // nothing is sent.
@@ -95,15 +103,29 @@ int main(int argc, char **argv)
                 lastStatement() == before ? "nothing sent" : "statements sent");
 
     for (int seconds : outages) {
-        if (!cluster.stop())
+        if (!cluster.stop()) {
+            std::fprintf(stderr, "the server did not stop: %s\n", qPrintable(cluster.error()));
             return 1;
-        idle(seconds * 1000);
-        if (!cluster.start())
+        }
+        idle(seconds * 1000); // the outage itself
+        if (!cluster.start()) {
+            std::fprintf(stderr, "the server did not start again after %d s: %s\n", seconds, qPrintable(cluster.error()));
             return 1;
+        }
         QElapsedTimer back;
         back.start();
-        while (rowLocks(account) != held && back.elapsed() < 60000)
+        QStringList seen = rowLocks(account);
+        while (seen != held && back.elapsed() < kBackLimitMs) {
             idle(20);
+            seen = rowLocks(account);
+        }
+        if (seen != held) {
+            std::fprintf(stderr, "server away %d s: gave up, the row lock was not held again within %d s after the "
+                                 "server was back (held before: %s; the server shows: %s)\n",
+                         seconds, kBackLimitMs / 1000, qPrintable(held.join(u", "_s)),
+                         seen.isEmpty() ? "no row lock" : qPrintable(seen.join(u", "_s)));
+            return 1;
+        }
         std::printf("server away %3d s: row lock held again %6lld ms after the server was back\n", seconds,
                     back.elapsed());
         std::fflush(stdout);

@@ -186,28 +186,62 @@ bool prepareRemote(const QString &root)
 }
 
 // The server's log, where the bench's databases write every statement; empty when it cannot
-// be read.
+// be read. The bench's own connection "bench-log" stays open and logs its statements too, so
+// that markLog() can put a line after the launcher's.
 QString serverLog(const QString &root)
 {
     const TServerSettings server = ReadServerSettings(root + u"/lxnet3"_s);
     QString path;
-    {
-        QSqlDatabase db = lx::test::AddServerConnection(u"bench-log"_s, server.account, u"postgres"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (exec(q, u"SHOW data_directory"_s) && q.next())
-                path = q.value(0).toString() + u"/server.log"_s;
-            for (const TRemoteDatabaseName &name : {RemoteNames::Central, RemoteNames::Product, RemoteNames::Speech})
-                exec(q, u"ALTER DATABASE \"%1\" SET log_statement = 'all'"_s.arg(
-                            RemoteDatabaseName(root + u"/lxnet3"_s, name)));
-        }
-        db.close();
+    QSqlDatabase db = lx::test::AddServerConnection(u"bench-log"_s, server.account, u"postgres"_s);
+    if (db.open()) {
+        QSqlQuery q(db);
+        bool logged = exec(q, u"SHOW data_directory"_s) && q.next();
+        if (logged)
+            path = q.value(0).toString() + u"/server.log"_s;
+        for (const TRemoteDatabaseName &name : {RemoteNames::Central, RemoteNames::Product, RemoteNames::Speech})
+            logged = logged && exec(q, u"ALTER DATABASE \"%1\" SET log_statement = 'all'"_s.arg(
+                                           RemoteDatabaseName(root + u"/lxnet3"_s, name)));
+        // A log without the statements counts nothing: then it is not counted at all.
+        if (!logged || !exec(q, u"SET log_statement = 'all'"_s))
+            path.clear();
     }
-    QSqlDatabase::removeDatabase(u"bench-log"_s);
     return QFileInfo(path).isReadable() ? path : QString();
 }
 
 qint64 logSize(const QString &log) { return log.isEmpty() ? -1 : QFileInfo(log).size(); }
+
+// Puts `mark` into the server's log: the server writes a statement's line before it runs it, so
+// once the mark's line is there, so are the lines of every statement answered before it.
+bool markLog(const QByteArray &mark)
+{
+    QSqlQuery q(QSqlDatabase::database(u"bench-log"_s, false));
+    return exec(q, u"SELECT '%1'"_s.arg(QString::fromLatin1(mark)));
+}
+
+// The statements in the log since `from` up to the line that holds `mark`, and the last line
+// read: the mark's when it is there.
+struct LogLines
+{
+    QList<QByteArray> statements;
+    QByteArray last;
+};
+
+LogLines readLog(const QString &log, qint64 from, const QByteArray &mark)
+{
+    LogLines lines;
+    QFile file(log);
+    if (from < 0 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return lines;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        lines.last = line.trimmed();
+        if (line.contains(mark))
+            break;
+        if (line.contains("LOG:  statement: ") || line.contains("LOG:  execute "))
+            lines.statements << line;
+    }
+    return lines;
+}
 
 // Statements and new connections in the log since `from` (LX_BENCH_SHOW_STATEMENTS=1 lists them).
 struct LogCount
@@ -216,16 +250,10 @@ struct LogCount
     int connections = 0;
 };
 
-LogCount countLog(const QString &log, qint64 from)
+LogCount countLog(const LogLines &lines)
 {
     LogCount count;
-    QFile file(log);
-    if (from < 0 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
-        return count;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (!line.contains("LOG:  statement: ") && !line.contains("LOG:  execute "))
-            continue;
+    for (const QByteArray &line : lines.statements) {
         ++count.statements;
         // The first statement the driver sends on every new connection.
         if (line.contains("SET bytea_output TO escape"))
@@ -340,12 +368,8 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
             const qint64 from = logSize(log);
             QTest::mouseClick(form.btOK, Qt::LeftButton);
             QCoreApplication::sendPostedEvents(); // the turn starts once the click is over
-            // The second turn: the first one also reads what a process reads once.
-            if (i == 1) {
-                QTest::qWait(200); // the server writes its log lines
-                counted = countLog(log, from);
-            }
-            // A turn the click queued behind other work shows a little later.
+            // A turn the click queued behind other work shows a little later; it is seen here
+            // only once it is over, as the turn runs inside the click's handler.
             if (watcher.shownMs < 0 && !QTest::qWaitFor([&watcher] { return watcher.shownMs >= 0; }, kLimitMs)) {
                 qApp->removeEventFilter(&watcher);
                 return gaveUp(remote,
@@ -355,6 +379,30 @@ double measureTurns(const QString &root, bool remote, lx::ui::ScriptedBoxes &box
                               boxes);
             }
             turns.push_back(watcher.shownMs);
+            // The second turn: the first one also reads what a process reads once. Its lines are
+            // those before a mark put in the log after it.
+            if (i == 1 && !log.isEmpty()) {
+                const QByteArray mark = "launcher_bench " + QByteArray::number(QCoreApplication::applicationPid())
+                                        + " turn 2 over";
+                if (!markLog(mark)) {
+                    qApp->removeEventFilter(&watcher);
+                    return gaveUp(remote, u"the mark could not be put in the server's log"_s, boxes);
+                }
+                LogLines lines;
+                const auto marked = lx::test::AwaitServer(
+                    [&] {
+                        lines = readLog(log, from, mark);
+                        return lines.last;
+                    },
+                    [&mark](const QByteArray &last) { return last.contains(mark); });
+                if (!marked) {
+                    qApp->removeEventFilter(&watcher);
+                    return gaveUp(remote, u"the mark \"%1\" did not show in the server's log %2: %3"_s
+                                              .arg(QString::fromLatin1(mark), log, marked.text()),
+                                  boxes);
+                }
+                counted = countLog(lines);
+            }
         }
         qApp->removeEventFilter(&watcher);
         if (remote && log.isEmpty())

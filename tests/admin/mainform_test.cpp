@@ -230,7 +230,7 @@ TEST_F(TeacherProgram, TheCareOverviewGetsTheTeacherProgramsPathAndTheWindowClos
     QFile script(care + u"/halvet"_s);
     QFile::remove(script.fileName());  // a stand-in of its own, not written through into the installed one
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
+    script.write("#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s|' \"$@\" > \"$d/args.tmp\"; mv \"$d/args.tmp\" \"$d/args.txt\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     TMainFormLXNET form;
@@ -238,7 +238,6 @@ TEST_F(TeacherProgram, TheCareOverviewGetsTheTeacherProgramsPathAndTheWindowClos
     THTMLabel *label = form.HtmlLabel(u"HTMLabel8"_s);
     QTest::mouseClick(label, Qt::LeftButton, {}, label->anchorRect(u"resultaten"_s).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(care + u"/args.txt"_s); }, 20000));
-    QTest::qWait(200);
     QFile args(care + u"/args.txt"_s);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLocal8Bit(args.readAll()), QCoreApplication::applicationFilePath() + u'|');

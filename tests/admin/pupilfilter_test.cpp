@@ -97,8 +97,8 @@ TEST_F(PupilFilterOnServer, ListedAgainWhileTheServerIsAwayKeepsThePupilsListedA
     }
     EXPECT_EQ(listed(filter, column), (QStringList{u"kind 1"_s, u"kind 3"_s}));
     EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
-    QTest::qWait(50);
-    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000)) << "not told";
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
     EXPECT_TRUE(told.first().contains(u"niet bereikbaar"_s)) << told.first().toStdString();
 
     // Back: listed again, as the settings rows are now.

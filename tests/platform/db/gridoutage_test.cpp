@@ -100,8 +100,8 @@ TEST_F(GridOnServer, ARowAddedWhileTheServerIsAwayLeavesTheRowsReadShownAndIsTol
     // The rows read before, and the one being added at the end.
     EXPECT_EQ(shown(), before + QStringList{QString()});
 
-    QTest::qWait(50);
-    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000)) << "not told";
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
     EXPECT_TRUE(told.first().contains(u"niet bereikbaar"_s)) << told.first().toStdString();
     EXPECT_EQ(toldInPaint, 0);
     // Painted again, and tried again by the grid itself: the same outage is not told twice.

@@ -53,12 +53,12 @@ TEST(StartProgram, ArgumentsReachTheProgramAsTheyAreWithoutAShell)
 {
     QTemporaryDir dir;
     const QString script = dir.path() + u"/toon"_s;
-    writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$PWD/uit.txt\"\n", true);
+    writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$PWD/uit.tmp\"; mv \"$PWD/uit.tmp\" \"$PWD/uit.txt\"\n",
+              true);
     lx::ui::ScriptedBoxes boxes;
     const QStringList arguments{u"stil"_s, u"a b; touch gehackt"_s, u"$(id)"_s};
     ASSERT_TRUE(lx::desktop::startProgram(script, arguments));
     ASSERT_TRUE(waitForFile(dir.path() + u"/uit.txt"_s));
-    QThread::msleep(100);
     QFile out(dir.path() + u"/uit.txt"_s);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), QByteArray("[stil]\n[a b; touch gehackt]\n[$(id)]\n"));

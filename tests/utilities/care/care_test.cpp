@@ -556,7 +556,7 @@ TEST_F(CareOverview, VarnixListsThePupilsTextsAndAClickHandsThePathToTheTool)
 {
     lexvanePupil(540, u"Fenna"_s);
     const QString tool = root.path() + u"/varnix3/vxtool"_s;
-    touch(tool, "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/arg.txt\"\n");
+    touch(tool, "#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s' \"$1\" > \"$d/arg.tmp\"; mv \"$d/arg.tmp\" \"$d/arg.txt\"\n");
     QFile(tool).setPermissions(QFile(tool).permissions() | QFileDevice::ExeOwner);
     const QString texts = root.path() + u"/varnix3/gebruikers/540/teksten"_s;
     touch(texts + u"/mijn vakantie.txt"_s, "Op vakantie");
@@ -581,7 +581,6 @@ TEST_F(CareOverview, VarnixListsThePupilsTextsAndAClickHandsThePathToTheTool)
     QTest::mouseRelease(form.RichEdit1->viewport(), Qt::LeftButton, {},
                         form.RichEdit1->cursorRect(QTextCursor(block)).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(root.path() + u"/varnix3/arg.txt"_s); }, 20000));
-    QTest::qWait(200);
     QFile arg(root.path() + u"/varnix3/arg.txt"_s);
     ASSERT_TRUE(arg.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLocal8Bit(arg.readAll()), QString(listed).replace(u' ', u'$'));

@@ -158,7 +158,7 @@ TEST_F(GridOutage, ARepaintDuringAnOutageShowsTheRowsHeldAndTellsItOnceAfterTheP
 
     // Told after the paint, from the event loop: once, however often the grid paints meanwhile,
     // and also when the grid tries again by itself while the server is still away.
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, 5000)) << "not told";
     ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
     EXPECT_TRUE(boxes.texts().first().contains(u"niet bereikbaar"_s)) << boxes.texts().first().toStdString();
     EXPECT_EQ(boxes.shown().front().kind, BoxKind::Error);
@@ -189,7 +189,7 @@ TEST_F(GridOutage, ARepaintDuringAnOutageShowsTheRowsHeldAndTellsItOnceAfterTheP
     scrollAndPaint(false);
     scrollAndPaint(true);
     EXPECT_EQ(boxes.texts().size(), 1);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.texts().size() >= 2; }, 5000)) << "not told again";
     EXPECT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(grid->model()->rowCount(), 150);
     EXPECT_EQ(boxes.openedInPaint, 0);
