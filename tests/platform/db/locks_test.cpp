@@ -132,6 +132,9 @@ TEST_P(OtherProcess, ARowHeldBrieflyIsWaitedForAndOneHeldLongerIsRefusedAfterThe
         FAIL() << "the wait gave up: " << e.Message().toStdString();
     }
     EXPECT_EQ(items.FieldByName(u"Code"_s).AsString(), u"kort"_s);
+    // The helper saw this edit wait for the row before it let go.
+    ASSERT_TRUE(helper.canReadLine() || helper.waitForReadyRead(5000));
+    EXPECT_EQ(QString::fromLocal8Bit(helper.readLine()).trimmed(), u"released"_s);
     items.FieldByName(u"Name"_s).SetAsString(u"verder"_s);
     EXPECT_NO_THROW(items.Post());
 }

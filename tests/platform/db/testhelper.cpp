@@ -71,8 +71,10 @@ int tryOnce(TSession &session, TTable &items, const QString &command, int id)
 }
 
 // Waits (at most 20 s) until another connection waits for an advisory lock on the server.
-void awaitWaiter(const Place &place)
+// False when no other session came to wait within its time.
+bool awaitWaiter(const Place &place)
 {
+    bool waiting = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"waiters"_s);
         const TServerAccount account = serverAccount();
@@ -84,7 +86,8 @@ void awaitWaiter(const Place &place)
         if (db.open()) {
             for (int i = 0; i < 1000; ++i) {
                 QSqlQuery q(db);
-                if (q.exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"_s) && q.next())
+                waiting = q.exec(u"SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"_s) && q.next();
+                if (waiting)
                     break;
                 QThread::msleep(20);
             }
@@ -92,6 +95,7 @@ void awaitWaiter(const Place &place)
         db.close();
     }
     QSqlDatabase::removeDatabase(u"waiters"_s);
+    return waiting;
 }
 
 // "brief ID": the row held until a line comes in, then changed and let go.
@@ -105,11 +109,10 @@ int holdBriefly(const Place &place, TTable &items, int id)
     char line[16];
     if (!std::fgets(line, sizeof line, stdin))
         return 5;
-    if (place.remote)
-        awaitWaiter(place);
+    const bool waitedFor = !place.remote || awaitWaiter(place);
     items.FieldByName(u"Code"_s).SetAsString(u"kort"_s);
     items.Post();
-    say(u"released"_s);
+    say(waitedFor ? u"released"_s : u"released, but nobody waited for the row"_s);
     for (;;)
         ::pause();
 }
