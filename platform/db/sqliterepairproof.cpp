@@ -43,6 +43,11 @@ struct Column
 {
     QString name;
     bool numeric = false; // declared as a number: text or a blob in it is damage
+    // What the engine makes of a value stored in it (its type's affinity): a column of text
+    // stores every number as text, one of integers or numbers every real without a fraction as
+    // an integer. A value it cannot have stored is damage.
+    bool textOnly = false;
+    bool wholeRealsAsIntegers = false;
     bool notNull = false;
     QVariant fallback; // what a row written before the column was added holds
 };
@@ -55,6 +60,14 @@ struct Index
     bool whole = true;        // every entry could be read and none was refused
     QSqlQuery insert;
 };
+
+// Whether the engine stores the real `r` in a column of integers or numbers as an integer: when
+// it has no fraction and lies within the range it converts.
+bool storedAsInteger(double r)
+{
+    constexpr double Limit = 2251799813685248.0; // 2^51
+    return r > -Limit && r < Limit && r == double(qint64(r));
+}
 
 } // namespace
 
@@ -104,6 +117,10 @@ struct RowProof::Data
             c.numeric = type.contains(u"INT"_s) || type.contains(u"REAL"_s) || type.contains(u"FLOA"_s)
                         || type.contains(u"DOUB"_s) || type.contains(u"BOOL"_s);
             c.notNull = q.value(3).toInt() != 0;
+            c.textOnly = !type.contains(u"INT"_s)
+                         && (type.contains(u"CHAR"_s) || type.contains(u"CLOB"_s) || type.contains(u"TEXT"_s));
+            c.wholeRealsAsIntegers = !c.textOnly && !type.isEmpty() && !type.contains(u"BLOB"_s) && !type.contains(u"REAL"_s)
+                                  && !type.contains(u"FLOA"_s) && !type.contains(u"DOUB"_s);
             if (!q.value(4).isNull()) {
                 QSqlQuery dflt(to);
                 if (dflt.exec(u"SELECT "_s + q.value(4).toString()) && dflt.next())
@@ -303,6 +320,10 @@ void RowProof::row(const PageRow &row)
             bad = bad || c.numeric || v.toString().contains(QChar(u'\0'));
         else if (type == QMetaType::QByteArray)
             bad = bad || c.numeric;
+        else if (type == QMetaType::LongLong)
+            bad = bad || c.textOnly;
+        else if (type == QMetaType::Double)
+            bad = bad || c.textOnly || (c.wholeRealsAsIntegers && storedAsInteger(v.toDouble()));
         else if (v.isNull())
             bad = bad || c.notNull;
     }

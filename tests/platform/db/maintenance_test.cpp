@@ -945,6 +945,7 @@ TTableDef provenTurnsTable(bool indexes)
 
 constexpr int ProofDeletedFrom = 401; // a block trimmed away, so that the free list holds pages
 constexpr int ProofDeletedTo = 450;
+constexpr int TurnWithoutReport = 777;
 
 // A varint of the file format; `length` learns its bytes.
 qint64 varintAt(const TreeBytes &f, qint64 offset, int &length)
@@ -992,6 +993,28 @@ std::vector<qint64> overflowChain(const TreeBytes &f, int turn)
     while (f.be32(f.at(chain.back())) != 0 && chain.size() < 10)
         chain.push_back(f.be32(f.at(chain.back())));
     return chain;
+}
+
+// The interior page of the table's tree that names the leaf holding `rowId`, and the offset of
+// the child pointer that names it.
+std::pair<qint64, qint64> parentOf(const TreeBytes &f, qint64 rowId)
+{
+    qint64 page = f.tableRoot;
+    while (f.type(page) == 0x05) {
+        qint64 pointer = f.at(page) + 8;
+        for (qint64 i = 0; i < f.cells(page); ++i) {
+            int n = 0;
+            if (varintAt(f, f.cell(page, i) + 4, n) >= rowId) {
+                pointer = f.cell(page, i);
+                break;
+            }
+        }
+        const qint64 child = f.be32(pointer);
+        if (f.type(child) != 0x05)
+            return {page, pointer};
+        page = child;
+    }
+    return {0, 0};
 }
 
 // The first leaf of an index.
@@ -1071,6 +1094,53 @@ const RowDamage rowDamages[] = {
          f.put32(f.at(trunk) + 8, quint32(overflowChain(f, 700).front()));
      },
      true},
+    // A turn without a report, whose null says it is an integer: the engine stores every number
+    // in a text column as text.
+    {"NullOfATextColumnChangedToAnInteger",
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
+         const auto [page, cell] = leafCellOf(f, TurnWithoutReport);
+         int n = 0;
+         int m = 0;
+         varintAt(f, cell, n);
+         varintAt(f, cell + n, m);
+         const qint64 header = cell + n + m; // its size, the pupil, the turn (null), the report
+         ASSERT_EQ(f.byte(header + 3), 0) << "the report is not null";
+         f.bytes[header + 3] = char(8);
+         lost.push_back(TurnWithoutReport);
+     },
+     true},
+    // The engine never reads the link of a chain's last page, whatever page it names.
+    {"LastOverflowLinkAimedAtAnotherTurnsChain",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         f.put32(f.at(overflowChain(f, 650).back()), quint32(overflowChain(f, 600).front()));
+     },
+     true},
+    // The free list's trunk goes on to a page of a turn's report: a page with a whole chain is the turn's.
+    {"FreeListTrunkLinkAimedAtALiveOverflowPage",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 trunk = f.be32(32);
+         ASSERT_NE(trunk, 0) << "no free pages";
+         ASSERT_EQ(f.be32(f.at(trunk)), 0u) << "more than one trunk";
+         f.put32(f.at(trunk), quint32(overflowChain(f, 700).front()));
+     },
+     true},
+    // A child pointer aimed at a page of a report: the leaf it named is found, and the report's
+    // page is no page of the tree.
+    {"ChildPointerBentOntoAnOverflowPage",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const auto [parent, pointer] = parentOf(f, 500);
+         ASSERT_NE(parent, 0);
+         f.put32(pointer, quint32(overflowChain(f, 650).front()));
+     },
+     true},
+    // The count of a leaf's cells raised past its cells: the pointers it names beyond them are
+    // bytes of the cells themselves.
+    {"LeafCellCountRaisedPastItsCells",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 leaf = leafCellOf(f, 500).first;
+         f.put16(f.at(leaf) + 3, quint32(f.cells(leaf) + 0x200));
+     },
+     true},
     {"IndexLeafZeroed",
      [](TreeBytes &f, qint64 scoreRoot, std::vector<int> &) {
          const qint64 leaf = firstIndexLeaf(f, scoreRoot);
@@ -1140,7 +1210,8 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
         for (int turn = 1; turn <= TurnCount; ++turn) {
             turns.Append();
             turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
-            turns.FieldByName(u"Report"_s).SetAsString(turnReport(turn));
+            if (turn != TurnWithoutReport)
+                turns.FieldByName(u"Report"_s).SetAsString(turnReport(turn));
             turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
             turns.Post();
         }
