@@ -19,8 +19,9 @@ using namespace Qt::StringLiterals;
 //   Wrong: it does not fit the table's definition, or the evidence against it outweighs the
 //     evidence for it while an index contradicts it; it stays out.
 //   Twin: another row found with its number was chosen.
-// Evidence for a row: each index that lists it with its values, and its own place among the rows
-// of its page when that is in order. Against it: each index whose entry for its number has
+// Evidence for a row: each index that lists it with its values (against a denial only an index
+// that holds every value denied), and its own place among the rows of its page when that is in
+// order. Against it: each index whose entry for its number has
 // other values (an entry on a page read whole and in order), or that lists every row but not
 // this one, and its place when out of order. The order is looked at again without the rows shown
 // wrong, as one row raised onto its neighbour's number puts both out of order.
@@ -271,6 +272,7 @@ RowProof::RowProof(QSqlDatabase from, QSqlDatabase to, const QString &base, cons
     d->exec(u"PRAGMA temp_store=FILE"_s);
     d->exec(u"BEGIN"_s);
     d->exec(u"CREATE TEMP TABLE seen (id INTEGER PRIMARY KEY)"_s);
+    d->exec(u"CREATE TEMP TABLE disputed (seq INTEGER, col INTEGER)"_s);
     d->exec(u"CREATE TEMP TABLE judged (seq INTEGER PRIMARY KEY, id INTEGER, page INTEGER, tree INTEGER, named INTEGER, "
             u"low INTEGER, high INTEGER, bad INTEGER, digest INTEGER, agree INTEGER DEFAULT 0, deny INTEGER DEFAULT 0, "
             u"orderBad INTEGER DEFAULT 0, twin INTEGER DEFAULT 0, verdict INTEGER DEFAULT 0)"_s);
@@ -389,6 +391,7 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
 
     // The indexes' evidence.
     bool everyRowListed = false;
+    std::vector<QString> agreeing; // per index: the condition under which it lists a row with its values
     for (size_t k = 0; k < d->indexes.size(); ++k) {
         Index &index = d->indexes[k];
         index.insert = QSqlQuery();
@@ -411,6 +414,34 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
                                                          listsEvery ? u" OR NOT EXISTS (SELECT 1 FROM %1 e WHERE e.id = j.id)"_s.arg(
                                                                           index.table)
                                                                     : QString()));
+        // What it denies: the values its entry gives otherwise, or the row's number when it
+        // lists every row but this one.
+        for (size_t c = 0; c < index.keys.size(); ++c) {
+            if (index.keys[c] >= 0)
+                d->exec(u"INSERT INTO temp.disputed SELECT j.seq, %1 FROM temp.judged j JOIN %2 e ON e.id = j.id AND e.sound "
+                        u"JOIN temp.found f ON f.seq = j.seq WHERE e.c%3 IS NOT f.v%1"_s.arg(index.keys[c])
+                            .arg(index.table)
+                            .arg(c));
+        }
+        if (listsEvery)
+            d->exec(u"INSERT INTO temp.disputed SELECT j.seq, -1 FROM temp.judged j WHERE NOT EXISTS (SELECT 1 FROM %1 e "
+                    u"WHERE e.id = j.id)"_s.arg(index.table));
+        agreeing.push_back(Data::holdsValues(index) ? listed : QString());
+    }
+    // An index that lists a row with its values speaks for it against a denial only when it
+    // holds every value denied: one that agrees on the pupil says nothing of another column.
+    d->exec(u"CREATE INDEX temp.disputed_seq ON disputed (seq)"_s);
+    d->exec(u"UPDATE temp.judged SET agree = 0 WHERE deny > 0"_s);
+    for (size_t k = 0; k < d->indexes.size(); ++k) {
+        if (agreeing[k].isEmpty())
+            continue;
+        QStringList held{u"-1"_s}; // every entry names the row's number
+        for (int key : d->indexes[k].keys) {
+            if (key >= 0)
+                held << QString::number(key);
+        }
+        d->exec(u"UPDATE temp.judged AS j SET agree = agree + 1 WHERE deny > 0 AND EXISTS (%1) AND NOT EXISTS (SELECT 1 "
+                u"FROM temp.disputed x WHERE x.seq = j.seq AND x.col NOT IN (%2))"_s.arg(agreeing[k], held.join(u", "_s)));
     }
 
     // The verdicts.
@@ -499,7 +530,7 @@ void RowProof::commit()
     d->exec(u"COMMIT"_s);
     for (const Index &index : d->indexes)
         QSqlQuery(d->to).exec(u"DROP TABLE %1"_s.arg(index.table));
-    for (const QString &scratch : {u"seen"_s, u"judged"_s, u"found"_s, u"unproven"_s})
+    for (const QString &scratch : {u"seen"_s, u"judged"_s, u"found"_s, u"unproven"_s, u"disputed"_s})
         QSqlQuery(d->to).exec(u"DROP TABLE temp."_s + scratch);
 }
 

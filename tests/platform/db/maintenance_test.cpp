@@ -1033,6 +1033,9 @@ struct RowDamage
     void (*apply)(TreeBytes &file, qint64 scoreIndexRoot, std::vector<int> &lost);
     // The damage is to the table's own pages, and the engine's check sees it without indexes.
     bool withoutIndexesToo;
+    // Nothing in the file tells the row from the index that contradicts it: the turns the damage
+    // changed are kept, named as not proven.
+    bool undecided = false;
 };
 
 const RowDamage rowDamages[] = {
@@ -1109,6 +1112,20 @@ const RowDamage rowDamages[] = {
          lost.push_back(TurnWithoutReport);
      },
      true},
+    // Turn 301's pupil 0 made 1 in its row, as its serial type says: only the index on the pupil
+    // holds that value, and the index on the score that agrees with the row proves nothing of it.
+    {"PupilOfARowChangedAgainstItsIndexOnly",
+     [](TreeBytes &f, qint64, std::vector<int> &changed) {
+         const auto [page, cell] = leafCellOf(f, 301);
+         int n = 0;
+         int m = 0;
+         varintAt(f, cell, n);
+         varintAt(f, cell + n, m);
+         ASSERT_EQ(f.byte(cell + n + m + 1), 8) << "the pupil number is not 0";
+         f.bytes[cell + n + m + 1] = char(9);
+         changed.push_back(301);
+     },
+     false, true},
     // The engine never reads the link of a chain's last page, whatever page it names.
     {"LastOverflowLinkAimedAtAnotherTurnsChain",
      [](TreeBytes &f, qint64, std::vector<int> &) {
@@ -1192,7 +1209,7 @@ class DamagedRows : public ::testing::TestWithParam<RowCase>
 
 // Each damage compared row by row with the sound file: a kept turn differs from the sound one
 // only where the repair names it as not proven, a turn whose bytes the damage changed is not
-// kept as that turn, every other turn is kept, the loss is counted, and "all saved" is said only
+// kept as that turn (unless nothing decides, and it is named as not proven), every other turn is kept, the loss is counted, and "all saved" is said only
 // where every turn is kept as written.
 TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
 {
@@ -1261,6 +1278,10 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
         differing += row == original->second ? 0 : 1;
     }
     EXPECT_LE(differing, result.rowsUnproven) << "a turn not as written is kept as saved";
+    if (c.damage.undecided) {
+        EXPECT_EQ(differing, qint64(turnsLost.size()));
+        turnsLost.clear(); // kept, and said to be kept unproven
+    }
     for (const int turn : turnsLost)
         EXPECT_FALSE(kept.contains(turn)) << "turn " << turn << " is kept with bytes the damage changed";
     EXPECT_EQ(kept.size(), sound.size() - turnsLost.size());
@@ -1276,11 +1297,11 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
     if (differing > 0 || lost > 0) {
         EXPECT_FALSE(allSaved) << "a loss said as nothing lost";
     }
-    if (c.indexes) { // indexes over every row decide every case here
+    if (c.indexes && !c.damage.undecided) { // indexes over every row decide these
         EXPECT_EQ(result.rowsUnproven, 0);
         EXPECT_TRUE(result.rowsLostKnown);
     }
-    if (lost == 0) {
+    if (lost == 0 && differing == 0) {
         EXPECT_TRUE(allSaved) << "lost " << result.rowsLost << ", not proven " << result.rowsUnproven;
     }
     EXPECT_EQ(nextTurnNo(session), TurnCount + 1);
