@@ -329,8 +329,8 @@ public:
             lose(keys); // rows between the keys that could be read may lie on pages cut off
     }
 
-    // First look at a leaf the tree names: a page that is no table leaf, or holds a row outside
-    // the keys its parent gives it, is not that leaf, and is searched later as a page nobody
+    // First look at a leaf the tree names: a page that is no table leaf, or holds mostly rows
+    // outside the keys its parent gives it, is not that leaf, and is searched later as a page nobody
     // reached. The overflow pages of its rows are marked.
     void checkLeaf(Leaf &leaf)
     {
@@ -342,15 +342,16 @@ public:
             leaf.read = false;
             return;
         }
-        for (const Cell &c : cells) {
-            if (!leaf.keys.holds(c.rowId)) {
-                lose(leaf.keys);
-                leaf.read = false;
-                m_use[size_t(leaf.page)] = Use::None;
-                return;
-            }
+        // A row or two outside the keys is a number the damage changed, which the proof judges;
+        // a page whose rows mostly lie outside them is another page.
+        const auto inRange = std::count_if(cells.begin(), cells.end(), [&](const Cell &c) { return leaf.keys.holds(c.rowId); });
+        if (inRange == 0 || 2 * size_t(inRange) < cells.size()) {
+            lose(leaf.keys);
+            leaf.read = false;
+            m_use[size_t(leaf.page)] = Use::None;
+            return;
         }
-        if (!whole)
+        if (!whole || size_t(inRange) < cells.size())
             lose(leaf.keys); // cells the page no longer names were found in its bytes, or not all
         for (const Cell &c : cells)
             markChain(p, c, Use::Overflow);
@@ -427,7 +428,8 @@ public:
                     m_highest = std::max(m_highest, c.rowId);
                 continue;
             }
-            m_highest = std::max(m_highest, c.rowId);
+            if (!keys || keys->holds(c.rowId) || c.rowId <= m_keyBound)
+                m_highest = std::max(m_highest, c.rowId);
             keep(row);
         }
     }

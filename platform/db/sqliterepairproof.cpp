@@ -17,14 +17,15 @@ using namespace Qt::StringLiterals;
 //   Saved: nothing contradicts it, or more of the evidence speaks for it than against it.
 //   Unproven: the evidence cannot decide; it is kept and said to be so.
 //   Wrong: it does not fit the table's definition, or the evidence against it outweighs the
-//     evidence for it while an index contradicts it; it stays out.
+//     evidence for it while an index contradicts it, or its number is out of order and past
+//     the table's counter; it stays out.
 //   Twin: another row found with its number was chosen.
 // Evidence for a row: each index that lists it with its values (against a denial only an index
 // that holds every value denied), and its own place among the rows of its page when that is in
-// order. Against it: each index whose entry for its number has
-// other values (an entry on a page read whole and in order), or that lists every row but not
-// this one, and its place when out of order. The order is looked at again without the rows shown
-// wrong, as one row raised onto its neighbour's number puts both out of order.
+// order. Against it: each index whose entry for its number has other values (an entry on a
+// page read whole and in order), or that lists every row but not this one, and its place when
+// out of order or outside the keys the tree gives its page. The order is looked at again without
+// the rows shown wrong, as one row raised onto its neighbour's number puts both out of order.
 
 namespace lx::db::sqlite {
 namespace {
@@ -225,8 +226,8 @@ struct RowProof::Data
 
     void markOrder() const
     {
-        exec(u"UPDATE temp.judged SET orderBad = seq IN (SELECT seq FROM (SELECT seq, id, LAG(id) OVER w AS before, "
-             u"LEAD(id) OVER w AS after FROM temp.judged WHERE named AND verdict <> %1 "
+        exec(u"UPDATE temp.judged SET orderBad = (tree AND NOT (id > low AND id <= high)) OR seq IN (SELECT seq FROM "
+             u"(SELECT seq, id, LAG(id) OVER w AS before, LEAD(id) OVER w AS after FROM temp.judged WHERE named AND verdict <> %1 "
              u"WINDOW w AS (PARTITION BY page ORDER BY seq)) WHERE before >= id OR after <= id) WHERE verdict <> %1"_s
                  .arg(Wrong));
     }
@@ -446,8 +447,10 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
 
     // The verdicts.
     d->markOrder();
-    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE bad OR (deny > 0 AND deny + orderBad > agree + 1 - orderBad)"_s.arg(
-        Wrong));
+    // A number out of order that the table's counter never reached is no row's number.
+    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE bad OR (deny > 0 AND deny + orderBad > agree + 1 - orderBad) OR "
+            u"(orderBad AND %2 > 0 AND id > %2)"_s.arg(Wrong)
+                .arg(counter));
     d->markOrder();
     d->exec(u"UPDATE temp.judged SET verdict = CASE WHEN deny + orderBad = 0 OR agree + 1 - orderBad > deny + orderBad "
             u"THEN %1 ELSE %2 END WHERE verdict <> %3"_s.arg(Saved)

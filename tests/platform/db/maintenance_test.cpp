@@ -1036,6 +1036,8 @@ struct RowDamage
     // Nothing in the file tells the row from the index that contradicts it: the turns the damage
     // changed are kept, named as not proven.
     bool undecided = false;
+    // Numbers the damage gives a row that are no turn's: counted as lost, never kept.
+    int numbersWithoutRow = 0;
 };
 
 const RowDamage rowDamages[] = {
@@ -1057,6 +1059,19 @@ const RowDamage rowDamages[] = {
          lost.push_back(turn);
      },
      true},
+    // Turn 320's number, two bytes, raised by 4096 past every turn: that number is no turn's, lost or kept.
+    {"RowNumberRaisedPastEveryTurn",
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
+         const qint64 cell = leafCellOf(f, 320).second;
+         int n = 0;
+         int m = 0;
+         varintAt(f, cell, n);
+         ASSERT_EQ(varintAt(f, cell + n, m), 320);
+         ASSERT_EQ(m, 2);
+         f.bytes[cell + n] = char(f.byte(cell + n) + 0x20);
+         lost.push_back(320);
+     },
+     true, false, 1},
     // Turn 303's pupil number, one byte, said to be one character of text.
     {"SerialTypeOfAnIntegerChangedToText",
      [](TreeBytes &f, qint64, std::vector<int> &lost) {
@@ -1286,7 +1301,7 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
         EXPECT_FALSE(kept.contains(turn)) << "turn " << turn << " is kept with bytes the damage changed";
     EXPECT_EQ(kept.size(), sound.size() - turnsLost.size());
     EXPECT_EQ(result.rowsKept, qint64(kept.size()));
-    const qint64 lost = qint64(turnsLost.size());
+    const qint64 lost = qint64(turnsLost.size()) + c.damage.numbersWithoutRow;
     if (result.rowsLostKnown) {
         EXPECT_EQ(result.rowsLost, lost);
     } else {
