@@ -995,6 +995,17 @@ std::vector<qint64> overflowChain(const TreeBytes &f, int turn)
     return chain;
 }
 
+// Where the record of row `rowId` starts on its leaf: its header's size, then a serial type per column.
+qint64 recordHeaderOf(const TreeBytes &f, qint64 rowId)
+{
+    const qint64 cell = leafCellOf(f, rowId).second;
+    int n = 0;
+    int m = 0;
+    varintAt(f, cell, n);
+    varintAt(f, cell + n, m);
+    return cell + n + m;
+}
+
 // The interior page of the table's tree that names the leaf holding `rowId`, and the offset of
 // the child pointer that names it.
 std::pair<qint64, qint64> parentOf(const TreeBytes &f, qint64 rowId)
@@ -1075,12 +1086,7 @@ const RowDamage rowDamages[] = {
     // Turn 303's pupil number, one byte, said to be one character of text.
     {"SerialTypeOfAnIntegerChangedToText",
      [](TreeBytes &f, qint64, std::vector<int> &lost) {
-         const auto [page, cell] = leafCellOf(f, 303);
-         int n = 0;
-         int m = 0;
-         varintAt(f, cell, n);
-         varintAt(f, cell + n, m);
-         const qint64 header = cell + n + m;
+         const qint64 header = recordHeaderOf(f, 303);
          ASSERT_EQ(f.byte(header + 1), 1) << "the pupil number is no one-byte integer";
          f.bytes[header + 1] = char(15);
          lost.push_back(303);
@@ -1116,12 +1122,8 @@ const RowDamage rowDamages[] = {
     // in a text column as text.
     {"NullOfATextColumnChangedToAnInteger",
      [](TreeBytes &f, qint64, std::vector<int> &lost) {
-         const auto [page, cell] = leafCellOf(f, TurnWithoutReport);
-         int n = 0;
-         int m = 0;
-         varintAt(f, cell, n);
-         varintAt(f, cell + n, m);
-         const qint64 header = cell + n + m; // its size, the pupil, the turn (null), the report
+         // its size, the pupil, the turn (null), the report
+         const qint64 header = recordHeaderOf(f, TurnWithoutReport);
          ASSERT_EQ(f.byte(header + 3), 0) << "the report is not null";
          f.bytes[header + 3] = char(8);
          lost.push_back(TurnWithoutReport);
@@ -1131,13 +1133,9 @@ const RowDamage rowDamages[] = {
     // holds that value, and the index on the score that agrees with the row proves nothing of it.
     {"PupilOfARowChangedAgainstItsIndexOnly",
      [](TreeBytes &f, qint64, std::vector<int> &changed) {
-         const auto [page, cell] = leafCellOf(f, 301);
-         int n = 0;
-         int m = 0;
-         varintAt(f, cell, n);
-         varintAt(f, cell + n, m);
-         ASSERT_EQ(f.byte(cell + n + m + 1), 8) << "the pupil number is not 0";
-         f.bytes[cell + n + m + 1] = char(9);
+         const qint64 header = recordHeaderOf(f, 301);
+         ASSERT_EQ(f.byte(header + 1), 8) << "the pupil number is not 0";
+         f.bytes[header + 1] = char(9);
          changed.push_back(301);
      },
      false, true},
