@@ -484,14 +484,15 @@ private:
     }
 
     // The number of cells a page names. Where its count reaches past the start of its cell
-    // content, one of the two is damaged; the array of cell pointers then ends where the first
-    // cell it names starts, and a raised count reads no cells out of the cells' own bytes.
+    // content, or that start lies past the page, one of the two is damaged; the array of cell
+    // pointers then ends where the first cell it names starts, and a raised count reads no cells
+    // out of the cells' own bytes.
     qint64 cellCount(const Page &p, qint64 pointers) const
     {
         const int h = p.headerOffset();
         const qint64 stated = be16(p.data() + h + 3);
         const qint64 content = be16(p.data() + h + 5) == 0 ? 65536 : be16(p.data() + h + 5);
-        if (pointers + 2 * stated <= content)
+        if (pointers + 2 * stated <= content && content <= m_usable)
             return stated;
         qint64 count = 0;
         for (qint64 lowest = p.limit; count < stated && pointers + 2 * (count + 1) <= lowest && p.holds(pointers + 2 * count, 2);

@@ -1171,6 +1171,14 @@ const RowDamage rowDamages[] = {
          f.put16(f.at(leaf) + 3, quint32(f.cells(leaf) + 0x200));
      },
      true},
+    // The same, with the start of its cell content set past the page's end.
+    {"LeafCellCountRaisedAndItsContentStartPastThePage",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 leaf = leafCellOf(f, 500).first;
+         f.put16(f.at(leaf) + 3, quint32(f.cells(leaf) + 0x200));
+         f.put16(f.at(leaf) + 5, 0xF000);
+     },
+     true},
     {"IndexLeafZeroed",
      [](TreeBytes &f, qint64 scoreRoot, std::vector<int> &) {
          const qint64 leaf = firstIndexLeaf(f, scoreRoot);
