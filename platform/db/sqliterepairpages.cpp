@@ -159,10 +159,11 @@ public:
         m_freePages = be32(h + 36);
         m_use.assign(size_t(m_pages + 1), Use::None);
         m_provenChains.assign(size_t(m_pages + 1), 0);
+        m_bentChains.assign(size_t(m_pages + 1), 0);
         // The page that holds the file's locks once a file passes 1 GiB is never a page of anything.
         const qint64 lockPage = 0x40000000 / m_pageSize + 1;
         if (lockPage <= m_pages)
-            m_use[size_t(lockPage)] = Use::Free;
+            m_use[size_t(lockPage)] = Use::Tree;
         settleUsableSize();
     }
 
@@ -244,8 +245,11 @@ public:
                 return;
             ++found;
             const qint64 listed = be32(p.data() + 4);
-            whole = whole && listed <= perTrunk;
-            for (qint64 i = 0; i < std::min(listed, perTrunk); ++i) {
+            if (listed > perTrunk) {
+                whole = false; // no trunk: a link bent onto another page, whose bytes name no free pages
+                break;
+            }
+            for (qint64 i = 0; i < listed; ++i) {
                 const bool claimed = p.holds(8 + 4 * i, 4) && claim(be32(p.data() + 8 + 4 * i), Use::FreeLeaf);
                 whole = whole && claimed;
                 found += claimed ? 1 : 0;
@@ -253,6 +257,14 @@ public:
             trunk = be32(p.data());
         }
         m_freeListWhole = whole && trunk == 0 && found == m_freePages;
+    }
+
+    // A page a damaged link reached as a page of a tree, which is none: it is left to whatever
+    // else names it (the chain of a row, the free list, or the search for pages nobody reached).
+    void release(qint64 number)
+    {
+        if (number > 1 && number <= m_pages && m_use[size_t(number)] == Use::Tree)
+            m_use[size_t(number)] = Use::None;
     }
 
     // The table's tree above its leaves: every leaf page it names, in key order with the key
@@ -278,12 +290,14 @@ public:
         }
         const int h = p.headerOffset();
         if (p.type() != TableInterior || !p.holds(h, 12)) {
+            if (p.type() != TableInterior)
+                release(number);
             lose(keys);
             return;
         }
-        const qint64 cells = be16(p.data() + h + 3);
+        const qint64 cells = cellCount(p, h + 12);
         qint64 low = keys.low;
-        bool whole = true;
+        bool whole = cells == be16(p.data() + h + 3);
         qint64 highestKey = 0;
         std::vector<std::pair<qint64, qint64>> used;
         for (qint64 i = 0; i < cells; ++i) {
@@ -315,8 +329,8 @@ public:
             lose(keys); // rows between the keys that could be read may lie on pages cut off
     }
 
-    // First look at a leaf the tree names: a page that is no table leaf, or holds a row outside
-    // the keys its parent gives it, is not that leaf, and is searched later as a page nobody
+    // First look at a leaf the tree names: a page that is no table leaf, or holds mostly rows
+    // outside the keys its parent gives it, is not that leaf, and is searched later as a page nobody
     // reached. The overflow pages of its rows are marked.
     void checkLeaf(Leaf &leaf)
     {
@@ -328,15 +342,16 @@ public:
             leaf.read = false;
             return;
         }
-        for (const Cell &c : cells) {
-            if (!leaf.keys.holds(c.rowId)) {
-                lose(leaf.keys);
-                leaf.read = false;
-                m_use[size_t(leaf.page)] = Use::None;
-                return;
-            }
+        // A row or two outside the keys is a number the damage changed, which the proof judges;
+        // a page whose rows mostly lie outside them is another page.
+        const auto inRange = std::count_if(cells.begin(), cells.end(), [&](const Cell &c) { return leaf.keys.holds(c.rowId); });
+        if (inRange == 0 || 2 * size_t(inRange) < cells.size()) {
+            lose(leaf.keys);
+            leaf.read = false;
+            m_use[size_t(leaf.page)] = Use::None;
+            return;
         }
-        if (!whole)
+        if (!whole || size_t(inRange) < cells.size())
             lose(leaf.keys); // cells the page no longer names were found in its bytes, or not all
         for (const Cell &c : cells)
             markChain(p, c, Use::Overflow);
@@ -413,7 +428,8 @@ public:
                     m_highest = std::max(m_highest, c.rowId);
                 continue;
             }
-            m_highest = std::max(m_highest, c.rowId);
+            if (!keys || keys->holds(c.rowId) || c.rowId <= m_keyBound)
+                m_highest = std::max(m_highest, c.rowId);
             keep(row);
         }
     }
@@ -556,6 +572,27 @@ private:
         return offset + c.size <= end;
     }
 
+    // The number of cells a page names. Where its count reaches past the start of its cell
+    // content, or that start lies past the page, one of the two is damaged; the array of cell
+    // pointers then ends where the first cell it names starts, and a raised count reads no cells
+    // out of the cells' own bytes.
+    qint64 cellCount(const Page &p, qint64 pointers) const
+    {
+        const int h = p.headerOffset();
+        const qint64 stated = be16(p.data() + h + 3);
+        const qint64 content = be16(p.data() + h + 5) == 0 ? 65536 : be16(p.data() + h + 5);
+        if (pointers + 2 * stated <= content && content <= m_usable)
+            return stated;
+        qint64 count = 0;
+        for (qint64 lowest = p.limit; count < stated && pointers + 2 * (count + 1) <= lowest && p.holds(pointers + 2 * count, 2);
+             ++count) {
+            const qint64 offset = be16(p.data() + pointers + 2 * count);
+            if (offset >= pointers + 2 * (count + 1))
+                lowest = std::min(lowest, offset);
+        }
+        return count;
+    }
+
     // The cells of a table leaf page: those it names and, when its bytes hold more, those that
     // fill the rest of its cell content area one after the other. `whole` when the cells it
     // names account for every byte. False when the page is no table leaf.
@@ -565,9 +602,9 @@ private:
         const int h = p.headerOffset();
         if (p.type() != TableLeaf || !p.holds(h, 8))
             return false;
-        const qint64 count = be16(p.data() + h + 3);
         const qint64 pointers = h + 8;
-        whole = true;
+        const qint64 count = cellCount(p, pointers);
+        whole = count == be16(p.data() + h + 3);
         std::vector<std::pair<qint64, qint64>> used;
         for (qint64 i = 0; i < count; ++i) {
             if (!p.holds(pointers + 2 * i, 2)) {
@@ -655,13 +692,15 @@ private:
     }
 
     // Follows a row's overflow chain as far as its record needs, marking each page reached.
-    // A chain is the row's own by its length when it ends on the page where the record ends;
+    // A chain is the row's own by its length when it reaches as many pages as its record needs;
     // every page of such a chain counts it, so that a page two such chains reach is no one's.
-    // A chain never goes onto a page of a tree, a free-list trunk or a table page nobody reached,
-    // nor, for a row of such a page, onto a page of a chain of the tree's rows. A page the free
-    // list names as well is the row's when the whole chain is: the engine only ever frees a
-    // chain whole. The last page's link, which the engine never follows, may be damaged as far
-    // as it names a page that no chain can go on to (of a tree or the free list).
+    // The last page's link, which the engine never follows, is 0 unless damaged: a chain whose
+    // last link is bent counts apart, and gives way on a page that a chain ending right reaches
+    // as well (the bent one may have been led onto it). The record's own header, which says how
+    // long its values are, proves the length the cell gives. A chain never goes onto a page of a
+    // tree or a table page nobody reached, nor, for a row of such a page, onto a page of a chain
+    // of the tree's rows. A page the free list names as well (as a free page or a trunk) is the
+    // row's when the whole chain is: the engine only ever frees a chain whole.
     void markChain(const Page &leaf, const Cell &c, Use use)
     {
         const qint64 local = localSize(c.payloadSize, true);
@@ -670,45 +709,43 @@ private:
         const qint64 needed = overflowPages(c.payloadSize, local);
         qint64 next = be32(leaf.data() + c.payloadOffset + local);
         std::vector<qint64> reached;
-        std::vector<qint64> wereFree;
+        std::vector<std::pair<qint64, Use>> wereFree;
         Page p;
         for (qint64 i = 0; i < needed; ++i) {
             if (next < 1 || next > m_pages)
                 break;
             const Use was = m_use[size_t(next)];
-            if ((was != Use::None && was != use && was != Use::FreeLeaf) || !read(next, p) || !p.holds(0, 4))
+            const bool free = was == Use::FreeLeaf || was == Use::Free;
+            if ((was != Use::None && was != use && !free) || !read(next, p) || !p.holds(0, 4))
                 break;
-            const qint64 after = be32(p.data());
-            if (after > m_pages)
-                break; // no overflow page: its first bytes name no page
             reached.push_back(next);
-            if (was == Use::FreeLeaf)
-                wereFree.push_back(next);
+            if (free)
+                wereFree.emplace_back(next, was);
             m_use[size_t(next)] = use;
-            next = after;
+            next = be32(p.data());
         }
-        if (qint64(reached.size()) != needed || !endsChain(next)) {
-            for (qint64 page : wereFree)
-                m_use[size_t(page)] = Use::FreeLeaf;
+        if (qint64(reached.size()) != needed) {
+            for (const auto &[page, was] : wereFree)
+                m_use[size_t(page)] = was;
             return;
         }
         if (!wereFree.empty())
             m_freeListWhole = false; // it names a page of a row: free pages may be named wrong as well
+        std::vector<uchar> &counts = next == 0 ? m_provenChains : m_bentChains;
         for (qint64 page : reached) {
-            uchar &chains = m_provenChains[size_t(page)];
+            uchar &chains = counts[size_t(page)];
             if (chains < 255)
                 ++chains;
         }
     }
 
-    bool endsChain(qint64 next) const
+    // Whether the chain of pages `pages`, ending in the link `last`, is the row's own alone.
+    bool ownChain(const std::vector<qint64> &pages, qint64 last) const
     {
-        if (next == 0)
-            return true;
-        if (next < 1 || next > m_pages)
-            return false;
-        const Use use = m_use[size_t(next)];
-        return use == Use::Tree || use == Use::Free || use == Use::FreeLeaf || use == Use::Orphan;
+        return std::all_of(pages.begin(), pages.end(), [&](qint64 page) {
+            return last == 0 ? m_provenChains[size_t(page)] == 1
+                             : m_provenChains[size_t(page)] == 0 && m_bentChains[size_t(page)] == 1;
+        });
     }
 
     using EntryFn = std::function<void(const IndexEntry &)>;
@@ -722,14 +759,18 @@ private:
         const int h = p.headerOffset();
         const bool interior = type == TableInterior || type == IndexInterior;
         const bool isIndex = type == IndexLeaf || type == IndexInterior;
-        if (!(interior || type == TableLeaf || type == IndexLeaf) || !p.holds(h, interior ? 12 : 8))
+        if (!(interior || type == TableLeaf || type == IndexLeaf)) {
+            release(number);
+            return false;
+        }
+        if (!p.holds(h, interior ? 12 : 8))
             return false;
         if (!interior && !entry)
             return true;
         bool whole = true;     // the branch below this page
-        bool pageWhole = true; // this page's own entries
-        const qint64 cells = be16(p.data() + h + 3);
         const qint64 pointers = h + (interior ? 12 : 8);
+        const qint64 cells = cellCount(p, pointers);
+        bool pageWhole = cells == be16(p.data() + h + 3); // this page's own entries
         std::vector<std::pair<qint64, qint64>> used;
         std::vector<IndexEntry> entries;
         for (qint64 i = 0; i < cells; ++i) {
@@ -823,19 +864,20 @@ private:
             return false;
         qint64 next = be32(p.data() + offset + local);
         Page overflow;
+        std::vector<qint64> pages;
         while (payload.size() < size) {
             const qint64 take = std::min<qint64>(size - payload.size(), m_usable - 4);
             if (next < 1 || next > m_pages)
                 return false;
-            if (use == Use::Tree ? !claim(next, Use::Tree)
-                                 : m_use[size_t(next)] != use || m_provenChains[size_t(next)] != 1)
+            if (use == Use::Tree ? !claim(next, Use::Tree) : m_use[size_t(next)] != use)
                 return false;
             if (!read(next, overflow) || !overflow.holds(0, 4 + take))
                 return false;
+            pages.push_back(next);
             payload.append(reinterpret_cast<const char *>(overflow.data() + 4), take);
             next = be32(overflow.data());
         }
-        return use == Use::Tree || endsChain(next);
+        return use == Use::Tree || ownChain(pages, next);
     }
 
     // `undecodable` learns whether a text value's bytes are no text in the file's encoding.
@@ -910,6 +952,7 @@ private:
     int m_encoding = 1;
     std::vector<Use> m_use;             // one byte per page
     std::vector<uchar> m_provenChains;  // per page: the chains as long as their rows need that reach it
+    std::vector<uchar> m_bentChains;    // of those, the ones whose last link is not 0
     std::vector<KeyRange> m_lost;
     std::set<qint64> m_asLeaf; // table leaves whose type byte alone is wrong
     qint64 m_keyBound = 0; // the highest key of a whole interior page of the table's tree

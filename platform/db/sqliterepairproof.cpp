@@ -17,13 +17,15 @@ using namespace Qt::StringLiterals;
 //   Saved: nothing contradicts it, or more of the evidence speaks for it than against it.
 //   Unproven: the evidence cannot decide; it is kept and said to be so.
 //   Wrong: it does not fit the table's definition, or the evidence against it outweighs the
-//     evidence for it while an index contradicts it; it stays out.
+//     evidence for it while an index contradicts it, or its number is out of order and past
+//     the table's counter; it stays out.
 //   Twin: another row found with its number was chosen.
-// Evidence for a row: each index that lists it with its values, and its own place among the rows
-// of its page when that is in order. Against it: each index whose entry for its number has
-// other values (an entry on a page read whole and in order), or that lists every row but not
-// this one, and its place when out of order. The order is looked at again without the rows shown
-// wrong, as one row raised onto its neighbour's number puts both out of order.
+// Evidence for a row: each index that lists it with its values (against a denial only an index
+// that holds every value denied), and its own place among the rows of its page when that is in
+// order. Against it: each index whose entry for its number has other values (an entry on a
+// page read whole and in order), or that lists every row but not this one, and its place when
+// out of order or outside the keys the tree gives its page. The order is looked at again without
+// the rows shown wrong, as one row raised onto its neighbour's number puts both out of order.
 
 namespace lx::db::sqlite {
 namespace {
@@ -43,6 +45,11 @@ struct Column
 {
     QString name;
     bool numeric = false; // declared as a number: text or a blob in it is damage
+    // What the engine makes of a value stored in it (its type's affinity): a column of text
+    // stores every number as text, one of integers or numbers every real without a fraction as
+    // an integer. A value it cannot have stored is damage.
+    bool textOnly = false;
+    bool wholeRealsAsIntegers = false;
     bool notNull = false;
     QVariant fallback; // what a row written before the column was added holds
 };
@@ -55,6 +62,14 @@ struct Index
     bool whole = true;        // every entry could be read and none was refused
     QSqlQuery insert;
 };
+
+// Whether the engine stores the real `r` in a column of integers or numbers as an integer: when
+// it has no fraction and lies within the range it converts.
+bool storedAsInteger(double r)
+{
+    constexpr double Limit = 2251799813685248.0; // 2^51
+    return r > -Limit && r < Limit && r == double(qint64(r));
+}
 
 } // namespace
 
@@ -104,6 +119,10 @@ struct RowProof::Data
             c.numeric = type.contains(u"INT"_s) || type.contains(u"REAL"_s) || type.contains(u"FLOA"_s)
                         || type.contains(u"DOUB"_s) || type.contains(u"BOOL"_s);
             c.notNull = q.value(3).toInt() != 0;
+            c.textOnly = !type.contains(u"INT"_s)
+                         && (type.contains(u"CHAR"_s) || type.contains(u"CLOB"_s) || type.contains(u"TEXT"_s));
+            c.wholeRealsAsIntegers = !c.textOnly && !type.isEmpty() && !type.contains(u"BLOB"_s) && !type.contains(u"REAL"_s)
+                                  && !type.contains(u"FLOA"_s) && !type.contains(u"DOUB"_s);
             if (!q.value(4).isNull()) {
                 QSqlQuery dflt(to);
                 if (dflt.exec(u"SELECT "_s + q.value(4).toString()) && dflt.next())
@@ -207,8 +226,8 @@ struct RowProof::Data
 
     void markOrder() const
     {
-        exec(u"UPDATE temp.judged SET orderBad = seq IN (SELECT seq FROM (SELECT seq, id, LAG(id) OVER w AS before, "
-             u"LEAD(id) OVER w AS after FROM temp.judged WHERE named AND verdict <> %1 "
+        exec(u"UPDATE temp.judged SET orderBad = (tree AND NOT (id > low AND id <= high)) OR seq IN (SELECT seq FROM "
+             u"(SELECT seq, id, LAG(id) OVER w AS before, LEAD(id) OVER w AS after FROM temp.judged WHERE named AND verdict <> %1 "
              u"WINDOW w AS (PARTITION BY page ORDER BY seq)) WHERE before >= id OR after <= id) WHERE verdict <> %1"_s
                  .arg(Wrong));
     }
@@ -254,6 +273,7 @@ RowProof::RowProof(QSqlDatabase from, QSqlDatabase to, const QString &base, cons
     d->exec(u"PRAGMA temp_store=FILE"_s);
     d->exec(u"BEGIN"_s);
     d->exec(u"CREATE TEMP TABLE seen (id INTEGER PRIMARY KEY)"_s);
+    d->exec(u"CREATE TEMP TABLE disputed (seq INTEGER, col INTEGER)"_s);
     d->exec(u"CREATE TEMP TABLE judged (seq INTEGER PRIMARY KEY, id INTEGER, page INTEGER, tree INTEGER, named INTEGER, "
             u"low INTEGER, high INTEGER, bad INTEGER, digest INTEGER, agree INTEGER DEFAULT 0, deny INTEGER DEFAULT 0, "
             u"orderBad INTEGER DEFAULT 0, twin INTEGER DEFAULT 0, verdict INTEGER DEFAULT 0)"_s);
@@ -303,6 +323,10 @@ void RowProof::row(const PageRow &row)
             bad = bad || c.numeric || v.toString().contains(QChar(u'\0'));
         else if (type == QMetaType::QByteArray)
             bad = bad || c.numeric;
+        else if (type == QMetaType::LongLong)
+            bad = bad || c.textOnly;
+        else if (type == QMetaType::Double)
+            bad = bad || c.textOnly || (c.wholeRealsAsIntegers && storedAsInteger(v.toDouble()));
         else if (v.isNull())
             bad = bad || c.notNull;
     }
@@ -368,6 +392,7 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
 
     // The indexes' evidence.
     bool everyRowListed = false;
+    std::vector<QString> agreeing; // per index: the condition under which it lists a row with its values
     for (size_t k = 0; k < d->indexes.size(); ++k) {
         Index &index = d->indexes[k];
         index.insert = QSqlQuery();
@@ -390,12 +415,42 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
                                                          listsEvery ? u" OR NOT EXISTS (SELECT 1 FROM %1 e WHERE e.id = j.id)"_s.arg(
                                                                           index.table)
                                                                     : QString()));
+        // What it denies: the values its entry gives otherwise, or the row's number when it
+        // lists every row but this one.
+        for (size_t c = 0; c < index.keys.size(); ++c) {
+            if (index.keys[c] >= 0)
+                d->exec(u"INSERT INTO temp.disputed SELECT j.seq, %1 FROM temp.judged j JOIN %2 e ON e.id = j.id AND e.sound "
+                        u"JOIN temp.found f ON f.seq = j.seq WHERE e.c%3 IS NOT f.v%1"_s.arg(index.keys[c])
+                            .arg(index.table)
+                            .arg(c));
+        }
+        if (listsEvery)
+            d->exec(u"INSERT INTO temp.disputed SELECT j.seq, -1 FROM temp.judged j WHERE NOT EXISTS (SELECT 1 FROM %1 e "
+                    u"WHERE e.id = j.id)"_s.arg(index.table));
+        agreeing.push_back(Data::holdsValues(index) ? listed : QString());
+    }
+    // An index that lists a row with its values speaks for it against a denial only when it
+    // holds every value denied: one that agrees on the pupil says nothing of another column.
+    d->exec(u"CREATE INDEX temp.disputed_seq ON disputed (seq)"_s);
+    d->exec(u"UPDATE temp.judged SET agree = 0 WHERE deny > 0"_s);
+    for (size_t k = 0; k < d->indexes.size(); ++k) {
+        if (agreeing[k].isEmpty())
+            continue;
+        QStringList held{u"-1"_s}; // every entry names the row's number
+        for (int key : d->indexes[k].keys) {
+            if (key >= 0)
+                held << QString::number(key);
+        }
+        d->exec(u"UPDATE temp.judged AS j SET agree = agree + 1 WHERE deny > 0 AND EXISTS (%1) AND NOT EXISTS (SELECT 1 "
+                u"FROM temp.disputed x WHERE x.seq = j.seq AND x.col NOT IN (%2))"_s.arg(agreeing[k], held.join(u", "_s)));
     }
 
     // The verdicts.
     d->markOrder();
-    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE bad OR (deny > 0 AND deny + orderBad > agree + 1 - orderBad)"_s.arg(
-        Wrong));
+    // A number out of order that the table's counter never reached is no row's number.
+    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE bad OR (deny > 0 AND deny + orderBad > agree + 1 - orderBad) OR "
+            u"(orderBad AND %2 > 0 AND id > %2)"_s.arg(Wrong)
+                .arg(counter));
     d->markOrder();
     d->exec(u"UPDATE temp.judged SET verdict = CASE WHEN deny + orderBad = 0 OR agree + 1 - orderBad > deny + orderBad "
             u"THEN %1 ELSE %2 END WHERE verdict <> %3"_s.arg(Saved)
@@ -478,7 +533,7 @@ void RowProof::commit()
     d->exec(u"COMMIT"_s);
     for (const Index &index : d->indexes)
         QSqlQuery(d->to).exec(u"DROP TABLE %1"_s.arg(index.table));
-    for (const QString &scratch : {u"seen"_s, u"judged"_s, u"found"_s, u"unproven"_s})
+    for (const QString &scratch : {u"seen"_s, u"judged"_s, u"found"_s, u"unproven"_s, u"disputed"_s})
         QSqlQuery(d->to).exec(u"DROP TABLE temp."_s + scratch);
 }
 

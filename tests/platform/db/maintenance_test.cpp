@@ -985,6 +985,7 @@ TTableDef provenTurnsTable(bool indexes)
 
 constexpr int ProofDeletedFrom = 401; // a block trimmed away, so that the free list holds pages
 constexpr int ProofDeletedTo = 450;
+constexpr int TurnWithoutReport = 777;
 
 // A varint of the file format; `length` learns its bytes.
 qint64 varintAt(const TreeBytes &f, qint64 offset, int &length)
@@ -1034,6 +1035,39 @@ std::vector<qint64> overflowChain(const TreeBytes &f, int turn)
     return chain;
 }
 
+// Where the record of row `rowId` starts on its leaf: its header's size, then a serial type per column.
+qint64 recordHeaderOf(const TreeBytes &f, qint64 rowId)
+{
+    const qint64 cell = leafCellOf(f, rowId).second;
+    int n = 0;
+    int m = 0;
+    varintAt(f, cell, n);
+    varintAt(f, cell + n, m);
+    return cell + n + m;
+}
+
+// The interior page of the table's tree that names the leaf holding `rowId`, and the offset of
+// the child pointer that names it.
+std::pair<qint64, qint64> parentOf(const TreeBytes &f, qint64 rowId)
+{
+    qint64 page = f.tableRoot;
+    while (f.type(page) == 0x05) {
+        qint64 pointer = f.at(page) + 8;
+        for (qint64 i = 0; i < f.cells(page); ++i) {
+            int n = 0;
+            if (varintAt(f, f.cell(page, i) + 4, n) >= rowId) {
+                pointer = f.cell(page, i);
+                break;
+            }
+        }
+        const qint64 child = f.be32(pointer);
+        if (f.type(child) != 0x05)
+            return {page, pointer};
+        page = child;
+    }
+    return {0, 0};
+}
+
 // The first leaf of an index.
 qint64 firstIndexLeaf(const TreeBytes &f, qint64 root)
 {
@@ -1050,6 +1084,11 @@ struct RowDamage
     void (*apply)(TreeBytes &file, qint64 scoreIndexRoot, std::vector<int> &lost);
     // The damage is to the table's own pages, and the engine's check sees it without indexes.
     bool withoutIndexesToo;
+    // Nothing in the file tells the row from the index that contradicts it: the turns the damage
+    // changed are kept, named as not proven.
+    bool undecided = false;
+    // Numbers the damage gives a row that are no turn's: counted as lost, never kept.
+    int numbersWithoutRow = 0;
 };
 
 const RowDamage rowDamages[] = {
@@ -1071,15 +1110,23 @@ const RowDamage rowDamages[] = {
          lost.push_back(turn);
      },
      true},
-    // Turn 303's pupil number, one byte, said to be one character of text.
-    {"SerialTypeOfAnIntegerChangedToText",
+    // Turn 320's number, two bytes, raised by 4096 past every turn: that number is no turn's, lost or kept.
+    {"RowNumberRaisedPastEveryTurn",
      [](TreeBytes &f, qint64, std::vector<int> &lost) {
-         const auto [page, cell] = leafCellOf(f, 303);
+         const qint64 cell = leafCellOf(f, 320).second;
          int n = 0;
          int m = 0;
          varintAt(f, cell, n);
-         varintAt(f, cell + n, m);
-         const qint64 header = cell + n + m;
+         ASSERT_EQ(varintAt(f, cell + n, m), 320);
+         ASSERT_EQ(m, 2);
+         f.bytes[cell + n] = char(f.byte(cell + n) + 0x20);
+         lost.push_back(320);
+     },
+     true, false, 1},
+    // Turn 303's pupil number, one byte, said to be one character of text.
+    {"SerialTypeOfAnIntegerChangedToText",
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
+         const qint64 header = recordHeaderOf(f, 303);
          ASSERT_EQ(f.byte(header + 1), 1) << "the pupil number is no one-byte integer";
          f.bytes[header + 1] = char(15);
          lost.push_back(303);
@@ -1109,6 +1156,67 @@ const RowDamage rowDamages[] = {
          ASSERT_NE(trunk, 0) << "no free pages";
          ASSERT_GE(f.be32(f.at(trunk) + 4), 1u);
          f.put32(f.at(trunk) + 8, quint32(overflowChain(f, 700).front()));
+     },
+     true},
+    // A turn without a report, whose null says it is an integer: the engine stores every number
+    // in a text column as text.
+    {"NullOfATextColumnChangedToAnInteger",
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
+         // its size, the pupil, the turn (null), the report
+         const qint64 header = recordHeaderOf(f, TurnWithoutReport);
+         ASSERT_EQ(f.byte(header + 3), 0) << "the report is not null";
+         f.bytes[header + 3] = char(8);
+         lost.push_back(TurnWithoutReport);
+     },
+     true},
+    // Turn 301's pupil 0 made 1 in its row, as its serial type says: only the index on the pupil
+    // holds that value, and the index on the score that agrees with the row proves nothing of it.
+    {"PupilOfARowChangedAgainstItsIndexOnly",
+     [](TreeBytes &f, qint64, std::vector<int> &changed) {
+         const qint64 header = recordHeaderOf(f, 301);
+         ASSERT_EQ(f.byte(header + 1), 8) << "the pupil number is not 0";
+         f.bytes[header + 1] = char(9);
+         changed.push_back(301);
+     },
+     false, true},
+    // The engine never reads the link of a chain's last page, whatever page it names.
+    {"LastOverflowLinkAimedAtAnotherTurnsChain",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         f.put32(f.at(overflowChain(f, 650).back()), quint32(overflowChain(f, 600).front()));
+     },
+     true},
+    // The free list's trunk goes on to a page of a turn's report: a page with a whole chain is the turn's.
+    {"FreeListTrunkLinkAimedAtALiveOverflowPage",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 trunk = f.be32(32);
+         ASSERT_NE(trunk, 0) << "no free pages";
+         ASSERT_EQ(f.be32(f.at(trunk)), 0u) << "more than one trunk";
+         f.put32(f.at(trunk), quint32(overflowChain(f, 700).front()));
+     },
+     true},
+    // A child pointer aimed at a page of a report: the leaf it named is found, and the report's
+    // page is no page of the tree.
+    {"ChildPointerBentOntoAnOverflowPage",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const auto [parent, pointer] = parentOf(f, 500);
+         ASSERT_NE(parent, 0);
+         f.put32(pointer, quint32(overflowChain(f, 650).front()));
+     },
+     true},
+    // The count of a leaf's cells raised past its cells: the pointers it names beyond them are
+    // bytes of the cells themselves.
+    {"LeafCellCountRaisedPastItsCells",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 leaf = leafCellOf(f, 500).first;
+         f.put16(f.at(leaf) + 3, quint32(f.cells(leaf) + 0x200));
+     },
+     true},
+    // The same, with the start of its cell content set past the page's end.
+    {"LeafCellCountRaisedAndItsContentStartPastThePage",
+     [](TreeBytes &f, qint64, std::vector<int> &) {
+         const qint64 leaf = leafCellOf(f, 500).first;
+         f.put16(f.at(leaf) + 3, quint32(f.cells(leaf) + 0x200));
+         f.put16(f.at(leaf) + 5, 0xF000);
      },
      true},
     {"IndexLeafZeroed",
@@ -1162,7 +1270,7 @@ class DamagedRows : public ::testing::TestWithParam<RowCase>
 
 // Each damage compared row by row with the sound file: a kept turn differs from the sound one
 // only where the repair names it as not proven, a turn whose bytes the damage changed is not
-// kept as that turn, every other turn is kept, the loss is counted, and "all saved" is said only
+// kept as that turn (unless nothing decides, and it is named as not proven), every other turn is kept, the loss is counted, and "all saved" is said only
 // where every turn is kept as written.
 TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
 {
@@ -1180,7 +1288,8 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
         for (int turn = 1; turn <= TurnCount; ++turn) {
             turns.Append();
             turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
-            turns.FieldByName(u"Report"_s).SetAsString(turnReport(turn));
+            if (turn != TurnWithoutReport)
+                turns.FieldByName(u"Report"_s).SetAsString(turnReport(turn));
             turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
             turns.Post();
         }
@@ -1230,11 +1339,15 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
         differing += row == original->second ? 0 : 1;
     }
     EXPECT_LE(differing, result.rowsUnproven) << "a turn not as written is kept as saved";
+    if (c.damage.undecided) {
+        EXPECT_EQ(differing, qint64(turnsLost.size()));
+        turnsLost.clear(); // kept, and said to be kept unproven
+    }
     for (const int turn : turnsLost)
         EXPECT_FALSE(kept.contains(turn)) << "turn " << turn << " is kept with bytes the damage changed";
     EXPECT_EQ(kept.size(), sound.size() - turnsLost.size());
     EXPECT_EQ(result.rowsKept, qint64(kept.size()));
-    const qint64 lost = qint64(turnsLost.size());
+    const qint64 lost = qint64(turnsLost.size()) + c.damage.numbersWithoutRow;
     if (result.rowsLostKnown) {
         EXPECT_EQ(result.rowsLost, lost);
     } else {
@@ -1245,11 +1358,11 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
     if (differing > 0 || lost > 0) {
         EXPECT_FALSE(allSaved) << "a loss said as nothing lost";
     }
-    if (c.indexes) { // indexes over every row decide every case here
+    if (c.indexes && !c.damage.undecided) { // indexes over every row decide these
         EXPECT_EQ(result.rowsUnproven, 0);
         EXPECT_TRUE(result.rowsLostKnown);
     }
-    if (lost == 0) {
+    if (lost == 0 && differing == 0) {
         EXPECT_TRUE(allSaved) << "lost " << result.rowsLost << ", not proven " << result.rowsUnproven;
     }
     EXPECT_EQ(nextTurnNo(session), TurnCount + 1);
