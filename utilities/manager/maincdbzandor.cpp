@@ -220,6 +220,10 @@ void TMainCDBZANDOR::OpenTables()
     m_log->SetIndexFieldNames(u"PupilNo"_s);
     m_log->SetMasterSource(m_pupils.get());
     m_log->SetMasterFields(u"PupilNo"_s);
+    // Messages name the tables as the tabs head them.
+    m_pupilMaps->SetCaption(u"Groepen"_s);
+    m_pupilMaps2->SetCaption(u"Groepen"_s);
+    m_pupils->SetCaption(u"Leerlingen"_s);
     tbPupilMaps = m_pupilMaps.get();
     tbPupilMaps2 = m_pupilMaps2.get();
     tbPupils = m_pupils.get();

@@ -205,6 +205,9 @@ TEST_P(ServerGridSelection, StaysOnTheEditedRowWhenItIsGivenUp)
     ASSERT_NO_FATAL_FAILURE(reach(row));
     ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
     EXPECT_TRUE(boxes.texts().first().contains(u"gewijzigd"_s)) << boxes.texts().first().toStdString();
+    // The table is named as the register's tab heads it.
+    const QString tableCaption = row.edited == Edited::Pupil ? u"tabel Leerlingen"_s : u"tabel Groepen"_s;
+    EXPECT_TRUE(boxes.texts().first().contains(tableCaption)) << boxes.texts().first().toStdString();
     EXPECT_EQ(form->tbPupils->State(), TDataSetState::Browse);
     EXPECT_EQ(form->tbPupilMaps->State(), TDataSetState::Browse);
     expectOnEditedRow(row.edited);
