@@ -280,6 +280,11 @@ TEST(LxInstall, TheDemoSticksFilesAreForOwnerAndGroup)
     }
     EXPECT_TRUE(modeOf(QDir(stick).filePath(u"lxhome"_s)) & S_IXUSR);
 
+    // The copied school's programs are links to the template every test copies: this one gets a
+    // file of its own before its rights change, or the next copy would start with them.
+    const QByteArray program = QFile::encodeName(QDir(stick).filePath(u"lxhome"_s));
+    ASSERT_TRUE(QFile::copy(QFile::decodeName(program), QFile::decodeName(program + ".own")));
+    ASSERT_EQ(::rename((program + ".own").constData(), program.constData()), 0);
     for (const QString &name : names)
         ASSERT_EQ(::chmod(QFile::encodeName(QDir(stick).filePath(name)).constData(), name == u"lxhome"_s ? 0755 : 0644), 0);
     ASSERT_NO_FATAL_FAILURE(lx::test::detail::RunInstaller(dir.path(), {}));
