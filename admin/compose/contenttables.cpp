@@ -256,6 +256,7 @@ void CaptionForMessages(TTable &table)
            {u"CanPrintpaper"_s, u"Een oefenwerkblad afdrukken"_s},
            {u"CanSeeProgress"_s, u"De vooruitgang bekijken"_s},
            {u"CanCreateDisk"_s, u"Een huiswerk usb-stick maken"_s}}}},
+        {u"log.dat"_s, {u"Logbestand Lexvane"_s, {}}},
         {u"TYPELIST"_s,
          {u"Typlijsten"_s,
           {{u"WordStr"_s, u"Woord"_s},
