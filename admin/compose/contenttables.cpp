@@ -1,5 +1,7 @@
 #include "admin/compose/contenttables.h"
 
+#include "admin/pupils/setupexercises.h"
+
 #include "foundation/levels/levellist.h"
 #include "foundation/settings/counters.h"
 #include "platform/db/table.h"
@@ -245,6 +247,21 @@ void CaptionForMessages(TTable &table)
            {u"WordListNo"_s, u"Woordenlijst"_s},
            {u"ExercisePageNo"_s, u"Oefenscherm"_s},
            {u"UseVoice"_s, u"Auditief aanbieden"_s}}}},
+        // The feedback texts and the spelling rules' texts share one table.
+        {u"REMARKS"_s, {u"Reacties op spellingsfouten"_s, {{u"RemarkStr"_s, u"Reactie"_s}}}},
+        {u"PSettings"_s,
+         {u"Leerlinginstellingen"_s,
+          {{u"PersonalWords"_s, u"Moeilijke woorden"_s},
+           {u"ExerciseList"_s, u"Oefeningen"_s},
+           {u"CanPrintpaper"_s, u"Een oefenwerkblad afdrukken"_s},
+           {u"CanSeeProgress"_s, u"De vooruitgang bekijken"_s},
+           {u"CanCreateDisk"_s, u"Een huiswerk usb-stick maken"_s}}}},
+        {u"log.dat"_s, {u"Logbestand Lexvane"_s, {}}},
+        {u"TYPELIST"_s,
+         {u"Typlijsten"_s,
+          {{u"WordStr"_s, u"Woord"_s},
+           {u"CTypedCorrect"_s, u"Achtereen correct nagetypt"_s},
+           {u"CTotalTyped"_s, u"Totaal nagetypt"_s}}}},
     };
     const auto it = captions.constFind(table.TableName());
     if (it == captions.constEnd())
@@ -252,6 +269,18 @@ void CaptionForMessages(TTable &table)
     table.SetCaption(it->table);
     for (const auto &[field, caption] : it->fields)
         table.FieldByName(field).SetDisplayLabel(caption);
+    if (table.TableName() == u"PSettings"_s) {
+        // The norms as the exercise settings label them, with the exercise they belong to: several
+        // exercises have a "Pauzeduur".
+        for (const TNormField &norm : NormFields()) {
+            QString label = norm.caption;
+            label.remove(u'&');
+            if (label.endsWith(u':'))
+                label.chop(1);
+            if (lx::db::TField *field = table.FindField(norm.field))
+                field->SetDisplayLabel(u"%1 (oefening %2)"_s.arg(label).arg(norm.page));
+        }
+    }
 }
 
 } // namespace lx::admin::content

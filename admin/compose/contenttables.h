@@ -50,8 +50,9 @@ void DeleteAllRows(lx::db::TTable &rows);
 // held: "De <folderWord> "Name"", or "De <itemWord> "Name" van deze map" ("De kop" for a heading).
 void DeleteFolder(lx::db::TTable &folders, lx::db::TTable &rows, const QString &folderWord, const QString &itemWord);
 
-// Names an open content table and its fields in messages (a refused store) as the editing windows
-// show them: "Woordenlijsten", "Naam", "Woordenlijst" instead of LISTS, Name, Lines.
+// Names an open table that the teacher's windows edit, and its fields, in messages (a refused
+// store) as the windows show them: "Woordenlijsten", "Naam", "Woordenlijst" instead of LISTS,
+// Name, Lines; likewise the feedback texts, the pupils' settings and the typing lists.
 void CaptionForMessages(lx::db::TTable &table);
 
 } // namespace lx::admin::content

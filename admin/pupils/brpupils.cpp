@@ -1,5 +1,6 @@
 #include "admin/pupils/brpupils.h"
 
+#include "admin/compose/contenttables.h"
 #include "admin/compose/pickexercise.h"
 #include "admin/pupils/levellistbox.h"
 #include "admin/pupils/picklistgroup.h"
@@ -112,6 +113,7 @@ void TBrPupilsForm::OpenTables()
     tbPupilSettings->BeforePost = [this](TTable &t) { BeforePostSettings(t); };
     tbPupilSettings->AfterPost = [](TTable &t) { t.FlushBuffers(); };
     tbPupilSettings->Open();
+    content::CaptionForMessages(*tbPupilSettings);
 
     connect(tbPupils.get(), &TTable::scrolled, this, &TBrPupilsForm::PupilChanged);
     connect(tbPupils.get(), &TTable::rowsChanged, this, &TBrPupilsForm::PupilChanged);

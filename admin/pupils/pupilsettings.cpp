@@ -1,5 +1,6 @@
 #include "admin/pupils/pupilsettings.h"
 
+#include "admin/compose/contenttables.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/wholedelete.h"
@@ -20,6 +21,7 @@ std::unique_ptr<TTable> pupilRows(const QString &tableName, const QString &index
     auto table = std::make_unique<TTable>(Aliases::Product, tableName);
     table->SetIndexFieldNames(index);
     table->Open();
+    content::CaptionForMessages(*table);
     table->SetRange({pupilNo}, {pupilNo});
     return table;
 }
@@ -169,6 +171,7 @@ CopyOutcome CopyPermissions(const TTable &source, bool hasSettings, int pupilMap
     TTable settings(Aliases::Product, u"PSettings"_s);
     settings.SetIndexFieldNames(u"PupilNo"_s);
     settings.Open();
+    content::CaptionForMessages(settings);
     for (pupils.First(); !pupils.Eof(); pupils.Next()) {
         if (!settings.FindKey({pupils.FieldByName(u"PupilNo"_s).AsInteger()})) {
             ++outcome.notChanged;

@@ -1,5 +1,7 @@
 #include "admin/results/brlog.h"
 
+#include "admin/compose/contenttables.h"
+
 #include "admin/widgets/datagrid.h"
 #include "admin/widgets/groupgrids.h"
 #include "admin/widgets/titlecell.h"
@@ -97,6 +99,7 @@ TBrLogForm::TBrLogForm(QWidget *parent)
     tbLog->SetMasterSource(&Grids->pupils());
     tbLog->SetMasterFields(u"PupilNo"_s);
     tbLog->Open();
+    content::CaptionForMessages(*tbLog);
     tbLog->FieldByName(u"Datum"_s).SetDisplayLabel(u"Datum"_s);
     tbLog->FieldByName(u"Action"_s).SetDisplayLabel(u"Action"_s);
 

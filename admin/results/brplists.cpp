@@ -1,5 +1,6 @@
 #include "admin/results/brplists.h"
 
+#include "admin/compose/contenttables.h"
 #include "admin/widgets/groupgrids.h"
 #include "admin/widgets/titlecell.h"
 #include "foundation/helpers/xdos.h"
@@ -34,6 +35,7 @@ std::unique_ptr<TTable> settingsRow(int pupilNo)
     auto settings = std::make_unique<TTable>(Aliases::Product, u"PSettings"_s);
     settings->SetIndexFieldNames(u"PupilNo"_s);
     settings->Open();
+    content::CaptionForMessages(*settings);
     return settings->FindKey({pupilNo}) ? std::move(settings) : nullptr;
 }
 

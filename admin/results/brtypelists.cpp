@@ -1,5 +1,6 @@
 #include "admin/results/brtypelists.h"
 
+#include "admin/compose/contenttables.h"
 #include "admin/widgets/datagrid.h"
 #include "admin/widgets/groupgrids.h"
 
@@ -124,9 +125,7 @@ void TBrTypeListsForm::OpenTables()
     tbTypeList->SetMasterFields(u"PupilNo"_s);
     tbTypeList->Open();
     tbTypeList->FieldByName(u"PupilNo"_s).SetVisible(false);
-    tbTypeList->FieldByName(u"WordStr"_s).SetDisplayLabel(u"Woord"_s);
-    tbTypeList->FieldByName(u"CTypedCorrect"_s).SetDisplayLabel(u"Achtereen correct nagetypt"_s);
-    tbTypeList->FieldByName(u"CTotalTyped"_s).SetDisplayLabel(u"Totaal nagetypt"_s);
+    content::CaptionForMessages(*tbTypeList);
 
     connect(tbPupils.get(), &TTable::scrolled, this, &TBrTypeListsForm::PupilChanged);
     connect(tbPupils.get(), &TTable::rowsChanged, this, &TBrTypeListsForm::PupilChanged);

@@ -1,5 +1,6 @@
 #include "admin/settings/edfeedback.h"
 
+#include "admin/compose/contenttables.h"
 #include "admin/widgets/titlecell.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
@@ -102,6 +103,7 @@ std::unique_ptr<TTable> openRemarks()
     auto remarks = std::make_unique<TTable>(Aliases::Product, u"REMARKS"_s);
     remarks->SetIndexFieldNames(u"Remark"_s);
     remarks->Open();
+    content::CaptionForMessages(*remarks);
     return remarks;
 }
 
