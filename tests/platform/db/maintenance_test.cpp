@@ -879,6 +879,77 @@ qint64 rootOf(const QString &path, const QString &tree)
     return root;
 }
 
+// How the turns table is written before a damage: turns 1 to `count`, each with `report` of its
+// number but `withoutReport` (0: none), then the block `deletedFrom` to `deletedTo` trimmed away.
+struct TrimmedTurns
+{
+    TTableDef def;
+    int count;
+    QString (*report)(int);
+    int withoutReport;
+    int deletedFrom;
+    int deletedTo;
+};
+
+// Writes the table in `folder` and trims the block beside the table layer, so that its pages go
+// to the free list with their bytes in them; `sound` learns the turns left. The session lets go.
+void writeTrimmedTurns(TSession &session, const QString &folder, const TrimmedTurns &t, std::map<qint64, Turn> &sound)
+{
+    session.Database(u"Test"_s).SetDirectory(folder);
+    session.Database(u"Test"_s).CreateTable(t.def);
+    {
+        TTable turns(u"Test"_s, u"Turns"_s);
+        turns.SetSession(session);
+        turns.Open();
+        TTransaction transaction(session.Database(u"Test"_s), {u"Turns"_s});
+        for (int turn = 1; turn <= t.count; ++turn) {
+            turns.Append();
+            turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
+            if (turn != t.withoutReport)
+                turns.FieldByName(u"Report"_s).SetAsString(t.report(turn));
+            turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
+            turns.Post();
+        }
+        transaction.Commit();
+    }
+    session.SetActive(false);
+    const QString path = QDir(folder).filePath(u"turns.dat"_s);
+    {
+        const QString name = u"trim"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"PRAGMA secure_delete = OFF"_s));
+            ASSERT_TRUE(q.exec(u"DELETE FROM turns WHERE TurnNo BETWEEN %1 AND %2"_s.arg(t.deletedFrom).arg(t.deletedTo)));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    sound = turnsInFile(path);
+    ASSERT_EQ(sound.size(), size_t(t.count - (t.deletedTo - t.deletedFrom + 1)));
+}
+
+// The file's bytes, with the start pages of the table's tree and of `index`.
+void readTree(const QString &path, const QString &index, TreeBytes &file)
+{
+    file.tableRoot = rootOf(path, u"turns"_s);
+    file.indexRoot = rootOf(path, index);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    file.bytes = f.readAll();
+    f.close();
+    ASSERT_EQ(file.type(file.tableRoot), 0x05);
+}
+
+void writeTree(const QString &path, const TreeBytes &file)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file.bytes);
+    f.close();
+}
+
 class DamagedTree : public ::testing::TestWithParam<TreeCase>
 {};
 
@@ -891,58 +962,20 @@ TEST_P(DamagedTree, KeepsEveryWholeTurnAsWrittenAndCountsTheRest)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TSession session(u"repair"_s);
-    session.Database(u"Test"_s).SetDirectory(dir.path());
     TTableDef def = turnsTable();
     if (!c.indexes)
         def.indexes.clear();
-    session.Database(u"Test"_s).CreateTable(def);
-    {
-        TTable turns(u"Test"_s, u"Turns"_s);
-        turns.SetSession(session);
-        turns.Open();
-        TTransaction transaction(session.Database(u"Test"_s), {u"Turns"_s});
-        for (int turn = 1; turn <= DeepCount; ++turn) {
-            turns.Append();
-            turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
-            turns.FieldByName(u"Report"_s).SetAsString(deepReport(turn));
-            turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
-            turns.Post();
-        }
-        transaction.Commit();
-    }
-    session.SetActive(false);
+    std::map<qint64, Turn> sound;
+    ASSERT_NO_FATAL_FAILURE(writeTrimmedTurns(session, dir.path(), {def, DeepCount, deepReport, 0, DeletedFrom, DeletedTo}, sound));
     const QString path = dir.filePath(u"turns.dat"_s);
-    // A block of turns trimmed away: their pages go to the free list with their bytes in them.
-    {
-        const QString name = u"trim"_s;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(u"PRAGMA secure_delete = OFF"_s));
-            ASSERT_TRUE(q.exec(u"DELETE FROM turns WHERE TurnNo BETWEEN %1 AND %2"_s.arg(DeletedFrom).arg(DeletedTo)));
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-    const std::map<qint64, Turn> sound = turnsInFile(path);
-    ASSERT_EQ(sound.size(), size_t(DeepCount - (DeletedTo - DeletedFrom + 1)));
 
     TreeBytes file;
-    file.tableRoot = rootOf(path, u"turns"_s);
-    file.indexRoot = rootOf(path, u"turns#"_s);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    file.bytes = f.readAll();
-    f.close();
-    ASSERT_EQ(file.type(file.tableRoot), 0x05);
+    ASSERT_NO_FATAL_FAILURE(readTree(path, u"turns#"_s, file));
     ASSERT_EQ(file.type(file.middle()), 0x05) << "the table has no three levels";
     ASSERT_EQ(file.type(file.child(file.middle(), 0)), 0x0D);
     ASSERT_GE(file.cells(file.middle()), 20);
     ASSERT_NO_FATAL_FAILURE(c.damage.apply(file));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(file.bytes);
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(writeTree(path, file));
 
     const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);
     EXPECT_TRUE(result.damaged);
@@ -1278,54 +1311,17 @@ TEST_P(DamagedRows, KeepOnlyWhatTheFileDoesNotContradictAndSayWhatIsNotProven)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TSession session(u"repair"_s);
-    session.Database(u"Test"_s).SetDirectory(dir.path());
-    session.Database(u"Test"_s).CreateTable(provenTurnsTable(c.indexes));
-    {
-        TTable turns(u"Test"_s, u"Turns"_s);
-        turns.SetSession(session);
-        turns.Open();
-        TTransaction transaction(session.Database(u"Test"_s), {u"Turns"_s});
-        for (int turn = 1; turn <= TurnCount; ++turn) {
-            turns.Append();
-            turns.FieldByName(u"PupilNo"_s).SetAsInteger(turn % 7);
-            if (turn != TurnWithoutReport)
-                turns.FieldByName(u"Report"_s).SetAsString(turnReport(turn));
-            turns.FieldByName(u"Score"_s).SetAsFloat(turn + 0.25);
-            turns.Post();
-        }
-        transaction.Commit();
-    }
-    session.SetActive(false);
+    std::map<qint64, Turn> sound;
+    ASSERT_NO_FATAL_FAILURE(writeTrimmedTurns(
+        session, dir.path(),
+        {provenTurnsTable(c.indexes), TurnCount, turnReport, TurnWithoutReport, ProofDeletedFrom, ProofDeletedTo}, sound));
     const QString path = dir.filePath(u"turns.dat"_s);
-    {
-        const QString name = u"trim"_s;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(u"PRAGMA secure_delete = OFF"_s));
-            ASSERT_TRUE(q.exec(
-                u"DELETE FROM turns WHERE TurnNo BETWEEN %1 AND %2"_s.arg(ProofDeletedFrom).arg(ProofDeletedTo)));
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-    const std::map<qint64, Turn> sound = turnsInFile(path);
-    ASSERT_EQ(sound.size(), size_t(TurnCount - (ProofDeletedTo - ProofDeletedFrom + 1)));
 
     TreeBytes file;
-    file.tableRoot = rootOf(path, u"turns"_s);
-    file.indexRoot = rootOf(path, u"turns#ind_PupilNo"_s);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    file.bytes = f.readAll();
-    f.close();
-    ASSERT_EQ(file.type(file.tableRoot), 0x05);
+    ASSERT_NO_FATAL_FAILURE(readTree(path, u"turns#ind_PupilNo"_s, file));
     std::vector<int> turnsLost;
     ASSERT_NO_FATAL_FAILURE(c.damage.apply(file, rootOf(path, u"turns#ind_Score"_s), turnsLost));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(file.bytes);
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(writeTree(path, file));
     ASSERT_TRUE(damagedByEngine(path)) << "the engine's own check finds no damage";
 
     const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Turns"_s);

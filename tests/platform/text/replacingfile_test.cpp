@@ -30,6 +30,49 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// As the teacher, with the largest file she may write set to `sizeLimit` bytes (0: left as it is)
+// and the signal for a write past it ignored, so that the write fails instead of ending the test;
+// all is put back when it goes.
+class TeacherWithSizeLimit
+{
+public:
+    explicit TeacherWithSizeLimit(rlim_t sizeLimit)
+        : m_teacher(lx::test::TeacherAccount)
+    {
+        if (!m_teacher.Active())
+            return;
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+        m_signalSet = true;
+        if (::getrlimit(RLIMIT_FSIZE, &m_limit) != 0)
+            return;
+        m_limitRead = true;
+        struct rlimit small = m_limit;
+        if (sizeLimit)
+            small.rlim_cur = sizeLimit;
+        m_limited = !sizeLimit || ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~TeacherWithSizeLimit()
+    {
+        if (m_limitRead)
+            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        if (m_signalSet)
+            std::signal(SIGXFSZ, m_previous);
+    }
+    TeacherWithSizeLimit(const TeacherWithSizeLimit &) = delete;
+    TeacherWithSizeLimit &operator=(const TeacherWithSizeLimit &) = delete;
+
+    bool Active() const { return m_teacher.Active(); }
+    bool Limited() const { return m_limited; }
+
+private:
+    lx::test::AsAccount m_teacher;
+    void (*m_previous)(int) = SIG_DFL;
+    bool m_signalSet = false;
+    struct rlimit m_limit = {};
+    bool m_limitRead = false;
+    bool m_limited = false;
+};
+
 void put(const QString &path, const QByteArray &bytes, mode_t mode = 0644)
 {
     QFile file(path);
@@ -349,22 +392,13 @@ TEST_F(FolderSheMayNotWrite, AFileWrittenInPlaceFromAnotherFileIsWholeOrSaysItWa
         bool inPart = false;
         QString error;
         {
-            lx::test::AsAccount teacher(lx::test::TeacherAccount);
+            TeacherWithSizeLimit teacher(c.sizeLimit);
             ASSERT_TRUE(teacher.Active());
-            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {};
-            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-            if (c.sizeLimit) {
-                struct rlimit small = limit;
-                small.rlim_cur = c.sizeLimit;
-                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-            }
+            ASSERT_TRUE(teacher.Limited());
             lx::ReplacingFile file(target());
             written = file.open() && file.copyFrom(source) && file.commit();
             inPart = file.writtenInPart();
             error = file.errorString();
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, previous);
         }
         EXPECT_EQ(written, c.written) << error.toStdString();
         EXPECT_EQ(inPart, c.inPart) << error.toStdString();
@@ -450,19 +484,10 @@ TEST_P(NoRoom, LeavesHerOldListWholeAndSaysSo)
     bool written = false;
     QString error;
     {
-        lx::test::AsAccount teacher(lx::test::TeacherAccount);
+        TeacherWithSizeLimit teacher(row.sizeLimit ? rlim_t(oldList().size() + 1000) : 0);
         ASSERT_TRUE(teacher.Active());
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-        if (row.sizeLimit) {
-            struct rlimit small = limit;
-            small.rlim_cur = rlim_t(oldList().size() + 1000);
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        }
+        ASSERT_TRUE(teacher.Limited());
         written = lx::replaceFile(target(), newList(), lx::FileRights::OwnerAndGroup, &error);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, previous);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(readAll(target()), oldList()) << "her list is as it was";
