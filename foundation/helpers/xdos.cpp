@@ -254,24 +254,13 @@ bool CopyFileWithBuffer(const QString &source, const QString &dest)
     // Copying a file onto itself changes nothing.
     if (QFileInfo(dest).exists() && sourceInfo.canonicalFilePath() == QFileInfo(dest).canonicalFilePath())
         return true;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
     // A new file beside Dest, renamed over it when complete: the old Dest stays whole when the
     // copy fails, and a hard link by that name is never written through. The copy takes the
     // source's date and whether it is a program, not the source's other rights: it is for its owner
     // and the school's group, as every file the programs write.
     lx::ReplacingFile out(dest, lx::FileRights::OwnerAndGroup);
-    if (!out.open())
+    if (!out.open() || !out.copyFrom(source))
         return false;
-    char buffer[4096];
-    while (true) {
-        const qint64 read = in.read(buffer, sizeof buffer);
-        if (read < 0 || !out.write(buffer, read))
-            return false;
-        if (read < qint64(sizeof buffer))
-            break;
-    }
     out.setExecutable(sourceInfo.isExecutable());
     out.setModified(sourceInfo.lastModified());
     return out.commit();

@@ -323,15 +323,9 @@ bool ReplacingFile::commit()
         qint64 size = m_held.size();
         int source = -1;
         if (!m_source.isEmpty()) {
-            struct stat st = {};
             source = ::open(QFile::encodeName(m_source).constData(), O_RDONLY | O_CLOEXEC);
-            if (source < 0 || ::fstat(source, &st) != 0) {
-                const int error = errno;
-                if (source >= 0)
-                    ::close(source);
-                return fail(error, Outcome::LeftAsItWas);
-            }
-            size = st.st_size;
+            if (source < 0)
+                return fail(errno, Outcome::LeftAsItWas);
         }
         m_heldFrom = -1; // from here on its old length is no longer what it holds
         bool written = true;
