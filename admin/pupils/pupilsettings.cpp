@@ -28,11 +28,7 @@ std::unique_ptr<TTable> pupilRows(const QString &tableName, const QString &index
 
 void deleteAll(TTable &table)
 {
-    table.DisableControls();
-    while (!table.IsEmpty()) {
-        table.First();
-        table.Delete();
-    }
+    content::DeleteAllRows(table);
     table.EnableControls();
 }
 

@@ -1,6 +1,7 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
 #include "tests/support/pdftext.h"
+#include "tests/support/typinglist.h"
 
 #include "admin/results/brtypelists.h"
 #include "admin/results/results.h"
@@ -48,16 +49,7 @@ protected:
         clearList(julia);
         clearList(tess);
     }
-    void clearList(int pupil)
-    {
-        auto t = table(Aliases::Product, TypeList::TableName);
-        t->SetIndexFieldNames(TypeList::IndexFields);
-        t->SetRange({pupil}, {pupil});
-        while (!t->IsEmpty()) {
-            t->First();
-            t->Delete();
-        }
-    }
+    void clearList(int pupil) { lx::test::clearTypingList(*table(Aliases::Product, TypeList::TableName), pupil); }
     void addWord(int pupil, const QString &word, int streak, int total)
     {
         auto t = table(Aliases::Product, TypeList::TableName);

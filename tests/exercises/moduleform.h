@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/demoschool.h"
+#include "tests/support/typinglist.h"
 #include "exercises/support/modulesession.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/language/fonemparser.h"
@@ -118,13 +119,7 @@ protected:
     // Empties the pupil's typing list of the dictation.
     void clearTypeList(int pupil)
     {
-        auto t = table(Aliases::Product, TypeList::TableName);
-        t->SetIndexFieldNames(TypeList::IndexFields);
-        t->SetRange({pupil}, {pupil});
-        while (!t->IsEmpty()) {
-            t->First();
-            t->Delete();
-        }
+        lx::test::clearTypingList(*table(Aliases::Product, TypeList::TableName), pupil);
         m_check.SetActive(false);
     }
 
