@@ -401,8 +401,9 @@ std::vector<Tree> treesToFind(QSqlDatabase db, const QString &base)
     };
     std::vector<Tree> trees;
     QSqlQuery q(db);
-    q.exec(u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE rootpage > 0 ORDER BY name <> %1"_s.arg(
-        u"'"_s + QString(base).replace(u'\'', u"''"_s) + u"'"_s));
+    q.prepare(u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE rootpage > 0 ORDER BY name <> ?"_s);
+    q.bindValue(0, base);
+    q.exec();
     while (q.next()) {
         Tree tree;
         tree.name = q.value(1).toString();
