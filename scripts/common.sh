@@ -5,7 +5,7 @@ LX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 LX_PACKAGES=(
     g++ cmake ninja-build ccache pkg-config
-    qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev
+    qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev
     qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     qt6-image-formats-plugins libmuparser-dev libcurl4-openssl-dev
     fonts-liberation fonts-dejavu-core

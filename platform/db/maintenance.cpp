@@ -1,5 +1,8 @@
 #include "platform/db/maintenance.h"
 #include "platform/db/backend.h"
+#include "platform/db/sqliteinplace.h"
+
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,39 @@ TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableD
     const QString base = baseTableName(tableName);
     ExclusiveHold hold(b, base, tableName);
     return b.repairTable(base, tableName, definition, keepFindings);
+}
+
+namespace {
+
+// The digest of a local table's file, after the engine rolled back a write cut off; empty on the
+// server or when it cannot be read.
+QByteArray tableDigest(Backend &b, const QString &tableName)
+{
+    const QString base = baseTableName(tableName);
+    if (b.isRemote() || !b.tableExists(base))
+        return {};
+    return sqlite::contentDigest(QDir::fromNativeSeparators(b.tableLocation(base)), true);
+}
+
+} // namespace
+
+bool TableHolds(TDatabase &db, const QString &tableName, const QString &copy)
+{
+    const QByteArray table = tableDigest(db.backend(), tableName);
+    return !table.isEmpty() && table == sqlite::contentDigest(copy, false);
+}
+
+TEarlierRepair EarlierRepair(TDatabase &db, const QString &tableName, const QString &damagedCopy,
+                             const QByteArray &repairedDigest)
+{
+    const QByteArray table = repairedDigest.isEmpty() ? QByteArray() : tableDigest(db.backend(), tableName);
+    if (table.isEmpty())
+        return TEarlierRepair::Unknown;
+    if (table == repairedDigest)
+        return TEarlierRepair::TookEffect;
+    if (!damagedCopy.isEmpty() && table == sqlite::contentDigest(damagedCopy, false))
+        return TEarlierRepair::NeverBegan;
+    return TEarlierRepair::Unknown;
 }
 
 void OptimizeTable(TDatabase &db, const QString &tableName)

@@ -26,6 +26,9 @@ struct TRepairResult
     // show wrong: they may not be as they were written.
     qint64 rowsUnproven = 0;
     QString backupFile;  // the damaged file as it was, beside the table; empty when none
+    // What the repaired table holds as it takes its place (locally), so that a run cut off before
+    // it told the repair can still learn from the table whether it took effect.
+    QByteArray repairedDigest;
 
     bool lostRows() const { return rowsLost > 0 || !rowsLostKnown; }
 };
@@ -48,6 +51,23 @@ using TKeepFindings = std::function<QString(const TRepairResult &)>;
 // Fails with ErrorCodes::TableInUse while any session (this one too) has the table open.
 TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableDef *definition = nullptr,
                           const TKeepFindings &keepFindings = {});
+
+// What became of a local repair that was cut off before it was told, as its table shows now:
+// the table holds what the repair made of it (`repairedDigest`), or still what its damaged copy
+// holds, or neither (changed since). A write the engine left in its journal is rolled back first.
+enum class TEarlierRepair { TookEffect, NeverBegan, Unknown };
+TEarlierRepair EarlierRepair(TDatabase &db, const QString &tableName, const QString &damagedCopy,
+                             const QByteArray &repairedDigest);
+
+// Whether the local table holds what the file `copy` holds, apart from the engine's counters, once
+// a write the engine left in its journal is rolled back: such a copy is no copy of anything else.
+bool TableHolds(TDatabase &db, const QString &tableName, const QString &copy);
+
+// The steps of a table written into its own file (another account's table in a folder with the
+// sticky bit), at each of which a run may be cut off. The program watches none; tests stop a run
+// at each one to show that the table is whole wherever it stops.
+using TInPlaceWatch = std::function<void(const QString &tableFile, const QString &step)>;
+void SetInPlaceWatch(TInPlaceWatch steps);
 
 // Compaction: a local table is rewritten without free space and the file as it was stays
 // beside it as "<table>.dbk" (written in place and copied as the repair does); on the server,

@@ -1,5 +1,6 @@
 #include "platform/db/sqliterepair.h"
 #include "platform/db/backend.h"
+#include "platform/db/sqliteinplace.h"
 #include "platform/db/sqliterepairpages.h"
 #include "platform/db/sqliterepairproof.h"
 #include "platform/text/replacingfile.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,37 +159,19 @@ QString damagedCopyName(const QString &path, const QString &base)
     return name;
 }
 
-// Writes what `fresh` holds into the table file `path` itself, which `backup` holds a copy of: a
-// table written in part is put back from that copy, or, where that fails too, the copy is kept
-// under a name of its own and named. Throws unless the table holds `fresh`; the copy goes when the
-// table is as it was.
-void writeInPlace(const QString &fresh, const QString &path, const QString &backup, const QString &base,
-                  const QString &tableName)
+// Writes what `fresh` holds into the table file `path` itself, which `backup` holds a copy of,
+// through the engine's journal: the table holds `fresh`, or, after a failure, what it held,
+// and then the copy goes.
+void writeInPlace(const QString &fresh, const QString &path, const QString &backup, const QString &tableName)
 {
-    lx::ReplacingFile table(path);
-    if (table.open() && table.copyFrom(fresh) && table.commit())
-        return;
-    const QString what = u"De nieuwe inhoud van de tabel kan niet in haar bestand worden geschreven"_s;
-    if (!table.writtenInPart()) {
-        QFile::remove(backup);
-        throw fileError(tableName, what, table.reason() + u". De tabel is gebleven zoals ze was."_s);
+    try {
+        writeThroughJournal(fresh, path, tableName);
+    } catch (...) {
+        // Only where the engine shows the table whole as it was; else the copy stays as it is.
+        if (contentDigest(path, true) == contentDigest(backup, false))
+            QFile::remove(backup);
+        throw;
     }
-    lx::ReplacingFile putBack(path);
-    if (putBack.open() && putBack.copyFrom(backup) && putBack.commit()) {
-        QFile::remove(backup);
-        throw fileError(tableName, what, table.reason() + u". De tabel is teruggezet zoals ze was."_s);
-    }
-    // The copy is now all there is of the table as it was: out of reach of the backup clean-up.
-    QString kept = backup;
-    if (!backup.endsWith(u".beschadigd"_s)) {
-        kept = damagedCopyName(path, base);
-        if (::rename(QFile::encodeName(backup).constData(), QFile::encodeName(kept).constData()) != 0)
-            kept = backup;
-    }
-    throw fileError(tableName, what,
-                    table.reason()
-                        + u". De tabel is maar voor een deel geschreven en kon niet worden teruggezet; ze is nu "
-                          u"beschadigd. De tabel zoals ze was is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(kept)));
 }
 
 // Puts `fresh` in the place of `path`; `path` as it was stays as `backup`. The table file is
@@ -195,8 +179,8 @@ void writeInPlace(const QString &fresh, const QString &path, const QString &back
 // the rename replaces at once. `keepFindings`, when given, writes what the run found beside the backup once that is there,
 // before the table changes, and returns the file it wrote. Whatever fails takes back what was
 // made for it, and the table stays as it was.
-void swapIn(const QString &fresh, const QString &path, const QString &backup, const QString &base,
-            const QString &tableName, const std::function<QString()> &keepFindings = {})
+void swapIn(const QString &fresh, const QString &path, const QString &backup, const QString &tableName,
+            const std::function<QString()> &keepFindings = {})
 {
     syncPath(fresh, false);
     const auto removeFile = [](const QString &file) {
@@ -226,15 +210,19 @@ void swapIn(const QString &fresh, const QString &path, const QString &backup, co
     // written into the table file itself.
     if (lx::renameRefusedBySticky(path)) {
         copyTable();
+        inPlaceStep(path, u"kopie"_s);
         keep();
+        if (!findings.isEmpty())
+            inPlaceStep(path, u"melding"_s);
         try {
-            writeInPlace(fresh, path, backup, base, tableName);
+            writeInPlace(fresh, path, backup, tableName);
         } catch (...) {
             removeFile(findings);
             removeFile(fresh);
             throw;
         }
         removeFile(fresh);
+        inPlaceStep(path, u"opgeruimd"_s);
         return;
     }
     QFile::remove(backup);
@@ -258,6 +246,20 @@ void swapIn(const QString &fresh, const QString &path, const QString &backup, co
         throw fileError(tableName, u"De nieuwe tabel kan niet op haar plaats worden gezet"_s, error);
     }
     syncPath(QFileInfo(path).absolutePath(), true);
+}
+
+// The hidden files a run cut off leaves while it writes the table's copy or what it found
+// (".<name>.XXXXXX"): the caller holds the table exclusively, so no run that wrote them is still
+// at work.
+void removeStaleTemporaries(const QString &path, const QString &base)
+{
+    const QRegularExpression stale(u"^\\.%1(-\\d{8}-\\d{6}(-\\d+)?\\.beschadigd(\\.txt)?|\\.dbk)\\.[A-Za-z0-9]{6}$"_s.arg(
+        QRegularExpression::escape(base)));
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (stale.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 // Every problem integrity_check lists; empty when the file is sound. A check that cannot even
@@ -618,6 +620,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
 {
     const QString fresh = path + u".new"_s;
     TRepairResult result;
+    removeStaleTemporaries(path, base);
     refuseShortFile(path, tableName);
     {
         Connection damaged(path, false);
@@ -659,10 +662,11 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
         }
     }
     result.backupFile = damagedCopyName(path, base);
+    result.repairedDigest = contentDigest(fresh, false);
     std::function<QString()> keep;
     if (keepFindings)
         keep = [&] { return keepFindings(result); };
-    swapIn(fresh, path, result.backupFile, base, tableName, keep);
+    swapIn(fresh, path, result.backupFile, tableName, keep);
     return result;
 }
 
@@ -670,6 +674,7 @@ void compactFile(const QString &path, const QString &tableName)
 {
     const QString fresh = path + u".new"_s;
     const QString base = QFileInfo(path).completeBaseName();
+    removeStaleTemporaries(path, base);
     refuseShortFile(path, tableName);
     {
         Connection table(path, false);
@@ -695,7 +700,7 @@ void compactFile(const QString &path, const QString &tableName)
             throw fileError(tableName, u"De tabel kan niet worden gecomprimeerd"_s, error.text());
         }
     }
-    swapIn(fresh, path, QFileInfo(path).path() + u'/' + base + u".dbk"_s, base, tableName);
+    swapIn(fresh, path, QFileInfo(path).path() + u'/' + base + u".dbk"_s, tableName);
 }
 
 } // namespace lx::db::sqlite

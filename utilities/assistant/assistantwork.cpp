@@ -219,6 +219,7 @@ QString keepFindings(const QString &table, const lx::db::TRepairResult &repair)
     findings.writeBool(FindingsSection, u"AantalBekend"_s, found.rowsKnown);
     findings.writeString(FindingsSection, u"Hoogstens"_s, QString::number(found.rowsAtMost));
     findings.writeString(FindingsSection, u"NietNagegaan"_s, QString::number(found.rowsUnproven));
+    findings.writeString(FindingsSection, u"Hersteld"_s, QString::fromLatin1(repair.repairedDigest));
     findings.writeBool(FindingsSection, u"Gemeld"_s, false);
     QString error;
     const QString path = findingsOf(repair.backupFile);
@@ -226,6 +227,18 @@ QString keepFindings(const QString &table, const lx::db::TRepairResult &repair)
         throw lx::ui::UserError(u"De tabel \"%1\" is beschadigd, maar wat de assistent vond kan niet worden bewaard: %2 "
                                 u"De tabel is ongewijzigd gelaten."_s.arg(table, error));
     return path;
+}
+
+// The repaired table has taken its place: from now on the table may change (its compaction, new
+// turns), and no longer tells by itself that it did. One that cannot be marked is still told by
+// the table until then.
+void markTookEffect(const QString &findingsFile)
+{
+    if (findingsFile.isEmpty())
+        return;
+    lx::IniFile findings(findingsFile);
+    findings.writeBool(FindingsSection, u"Voltooid"_s, true);
+    findings.save();
 }
 
 // Repairs one table; false when it is too damaged to be repaired, or its file holds no table,
@@ -243,6 +256,7 @@ bool repairTable(lx::db::TDatabase &product, const QString &table, const QString
         if (repair.damaged) {
             lost << lostRowsOf(table, repair);
             lost.last().findings = findings;
+            markTookEffect(findings);
         }
         return true;
     } catch (const lx::db::EDBEngineError &e) {
@@ -321,13 +335,20 @@ void EarlierFindings(lx::db::TSession &session, const QString &mainDir, QList<TL
     const auto fileId = [](const QString &path, struct stat &st) {
         return ::stat(QFile::encodeName(path).constData(), &st) == 0;
     };
+    lx::db::TDatabase &product = session.Database(Aliases::Product);
     for (const QString &name : data.entryList({u"*.beschadigd"_s}, QDir::Files)) {
         const QRegularExpressionMatch match = copyName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString table = match.captured(1) + u".dat"_s;
         struct stat copy = {};
-        struct stat table = {};
-        if (match.hasMatch() && fileId(data.filePath(name), copy)
-            && fileId(data.filePath(match.captured(1) + u".dat"_s), table) && copy.st_dev == table.st_dev
-            && copy.st_ino == table.st_ino) {
+        struct stat file = {};
+        const bool secondName = fileId(data.filePath(name), copy) && fileId(data.filePath(table), file)
+                                && copy.st_dev == file.st_dev && copy.st_ino == file.st_ino;
+        // A copy made by a run cut off before it kept what it found, of a table still as it was.
+        const bool sameAsTable = !secondName && !QFileInfo::exists(findingsOf(data.filePath(name)))
+                                 && lx::db::TableHolds(product, table, data.filePath(name));
+        if (secondName || sameAsTable) {
             QFile::remove(data.filePath(name));
             QFile::remove(findingsOf(data.filePath(name)));
         }
@@ -342,6 +363,31 @@ void EarlierFindings(lx::db::TSession &session, const QString &mainDir, QList<TL
         found.table = findings.readString(FindingsSection, u"Tabel"_s);
         if (found.table.isEmpty())
             found.table = copyName.match(QFileInfo(copy).fileName()).captured(1) + u".dat"_s;
+        found.damagedCopy = QFileInfo::exists(copy) ? copy : QString();
+        found.findings = path;
+        found.foundAt = findings.readString(FindingsSection, u"Datum"_s, u"een eerdere dag"_s);
+        // Findings are kept before the repaired table takes its place: the table tells whether it did.
+        const QByteArray repaired = findings.readString(FindingsSection, u"Hersteld"_s).toLatin1();
+        const lx::db::TEarlierRepair outcome =
+            repaired.isEmpty() || findings.readBool(FindingsSection, u"Voltooid"_s, false)
+                ? lx::db::TEarlierRepair::TookEffect
+                : lx::db::EarlierRepair(product, found.table, found.damagedCopy, repaired);
+        if (outcome == lx::db::TEarlierRepair::NeverBegan) {
+            // The copy holds what the table still holds, and this run repairs it anew. Another
+            // account's files that the sticky bit keeps are marked told instead.
+            QFile::remove(copy);
+            if (!QFile::remove(path)) {
+                lx::IniFile told(path);
+                told.writeBool(FindingsSection, u"Gemeld"_s, true);
+                told.save();
+            }
+            continue;
+        }
+        if (outcome == lx::db::TEarlierRepair::Unknown) {
+            found.cutOff = true;
+            lost << found;
+            continue;
+        }
         bool counted = false;
         found.rows = findings.readString(FindingsSection, u"Verloren"_s).toLongLong(&counted);
         // Findings that cannot be read say only that rows may have gone.
@@ -351,9 +397,6 @@ void EarlierFindings(lx::db::TSession &session, const QString &mainDir, QList<TL
         if (!bounded)
             found.rowsAtMost = -1;
         found.rowsUnproven = findings.readString(FindingsSection, u"NietNagegaan"_s).toLongLong();
-        found.damagedCopy = QFileInfo::exists(copy) ? copy : QString();
-        found.findings = path;
-        found.foundAt = findings.readString(FindingsSection, u"Datum"_s, u"een eerdere dag"_s);
         lost << found;
     }
 }
@@ -391,6 +434,14 @@ QString LostRowsReport(const QList<TLostRows> &lost)
             lines << u"De tabel \"%1\" is zo beschadigd dat ze niet kan worden hersteld; ze is ongewijzigd gelaten. "_s.arg(
                          table.table)
                          + putBack;
+            continue;
+        }
+        if (table.cutOff) {
+            QString line = u"Op %1 werd de assistent onderbroken terwijl hij de tabel \"%2\" herstelde; of het herstel "
+                           u"toen is voltooid, kan niet meer worden nagegaan."_s.arg(table.foundAt, table.table);
+            if (!table.damagedCopy.isEmpty())
+                line += u" De tabel zoals ze toen was is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(table.damagedCopy));
+            lines << line;
             continue;
         }
         const auto count = [](qint64 n) { return n == 1 ? u"1 rij kon"_s : u"%1 rijen konden"_s.arg(n); };

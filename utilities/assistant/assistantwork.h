@@ -57,9 +57,10 @@ struct TLostRows
     qint64 rowsUnproven = 0; // kept, but the damaged file could not prove them right
     QString findings;        // the file beside the damaged copy that keeps this, until it was told
     QString foundAt;         // when an earlier run that was cut off before it told this found it
+    bool cutOff = false;     // that run was cut off while it repaired, and the table no longer tells how far
 
     // False only where the repair proved that every row was saved.
-    bool lostRows() const { return !repaired || rows > 0 || !rowsKnown || rowsUnproven > 0; }
+    bool lostRows() const { return cutOff || !repaired || rows > 0 || !rowsKnown || rowsUnproven > 0; }
 };
 
 // A local repair keeps what it found beside the damaged copy before the repaired table takes its
@@ -85,8 +86,10 @@ void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, 
 
 // Adds what earlier runs found and kept beside their damaged copies but never told, because they
 // were cut off before their end, to `lost` (locally; on the server nothing is kept). A damaged
-// copy that is still a second name of its table was made by a run cut off before the repaired
-// table took its place: that run's findings are no longer true, and both go.
+// copy that is still a second name of its table, or holds what the table holds, was made by a
+// run cut off before the repaired table took its place: that run's findings are no longer true,
+// and both go. A run cut off while it wrote the table is told as cut off where the table no
+// longer shows whether the repair took effect.
 void EarlierFindings(lx::db::TSession &session, const QString &mainDir, QList<TLostRows> &lost);
 
 // Marks the findings in `lost` as told, once the administrator was told them in full: later runs

@@ -482,19 +482,23 @@ TEST_P(LocalAssistant, ZeroTurnsKeptEmptiesEveryPupilsResultsOnlyAfterAQuestion)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
+// Bram gets 600 turns more, so the results span many pages.
+void addManyTurns(const QString &productDir, int bram)
+{
+    lx::test::SchoolRows rows(productDir);
+    const auto held = rows.table(Aliases::Product, u"Results"_s); // keeps the transaction's table open
+    lx::db::TTransaction transaction(lx::db::TSession::Default().Database(Aliases::Product), {u"Results"_s});
+    for (int turn = 0; turn < 600; ++turn)
+        rows.AddResult(bram, 0, 0, QString(60, u'x'), 10, 9, true, QString(300, u'r'));
+    transaction.Commit();
+    lx::db::TSession::Default().SetActive(false);
+}
+
 // Bram gets many turns, so the results span many pages; then one page of turns in the middle
 // of the file is overwritten, as a bad disk does. Returns how many turns the table held.
 int damageResults(const QString &productDir, int bram)
 {
-    {
-        lx::test::SchoolRows rows(productDir);
-        const auto held = rows.table(Aliases::Product, u"Results"_s); // keeps the transaction's table open
-        lx::db::TTransaction transaction(lx::db::TSession::Default().Database(Aliases::Product), {u"Results"_s});
-        for (int turn = 0; turn < 600; ++turn)
-            rows.AddResult(bram, 0, 0, QString(60, u'x'), 10, 9, true, QString(300, u'r'));
-        transaction.Commit();
-        lx::db::TSession::Default().SetActive(false);
-    }
+    addManyTurns(productDir, bram);
     QFile file(productDir + u"/data/results.dat"_s);
     if (!file.open(QIODevice::ReadWrite))
         return 0;
@@ -875,6 +879,25 @@ TEST_P(LocalAssistant, ASecondNameOfTheTableItselfIsNoKeptCopy)
         << run.errors.toStdString();
 }
 
+// Gives the school's folders under `root` to its group, and its data folder the sticky bit (03770)
+// with every file in it the colleague's, as a school that shares its data folder so sets it up.
+void shareWithTheStickyBit(const QString &root, const QString &data, uid_t colleague)
+{
+    using namespace lx::test;
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    for (QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink())
+            continue;
+        const mode_t mode = ModeOf(entry.filePath());
+        ASSERT_TRUE(SetOwnerAndMode(entry.filePath(), 0, SchoolGroup, entry.isDir() ? 02775 : (mode | 0660) & ~mode_t(07)));
+    }
+    ASSERT_TRUE(SetOwnerAndMode(data, 0, SchoolGroup, 03770));
+    for (const QString &file : QDir(data).entryList(QDir::Files))
+        ASSERT_TRUE(SetOwnerAndMode(data + u'/' + file, colleague, SchoolGroup, 0660));
+}
+
 // A school that shares its data folder with the sticky bit (03770): a teacher of the group may
 // write a colleague's tables but not replace them. Her unattended run repairs the damaged results
 // and compacts every table in their own files, in Dutch; the damaged file is kept as a copy of her
@@ -887,19 +910,9 @@ TEST_P(LocalAssistant, ATeacherOfTheGroupRepairsAColleaguesTablesInAFolderWithTh
     ASSERT_GT(damageResults(productDir(), bram), 0);
     const QString data = productDir() + u"/data"_s;
     const QByteArray damaged = contentOf(data + u"/results.dat"_s);
-    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
-    for (QDirIterator it(root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QFileInfo entry(it.next());
-        if (entry.isSymLink())
-            continue;
-        const mode_t mode = ModeOf(entry.filePath());
-        ASSERT_TRUE(SetOwnerAndMode(entry.filePath(), 0, SchoolGroup, entry.isDir() ? 02775 : (mode | 0660) & ~mode_t(07)));
-    }
-    ASSERT_TRUE(SetOwnerAndMode(data, 0, SchoolGroup, 03770));
+    shareWithTheStickyBit(root.path(), data, colleague);
     std::map<QString, ino_t> files;
     for (const QString &file : QDir(data).entryList(QDir::Files)) {
-        ASSERT_TRUE(SetOwnerAndMode(data + u'/' + file, colleague, SchoolGroup, 0660));
         struct stat st = {};
         ASSERT_EQ(::stat(QFile::encodeName(data + u'/' + file).constData(), &st), 0);
         files[file] = st.st_ino;
@@ -1388,6 +1401,168 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"ResultsRowNumberRaisedInTheWindow", false, "results.dat", Damage::RowNumberRaised, false, true,
                   "De tabel \"results.dat\" was beschadigd en is hersteld."}),
     lx::test::RowName());
+
+struct CutOffRow
+{
+    const char *name;
+    bool remote;
+    bool damaged; // repaired and then compacted, or a sound table only compacted
+};
+
+// A school whose data folder has the sticky bit, every table in it a colleague's: a teacher's run
+// writes the results into their own file.
+class CutOffInPlace : public SchoolFor<CutOffRow>
+{
+protected:
+    struct FileState
+    {
+        QByteArray content;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    using Folder = std::map<QString, FileState>;
+
+    static QStringList filesIn(const QString &data)
+    {
+        return QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    static Folder snapshot(const QString &data)
+    {
+        Folder folder;
+        for (const QString &name : filesIn(data)) {
+            struct stat st = {};
+            EXPECT_EQ(::stat(QFile::encodeName(data + u'/' + name).constData(), &st), 0);
+            folder[name] = {contentOf(data + u'/' + name), st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
+        }
+        return folder;
+    }
+
+    static void restore(const QString &data, const Folder &folder)
+    {
+        for (const QString &name : filesIn(data))
+            ASSERT_TRUE(QFile::remove(data + u'/' + name)) << name.toStdString();
+        for (const auto &[name, state] : folder) {
+            QFile file(data + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(state.content) == state.content.size());
+            file.close();
+            ASSERT_TRUE(lx::test::SetOwnerAndMode(file.fileName(), state.owner, state.group, state.mode));
+        }
+    }
+
+    struct Probe
+    {
+        bool ended = false;
+        bool killed = false;
+        QStringList steps;
+    };
+
+    // The assistant's work as the teacher, killed at the in-place step `step` of the results.
+    Probe killedAt(int step)
+    {
+        QProcess run;
+        run.start(QStringLiteral(LX_CUTOFF_PROBE),
+                  {productDir(), u"%1:%1:%2"_s.arg(lx::test::TeacherAccount).arg(lx::test::SchoolGroup), QString::number(step)});
+        Probe probe;
+        probe.ended = run.waitForFinished(120000);
+        if (!probe.ended)
+            run.kill();
+        probe.killed = run.exitStatus() == QProcess::CrashExit;
+        EXPECT_TRUE(probe.killed || run.exitCode() == 0) << run.readAllStandardError().toStdString();
+        probe.steps = QString::fromLocal8Bit(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return probe;
+    }
+};
+
+// The teacher's run is killed at each step of its write into the results' own file in turn: the
+// copy made, what it found kept, each batch of pages, the table committed, the work file gone;
+// for a sound table's compaction, and for a damaged table's repair and then its compaction. Her
+// next run reads every turn a run that was never cut off keeps, tells the repair exactly once,
+// keeps the one whole copy of the damaged table, and leaves no file of the cut-off run behind:
+// no journal, no work file, no hidden file of a copy or of what it found.
+TEST_P(CutOffInPlace, LosesNoTurnWhereverTheRunIsKilled)
+{
+    using namespace lx::test;
+    const CutOffRow &row = GetParam();
+    const QString data = productDir() + u"/data"_s;
+    const QString table = data + u"/results.dat"_s;
+    if (row.damaged)
+        ASSERT_GT(damageResults(productDir(), bram), 0);
+    else
+        addManyTurns(productDir(), bram);
+    const QByteArray original = contentOf(table);
+    const std::map<int, QString> sound = resultRows(table);
+    shareWithTheStickyBit(root.path(), data, PupilAccount);
+    // What an earlier run of hers, cut off while it wrote a copy or what it found, left behind;
+    // and a hidden file that is none of the assistant's.
+    const QStringList stale{u".results-20260102-030405.beschadigd.Ab12Cd"_s, u".results-20260102-030405.beschadigd.txt.x9Y8z7"_s,
+                            u".results.dbk.Q1w2E3"_s};
+    for (const QString &name : stale + QStringList{u".iemands"_s}) {
+        QFile file(data + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("half") == 4);
+        file.close();
+        ASSERT_TRUE(SetOwnerAndMode(file.fileName(), TeacherAccount, SchoolGroup, 0600));
+    }
+    const Folder before = snapshot(data);
+
+    const SilentRun whole = runSilently({}, TeacherAccount);
+    ASSERT_TRUE(whole.ended) << "the silent run did not end";
+    ASSERT_EQ(whole.code, row.damaged ? 2 : 0) << whole.errors.toStdString();
+    const std::map<int, QString> expected = resultRows(table);
+    ASSERT_GT(expected.size(), 500u);
+    if (!row.damaged) {
+        EXPECT_EQ(expected, sound);
+    }
+
+    for (int step = 0;; ++step) {
+        restore(data, before);
+        const Probe cut = killedAt(step);
+        ASSERT_TRUE(cut.ended) << "the probe did not end";
+        const std::string where = cut.killed ? "killed after " + cut.steps.join(u' ').toStdString() : "not killed";
+        SCOPED_TRACE(where);
+        if (cut.killed) {
+            ASSERT_EQ(cut.steps.size(), step + 1);
+        }
+
+        const SilentRun next = runSilently({}, TeacherAccount);
+        ASSERT_TRUE(next.ended) << "the silent run did not end";
+        EXPECT_EQ(next.code, row.damaged ? 2 : 0) << next.errors.toStdString();
+        EXPECT_EQ(resultRows(table), expected);
+        EXPECT_EQ(next.errors.count(u"De tabel \"results.dat\" was beschadigd en is hersteld."_s), row.damaged ? 1 : 0)
+            << next.errors.toStdString();
+        EXPECT_FALSE(next.errors.contains(u"onderbroken terwijl"_s)) << next.errors.toStdString();
+        const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
+        if (row.damaged) {
+            ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+            EXPECT_EQ(contentOf(data + u'/' + kept.first()), original);
+        } else {
+            EXPECT_TRUE(kept.isEmpty()) << kept.join(u' ').toStdString();
+        }
+        QStringList left;
+        for (const QString &name : filesIn(data)) {
+            if ((name.startsWith(u'.') && name != u".iemands"_s) || name.endsWith(u"-journal"_s) || name.endsWith(u".new"_s)
+                || name.endsWith(u".dbk"_s))
+                left << name;
+        }
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        EXPECT_TRUE(QFile::exists(data + u"/.iemands"_s));
+
+        const SilentRun after = runSilently({}, TeacherAccount);
+        ASSERT_TRUE(after.ended) << "the silent run did not end";
+        EXPECT_EQ(after.code, 0) << after.errors.toStdString();
+        EXPECT_FALSE(after.errors.contains(u"beschadigd"_s)) << after.errors.toStdString();
+        if (!cut.killed) {
+            EXPECT_GE(step, row.damaged ? 8 : 4) << "too few steps: " << cut.steps.join(u' ').toStdString();
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StickyFolder, CutOffInPlace,
+                         ::testing::Values(CutOffRow{"SoundResultsCompacted", false, false},
+                                           CutOffRow{"DamagedResultsRepairedAndCompacted", false, true}),
+                         lx::test::RowName());
 
 TEST(AssistantWork, TheReportSaysHowManyRowsWentAsFarAsThatIsKnown)
 {
