@@ -1515,6 +1515,7 @@ TEST_P(CutOffInPlace, LosesNoTurnWhereverTheRunIsKilled)
         EXPECT_EQ(expected, sound);
     }
 
+    bool halfWritten = false;
     for (int step = 0;; ++step) {
         restore(data, before);
         const Probe cut = killedAt(step);
@@ -1524,6 +1525,9 @@ TEST_P(CutOffInPlace, LosesNoTurnWhereverTheRunIsKilled)
         if (cut.killed) {
             ASSERT_EQ(cut.steps.size(), step + 1);
         }
+
+        // Killed in the middle of the table's write: the file holds new pages and old ones.
+        halfWritten = halfWritten || (QFile::exists(table + u"-journal"_s) && contentOf(table) != before.at(u"results.dat"_s).content);
 
         const SilentRun next = runSilently({}, TeacherAccount);
         ASSERT_TRUE(next.ended) << "the silent run did not end";
@@ -1554,6 +1558,7 @@ TEST_P(CutOffInPlace, LosesNoTurnWhereverTheRunIsKilled)
         EXPECT_FALSE(after.errors.contains(u"beschadigd"_s)) << after.errors.toStdString();
         if (!cut.killed) {
             EXPECT_GE(step, row.damaged ? 8 : 4) << "too few steps: " << cut.steps.join(u' ').toStdString();
+            EXPECT_TRUE(halfWritten) << "no run was killed while the table held new pages and old ones";
             break;
         }
     }
