@@ -42,7 +42,8 @@ using TKeepFindings = std::function<QString(const TRepairResult &)>;
 // Repair: an integrity check; a damaged local table is rebuilt, indexes included, from every
 // row that can still be read, and the damaged file stays beside it as "<table>-<time>.beschadigd"
 // (a copy where the folder lets no other account's table be replaced: the repaired content is
-// then written into the table file itself). A table whose structure itself is unreadable fails
+// then written into the table file itself, in one transaction of the engine, which rolls back a
+// write cut off when the table is next opened). A table whose structure itself is unreadable fails
 // with ErrorCodes::TableCorrupt and is left as it is. On the server: the indexes are rebuilt
 // (REINDEX), and `keepFindings` is never called.
 // With the program's `definition` of the table, the rebuilt table is made from it, every index

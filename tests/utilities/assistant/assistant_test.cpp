@@ -898,6 +898,46 @@ void shareWithTheStickyBit(const QString &root, const QString &data, uid_t colle
         ASSERT_TRUE(SetOwnerAndMode(data + u'/' + file, colleague, SchoolGroup, 0660));
 }
 
+// A run cut off while it wrote the repaired results into their own file left what it found, and
+// the table changed since (a launcher stored a turn before the next run): whether that repair
+// took effect can no longer be told. The next run says so once, keeps the copy, and tells no
+// loss of it as certain.
+TEST_P(LocalAssistant, ARepairCutOffWhoseTableChangedSinceIsToldAsCutOffOnce)
+{
+    const QString data = productDir() + u"/data"_s;
+    const QString copy = data + u"/results-20260102-030405.beschadigd"_s;
+    ASSERT_TRUE(QFile::copy(data + u"/results.dat"_s, copy));
+    {
+        lx::test::SchoolRows rows(productDir());
+        rows.AddResult(anna, 0, 0, u"later"_s, 10, 9, true);
+        lx::db::TSession::Default().SetActive(false);
+    }
+    lx::IniFile findings(copy + u".txt"_s);
+    findings.writeString(u"Herstel"_s, u"Tabel"_s, u"results.dat"_s);
+    findings.writeString(u"Herstel"_s, u"Datum"_s, u"2-1-2026 3:04"_s);
+    findings.writeString(u"Herstel"_s, u"Verloren"_s, u"3"_s);
+    findings.writeBool(u"Herstel"_s, u"AantalBekend"_s, true);
+    findings.writeString(u"Herstel"_s, u"Hersteld"_s, QString(64, u'0'));
+    findings.writeBool(u"Herstel"_s, u"Gemeld"_s, false);
+    ASSERT_TRUE(findings.save());
+
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    EXPECT_EQ(run.code, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(u"Op 2-1-2026 3:04 werd de assistent onderbroken terwijl hij de tabel \"results.dat\" "
+                                    u"herstelde; of het herstel toen is voltooid, kan niet meer worden nagegaan. De tabel "
+                                    u"zoals ze toen was is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(copy))))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(u"3 rijen"_s)) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(copy));
+
+    const SilentRun after = runSilently();
+    ASSERT_TRUE(after.ended) << "the silent run did not end";
+    EXPECT_EQ(after.code, 0) << after.errors.toStdString();
+    EXPECT_FALSE(after.errors.contains(u"onderbroken"_s)) << after.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(copy));
+}
+
 // A school that shares its data folder with the sticky bit (03770): a teacher of the group may
 // write a colleague's tables but not replace them. Her unattended run repairs the damaged results
 // and compacts every table in their own files, in Dutch; the damaged file is kept as a copy of her
