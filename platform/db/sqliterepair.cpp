@@ -166,11 +166,16 @@ void writeInPlace(const QString &fresh, const QString &path, const QString &back
 {
     try {
         writeThroughJournal(fresh, path, tableName);
-    } catch (...) {
-        // Only where the engine shows the table whole as it was; else the copy stays as it is.
-        if (contentDigest(path, true) == contentDigest(backup, false))
+    } catch (const EDBEngineError &e) {
+        // Only where the engine shows the table whole as it was; else the copy stays, and is named.
+        const QByteArray table = contentDigest(path, true);
+        if (!table.isEmpty() && table == contentDigest(backup, false)) {
             QFile::remove(backup);
-        throw;
+            throw;
+        }
+        throw EDBEngineError(e.ErrorCode(),
+                             e.Message() + u" De tabel zoals ze was is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(backup)),
+                             tableName);
     }
 }
 
