@@ -47,8 +47,9 @@ using TKeepFindings = std::function<QString(const TRepairResult &)>;
 // with ErrorCodes::TableCorrupt and is left as it is. On the server: the indexes are rebuilt
 // (REINDEX), and `keepFindings` is never called.
 // With the program's `definition` of the table, the rebuilt table is made from it, every index
-// included, whatever the damaged file says of itself; a table file that lacks one of its
-// indexes counts as damaged. Without one, the damaged file's own structure is kept.
+// included, whatever the damaged file says of itself; a table file whose definition differs from
+// it (a column's name, type, NOT NULL, default or key, or an index) counts as damaged. Without
+// one, the damaged file's own structure is kept.
 // Fails with ErrorCodes::TableInUse while any session (this one too) has the table open.
 TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableDef *definition = nullptr,
                           const TKeepFindings &keepFindings = {});

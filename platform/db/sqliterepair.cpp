@@ -307,24 +307,57 @@ QStringList schemaStatements(QSqlDatabase db, const QString &tableName)
     return statements;
 }
 
-// True when the file lacks an index of the program's definition of the table, or holds it over
-// other fields: the engine's integrity check passes such a file, but the programs cannot use it.
-bool lacksAnIndex(QSqlDatabase db, const QString &base, const TTableDef *definition)
+// The table `base` in `db` as the engine reads its definition: per column its name, declared
+// type, NOT NULL, default and place in the primary key; per index its name, whether it is unique
+// or partial, and its columns with their order and collation.
+QStringList definitionIn(QSqlDatabase db, const QString &base)
+{
+    QStringList lines;
+    QSqlQuery q(db);
+    q.prepare(u"SELECT name, type, \"notnull\", quote(dflt_value), pk FROM pragma_table_info(?) ORDER BY cid"_s);
+    q.bindValue(0, base);
+    if (!q.exec())
+        return {q.lastError().text()};
+    while (q.next())
+        lines << u"column %1 %2 %3 %4 %5"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                q.value(3).toString(), q.value(4).toString());
+    q.prepare(u"SELECT il.name, il.\"unique\", il.partial, (SELECT group_concat(c, ',') FROM (SELECT "
+              u"ifnull(x.name, '?') || ' ' || x.\"desc\" || ' ' || ifnull(x.coll, '') AS c FROM pragma_index_xinfo(il.name) x "
+              u"WHERE x.key ORDER BY x.seqno)) FROM pragma_index_list(?) il ORDER BY il.name"_s);
+    q.bindValue(0, base);
+    if (!q.exec())
+        return lines << q.lastError().text();
+    while (q.next())
+        lines << u"index %1 %2 %3 %4"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                             q.value(3).toString());
+    return lines;
+}
+
+// True when the file's definition of the table differs from the program's `definition`: a
+// column renamed, of another type, with or without NOT NULL, another default or primary key, or
+// an index missing, other or over other fields. The engine's integrity check passes such a file,
+// but the programs cannot use it. No older version of the programs made a table otherwise: the
+// tables are only ever made whole from the one definition, and never changed after.
+bool differsFromDefinition(QSqlDatabase db, const QString &base, const TTableDef *definition)
 {
     if (!definition)
         return false;
-    QSqlQuery q(db);
-    for (const TIndexDef &index : definition->indexes) {
-        const QString name = sqlIndexName(base, index.name);
-        q.prepare(u"SELECT il.\"unique\", (SELECT group_concat(ii.name, ',') FROM pragma_index_info(il.name) ii) "
-                  u"FROM pragma_index_list(?) il WHERE il.name = ?"_s);
-        q.bindValue(0, base);
-        q.bindValue(1, name);
-        if (!q.exec() || !q.next() || q.value(0).toBool() != index.unique
-            || q.value(1).toString().compare(index.fields.join(u','), Qt::CaseInsensitive) != 0)
-            return true;
+    const QString name = uniqueConnectionName(u"lxdb-definition"_s);
+    QStringList programs;
+    {
+        QSqlDatabase made = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        made.setDatabaseName(u":memory:"_s);
+        if (made.open()) {
+            QSqlQuery q(made);
+            for (const QString &sql : createStatements(*definition))
+                q.exec(sql);
+            q = QSqlQuery();
+            programs = definitionIn(made, base);
+        }
+        made.close();
     }
-    return false;
+    QSqlDatabase::removeDatabase(name);
+    return definitionIn(db, base) != programs;
 }
 
 // --- which tree of the damaged file is which ---------------------------------------------------
@@ -634,7 +667,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
                                  u"De tabel %1 kan niet worden geopend: %2"_s.arg(tableName, damaged.error()), tableName);
         if (integrityProblems(damaged.db()).isEmpty()) {
             refuseWithoutTable(damaged.db(), base, tableName);
-            if (!lacksAnIndex(damaged.db(), base, definition))
+            if (!differsFromDefinition(damaged.db(), base, definition))
                 return result;
         }
         result.damaged = true;

@@ -20,17 +20,22 @@ using namespace Qt::StringLiterals;
 //     evidence for it while an index contradicts it, or its number is out of order and past
 //     the table's counter; it stays out.
 //   Twin: another row found with its number was chosen.
+//   Claimed: another row that claims one of its unique values was chosen; it stays out.
 // Evidence for a row: each index that lists it with its values (against a denial only an index
 // that holds every value denied), and its own place among the rows of its page when that is in
-// order. Against it: each index whose entry for its number has other values (an entry on a
-// page read whole and in order), or that lists every row but not this one, and its place when
-// out of order or outside the keys the tree gives its page. The order is looked at again without
-// the rows shown wrong, as one row raised onto its neighbour's number puts both out of order.
+// order, which speaks for its number only, never against an index that denies its values. An
+// index entry is evidence only when it lies on a page read whole and in order, and in a unique
+// index only when no other entry holds its values. Against a row: each index whose entry for its
+// number has other values, or that lists every row but not this one, and its place when out of
+// order or outside the keys the tree gives its page. The order is looked at again without the
+// rows shown wrong, as one row raised onto its neighbour's number puts both out of order.
+// Where rows kept claim one value of a unique index, the better judged is kept; where none is
+// better judged than another, the one kept is not proven.
 
 namespace lx::db::sqlite {
 namespace {
 
-enum Verdict { Open = 0, Saved = 1, Unproven = 2, Wrong = 3, Twin = 4 };
+enum Verdict { Open = 0, Saved = 1, Unproven = 2, Wrong = 3, Twin = 4, Claimed = 5 };
 
 constexpr int RowIdKey = -1;   // an index column that is the row's identity
 constexpr int UnknownKey = -2; // an index column the definition does not tell
@@ -59,6 +64,7 @@ struct Index
     QString table;            // its entries in the scratch store
     std::vector<int> keys;    // per indexed value: the table's column, RowIdKey or UnknownKey
     bool full = true;         // lists every row of the table
+    bool unique = false;      // no two entries hold the same values
     bool whole = true;        // every entry could be read and none was refused
     QSqlQuery insert;
 };
@@ -151,6 +157,67 @@ struct RowProof::Data
         return names;
     }
 
+    // Per indexed value of the table's index `name`: the table's column, RowIdKey or UnknownKey.
+    std::vector<int> keysOf(const QString &name) const
+    {
+        std::vector<int> keys;
+        QSqlQuery info(to);
+        info.exec(u"PRAGMA main.index_info(%1)"_s.arg(quoteIdent(name)));
+        while (info.next()) {
+            const int cid = info.value(1).toInt();
+            keys.push_back(cid == -1 || (cid >= 0 && cid == rowIdColumn) ? RowIdKey
+                           : cid >= 0 && cid < int(columns.size())        ? cid
+                                                                          : UnknownKey);
+        }
+        return keys;
+    }
+
+    // The values of the table's unique indexes other than the row's number alone, per index.
+    std::vector<std::vector<int>> uniqueValues() const
+    {
+        std::vector<std::vector<int>> unique;
+        QSqlQuery list(to);
+        list.exec(u"PRAGMA main.index_list(%1)"_s.arg(quoteIdent(base)));
+        while (list.next()) {
+            if (list.value(2).toInt() == 0 || list.value(4).toInt() != 0)
+                continue;
+            const std::vector<int> keys = keysOf(list.value(1).toString());
+            if (!keys.empty() && std::none_of(keys.begin(), keys.end(), [](int k) { return k == UnknownKey; })
+                && std::any_of(keys.begin(), keys.end(), [](int k) { return k >= 0; }))
+                unique.push_back(keys);
+        }
+        return unique;
+    }
+
+    // Of rows kept that claim the same values of the unique index `keys`, only the better
+    // judged stays; where no row is better judged than another, the one kept is not proven.
+    void keepOneRowPerValue(const std::vector<int> &keys) const
+    {
+        QStringList same;
+        QStringList columns;
+        for (int key : keys) {
+            same << (key == RowIdKey ? u"o.id = j.id"_s : u"fo.v%1 = fj.v%1"_s.arg(key));
+            if (key >= 0)
+                columns << u"v%1"_s.arg(key);
+        }
+        exec(u"CREATE INDEX IF NOT EXISTS temp.found_%1 ON found (%2)"_s.arg(columns.join(u'_'), columns.join(u", "_s)));
+        const QString claims = u"EXISTS (SELECT 1 FROM temp.found fj, temp.found fo, temp.judged o WHERE fj.seq = j.seq "
+                               u"AND %1 AND o.seq = fo.seq AND o.seq <> j.seq AND o.verdict IN (%2, %3) AND %4)"_s.arg(
+                                   same.join(u" AND "_s))
+                                   .arg(Saved)
+                                   .arg(Unproven);
+        exec(u"UPDATE temp.judged SET claimed = 0, contested = 0"_s);
+        exec(u"UPDATE temp.judged AS j SET contested = 1 WHERE verdict IN (%1, %2) AND %3"_s.arg(Saved)
+                 .arg(Unproven)
+                 .arg(claims.arg(u"o.verdict = j.verdict AND o.agree = j.agree"_s)));
+        exec(u"UPDATE temp.judged AS j SET claimed = 1 WHERE verdict IN (%1, %2) AND %3"_s.arg(Saved)
+                 .arg(Unproven)
+                 .arg(claims.arg(u"(o.verdict < j.verdict OR (o.verdict = j.verdict AND (o.agree > j.agree OR "
+                                 u"(o.agree = j.agree AND (o.tree > j.tree OR (o.tree = j.tree AND o.seq < j.seq))))))"_s)));
+        exec(u"UPDATE temp.judged SET verdict = %1 WHERE claimed"_s.arg(Claimed));
+        exec(u"UPDATE temp.judged SET verdict = %1 WHERE contested AND verdict = %2"_s.arg(Unproven).arg(Saved));
+    }
+
     // The damaged file's index tree matched to the table's index of the same name, or else of
     // the same columns; an index the definition does not know tells only which rows it lists.
     void addIndex(QSqlDatabase from, const IndexTree &tree, bool full, std::vector<QString> &taken)
@@ -161,11 +228,12 @@ struct RowProof::Data
         struct Candidate
         {
             QString name;
+            bool unique;
             bool partial;
         };
         std::vector<Candidate> candidates;
         while (list.next())
-            candidates.push_back({list.value(1).toString(), list.value(4).toInt() != 0});
+            candidates.push_back({list.value(1).toString(), list.value(2).toInt() != 0, list.value(4).toInt() != 0});
         const auto unused = [&](const QString &name) { return std::find(taken.begin(), taken.end(), name) == taken.end(); };
         const Candidate *match = nullptr;
         for (const Candidate &c : candidates) {
@@ -184,14 +252,8 @@ struct RowProof::Data
         if (match) {
             taken.push_back(match->name);
             index.full = full && !match->partial;
-            QSqlQuery info(to);
-            info.exec(u"PRAGMA index_info(%1)"_s.arg(quoteIdent(match->name)));
-            while (info.next()) {
-                const int cid = info.value(1).toInt();
-                index.keys.push_back(cid == -1 || (cid >= 0 && cid == rowIdColumn) ? RowIdKey
-                                     : cid >= 0 && cid < int(columns.size()) ? cid
-                                                                              : UnknownKey);
-            }
+            index.unique = match->unique;
+            index.keys = keysOf(match->name);
         }
         index.table = u"temp.entries%1"_s.arg(indexes.size());
         QStringList names{u"id INTEGER"_s, u"sound INTEGER"_s};
@@ -276,7 +338,8 @@ RowProof::RowProof(QSqlDatabase from, QSqlDatabase to, const QString &base, cons
     d->exec(u"CREATE TEMP TABLE disputed (seq INTEGER, col INTEGER)"_s);
     d->exec(u"CREATE TEMP TABLE judged (seq INTEGER PRIMARY KEY, id INTEGER, page INTEGER, tree INTEGER, named INTEGER, "
             u"low INTEGER, high INTEGER, bad INTEGER, digest INTEGER, agree INTEGER DEFAULT 0, deny INTEGER DEFAULT 0, "
-            u"orderBad INTEGER DEFAULT 0, twin INTEGER DEFAULT 0, verdict INTEGER DEFAULT 0)"_s);
+            u"denyNumber INTEGER DEFAULT 0, orderBad INTEGER DEFAULT 0, twin INTEGER DEFAULT 0, claimed INTEGER DEFAULT 0, "
+            u"contested INTEGER DEFAULT 0, verdict INTEGER DEFAULT 0)"_s);
     QStringList values{u"seq INTEGER PRIMARY KEY"_s};
     QStringList marks{u"?"_s};
     for (size_t i = 0; i < d->columns.size(); ++i) {
@@ -403,18 +466,29 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
             d->exec(u"UPDATE %1 SET sound = 0 WHERE id IN (SELECT id FROM %1 GROUP BY id HAVING COUNT(*) > 1)"_s.arg(
                 index.table));
         }
+        // Two entries of a unique index with the same values: one of them is damaged, and neither can be trusted.
+        if (index.unique && Data::holdsValues(index)) {
+            QStringList values;
+            for (size_t c = 0; c < index.keys.size(); ++c)
+                values << u"c%1"_s.arg(c);
+            const QString shared = u"SELECT %1 FROM %2 GROUP BY %1 HAVING COUNT(*) > 1"_s.arg(values.join(u", "_s), index.table);
+            if (d->number(u"SELECT COUNT(*) FROM (%1)"_s.arg(shared)) > 0) {
+                index.whole = false;
+                d->exec(u"UPDATE %1 SET sound = 0 WHERE (%2) IN (%3)"_s.arg(index.table, values.join(u", "_s), shared));
+            }
+        }
         index.whole = index.whole && k < scan.indexesWhole.size() && scan.indexesWhole[k];
         const bool listsEvery = index.whole && index.full;
         everyRowListed = everyRowListed || listsEvery;
-        const QString listed = u"SELECT 1 FROM %1 e JOIN temp.found f ON f.seq = j.seq WHERE e.id = j.id AND %2"_s.arg(
+        const QString listed = u"SELECT 1 FROM %1 e JOIN temp.found f ON f.seq = j.seq WHERE e.id = j.id AND e.sound AND %2"_s.arg(
             index.table, Data::matches(index));
         if (Data::holdsValues(index))
             d->exec(u"UPDATE temp.judged AS j SET agree = agree + 1 WHERE EXISTS (%1)"_s.arg(listed));
-        d->exec(u"UPDATE temp.judged AS j SET deny = deny + 1 WHERE NOT EXISTS (%1) AND (EXISTS (SELECT 1 FROM %2 e "
-                u"WHERE e.id = j.id AND e.sound)%3)"_s.arg(listed, index.table,
-                                                         listsEvery ? u" OR NOT EXISTS (SELECT 1 FROM %1 e WHERE e.id = j.id)"_s.arg(
-                                                                          index.table)
-                                                                    : QString()));
+        d->exec(u"UPDATE temp.judged AS j SET deny = deny + 1 WHERE NOT EXISTS (%1) AND EXISTS (SELECT 1 FROM %2 e "
+                u"WHERE e.id = j.id AND e.sound)"_s.arg(listed, index.table));
+        if (listsEvery)
+            d->exec(u"UPDATE temp.judged AS j SET deny = deny + 1, denyNumber = denyNumber + 1 WHERE NOT EXISTS (SELECT 1 "
+                    u"FROM %1 e WHERE e.id = j.id)"_s.arg(index.table));
         // What it denies: the values its entry gives otherwise, or the row's number when it
         // lists every row but this one.
         for (size_t c = 0; c < index.keys.size(); ++c) {
@@ -445,17 +519,20 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
                 u"FROM temp.disputed x WHERE x.seq = j.seq AND x.col NOT IN (%2))"_s.arg(agreeing[k], held.join(u", "_s)));
     }
 
-    // The verdicts.
+    // The verdicts. The row's place speaks for its number, not for values an index denies.
+    const QString place = u"(CASE WHEN deny > denyNumber THEN 0 ELSE 1 - orderBad END)"_s;
     d->markOrder();
     // A number out of order that the table's counter never reached is no row's number.
-    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE bad OR (deny > 0 AND deny + orderBad > agree + 1 - orderBad) OR "
+    d->exec(u"UPDATE temp.judged SET verdict = %1 WHERE bad OR (deny > 0 AND deny + orderBad > agree + %3) OR "
             u"(orderBad AND %2 > 0 AND id > %2)"_s.arg(Wrong)
-                .arg(counter));
+                .arg(counter)
+                .arg(place));
     d->markOrder();
-    d->exec(u"UPDATE temp.judged SET verdict = CASE WHEN deny + orderBad = 0 OR agree + 1 - orderBad > deny + orderBad "
+    d->exec(u"UPDATE temp.judged SET verdict = CASE WHEN deny + orderBad = 0 OR agree + %4 > deny + orderBad "
             u"THEN %1 ELSE %2 END WHERE verdict <> %3"_s.arg(Saved)
                 .arg(Unproven)
-                .arg(Wrong));
+                .arg(Wrong)
+                .arg(place));
     // Rows found twice under one number: the better judged is kept, the tree's before another
     // page's; where one as well judged holds other values, the one kept is not proven.
     d->exec(u"UPDATE temp.judged AS j SET twin = 1 WHERE verdict IN (%1, %2) AND EXISTS (SELECT 1 FROM temp.judged o "
@@ -467,6 +544,9 @@ void RowProof::judge(const PageScan &scan, qint64 counter, TRepairResult &result
             u"(o.verdict = j.verdict AND (o.tree > j.tree OR (o.tree = j.tree AND o.seq < j.seq)))))"_s.arg(Saved)
                 .arg(Unproven)
                 .arg(Twin));
+    // Rows that claim one unique value: the better judged is kept, the others stay out.
+    for (const std::vector<int> &keys : d->uniqueValues())
+        d->keepOneRowPerValue(keys);
 
     // The rows kept go into the table.
     QStringList names;

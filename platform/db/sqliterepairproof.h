@@ -7,7 +7,9 @@
 // - its values fit the table's definition (no more values than columns, no text or blob in a
 //   numeric column, no null in a column that refuses one, no text with NUL characters or bytes
 //   that are no text);
-// - every index of the damaged file that can be read lists it with the same values.
+// - every index of the damaged file that can be read lists it with the same values, an entry
+//   counting only where its page is read whole and in order;
+// - no better proven row claims one of its values that the table's unique indexes hold once.
 // A row that nothing contradicts is saved. A row that the evidence shows wrong stays out (it is
 // still in the kept damaged file) and is counted as lost. A row that the evidence cannot decide
 // is kept and counted as not proven. The rows wait in a scratch table of the new file's temporary

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -1203,15 +1204,16 @@ const RowDamage rowDamages[] = {
      },
      true},
     // Turn 301's pupil 0 made 1 in its row, as its serial type says: only the index on the pupil
-    // holds that value, and the index on the score that agrees with the row proves nothing of it.
+    // holds that value and denies it; the index on the score that agrees with the row proves
+    // nothing of it, nor does the row's place, which proves its number only.
     {"PupilOfARowChangedAgainstItsIndexOnly",
-     [](TreeBytes &f, qint64, std::vector<int> &changed) {
+     [](TreeBytes &f, qint64, std::vector<int> &lost) {
          const qint64 header = recordHeaderOf(f, 301);
          ASSERT_EQ(f.byte(header + 1), 8) << "the pupil number is not 0";
          f.bytes[header + 1] = char(9);
-         changed.push_back(301);
+         lost.push_back(301);
      },
-     false, true},
+     false},
     // The engine never reads the link of a chain's last page, whatever page it names.
     {"LastOverflowLinkAimedAtAnotherTurnsChain",
      [](TreeBytes &f, qint64, std::vector<int> &) {
@@ -1559,5 +1561,338 @@ TEST(DamagedTableFile, WithItsStructureUnreadableIsRefusedAndLeftAlone)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"items.dat"_s, u"items.lck"_s}));
     }
 }
+
+// --- a unique value, and what an index entry proves -----------------------------------------
+
+// A table of pupils' settings as the settings and remarks tables are: one row per pupil, its
+// pupil number unique apart from the row's number, and optionally a second index that holds the
+// pupil number too.
+TTableDef pupilsTable(bool groupIndex)
+{
+    TTableDef def{u"Pupils"_s,
+                  {{u"PupilNo"_s, TFieldType::Integer},
+                   {u"Grp"_s, TFieldType::Integer},
+                   {u"Name"_s, TFieldType::String, 40},
+                   {u"Notes"_s, TFieldType::String, 200},
+                   {u"Level"_s, TFieldType::Smallint, 0, true, 3}},
+                  {{QString(), {u"PupilNo"_s}, true}}};
+    if (groupIndex)
+        def.indexes.push_back({u"ind_Grp_PupilNo"_s, {u"Grp"_s, u"PupilNo"_s}, false});
+    return def;
+}
+
+constexpr int PupilRows = 300;
+constexpr int FirstPupil = 1000; // row n is pupil 1000 + n: a two-byte number
+
+QByteArray pupilMark(int row) { return u"leerling %1:"_s.arg(row, 4, 10, QChar(u'0')).toLatin1(); }
+
+struct Pupil
+{
+    qint64 pupil = 0;
+    qint64 group = 0;
+    QString name;
+    QString notes;
+    qint64 level = 0;
+    bool operator==(const Pupil &) const = default;
+};
+
+void PrintTo(const Pupil &p, std::ostream *out)
+{
+    *out << "pupil " << p.pupil << ", group " << p.group << ", " << p.name.toStdString();
+}
+
+std::map<qint64, Pupil> pupilsInFile(const QString &path)
+{
+    std::map<qint64, Pupil> rows;
+    onFile(path, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(u"SELECT rowid, PupilNo, Grp, Name, Notes, Level FROM pupils"_s);
+        while (q.next())
+            rows[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toString(),
+                                             q.value(4).toString(), q.value(5).toLongLong()};
+    });
+    return rows;
+}
+
+// Rows 1 to PupilRows, each a pupil of its own, several to a page; the session lets go.
+void fillPupils(TSession &session, const QString &folder, const TTableDef &def)
+{
+    session.Database(u"Test"_s).SetDirectory(folder);
+    session.Database(u"Test"_s).CreateTable(def);
+    {
+        TTable pupils(u"Test"_s, u"Pupils"_s);
+        pupils.SetSession(session);
+        pupils.Open();
+        TTransaction transaction(session.Database(u"Test"_s), {u"Pupils"_s});
+        for (int row = 1; row <= PupilRows; ++row) {
+            pupils.Append();
+            pupils.FieldByName(u"PupilNo"_s).SetAsInteger(FirstPupil + row);
+            pupils.FieldByName(u"Grp"_s).SetAsInteger(10 + row % 5);
+            pupils.FieldByName(u"Name"_s).SetAsString(QString::fromLatin1(pupilMark(row)));
+            pupils.FieldByName(u"Notes"_s).SetAsString(QString(200, QChar(u'a' + row % 26)));
+            pupils.Post();
+        }
+        transaction.Commit();
+    }
+    session.SetActive(false);
+}
+
+// The file's bytes, to be damaged where its rows and index entries lie.
+struct PupilBytes
+{
+    QByteArray bytes;
+    qint64 uniqueRoot = 0; // the page of the unique index on the pupil, which holds it whole
+
+    // Where row `row`'s pupil number lies in its record, right before its group and its name.
+    qint64 pupilOfRow(int row) const
+    {
+        const qsizetype at = bytes.indexOf(pupilMark(row));
+        EXPECT_GT(at, 3);
+        EXPECT_EQ(bytes.indexOf(pupilMark(row), at + 1), -1);
+        return at - 3;
+    }
+    // Where the entry of row `row` in the unique index holds its pupil number.
+    qint64 entryOfRow(int row) const
+    {
+        const int pupil = FirstPupil + row;
+        QByteArray entry;
+        entry += char(3);
+        entry += char(2);
+        entry += char(row < 128 ? 1 : 2);
+        entry += char(pupil >> 8);
+        entry += char(pupil & 0xff);
+        if (row >= 128)
+            entry += char(row >> 8);
+        entry += char(row & 0xff);
+        const qint64 page = (uniqueRoot - 1) * DeepPage;
+        const qsizetype at = bytes.indexOf(entry, page);
+        EXPECT_GE(at, page);
+        EXPECT_LT(at, page + DeepPage);
+        return at + 3;
+    }
+    // Sets the two-byte pupil number at `offset` to `pupil`.
+    void setPupil(qint64 offset, int pupil)
+    {
+        bytes[offset] = char(pupil >> 8);
+        bytes[offset + 1] = char(pupil & 0xff);
+    }
+};
+
+struct ClaimDamage
+{
+    const char *name;
+    bool groupIndex; // the second index, which holds the pupil number too
+    void (*apply)(PupilBytes &file);
+    std::vector<int> lost; // rows that are not kept, and counted as lost
+    // Two rows that claim one pupil number, which nothing in the file tells apart: one is kept,
+    // named as not proven, the other counted as lost.
+    std::vector<int> undecided;
+};
+
+void PrintTo(const ClaimDamage &d, std::ostream *out) { *out << d.name; }
+
+// Each change is one byte: the high byte of a pupil number, or its low one.
+const ClaimDamage claimDamages[] = {
+    // Row 5 becomes pupil 1261, whose own row 261 the unique index proves.
+    {"RowClaimsALaterRowsPupil", false, [](PupilBytes &f) { f.setPupil(f.pupilOfRow(5), FirstPupil + 261); }, {5}, {}},
+    {"RowClaimsAnEarlierRowsPupil", false, [](PupilBytes &f) { f.setPupil(f.pupilOfRow(261), FirstPupil + 5); },
+     {261}, {}},
+    // The unique index's page out of order: nothing tells the two rows of pupil 1261 apart.
+    {"RowClaimsALaterRowsPupilBesideAnIndexOutOfOrder", false,
+     [](PupilBytes &f) {
+         f.setPupil(f.pupilOfRow(5), FirstPupil + 261);
+         f.setPupil(f.entryOfRow(100), FirstPupil + 100 + 256);
+     },
+     {}, {5, 261}},
+    // The unique index names row 5 with pupil 1006, in order on its page: one of its two entries
+    // of pupil 1006 is damaged, and neither proves anything.
+    {"IndexEntryClaimsTheNextRowsPupil", false, [](PupilBytes &f) { f.setPupil(f.entryOfRow(5), FirstPupil + 6); }, {},
+     {}},
+    // Row 5 and its entry in the unique index changed alike, out of order on the index's page;
+    // the index on the group denies it.
+    {"RowAndItsEntryChangedAlikeAgainstTheOtherIndex", true,
+     [](PupilBytes &f) {
+         f.setPupil(f.pupilOfRow(5), FirstPupil + 5 + 512);
+         f.setPupil(f.entryOfRow(5), FirstPupil + 5 + 512);
+     },
+     {5}, {}},
+    {"RowAndItsEntryClaimALaterRowsPupilAgainstTheOtherIndex", true,
+     [](PupilBytes &f) {
+         f.setPupil(f.pupilOfRow(5), FirstPupil + 261);
+         f.setPupil(f.entryOfRow(5), FirstPupil + 261);
+     },
+     {5}, {}},
+    // Row 5's group changed: only the index on the group holds it, and denies it; the row's
+    // place proves its number, not its group.
+    {"GroupOfARowChangedAgainstItsIndexOnly", true,
+     [](PupilBytes &f) {
+         const qint64 group = f.pupilOfRow(5) + 2;
+         ASSERT_EQ(f.bytes.at(group), char(10 + 5 % 5));
+         f.bytes[group] = char(10 + 6 % 5);
+     },
+     {5}, {}},
+};
+
+class ClaimedValues : public ::testing::TestWithParam<ClaimDamage>
+{};
+
+// Each damage compared row by row with the sound file: a row that the evidence proves is kept as
+// written, whatever row claims its unique value; a row shown wrong is counted as lost and stays
+// in the damaged copy; where nothing decides between two rows, one is kept and named as not
+// proven; and "all saved" is said only where every row is kept as written.
+TEST_P(ClaimedValues, KeepTheProvenRowAndCountTheOther)
+{
+    const ClaimDamage c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSession session(u"repair"_s);
+    const TTableDef def = pupilsTable(c.groupIndex);
+    ASSERT_NO_FATAL_FAILURE(fillPupils(session, dir.path(), def));
+    const QString path = dir.filePath(u"pupils.dat"_s);
+    const std::map<qint64, Pupil> sound = pupilsInFile(path);
+    ASSERT_EQ(sound.size(), size_t(PupilRows));
+
+    PupilBytes file;
+    file.uniqueRoot = rootOf(path, u"pupils#"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        file.bytes = f.readAll();
+    }
+    ASSERT_NO_FATAL_FAILURE(c.apply(file));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file.bytes);
+    }
+    ASSERT_TRUE(damagedByEngine(path)) << "the engine's own check finds no damage";
+
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Pupils"_s, &def);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_TRUE(integrityOk(path));
+    const std::map<qint64, Pupil> kept = pupilsInFile(path);
+    qint64 differing = 0;
+    for (const auto &[row, pupil] : kept) {
+        const auto original = sound.find(row);
+        ASSERT_NE(original, sound.end()) << "row " << row << " is no row of the table";
+        differing += pupil == original->second ? 0 : 1;
+    }
+    EXPECT_LE(differing, result.rowsUnproven) << "a row not as written is kept as saved";
+    for (const int row : c.lost)
+        EXPECT_FALSE(kept.contains(row)) << "row " << row << " is kept with bytes the damage changed";
+    if (!c.undecided.empty()) {
+        const auto keptOf = std::count_if(c.undecided.begin(), c.undecided.end(), [&](int row) { return kept.contains(row); });
+        EXPECT_EQ(keptOf, 1) << "not one row of the pupil number is kept";
+        EXPECT_EQ(result.rowsUnproven, 1);
+    } else {
+        EXPECT_EQ(result.rowsUnproven, 0);
+    }
+    for (const auto &[row, pupil] : sound) {
+        const bool touched = std::find(c.lost.begin(), c.lost.end(), row) != c.lost.end()
+                             || std::find(c.undecided.begin(), c.undecided.end(), row) != c.undecided.end();
+        if (!touched) {
+            ASSERT_TRUE(kept.contains(row)) << "row " << row << " is lost";
+            EXPECT_EQ(kept.at(row), pupil) << "row " << row << " is not as written";
+        }
+    }
+    const qint64 lost = qint64(c.lost.size()) + (c.undecided.empty() ? 0 : 1);
+    EXPECT_EQ(kept.size(), sound.size() - size_t(lost));
+    EXPECT_EQ(result.rowsKept, qint64(kept.size()));
+    if (result.rowsLostKnown) {
+        EXPECT_EQ(result.rowsLost, lost);
+    } else { // a leaf holding a row not kept as proven, in a table without a counter or a whole index
+        EXPECT_FALSE(c.undecided.empty());
+        EXPECT_LE(result.rowsLost, lost);
+        EXPECT_TRUE(result.rowsLostAtMost < 0 || result.rowsLostAtMost >= lost) << result.rowsLostAtMost;
+    }
+    const bool allSaved = !result.lostRows() && result.rowsUnproven == 0;
+    EXPECT_EQ(allSaved, lost == 0) << "lost " << result.rowsLost << ", not proven " << result.rowsUnproven;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, ClaimedValues, ::testing::ValuesIn(claimDamages), lx::test::RowName());
+
+// --- a definition that differs from the program's -------------------------------------------
+
+// Changes the first page's copy of `text` at `at` to `to`: one byte of the table's definition.
+void changeDefinition(const QString &path, const QByteArray &text, qsizetype at, char to)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.read(4096);
+    const qsizetype offset = bytes.indexOf(text);
+    ASSERT_GE(offset, 0) << text.toStdString();
+    ASSERT_EQ(bytes.indexOf(text, offset + 1), -1) << text.toStdString();
+    file.seek(offset + at);
+    file.write(QByteArray(1, to));
+}
+
+struct DefinitionDamage
+{
+    const char *name;
+    void (*apply)(const QString &path);
+};
+
+void PrintTo(const DefinitionDamage &d, std::ostream *out) { *out << d.name; }
+
+const DefinitionDamage definitionDamages[] = {
+    {"ColumnRenamed", [](const QString &path) { changeDefinition(path, "\"Notes\"", 3, '\xff'); }},
+    {"DeclaredLengthChanged", [](const QString &path) { changeDefinition(path, "VARCHAR(40)", 9, '8'); }},
+    // A column of text declared as something else: the engine would store numbers in it as numbers.
+    {"DeclaredTypeChanged", [](const QString &path) { changeDefinition(path, "VARCHAR(200)", 6, 'S'); }},
+    // "INTEGER XOT NULL": the engine takes "XOT" as part of the type, and NULL as no constraint.
+    {"NotNullDropped", [](const QString &path) { changeDefinition(path, "\"Grp\" INTEGER NOT NULL", 14, 'X'); }},
+    {"DefaultChanged", [](const QString &path) { changeDefinition(path, "\"Level\" SMALLINT NOT NULL DEFAULT 3", 34, '7'); }},
+};
+
+class DifferentDefinition : public ::testing::TestWithParam<DefinitionDamage>
+{};
+
+// The engine's own check passes a table whose definition on the file's first page differs from the
+// program's, while the programs cannot use it as they made it: the repair rebuilds it on the
+// program's definition with every row kept as written, says it was damaged and that every row was
+// saved, and a second repair finds it sound.
+TEST_P(DifferentDefinition, IsRebuiltOnTheProgramsDefinitionWithEveryRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TSession session(u"repair"_s);
+    const TTableDef def = pupilsTable(true);
+    ASSERT_NO_FATAL_FAILURE(fillPupils(session, dir.path(), def));
+    const QString path = dir.filePath(u"pupils.dat"_s);
+    const std::map<qint64, Pupil> sound = pupilsInFile(path);
+    ASSERT_EQ(sound.size(), size_t(PupilRows));
+    const auto definitionOf = [](const QString &file) {
+        QStringList lines;
+        onFile(file, [&](QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.exec(u"SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('pupils')"_s);
+            while (q.next())
+                lines << u"%1 %2 %3 %4 %5"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                  q.value(3).toString(), q.value(4).toString());
+            q.exec(u"SELECT name, \"unique\" FROM pragma_index_list('pupils') ORDER BY name"_s);
+            while (q.next())
+                lines << q.value(0).toString() + u' ' + q.value(1).toString();
+        });
+        return lines;
+    };
+    const QStringList made = definitionOf(path);
+    ASSERT_NO_FATAL_FAILURE(GetParam().apply(path));
+    ASSERT_TRUE(integrityOk(path)) << "the engine's own check sees the damage";
+    ASSERT_NE(definitionOf(path), made);
+
+    const TRepairResult result = RepairTable(session.Database(u"Test"_s), u"Pupils"_s, &def);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_TRUE(integrityOk(path));
+    EXPECT_EQ(definitionOf(path), made);
+    EXPECT_EQ(pupilsInFile(path), sound);
+    EXPECT_EQ(result.rowsKept, PupilRows);
+    EXPECT_EQ(result.rowsLost, 0);
+    EXPECT_TRUE(result.rowsLostKnown);
+    EXPECT_EQ(result.rowsUnproven, 0);
+    EXPECT_FALSE(result.backupFile.isEmpty());
+    EXPECT_FALSE(RepairTable(session.Database(u"Test"_s), u"Pupils"_s, &def).damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DifferentDefinition, ::testing::ValuesIn(definitionDamages), lx::test::RowName());
 
 } // namespace

@@ -1162,6 +1162,152 @@ TEST_P(LocalAssistant, ADamagedStructureOfTheResultsLosesNoTurnAndNoIndex)
     }
 }
 
+// The results table as the engine reads its definition: every column with its type, NOT NULL
+// and default, and every index.
+QStringList resultsDefinition(const QString &path)
+{
+    QStringList lines;
+    const QString name = u"results-definition"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(u"SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value, '-') || ' ' || pk "
+               u"FROM pragma_table_info('results')"_s);
+        while (q.next())
+            lines << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return lines + resultIndexes(path);
+}
+
+// One byte of the results table's definition on the file's first page, so that it no longer is
+// the program's while the engine's own check finds nothing: a column renamed (every query of it
+// fails), and a column's default changed. Both paths of the assistant rebuild the table on the
+// program's definition with every turn, say so, and a turn's every field reads again. A second
+// run finds the table sound.
+TEST_P(LocalAssistant, ADefinitionOfTheResultsOtherThanTheProgramsLosesNoTurn)
+{
+    const QString path = productDir() + u"/data/results.dat"_s;
+    const std::map<int, QString> sound = resultRows(path);
+    ASSERT_EQ(sound.size(), size_t(annaTurns.size() + bramTurns.size()));
+    const QStringList definition = resultsDefinition(path);
+
+    struct Run
+    {
+        const char *name;
+        bool silent;
+        QByteArray text; // of the definition on the first page
+        qsizetype at;
+        char to;
+    };
+    const Run runs[] = {
+        {"a column renamed, unattended", true, "\"WorkedTime\"", 4, '\xff'},
+        {"a default changed, in the window", false, "\"PercCorrect\" SMALLINT DEFAULT 0", 31, '7'},
+    };
+    for (const Run &r : runs) {
+        SCOPED_TRACE(r.name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QByteArray first = file.read(4096);
+            const qsizetype offset = first.indexOf(r.text);
+            ASSERT_GE(offset, 0) << r.text.toStdString();
+            file.seek(offset + r.at);
+            file.write(QByteArray(1, r.to));
+        }
+        ASSERT_NE(resultsDefinition(path), definition);
+        for (int pass = 0; pass < 2; ++pass) {
+            QString said;
+            if (r.silent) {
+                const SilentRun run = runSilently();
+                ASSERT_TRUE(run.ended) << "the silent run did not end";
+                EXPECT_EQ(run.code, 0) << run.errors.toStdString();
+                said = run.errors;
+            } else {
+                for (const lx::ui::ShownBox &box : startInTheWindow())
+                    said += box.text + u'\n';
+            }
+            if (pass == 0)
+                EXPECT_TRUE(said.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Alle rijen zijn gered."_s))
+                    << said.toStdString();
+            else
+                EXPECT_FALSE(said.contains(u"results.dat"_s)) << said.toStdString();
+        }
+        EXPECT_EQ(resultsDefinition(path), definition);
+        EXPECT_EQ(resultRows(path), sound);
+
+        lx::db::TSession reader(u"reader"_s);
+        SetUpDatabases(productDir(), reader);
+        TTable results(Aliases::Product, u"Results"_s);
+        results.SetSession(reader);
+        results.SetReadOnly(true);
+        ASSERT_NO_THROW(results.Open());
+        EXPECT_EQ(results.RecordCount(), int(sound.size()));
+        EXPECT_NO_THROW(results.FieldByName(u"WorkedTime"_s).AsString());
+    }
+}
+
+// One byte of Anna's settings row makes it claim Bram's pupil number, which the index on the
+// pupil proves to be Bram's own row: Bram keeps his own settings, Anna's row is counted as lost
+// and stays in the damaged copy, and nothing says that every row was saved.
+TEST_P(LocalAssistant, ASettingsRowThatClaimsAnotherPupilsNumberNeverTakesHisPlace)
+{
+    const QString bramsWords = personalWordsOf(bram);
+    ASSERT_EQ(bramsWords, u"2|boom|1-1-2026|bom|2|\r\n"_s);
+    ASSERT_LT(bram, 128) << "the pupil number is no one-byte integer";
+    {
+        const QString path = productDir() + u"/data/psettings.dat"_s;
+        qint64 root = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"settings-root"_s);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"SELECT rootpage FROM sqlite_master WHERE name = 'psettings'"_s) && q.next());
+            root = q.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(u"settings-root"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const qint64 page = (root - 1) * 4096;
+        ASSERT_EQ(bytes.at(page), '\x0d') << "the settings are more than one page";
+        // The first cell, Anna's: its size, its row number, its record's header size and the
+        // pupil's serial type, each a varint.
+        const auto varint = [&](qint64 &at) {
+            qint64 v = 0;
+            for (int i = 0; i < 9; ++i) {
+                const uchar b = uchar(bytes.at(at++));
+                v = v << 7 | (b & 0x7f);
+                if (!(b & 0x80))
+                    break;
+            }
+            return v;
+        };
+        qint64 at = page + (uchar(bytes.at(page + 8)) << 8 | uchar(bytes.at(page + 9)));
+        varint(at);
+        ASSERT_EQ(varint(at), 1) << "not Anna's row";
+        const qint64 record = at;
+        const qint64 headerSize = varint(at);
+        ASSERT_EQ(varint(at), 1) << "the pupil number is no one-byte integer";
+        const qint64 pupil = record + headerSize;
+        ASSERT_EQ(bytes.at(pupil), char(anna));
+        file.seek(pupil);
+        file.write(QByteArray(1, char(bram)));
+    }
+
+    QString said;
+    for (const lx::ui::ShownBox &box : startInTheWindow())
+        said += box.text + u'\n';
+    EXPECT_TRUE(said.contains(u"De tabel \"psettings.dat\" was beschadigd en is hersteld. 1 rij kon niet worden gered."_s))
+        << said.toStdString();
+    EXPECT_EQ(personalWordsOf(bram), bramsWords);
+    EXPECT_EQ(personalWordsOf(anna), u"(geen)"_s);
+    EXPECT_EQ(keptCopies(productDir(), u"psettings.dat"_s).size(), 1);
+}
+
 // The silent run never uses a screen, whatever the task that starts it inherited: a display that
 // is not there, a Wayland session that is gone, or a platform named for the desktop.
 TEST_P(LocalAssistant, SilentRunNeedsNoDesktopWhateverItInherits)
