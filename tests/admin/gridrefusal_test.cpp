@@ -333,7 +333,10 @@ TEST_P(GridRefusal, ANewRowInAFolderAnotherTeacherDeletedIsNotStored)
     if (form->isVisible())
         QTest::mouseClick(form->btClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
+    // Closing an exercises window renumbers its pages, which may meet the deleted rows too.
+    for (const QString &text : boxes.texts())
+        EXPECT_TRUE(text.contains(u"intussen verwijderd"_s)) << text.toStdString();
+    EXPECT_EQ(rowsStored(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
