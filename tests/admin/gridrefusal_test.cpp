@@ -69,6 +69,8 @@ protected:
             ASSERT_TRUE(data.isValid());
             place = {false, data.path()};
         }
+        // A case on the server run before this one in the process left the default session there.
+        lx::db::TSession::Default().SetSessionType(lx::db::TSessionType::Local);
         place.configure(lx::db::TSession::Default(), Aliases::Product);
         place.configure(teacherB, Aliases::Product);
         lx::schema::CreateMissingTables(lx::db::TSession::Default().Database(Aliases::Product),
@@ -79,6 +81,8 @@ protected:
     {
         teacherB.SetActive(false);
         lx::db::TSession::Default().SetActive(false);
+        // The next case, of this suite or another, finds the default session local again.
+        lx::db::TSession::Default().SetSessionType(lx::db::TSessionType::Local);
     }
 
     struct Names
