@@ -65,7 +65,7 @@ TBrExercisesForm::TBrExercisesForm(int exerciseMapNo, const QString &mapName, QW
     setWindowTitle(u"Oefeningenmap '"_s + mapName + u"'"_s);
     {
         lx::ui::Hourglass hourglass;
-        OpenItems(u"Exer"_s, u"ExerciseMapNo"_s, u"ExerciseNo"_s, [this](TTable &t) { BeforePost(t); });
+        OpenItems(u"Exer"_s, u"EMAPS"_s, u"ExerciseMapNo"_s, u"ExerciseNo"_s, [this](TTable &t) { BeforePost(t); });
         content::CaptionForMessages(*tbRows); // the grid's titles "Pag." and "Naam" too
         tbLists = std::make_unique<TTable>(Aliases::Product, u"LISTS"_s);
         tbLists->SetReadOnly(true);

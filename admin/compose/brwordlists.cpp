@@ -32,7 +32,7 @@ TBrWordListsForm::TBrWordListsForm(int wordListMapNo, const QString &mapName, QW
     setWindowTitle(u"Woordenlijstmap '"_s + mapName + u"'"_s);
     {
         lx::ui::Hourglass hourglass;
-        OpenItems(u"LISTS"_s, u"WordListMapNo"_s, u"WordListNo"_s, [](TTable &t) { CheckName(t); });
+        OpenItems(u"LISTS"_s, u"LMAPS"_s, u"WordListMapNo"_s, u"WordListNo"_s, [](TTable &t) { CheckName(t); });
     }
     auto *layout = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;

@@ -108,8 +108,7 @@ void TBrFonemsForm::ShowStored(int list)
     grid->setRowCount(int(qMax<qsizetype>(GridRows, lines.size())));
     for (int row = 0; row < lines.size(); ++row)
         grid->setItem(row, 0, new QTableWidgetItem(lines[row]));
-    m_shownFile[list] = lines;
-    m_shownGroups[list] = GridLines(*grid);
+    m_shown[list] = {lines, GridLines(*grid)};
 }
 
 // The captions of the lists she changed whose file another teacher has changed since it was shown;
@@ -118,13 +117,13 @@ QStringList TBrFonemsForm::ChangedElsewhere()
 {
     QStringList captions;
     for (int i = 0; i < 3; ++i) {
-        if (GridLines(*(this->*kLists[i].grid)) == m_shownGroups[i])
+        if (!m_shown[i].ChangedHere(GridLines(*(this->*kLists[i].grid))))
             continue;
         QStringList now;
         const QString path = listPath(kLists[i].fileName);
         if (XDos::IsFile(path))
             lx::cp1252::readLines(path, now);
-        if (now == m_shownFile[i])
+        if (!m_shown[i].ChangedElsewhere(now))
             continue;
         captions << pcLists->tabText(i);
         ShowStored(i);
@@ -180,7 +179,7 @@ void TBrFonemsForm::OkClick()
     }
     for (int i = 0; i < 3; ++i) {
         const QStringList groups = GridLines(*(this->*kLists[i].grid));
-        if (groups == m_shownGroups[i])
+        if (!m_shown[i].ChangedHere(groups))
             continue; // unchanged here: what is stored stays, another teacher's change too
         QString problem;
         if (!lx::cp1252::writeLines(listPath(kLists[i].fileName), groups, &problem)) {
@@ -189,8 +188,7 @@ void TBrFonemsForm::OkClick()
         }
         QStringList written;
         lx::cp1252::readLines(listPath(kLists[i].fileName), written);
-        m_shownFile[i] = written;
-        m_shownGroups[i] = groups;
+        m_shown[i] = {written, groups};
     }
     Fonems::ReadFonemStrings(XDos::MainDir());
     accept();

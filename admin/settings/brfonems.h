@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/settings/shownvalue.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -38,8 +40,7 @@ private:
 
     // Per list: the file's lines and the grid's groups as last shown, so that OK writes only the
     // lists she changed, and never over another teacher's change made since.
-    QStringList m_shownFile[3];
-    QStringList m_shownGroups[3];
+    TShownValue<QStringList> m_shown[3];
 };
 
 } // namespace lx::admin

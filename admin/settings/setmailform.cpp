@@ -51,6 +51,8 @@ TSetMailForm::TSetMailForm(QWidget *parent)
     BuildForm();
 }
 
+TSetMailForm::~TSetMailForm() = default;
+
 void TSetMailForm::BuildForm()
 {
     auto *layout = new QVBoxLayout(this);
@@ -126,15 +128,20 @@ void TSetMailForm::showEvent(QShowEvent *event)
 void TSetMailForm::ShowSettings()
 {
     lx::ui::runGuarded([this] {
-        const TMailSettings settings = LoadMailSettings(MailIniPath());
-        edHost->setText(settings.host);
-        edPort->setText(settings.port);
-        edUserName->setText(settings.userName);
-        edPassWord->setText(settings.password);
-        cbVerificatie->setChecked(settings.verificatie);
+        ShowAccount(LoadMailSettings(MailIniPath()));
         return true;
     });
     cbUseAsPostOffice->setChecked(CFG.UseAsPostOffice);
+}
+
+void TSetMailForm::ShowAccount(const TMailSettings &settings)
+{
+    edHost->setText(settings.host);
+    edPort->setText(settings.port);
+    edUserName->setText(settings.userName);
+    edPassWord->setText(settings.password);
+    cbVerificatie->setChecked(settings.verificatie);
+    m_shownAccount = std::make_unique<TMailSettings>(settings);
 }
 
 TMailSettings TSetMailForm::EnteredSettings() const
@@ -148,15 +155,36 @@ TMailSettings TSetMailForm::EnteredSettings() const
     return settings;
 }
 
-void TSetMailForm::SaveMailSettings()
+bool TSetMailForm::SaveMailSettings()
 {
-    lx::admin::SaveMailSettings(MailIniPath(), EnteredSettings());
+    // A file that could not be read left the form as it starts.
+    const TMailSettings shown = m_shownAccount ? *m_shownAccount : TMailSettings{};
+    const TMailSaveResult result = SaveMailChanges(MailIniPath(), shown, EnteredSettings());
+    if (result.changedElsewhere.isEmpty()) {
+        // What another user stored meanwhile in the fields she left alone shows too.
+        ShowAccount(result.stored);
+        return true;
+    }
+    // Only the refused fields show as stored now; her other changes stay in the form.
+    const TMailSettings entered = EnteredSettings();
+    ShowAccount(WithRefusedAsStored(entered, result));
+    m_shownAccount = std::make_unique<TMailSettings>(WithRefusedAsStored(shown, result));
+    const bool one = result.changedElsewhere.size() == 1;
+    lx::ui::information(
+        u"Een andere gebruiker heeft %1 intussen gewijzigd; u ziet %2 zoals %2 nu %3 opgeslagen. Typ uw wijziging "
+        u"opnieuw. Er is niets opgeslagen."_s
+            .arg(one ? u"het veld %1"_s.arg(result.changedElsewhere.first())
+                     : u"de velden %1"_s.arg(result.changedElsewhere.join(u" en "_s)),
+                 one ? u"het"_s : u"ze"_s, one ? u"is"_s : u"zijn"_s),
+        this);
+    return false;
 }
 
 void TSetMailForm::btOKClick()
 {
     const bool saved = lx::ui::runGuarded([this] {
-        SaveMailSettings();
+        if (!SaveMailSettings())
+            return false;
         const bool mark = cbUseAsPostOffice->isChecked();
         WritePostOfficeMark(LexvaneIniPath(), XDos::GetComputerName(), mark);
         CFG.UseAsPostOffice = mark;
@@ -170,7 +198,8 @@ void TSetMailForm::btOKClick()
 void TSetMailForm::btTestClick()
 {
     lx::ui::runGuarded([this] {
-        SaveMailSettings();
+        if (!SaveMailSettings())
+            return false;
         QString address = m_lastTestAddress;
         if (!lx::ui::inputQuery(kTestCaption, u"Naar welk emailadres moet ik een testberichtje sturen?"_s, address,
                                 this))

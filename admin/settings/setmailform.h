@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -17,6 +19,7 @@ class TSetMailForm : public QDialog
     Q_OBJECT
 public:
     explicit TSetMailForm(QWidget *parent = nullptr);
+    ~TSetMailForm() override;
 
     void btTestClick();
     void btOKClick();
@@ -38,11 +41,15 @@ protected:
 private:
     void BuildForm();
     void ShowSettings();
+    void ShowAccount(const TMailSettings &settings);
     TMailSettings EnteredSettings() const;
-    void SaveMailSettings();
+    // Stores what she changed; false when a field is refused (told, shown as stored now).
+    bool SaveMailSettings();
 
     QString m_lastTestAddress;
     bool m_shown = false;
+    // The account as stored when the form last showed it.
+    std::unique_ptr<TMailSettings> m_shownAccount;
 };
 
 } // namespace lx::admin

@@ -25,8 +25,22 @@ TFolderItemsForm::TFolderItemsForm(QWidget *parent, int folderNo, const QString 
 
 TFolderItemsForm::~TFolderItemsForm() = default;
 
-void TFolderItemsForm::OpenItems(const QString &tableName, const QString &folderField, const QString &keyField,
-                                 std::function<void(TTable &)> beforePost)
+namespace {
+
+bool folderExists(TTable &items, const QString &folderTable, const QString &folderField, int folderNo)
+{
+    TTable folders(items.DatabaseName(), folderTable);
+    folders.SetSession(items.Session());
+    folders.SetReadOnly(true);
+    folders.SetIndexFieldNames(folderField);
+    folders.Open();
+    return folders.FindKey({folderNo});
+}
+
+} // namespace
+
+void TFolderItemsForm::OpenItems(const QString &tableName, const QString &folderTable, const QString &folderField,
+                                 const QString &keyField, std::function<void(TTable &)> beforePost)
 {
     tbRows = std::make_unique<TTable>(Aliases::Product, tableName);
     tbRows->SetIndexFieldNames(folderField + u";OrderNo"_s);
@@ -35,7 +49,16 @@ void TFolderItemsForm::OpenItems(const QString &tableName, const QString &folder
         t.FieldByName(folderField).SetAsInteger(m_folderNo);
         t.FieldByName(u"Tag"_s).SetAsInteger(lx::levels::ltItem);
     };
-    tbRows->BeforePost = std::move(beforePost);
+    // A new row is never stored in a folder another teacher has deleted meanwhile.
+    tbRows->BeforePost = [this, folderTable, folderField, beforePost = std::move(beforePost)](TTable &t) {
+        if (t.State() == lx::db::TDataSetState::Insert && !folderExists(t, folderTable, folderField, m_folderNo)) {
+            t.Cancel();
+            throw lx::ui::UserError(u"Een andere gebruiker heeft deze map intussen verwijderd. De nieuwe rij is niet "
+                                    u"opgeslagen."_s);
+        }
+        if (beforePost)
+            beforePost(t);
+    };
     tbRows->Open();
     content::CaptionForMessages(*tbRows);
     tbRows->SetRange({m_folderNo}, {m_folderNo});

@@ -27,9 +27,10 @@ protected:
     TFolderItemsForm(QWidget *parent, int folderNo, const QString &newItemName);
 
     int FolderNo() const { return m_folderNo; }
-    // Opens the folder's rows of the table: numbered by keyField, new rows are items of the folder.
-    void OpenItems(const QString &tableName, const QString &folderField, const QString &keyField,
-                   std::function<void(lx::db::TTable &)> beforePost);
+    // Opens the folder's rows of the table: numbered by keyField, new rows are items of the folder,
+    // stored only while folderTable still has the folder.
+    void OpenItems(const QString &tableName, const QString &folderTable, const QString &folderField,
+                   const QString &keyField, std::function<void(lx::db::TTable &)> beforePost);
     // The grid "DBGrid1"; the menu's item entry reads itemText.
     void BuildItemsGrid(THeadingDelegate::Kind kind, const QString &itemText);
 

@@ -198,6 +198,8 @@ public:
     // Editing.
     void Append();
     void Insert();
+    // Edits the current row as it is stored now; with no current row (it is gone) it fails with
+    // RecordMissing, as when the row was deleted since it was read.
     void Edit();
     // Edit, waiting up to waitMs for a row another session holds only briefly (a teacher's
     // change stored at once): for a program that must not drop what it stores.

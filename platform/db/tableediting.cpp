@@ -104,8 +104,10 @@ QString TTable::Impl::unstoredValues() const
 {
     constexpr int shownLength = 60;
     QStringList lines;
+    // A row being added is compared with the values a new row starts with.
+    const QVariantList &before = state == TDataSetState::Insert ? newRow : saved.values;
     for (int i = 0; i < storedCount; ++i) {
-        if (!dirty[i] || current.values.at(i) == saved.values.at(i))
+        if (!dirty[i] || current.values.at(i) == before.value(i))
             continue;
         const TField &f = *fields[i];
         QString caption = f.Caption();
@@ -117,7 +119,7 @@ QString TTable::Impl::unstoredValues() const
         } else if (f.DataType() == TFieldType::Blob || f.DataType() == TFieldType::Graphic) {
             text = u"(gegevens)"_s;
         } else if (f.DataType() == TFieldType::Memo) {
-            const auto [words, removed] = changedWords(f.AsString(), saved.values.at(i).toString());
+            const auto [words, removed] = changedWords(f.AsString(), before.value(i).toString());
             text = words;
             if (removed)
                 caption += u" (weggehaald)"_s;
@@ -134,11 +136,19 @@ QString TTable::Impl::unstoredValues() const
 void TTable::Impl::giveUpEdit(const EDBEngineError &refusal)
 {
     const QString unstored = unstoredValues();
+    const bool inserting = state == TDataSetState::Insert;
     releaseRowLock();
     rowChangedMeanwhile = false;
     state = TDataSetState::Browse;
     dirty.assign(fields.size(), false);
-    setCurrent(saved);
+    if (inserting) {
+        // Back on the row that was current before the new one, as a cancel leaves it.
+        current = saved;
+        hasCurrent = savedHasCurrent;
+        pending = savedPending;
+    } else {
+        setCurrent(saved);
+    }
     try {
         q.Refresh();
     } catch (const EDBEngineError &) {
@@ -218,10 +228,10 @@ void TTable::Edit(int waitMs)
     if (d->editing())
         return;
     d->settle();
-    if (!d->hasCurrent) {
-        Insert();
-        return;
-    }
+    // No row to edit: the one the caller meant is gone. An edit never becomes a new row, which
+    // would land in a folder that may be gone as well.
+    if (!d->hasCurrent)
+        d->fail(ErrorCodes::RecordMissing, u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()));
     if (BeforeEdit)
         BeforeEdit(*this);
     const qint64 id = d->current.rowId;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace lx::db {
 namespace {
 constexpr int WindowRows = 100;
@@ -62,13 +64,7 @@ void TTableModel::reload()
         m_rowCount = -1;
         m_editedRow = -2;
         m_windowStale = true;
-        if (!m_reloadQueued) {
-            m_reloadQueued = true;
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_reloadQueued)
-                    reload();
-            }, Qt::QueuedConnection);
-        }
+        reloadLater();
         return;
     }
     m_reloadQueued = false;
@@ -96,6 +92,17 @@ void TTableModel::reload()
     m_retry.stop();
     m_retry.setInterval(ReadAgainMs);
     endResetModel();
+}
+
+void TTableModel::reloadLater()
+{
+    if (!m_reloadQueued) {
+        m_reloadQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_reloadQueued)
+                reload();
+        }, Qt::QueuedConnection);
+    }
 }
 
 bool TTableModel::ReadForView(const std::function<void()> &read)
@@ -211,8 +218,20 @@ int TTableModel::currentRow()
 
 void TTableModel::setCurrentRow(int row)
 {
-    if (m_table && m_table->Active() && row >= 0)
-        m_table->SetRecNo(row + 1);
+    moveTo(row);
+}
+
+bool TTableModel::moveTo(int row)
+{
+    if (!m_table || !m_table->Active() || row < 0)
+        return false;
+    m_table->SetRecNo(row + 1);
+    if (m_table->RecNo() == row + 1)
+        return true;
+    // Rows the grid showed are gone meanwhile (another user deleted them): it shows what is
+    // stored now, once the view is done with the click or key that asked.
+    reloadLater();
+    return false;
 }
 
 // The place of the row in edit, read once per edit.
@@ -316,9 +335,16 @@ bool TTableModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (t.State() == TDataSetState::Edit && index.row() != editedRow())
         setCurrentRow(index.row());
     if (t.State() == TDataSetState::Browse) {
+        // A row deleted since the grid showed it is not edited: no other row in its place, nor a
+        // new one.
+        if (!moveTo(index.row()))
+            throw EDBEngineError(ErrorCodes::RecordMissing,
+                                 u"Een andere gebruiker heeft de rij van tabel %1 intussen verwijderd. Uw wijziging "
+                                 u"is niet opgeslagen; u ziet de rijen zoals ze nu zijn opgeslagen."_s
+                                     .arg(t.Caption()),
+                                 t.TableName());
         // The edit reads the row again: what was typed over a value another user has stored since
         // the grid showed it is not stored over that change.
-        setCurrentRow(index.row());
         t.Edit();
         const QVariant stored = t.Fields(field).Value();
         if (shown != stored && shown.toString() != stored.toString()) {

@@ -19,8 +19,10 @@ namespace lx::db {
 //
 // setData is the one way a grid's cell reaches the table: a row not yet in editing is read again,
 // and a value typed over one another user stored since the grid showed it is refused
-// (RecordChanged, the row shown as stored). The view is told of what the edit changed once the
-// event loop runs again, after the view has closed the cell editor that asked.
+// (RecordChanged, the row shown as stored); one typed into a row another user deleted since is
+// refused too (RecordMissing, nothing stored, the grid shown anew). The view is told of what the
+// edit changed once the event loop runs again, after the view has closed the cell editor that
+// asked.
 //
 // The view asks rowCount() and data() while it paints: there a failed read (the server away)
 // throws nothing. The grid keeps showing the rows it read and its row count, the failure is told
@@ -62,10 +64,14 @@ signals:
 
 private:
     void reload();
+    void reloadLater(); // from the event loop
     void onScrolled();
     const QVariantList *rowAt(int row) const;
     int shownCount() const { return m_rowCount >= 0 ? m_rowCount : m_heldCount; }
     int editedRow() const;
+    // Makes the grid's row current; false, and the grid shown anew, when the table no longer
+    // has a row there.
+    bool moveTo(int row);
     // Runs a read the view asked for; false (and nothing thrown) when it failed or when the
     // server was found away before.
     bool readForView(const std::function<void()> &read, bool asksServer = true) const;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -68,6 +69,8 @@ protected:
             ASSERT_TRUE(data.isValid());
             place = {false, data.path()};
         }
+        // A case on the server run before this one in the process left the default session there.
+        lx::db::TSession::Default().SetSessionType(lx::db::TSessionType::Local);
         place.configure(lx::db::TSession::Default(), Aliases::Product);
         place.configure(teacherB, Aliases::Product);
         lx::schema::CreateMissingTables(lx::db::TSession::Default().Database(Aliases::Product),
@@ -78,6 +81,8 @@ protected:
     {
         teacherB.SetActive(false);
         lx::db::TSession::Default().SetActive(false);
+        // The next case, of this suite or another, finds the default session local again.
+        lx::db::TSession::Default().SetSessionType(lx::db::TSessionType::Local);
     }
 
     struct Names
@@ -161,6 +166,44 @@ protected:
         t->Post();
     }
 
+    bool foldersWindow() const
+    {
+        return GetParam().window == Window::WordListFolders || GetParam().window == Window::ExerciseFolders;
+    }
+    int rowsStored() { return table(shownTable().first)->RecordCount(); }
+    // Teacher B deletes these rows of the window's grid (by key); the last of a folder's items goes
+    // with its folder, as her folders window deletes them.
+    void deleteByB(const QList<int> &keys)
+    {
+        const auto [tableName, keyField] = shownTable();
+        auto t = table(tableName);
+        for (int key : keys) {
+            ASSERT_TRUE(t->Locate(keyField, key));
+            t->Delete();
+        }
+        if (!foldersWindow() && t->IsEmpty()) {
+            const Names n = names(GetParam().window);
+            auto folders = table(n.folderTable);
+            ASSERT_TRUE(folders->Locate(n.folderKey, folder));
+            folders->Delete();
+        }
+    }
+    // Use inside ASSERT_NO_FATAL_FAILURE.
+    void show(TContentForm &form)
+    {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    QList<int> shownKeys(const TContentForm &form) const
+    {
+        auto *model = qobject_cast<lx::db::TTableModel *>(form.grid->model());
+        QList<int> keys;
+        for (int row = 0; row < model->rowCount(); ++row)
+            keys << model->index(row, model->columnOfField(shownTable().second)).data(Qt::EditRole).toInt();
+        return keys;
+    }
+
     QTemporaryDir main;
     QTemporaryDir data;
     lxtest::Place place;
@@ -205,6 +248,99 @@ TEST_P(GridRefusal, ANameTypedOverAnotherTeachersRenameIsRefusedAndTheGridShowsH
     EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
     EXPECT_EQ(storedName(first), u"Van A"_s);
     EXPECT_EQ(storedName(second), u"Ook van A"_s);
+}
+
+// Teacher B deletes the row A's grid shows last while A has it selected: the name A types into it
+// is refused with a message and stored nowhere, not in the row now in its place either; her grid
+// shows the rows as stored, and what she types next is stored.
+TEST_P(GridRefusal, ANameTypedIntoARowAnotherTeacherDeletedIsStoredInNoOtherRow)
+{
+    lx::ui::ScriptedBoxes boxes;
+    std::unique_ptr<TContentForm> form = openWindow();
+    ASSERT_NO_FATAL_FAILURE(show(*form));
+    const QList<int> keys = shownKeys(*form);
+    ASSERT_EQ(keys.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(lx::test::ClickName(form->grid, 2));
+
+    ASSERT_NO_FATAL_FAILURE(deleteByB({keys.at(2)}));
+    ASSERT_NO_FATAL_FAILURE(lx::test::TypeIntoSelectedName(form->grid, u"Van A"_s));
+
+    ASSERT_EQ(boxes.texts().size(), 1) << "her name is refused with a message";
+    EXPECT_TRUE(boxes.texts().first().contains(u"intussen verwijderd"_s)) << boxes.texts().first().toStdString();
+    EXPECT_EQ(form->Rows().State(), TDataSetState::Browse);
+    EXPECT_EQ(rowsStored(), 2);
+    EXPECT_EQ(storedName(keys.at(1)), foldersWindow() ? u"Map twee"_s : u"Twee"_s)
+        << "the row now last keeps its name";
+    EXPECT_EQ(shownKeys(*form), keys.mid(0, 2)) << "her grid shows the rows as stored";
+
+    ASSERT_NO_FATAL_FAILURE(lx::test::TypeName(form->grid, 1, u"Ook van A"_s));
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(storedName(keys.at(1)), u"Ook van A"_s);
+    EXPECT_EQ(rowsStored(), 2);
+}
+
+// Teacher B deletes every row A's grid shows (a folder's items with their folder) while A has one
+// selected: the name A types is refused with a message and becomes no new row; her grid shows
+// that nothing is left, and the window closes.
+TEST_P(GridRefusal, ANameTypedAfterAnotherTeacherDeletedEveryRowBecomesNoNewRow)
+{
+    lx::ui::ScriptedBoxes boxes;
+    std::unique_ptr<TContentForm> form = openWindow();
+    ASSERT_NO_FATAL_FAILURE(show(*form));
+    const QList<int> keys = shownKeys(*form);
+    ASSERT_EQ(keys.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(lx::test::ClickName(form->grid, 1));
+
+    ASSERT_NO_FATAL_FAILURE(deleteByB(keys));
+    ASSERT_NO_FATAL_FAILURE(lx::test::TypeIntoSelectedName(form->grid, u"Van A"_s));
+
+    ASSERT_EQ(boxes.texts().size(), 1) << "her name is refused with a message";
+    EXPECT_TRUE(boxes.texts().first().contains(u"intussen verwijderd"_s)) << boxes.texts().first().toStdString();
+    EXPECT_EQ(form->Rows().State(), TDataSetState::Browse);
+    EXPECT_EQ(rowsStored(), 0) << "no row is added";
+    EXPECT_TRUE(shownKeys(*form).isEmpty()) << "her grid shows the rows as stored";
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(rowsStored(), 0);
+}
+
+// Teacher B deletes the folder whose items A's window shows; A adds an item and names it: it is
+// refused with a message as she closes, and stored nowhere.
+TEST_P(GridRefusal, ANewRowInAFolderAnotherTeacherDeletedIsNotStored)
+{
+    if (foldersWindow())
+        GTEST_SKIP() << "a folders window adds folders, which need no folder";
+    lx::ui::ScriptedBoxes boxes;
+    std::unique_ptr<TContentForm> form = openWindow();
+    ASSERT_NO_FATAL_FAILURE(show(*form));
+    ASSERT_NO_FATAL_FAILURE(deleteByB(shownKeys(*form)));
+
+    QTest::mouseClick(form->btNew, Qt::LeftButton);
+    auto *delegate = qobject_cast<TGuardedDelegate *>(form->grid->itemDelegate());
+    ASSERT_TRUE(delegate);
+    auto *editor = qobject_cast<QLineEdit *>(delegate->OpenEditor());
+    ASSERT_TRUE(editor) << "Nieuw opens the new row's name";
+    editor->clear();
+    QTest::keyClicks(editor, u"Nieuw van A"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+
+    ASSERT_EQ(boxes.texts().size(), 1) << "her row is refused with a message";
+    EXPECT_TRUE(boxes.texts().first().contains(u"intussen verwijderd"_s)) << boxes.texts().first().toStdString();
+    EXPECT_EQ(rowsStored(), 0) << "no row is added";
+    EXPECT_EQ(form->Rows().State(), TDataSetState::Browse);
+    if (form->isVisible())
+        QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    // Closing an exercises window renumbers its pages, which may meet the deleted rows too.
+    for (const QString &text : boxes.texts())
+        EXPECT_TRUE(text.contains(u"intussen verwijderd"_s)) << text.toStdString();
+    EXPECT_EQ(rowsStored(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

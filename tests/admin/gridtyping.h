@@ -12,10 +12,9 @@
 
 namespace lx::test {
 
-// Clicks the row's name in a content grid and types a name as a teacher does: the first key opens
-// the cell editor, Enter closes it. What Enter queued (the commit, a message) is done on return.
-// Use inside ASSERT_NO_FATAL_FAILURE; ASCII names only.
-inline void TypeName(QTableView *grid, int row, const QString &name)
+// Clicks the row's name in a content grid, which selects the row. Use inside
+// ASSERT_NO_FATAL_FAILURE.
+inline void ClickName(QTableView *grid, int row)
 {
     auto *model = qobject_cast<lx::db::TTableModel *>(grid->model());
     ASSERT_TRUE(model);
@@ -23,6 +22,11 @@ inline void TypeName(QTableView *grid, int row, const QString &name)
     grid->scrollTo(cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
     ASSERT_EQ(grid->currentIndex().row(), row) << "the click selects the row";
+}
+
+// Types a name into the selected row's name, as TypeName does after its click.
+inline void TypeIntoSelectedName(QTableView *grid, const QString &name)
+{
     QTest::keyClick(grid, name.at(0).toLatin1());
     auto *delegate = qobject_cast<lx::admin::TGuardedDelegate *>(grid->itemDelegate());
     ASSERT_TRUE(delegate);
@@ -36,6 +40,15 @@ inline void TypeName(QTableView *grid, int row, const QString &name)
     QCoreApplication::sendPostedEvents();
     ASSERT_FALSE(delegate->OpenEditor() && delegate->OpenEditor()->isVisible()) << "Enter closes the cell editor";
     QCoreApplication::sendPostedEvents();
+}
+
+// Clicks the row's name in a content grid and types a name as a teacher does: the first key opens
+// the cell editor, Enter closes it. What Enter queued (the commit, a message) is done on return.
+// Use inside ASSERT_NO_FATAL_FAILURE; ASCII names only.
+inline void TypeName(QTableView *grid, int row, const QString &name)
+{
+    ASSERT_NO_FATAL_FAILURE(ClickName(grid, row));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoSelectedName(grid, name));
 }
 
 } // namespace lx::test

@@ -205,6 +205,82 @@ TEST_F(SettingsForms, AMailIniThatCannotBeReadIsNamedAndNeverOverwritten)
     form.btCancel->click();
 }
 
+// Two teachers have the e-mail settings open. What one stores stays when the other stores a field
+// she left alone; a field both changed is refused to the second, named (never the password
+// itself), shown as stored, and stored when she types it again.
+TEST_F(SettingsForms, TwoTeachersMailSettingsKeepEachOthersChanges)
+{
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TSetMailForm first;
+        first.show();
+        typeAccount(first, u"smtp.oud.invalid"_s, u"25"_s);
+        first.edPassWord->setText(u"oud geheim"_s);
+        QTest::mouseClick(first.btOK, Qt::LeftButton);
+        ASSERT_EQ(first.result(), QDialog::Accepted);
+    }
+    {
+        TSetMailForm a;
+        a.show();
+        TSetMailForm b;
+        b.show();
+        a.edHost->setText(u"smtp.van-a.invalid"_s);
+        QTest::mouseClick(a.btOK, Qt::LeftButton);
+        EXPECT_EQ(a.result(), QDialog::Accepted);
+        b.edUserName->setText(u"juf.b"_s);
+        QTest::mouseClick(b.btOK, Qt::LeftButton);
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(rawMailValue(u"Host"_s), u"smtp.van-a.invalid"_s) << "A's host stays";
+    EXPECT_EQ(rawMailValue(u"UserName"_s), u"juf.b"_s);
+
+    struct SameField
+    {
+        QString caption;
+        QLineEdit *TSetMailForm::*edit;
+        QString key;
+        QString lx::admin::TMailSettings::*value;
+    };
+    for (const SameField &field :
+         {SameField{u"Host"_s, &TSetMailForm::edHost, u"Host"_s, &lx::admin::TMailSettings::host},
+          SameField{u"Wachtwoord"_s, &TSetMailForm::edPassWord, u"PassWord"_s, &lx::admin::TMailSettings::password}}) {
+        SCOPED_TRACE(field.caption.toStdString());
+        boxes.clear();
+        TSetMailForm a;
+        a.show();
+        TSetMailForm b;
+        b.show();
+        (a.*field.edit)->setText(u"waarde van A"_s);
+        QTest::mouseClick(a.btOK, Qt::LeftButton);
+        ASSERT_EQ(a.result(), QDialog::Accepted);
+        const QString storedByA = rawMailValue(field.key);
+        const QString userBefore = rawMailValue(u"UserName"_s);
+        const QString userOfB = u"juf.b."_s + field.key;
+        b.edUserName->setText(userOfB);
+        (b.*field.edit)->setText(u"waarde van B"_s);
+        QTest::mouseClick(b.btOK, Qt::LeftButton);
+
+        ASSERT_EQ(boxes.shown().size(), 1u) << "B's change is refused with a message";
+        const QString refusal = boxes.texts().first();
+        EXPECT_TRUE(refusal.contains(u"het veld "_s + field.caption + u" intussen gewijzigd"_s)) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(u"waarde van"_s)) << refusal.toStdString();
+        EXPECT_TRUE(b.isVisible()) << "her form stays open";
+        EXPECT_EQ(rawMailValue(field.key), storedByA) << "A's value stays";
+        EXPECT_EQ(rawMailValue(u"UserName"_s), userBefore) << "nothing of B's is stored";
+        EXPECT_EQ((b.*field.edit)->text(), u"waarde van A"_s) << "her form shows the field as stored";
+        EXPECT_EQ(b.edUserName->text(), userOfB) << "her other change stays in the form";
+
+        (b.*field.edit)->setText(u"waarde van B"_s);
+        QTest::mouseClick(b.btOK, Qt::LeftButton);
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+        EXPECT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(lx::admin::LoadMailSettings(lx::admin::MailIniPath()).*field.value, u"waarde van B"_s);
+        EXPECT_EQ(rawMailValue(u"UserName"_s), userOfB);
+    }
+    EXPECT_NE(rawMailValue(u"PassWord"_s), u"waarde van B"_s) << "the password is stored scrambled";
+}
+
 class MailPasswords : public SettingsForms, public ::testing::WithParamInterface<const char *>
 {};
 

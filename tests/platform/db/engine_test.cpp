@@ -6,6 +6,8 @@
 #include "platform/db/tablemodel.h"
 #include "platform/db/transaction.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -373,6 +375,72 @@ TEST_P(Engine, AnEditWhoseRowWasDeletedElsewhereIsGivenUpAtPost)
     t->FieldByName(u"Name"_s).SetAsString(u"ander"_s);
     EXPECT_NO_THROW(t->Post());
     EXPECT_EQ(walk(*t, u"Name"_s), QStringList{u"ander"_s});
+}
+
+// Another program deleted rows a grid still shows: a name typed into one of them is refused and
+// stored nowhere, neither in the row that now stands in its place nor as a new row; the grid
+// reads its rows anew.
+TEST_P(Engine, ACellTypedIntoARowDeletedElsewhereIsStoredNowhere)
+{
+    struct Deleted
+    {
+        QList<int> ids;
+        QStringList left;
+    };
+    for (const Deleted &deleted : {Deleted{{3}, {u"a"_s, u"b"_s}}, Deleted{{1, 2, 3}, {}}}) {
+        SCOPED_TRACE(deleted.ids.size());
+        auto t = table();
+        t->Open();
+        for (const auto &[id, name] : {std::pair{1, u"a"_s}, std::pair{2, u"b"_s}, std::pair{3, u"c"_s}}) {
+            if (!t->Locate(u"Id"_s, id))
+                addItem(*t, id, 0, name);
+        }
+        TTableModel model(t.get());
+        const int column = model.columnOfField(u"Name"_s);
+        ASSERT_EQ(model.index(2, column).data().toString(), u"c"_s);
+        for (int id : deleted.ids)
+            ASSERT_TRUE(deleteElsewhere(id)) << "the other program's delete failed";
+
+        try {
+            model.setData(model.index(2, column), u"mijn naam"_s);
+            ADD_FAILURE() << "a name typed into a deleted row was taken";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordMissing) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(u"intussen verwijderd"_s)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(t->State(), TDataSetState::Browse);
+        EXPECT_EQ(walk(*t, u"Name"_s), deleted.left);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(model.rowCount(), deleted.left.size()) << "the grid shows the rows as stored";
+    }
+}
+
+// With no current row there is nothing to edit: Edit fails rather than adding a row, and a row
+// being added that is given up leaves the table as it was.
+TEST_P(Engine, AnEditWithoutARowAddsNone)
+{
+    auto t = table();
+    t->Open();
+    t->FieldByName(u"Name"_s).SetDisplayLabel(u"Naam"_s);
+    try {
+        t->Edit();
+        ADD_FAILURE() << "an edit without a row was taken";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), ErrorCodes::RecordMissing) << e.Message().toStdString();
+    }
+    EXPECT_EQ(t->State(), TDataSetState::Browse);
+
+    t->Insert();
+    t->FieldByName(u"Name"_s).SetAsString(u"nieuw"_s);
+    try {
+        t->RefuseChangedSinceShown();
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().endsWith(u"Voer opnieuw in wat niet is opgeslagen:\nNaam: nieuw"_s))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(t->State(), TDataSetState::Browse);
+    EXPECT_TRUE(t->IsEmpty());
+    EXPECT_EQ(t->RecordCount(), 0);
 }
 
 // A grid shows the row in edit where it is stored until it is posted: typing in its key neither
