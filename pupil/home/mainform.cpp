@@ -439,8 +439,8 @@ bool TMainForm::LoadWordList()
         lx::ui::warning(u"Er zijn problemen bij het inlezen van de woordenlijst."_s, this);
         return false;
     case StickFiles::TWordListRead::Unfinished:
-        lx::ui::warning(u"Deze huiswerk usb-stick is niet helemaal klaargemaakt: hij is eruit gehaald terwijl hij "
-                        u"gemaakt werd. Laat de leerkracht de huiswerk usb-stick opnieuw maken."_s,
+        lx::ui::warning(u"Deze huiswerk usb-stick is niet helemaal klaargemaakt. Laat de leerkracht de huiswerk "
+                        u"usb-stick opnieuw maken."_s,
                         this);
         return false;
     }
