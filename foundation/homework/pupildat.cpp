@@ -44,7 +44,9 @@ enum Offset : int {
     oEx8PercCorrect = 107,
     oEx8FlashTime = 111,
     oEx8SkipWordCount = 117,
+    oWordListCrcKind = 121, // 0 (older writers): no word-list CRC; 1: the CRC-16 at oWordListCrc
     oAllDone = 122,
+    oWordListCrc = 126,
     oHomeKind = 128,
 };
 
@@ -175,6 +177,10 @@ QByteArray ToBytes(const TPupilRecord &r)
     putInt32(bytes, oEx8PercCorrect, r.Ex8PercCorrect);
     bytes.replace(oEx8FlashTime, 6, EncodeReal48(r.Ex8FlashTime));
     putInt32(bytes, oEx8SkipWordCount, r.Ex8SkipWordCount);
+    if (r.WordListCrc) {
+        bytes[oWordListCrcKind] = 1;
+        qToLittleEndian(*r.WordListCrc, bytes.data() + oWordListCrc);
+    }
     putInt32(bytes, oAllDone, r.AllDone);
     qToLittleEndian(r.HomeKind, bytes.data() + oHomeKind);
     return bytes;
@@ -210,6 +216,8 @@ TPupilRecord FromBytes(const QByteArray &bytes)
     r.Ex8PercCorrect = int32At(bytes, oEx8PercCorrect);
     r.Ex8FlashTime = DecodeReal48(bytes.mid(oEx8FlashTime, 6));
     r.Ex8SkipWordCount = int32At(bytes, oEx8SkipWordCount);
+    if (bytes[oWordListCrcKind] == 1)
+        r.WordListCrc = qFromLittleEndian<std::uint16_t>(bytes.constData() + oWordListCrc);
     r.AllDone = int32At(bytes, oAllDone);
     r.HomeKind = qFromLittleEndian<std::int16_t>(bytes.constData() + oHomeKind);
     if (!IsHomeKind(r.HomeKind) || !settingsInRange(r))

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The pupil record of the homework stick, "pupil.dat": one packed record of 130 bytes,
 // little-endian, the flash time as a 48-bit real. Written at school by the stick writers and
@@ -40,6 +41,10 @@ struct TPupilRecord
     std::int32_t Ex8SkipWordCount = 0;
     std::int32_t AllDone = 0;        // 1 once home kind 15 is passed
     std::int16_t HomeKind = 0;       // 7, 9, 12, 14 or 15: the kind to do next
+    // A check of "0.txt" that its one-byte sum lacks (the order of the words, a list whose bytes add up
+    // the same), in bytes the record kept free: a stick made by an older writer has none. With it,
+    // lxhome tells the list of this record from the one a cut-off make left beside it.
+    std::optional<std::uint16_t> WordListCrc;
 
     bool operator==(const TPupilRecord &) const = default;
 };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -30,34 +31,38 @@ struct TStickBatch::TStaged
 {
     QString Name;
     QString Text; // what could not be done to it, with %1 the file and %2 the cause
+    TWhen When;
     lx::ReplacingFile File;
 
-    TStaged(const QString &name, const QString &text, const QString &path)
+    TStaged(const QString &name, const QString &text, TWhen when, const QString &path)
         : Name(name)
         , Text(text)
+        , When(when)
         , File(path, lx::FileRights::OwnerAndGroup)
     {
     }
 };
 
-TStickBatch::TStickBatch(const QString &stickFolder)
+TStickBatch::TStickBatch(const QString &stickFolder, TStepDone stepDone, TLeftOnStick left)
     : m_folder(stickFolder)
+    , m_stepDone(std::move(stepDone))
+    , m_left(std::move(left))
 {
 }
 
 // Whatever was not committed is removed again, and a file written in place keeps its old content.
 TStickBatch::~TStickBatch() = default;
 
-void TStickBatch::refuse(const QString &name, const QString &text, int error, const QString &reason,
-                         bool changed) const
+void TStickBatch::refuse(const QString &name, const QString &text, int error, const QString &reason) const
 {
-    const QString outcome = changed ? u" De huiswerk usb-stick is maar voor een deel gemaakt: maak hem opnieuw."_s
-                                    : u" Er is niets op de usb-stick veranderd."_s;
+    QString left = u"Er is niets op de usb-stick veranderd."_s;
+    if (Changed())
+        left = m_left ? m_left(*this) : u"De huiswerk usb-stick is maar voor een deel gemaakt."_s;
     // A stick pulled out is neither full nor forbidden.
     if (!QFileInfo(m_folder).isDir())
-        throw PupilDat::EStickFileError(
-            u"De usb-stick is eruit gehaald voordat alles erop stond. Stop hem er weer in en maak de huiswerk "
-            u"usb-stick opnieuw."_s);
+        throw PupilDat::EStickFileError(u"De usb-stick is eruit gehaald voordat alles erop stond. "_s + left
+                                        + u" Stop hem er weer in en maak de huiswerk usb-stick opnieuw."_s);
+    const QString outcome = u" "_s + left + (Changed() ? u" Maak de huiswerk usb-stick opnieuw."_s : QString());
     if (refusedByRights(error) && StickEntries::WriteRefused(m_folder))
         throw PupilDat::EStickFileError(
             u"Ik mag niet schrijven in de map \"%1\" op de usb-stick: deze gebruiker heeft daar geen schrijfrechten, "
@@ -67,29 +72,36 @@ void TStickBatch::refuse(const QString &name, const QString &text, int error, co
         text.arg(QDir::toNativeSeparators(QDir(m_folder).filePath(name)), reason) + outcome);
 }
 
-void TStickBatch::stage(const QString &name, const QString &text,
+void TStickBatch::stage(const QString &name, const QString &text, TWhen when,
                         const std::function<bool(lx::ReplacingFile &)> &fill)
 {
     const QFileInfo folder(m_folder);
     if (!folder.exists() && !folder.isSymLink())
-        refuse(name, text, ENOENT, {}, false);
+        refuse(name, text, ENOENT, {});
     // A link by that name is replaced by the new file, never written through; a folder or a device
     // is refused.
     StickEntries::CheckReplaceable(m_folder, name);
-    auto staged = std::make_unique<TStaged>(name, text, QDir(m_folder).filePath(name));
+    auto staged = std::make_unique<TStaged>(name, text, when, QDir(m_folder).filePath(name));
     if (!staged->File.open() || !fill(staged->File))
-        refuse(name, text, staged->File.systemError(), staged->File.reason(), false);
+        refuse(name, text, staged->File.systemError(), staged->File.reason());
     m_files.push_back(std::move(staged));
+    if (m_stepDone)
+        m_stepDone(name);
 }
 
 void TStickBatch::Write(const QString &name, const QByteArray &bytes)
 {
-    stage(name, WriteText, [&bytes](lx::ReplacingFile &file) { return file.write(bytes); });
+    stage(name, WriteText, TWhen::InOrder, [&bytes](lx::ReplacingFile &file) { return file.write(bytes); });
+}
+
+void TStickBatch::WriteLast(const QString &name, const QByteArray &bytes)
+{
+    stage(name, WriteText, TWhen::Last, [&bytes](lx::ReplacingFile &file) { return file.write(bytes); });
 }
 
 void TStickBatch::Copy(const QString &source, const QString &name)
 {
-    stage(name, CopyText, [&source](lx::ReplacingFile &file) {
+    stage(name, CopyText, TWhen::InOrder, [&source](lx::ReplacingFile &file) {
         QFile in(source);
         const auto unreadable = [&in] {
             return PupilDat::EStickFileError(u"Ik kan \"%1\" niet lezen (%2). Er is niets op de usb-stick veranderd."_s
@@ -114,6 +126,12 @@ void TStickBatch::Copy(const QString &source, const QString &name)
 
 void TStickBatch::Remove(const QString &name)
 {
+    const bool written = std::any_of(m_files.begin(), m_files.end(),
+                                     [&name](const auto &staged) { return staged->Name == name; });
+    if (written) {
+        m_removals << name;
+        return;
+    }
     if (StickEntries::Entry(m_folder, name) == StickEntries::TEntry::Missing)
         return;
     if (lx::mayReplace(QDir(m_folder).filePath(name))) {
@@ -122,27 +140,49 @@ void TStickBatch::Remove(const QString &name)
         return;
     }
     // Another account's file that this one may not remove: empty is as good as gone.
-    stage(name, RemoveText, [](lx::ReplacingFile &) { return true; });
+    stage(name, RemoveText, TWhen::AfterLast, [](lx::ReplacingFile &) { return true; });
+}
+
+void TStickBatch::done(const QString &name)
+{
+    m_done << name;
+    if (m_stepDone)
+        m_stepDone(name);
+}
+
+void TStickBatch::put(TStaged &staged)
+{
+    if (!staged.File.commit())
+        refuse(staged.Name, staged.Text, staged.File.systemError(), staged.File.reason());
+    done(staged.Name);
 }
 
 void TStickBatch::Commit()
 {
     for (const auto &staged : m_files) {
         if (!staged->File.reserve())
-            refuse(staged->Name, staged->Text, staged->File.systemError(), staged->File.reason(), false);
+            refuse(staged->Name, staged->Text, staged->File.systemError(), staged->File.reason());
     }
-    bool changed = false;
-    for (const QString &name : std::as_const(m_removals)) {
-        if (::unlink(QFile::encodeName(QDir(m_folder).filePath(name)).constData()) != 0 && errno != ENOENT) {
-            const int error = errno;
-            refuse(name, RemoveText, error, lx::systemReason(error), changed);
+    for (const TWhen when : {TWhen::InOrder, TWhen::Last}) {
+        for (const auto &staged : m_files) {
+            if (staged->When == when)
+                put(*staged);
         }
-        changed = true;
+    }
+    m_lastInPlace = true;
+    // What the old stick held goes only now: a stick pulled out before keeps it, results log and all.
+    for (const QString &name : std::as_const(m_removals)) {
+        // A name that is gone is no failure, but a folder that is gone is a stick pulled out.
+        if (::unlink(QFile::encodeName(QDir(m_folder).filePath(name)).constData()) != 0
+            && (errno != ENOENT || !QFileInfo(m_folder).isDir())) {
+            const int error = errno;
+            refuse(name, RemoveText, error, lx::systemReason(error));
+        }
+        done(name);
     }
     for (const auto &staged : m_files) {
-        if (!staged->File.commit())
-            refuse(staged->Name, staged->Text, staged->File.systemError(), staged->File.reason(), changed);
-        changed = true;
+        if (staged->When == TWhen::AfterLast)
+            put(*staged);
     }
     m_files.clear();
     m_removals.clear();

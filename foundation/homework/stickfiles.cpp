@@ -12,6 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +100,105 @@ std::uint8_t WriteWordList(const QString &stickFolder, const QStringList &lines)
 bool ReadWordList(const QString &stickFolder, QStringList &lines, QString *error)
 {
     return readStickLines(stickFolder, u"0.txt"_s, WordListMaxBytes, lines, error);
+}
+
+std::uint16_t WordListCrc(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += lx::cp1252::encode(line) + "\r\n";
+    return qChecksum(bytes, Qt::ChecksumIso3309);
+}
+
+bool BelongsTo(const QStringList &lines, const PupilDat::TPupilRecord &record)
+{
+    return XDos::WordListChecksum(lines) == record.Checksum
+           && (!record.WordListCrc || *record.WordListCrc == WordListCrc(lines));
+}
+
+TWordListRead ReadWordListOf(const QString &stickFolder, const PupilDat::TPupilRecord &record, QStringList &lines,
+                             QString *error)
+{
+    QStringList list;
+    QString reason;
+    const bool found = ReadWordList(stickFolder, list, &reason);
+    if (found && BelongsTo(list, record)) {
+        lines = list;
+        return TWordListRead::Found;
+    }
+    QStringList kept;
+    if (readStickLines(stickFolder, KeptWordListName, WordListMaxBytes, kept, nullptr) && BelongsTo(kept, record)) {
+        lines = kept;
+        return TWordListRead::Found;
+    }
+    if (!found && reason.isEmpty())
+        return TWordListRead::Missing;
+    if (!found) {
+        if (error)
+            *error = reason;
+        return TWordListRead::Unreadable;
+    }
+    return Leftovers(stickFolder).isEmpty() ? TWordListRead::NotOfRecord : TWordListRead::Unfinished;
+}
+
+namespace {
+
+// The names of the stick folder that the writers and lxhome write.
+const QStringList &stickNames()
+{
+    static const QStringList names{u"0.txt"_s,        u"pupil.dat"_s,    u"results.txt"_s, u"info.ini"_s,
+                                   u"lx.ini"_s,       u"consonan.fon"_s, u"vowels.fon"_s,  u"lxhome"_s,
+                                   u"lxhome.exe"_s,   u"lxhome.hlp"_s,   KeptWordListName};
+    return names;
+}
+
+bool isPlainFile(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+QStringList Leftovers(const QString &stickFolder)
+{
+    // As ReplacingFile names a file it writes beside its name: a dot, the name, a dot and six characters.
+    static const QRegularExpression temporary(QRegularExpression::anchoredPattern(u"\\.(.+)\\.[A-Za-z0-9]{6}"_s));
+    QStringList found;
+    const QFileInfo info(stickFolder);
+    if (info.isSymLink() || !info.isDir())
+        return found;
+    const QDir folder(stickFolder);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QRegularExpressionMatch match = temporary.match(name);
+        const bool leftover = (match.hasMatch() && stickNames().contains(match.captured(1))) || name == KeptWordListName;
+        if (leftover && isPlainFile(folder.filePath(name)))
+            found << name;
+    }
+    return found;
+}
+
+void RemoveLeftovers(const QString &stickFolder)
+{
+    PupilDat::TPupilRecord record;
+    bool hasRecord = false;
+    try {
+        record = PupilDat::ReadPupilDat(stickFolder);
+        hasRecord = true;
+    } catch (const PupilDat::EStickFileError &) {
+        // No record to keep a list for.
+    }
+    for (const QString &name : Leftovers(stickFolder)) {
+        if (name == KeptWordListName && hasRecord) {
+            QStringList kept;
+            QStringList list;
+            // The old stick reads it while "0.txt" is the list of the cut-off make.
+            if (readStickLines(stickFolder, name, WordListMaxBytes, kept, nullptr) && BelongsTo(kept, record)
+                && !(ReadWordList(stickFolder, list) && BelongsTo(list, record)))
+                continue;
+        }
+        (void)::unlink(QFile::encodeName(QDir(stickFolder).filePath(name)).constData());
+    }
 }
 
 TResultLine ParseResultLine(const QString &line)

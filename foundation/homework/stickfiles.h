@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/homework/pupildat.h"
 #include "foundation/reports/reportmarkup.h"
 
 #include <QString>
@@ -32,6 +33,35 @@ constexpr qint64 ResultsMaxBytes = 8 * 1024 * 1024;
 // False when the folder has no "0.txt" or it cannot be read; then *error holds the Dutch reason,
 // or stays empty when the file is simply missing. A link or anything but a plain file is not read.
 bool ReadWordList(const QString &stickFolder, QStringList &lines, QString *error = nullptr);
+
+// The word list a cut-off make leaves beside the new "0.txt" until the new record is on the stick:
+// the list the old record reads, so the stick is read as the old one until then.
+inline const QString KeptWordListName = QStringLiteral(".0.txt.oud");
+// A check of the lines that their one-byte sum lacks: the CRC-16 of "0.txt" as the writer writes it.
+std::uint16_t WordListCrc(const QStringList &lines);
+// Whether the lines are the word list the record was written with: its checksum and, on a stick
+// whose record keeps one, its CRC.
+bool BelongsTo(const QStringList &lines, const PupilDat::TPupilRecord &record);
+
+enum class TWordListRead {
+    Found,
+    Missing,     // no "0.txt"
+    Unreadable,  // *error says why
+    NotOfRecord, // a list that was changed after the stick was made
+    Unfinished,  // a list of another make, which was cut off: its hidden files are still there
+};
+// The word list of the record, as lxhome reads it: "0.txt", or the list a cut-off make kept
+// beside it for the record that is still on the stick.
+TWordListRead ReadWordListOf(const QString &stickFolder, const PupilDat::TPupilRecord &record,
+                             QStringList &lines, QString *error = nullptr);
+
+// The hidden files that a write cut off leaves beside the stick's files (".0.txt.XXXXXX", ".lxhome.XXXXXX"
+// and so on), and the list a cut-off make kept: nothing reads them but ReadWordListOf. Plain files
+// only; the names within the folder.
+QStringList Leftovers(const QString &stickFolder);
+// Removes the leftovers the next make does not need: all but a kept list that still belongs to
+// the record on the stick. What cannot be removed (another account's file) stays.
+void RemoveLeftovers(const QString &stickFolder);
 
 // The results log. Every run appends its lines and ends with a line of one blank.
 // Its lines carry the report markup that every reader shares.

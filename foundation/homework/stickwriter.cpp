@@ -204,6 +204,50 @@ QByteArray wordListBytes(const QStringList &lines)
     return bytes;
 }
 
+// What the stick held before it is written: the word list its record reads, and from which file.
+struct TOldStick
+{
+    bool HasHomework = false;
+    QString ListName; // "0.txt" or the list a cut-off make kept
+    QStringList List;
+    bool HasResults = false;
+};
+
+TOldStick oldStick(const QString &stickFolder)
+{
+    TOldStick old;
+    old.HasResults = StickEntries::Entry(stickFolder, u"results.txt"_s) == StickEntries::TEntry::PlainFile;
+    PupilDat::TPupilRecord record;
+    try {
+        record = PupilDat::ReadPupilDat(stickFolder);
+    } catch (const PupilDat::EStickFileError &) {
+        return old;
+    }
+    QStringList list;
+    if (StickFiles::ReadWordList(stickFolder, list) && StickFiles::BelongsTo(list, record))
+        old.ListName = u"0.txt"_s;
+    else if (StickFiles::ReadWordListOf(stickFolder, record, list) == StickFiles::TWordListRead::Found)
+        old.ListName = StickFiles::KeptWordListName;
+    old.HasHomework = !old.ListName.isEmpty();
+    old.List = list;
+    return old;
+}
+
+// What a writing that stopped leaves on the stick, for its message.
+QString leftOnStick(const TOldStick &old, const TStickBatch &batch)
+{
+    if (batch.LastInPlace()) {
+        if (old.HasResults && !batch.Done(u"results.txt"_s))
+            return u"Het nieuwe huiswerk staat erop, maar de resultaten van het oude huiswerk staan er ook nog op."_s;
+        return u"Het nieuwe huiswerk staat erop."_s;
+    }
+    if (old.HasHomework)
+        return old.HasResults ? u"Het oude huiswerk staat er nog op, met de resultaten ervan."_s
+                              : u"Het oude huiswerk staat er nog op."_s;
+    return old.HasResults ? u"Er staat nog geen nieuw huiswerk op; de resultaten die erop stonden, staan er nog op."_s
+                          : u"Er staat nog geen huiswerk op."_s;
+}
+
 } // namespace
 
 // Nothing on the stick changes until every file is written beside its name or made sure of in
@@ -213,8 +257,14 @@ void WriteStick(const QString &stickFolder, const QString &mainDir, const TStick
 {
     PupilDat::TPupilRecord record = content.Record;
     record.Checksum = 0;
+    record.WordListCrc.reset();
     StickEntries::CheckStickFolder(stickFolder);
-    TStickBatch batch(stickFolder);
+    // A writing cut off before, here or at home, left its hidden files: they would fill the stick.
+    StickFiles::RemoveLeftovers(stickFolder);
+    const TOldStick old = oldStick(stickFolder);
+    TStickBatch batch(
+        stickFolder, [&progress](const QString &name) { progress.FileDone(name); },
+        [&old](const TStickBatch &b) { return leftOnStick(old, b); });
     const auto copy = [&](const QString &name) {
         const QString source = inFolder(mainDir, name);
         if (QFileInfo(source).isFile())
@@ -233,8 +283,13 @@ void WriteStick(const QString &stickFolder, const QString &mainDir, const TStick
     if (content.WordListText) {
         progress.SetActivity(u"Ik schrijf de woordenlijst"_s);
         const QStringList lines = StickFiles::WordListLines(*content.WordListText, syllables);
+        // Until the new record is on the stick, the old one reads its own list beside the new.
+        // Where the folder takes no new file, "0.txt" can only be written in place.
+        if (old.ListName == u"0.txt"_s && old.List != lines && lx::mayReplace(inFolder(stickFolder, u"0.txt"_s)))
+            batch.Write(StickFiles::KeptWordListName, wordListBytes(old.List));
         batch.Write(u"0.txt"_s, wordListBytes(lines));
         record.Checksum = XDos::WordListChecksum(lines);
+        record.WordListCrc = StickFiles::WordListCrc(lines);
         progress.SetProgress(60);
         const QString program = HomeProgramName();
         const QString onStick = inFolder(stickFolder, program);
@@ -245,8 +300,10 @@ void WriteStick(const QString &stickFolder, const QString &mainDir, const TStick
         }
         progress.SetProgress(steps.AfterProgram);
     }
+    batch.Remove(StickFiles::KeptWordListName);
 
-    batch.Write(u"pupil.dat"_s, PupilDat::ToBytes(record));
+    // The stick is the new one once its record is: it goes after every other file.
+    batch.WriteLast(u"pupil.dat"_s, PupilDat::ToBytes(record));
     progress.SetProgress(steps.AfterRecord);
 
     progress.SetActivity(u"Ik schrijf de informatie"_s);

@@ -24,6 +24,9 @@ public:
     virtual ~TProgress() = default;
     virtual void SetActivity(const QString &text) = 0;
     virtual void SetProgress(int value) = 0;
+    // After each file written beside its name, put in its place or removed: the window repaints,
+    // as one large copy takes a while.
+    virtual void FileDone(const QString &name) = 0;
 };
 
 // The progress values after the program copy and after the pupil record: the teacher program's
@@ -99,10 +102,13 @@ QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord
 // (or, when the content has no word list, removes the old one) and "pupil.dat", copies the home
 // program when the stick's copy is missing or older or newer than the product folder's, the
 // settings and sound files, and the help file when it is missing. Files that the product folder
-// lacks are left out. Every file is for its owner and the school's group. Nothing on the stick
-// changes until all of it can be written (TStickBatch): a stick that is full, or a file this
-// account may not change, throws EStickFileError naming the file and the cause, and the stick
-// keeps what it held, its results log too.
+// lacks are left out. Every file is for its owner and the school's group. First it removes the
+// hidden files a cut-off writing left. Nothing on the stick changes until all of it can be written
+// (TStickBatch): a stick that is full, or a file this account may not change, throws
+// EStickFileError naming the file and the cause, and the stick keeps what it held, its results log
+// too. "pupil.dat" goes last and the old files go after it, with the old word list kept beside the
+// new one until then: a stick pulled out at any moment is read by lxhome as the old stick or as the
+// new one, and the message says which, and whether the old results are still on it.
 void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
                 const TProgressSteps &steps, TProgress &progress, TSyllables &syllables);
 

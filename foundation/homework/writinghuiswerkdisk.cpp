@@ -56,6 +56,11 @@ void TWritingHuiswerkdiskForm::SetProgress(int value)
     QCoreApplication::processEvents();
 }
 
+void TWritingHuiswerkdiskForm::FileDone(const QString &)
+{
+    QCoreApplication::processEvents();
+}
+
 namespace StickWriter {
 namespace {
 

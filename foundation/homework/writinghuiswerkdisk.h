@@ -17,6 +17,7 @@ public:
 
     void SetActivity(const QString &text) override;
     void SetProgress(int value) override;
+    void FileDone(const QString &name) override;
 
     QLabel *lbActivity = nullptr;
     QProgressBar *Gauge = nullptr;

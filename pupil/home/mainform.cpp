@@ -426,19 +426,29 @@ bool TMainForm::LoadWordList()
 {
     QStringList lines;
     QString error;
-    const bool found = StickFiles::ReadWordList(StickFolder(), lines, &error);
-    if (!found)
-        lx::ui::warning(error.isEmpty() ? u"Ik kan de woordenlijst niet vinden."_s : error, this);
-    if (XDos::WordListChecksum(lines) != Record.Checksum) {
+    switch (StickFiles::ReadWordListOf(StickFolder(), Record, lines, &error)) {
+    case StickFiles::TWordListRead::Found:
+        break;
+    case StickFiles::TWordListRead::Missing:
+        lx::ui::warning(u"Ik kan de woordenlijst niet vinden."_s, this);
+        return false;
+    case StickFiles::TWordListRead::Unreadable:
+        lx::ui::warning(error, this);
+        return false;
+    case StickFiles::TWordListRead::NotOfRecord:
         lx::ui::warning(u"Er zijn problemen bij het inlezen van de woordenlijst."_s, this);
+        return false;
+    case StickFiles::TWordListRead::Unfinished:
+        lx::ui::warning(u"Deze huiswerk usb-stick is niet helemaal klaargemaakt. Laat de leerkracht de huiswerk "
+                        u"usb-stick opnieuw maken."_s,
+                        this);
         return false;
     }
     lines.removeAll(QString());
     WordList = PlayableWords(lines, Kind());
     if (WordList.isEmpty()) {
         // No word to practise: the run is refused rather than started empty.
-        if (found)
-            lx::ui::warning(u"Ik kan de woordenlijst niet vinden."_s, this);
+        lx::ui::warning(u"Ik kan de woordenlijst niet vinden."_s, this);
         return false;
     }
     Misc::RandomizeList(WordList);

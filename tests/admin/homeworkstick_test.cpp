@@ -8,6 +8,7 @@
 #include "foundation/homework/insertdisk.h"
 #include "foundation/homework/pupildat.h"
 #include "foundation/homework/stickfiles.h"
+#include "foundation/homework/stickwriter.h"
 #include "foundation/homework/writinghuiswerkdisk.h"
 #include "foundation/language/syllables.h"
 #include "platform/ui/messagebox.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -530,6 +532,118 @@ TEST_F(HomeworkStick, LauncherAsksSanneNothingAboutTheDemoStickThatIsHers)
 
 // The log line names the station by its short name, whole within the log's 40 characters,
 // however deep the station's folder lies; never a path cut off in the middle.
+// The make of Sanne's stick is cut off (the stick pulled out, the program killed) at a moment;
+// then her stick is made again, by the teacher program or by the launcher. That make removes what
+// the cut-off one left hidden on the stick, and asks before her results go.
+enum class Maker { Teacher, Launcher };
+
+struct NextMakeRow
+{
+    const char *name;
+    Maker maker;
+    const char *cutAt; // the file the cut-off make was done with, ...
+    int time;          // ... for the n-th time: written beside its name, put in place, removed
+    int readNorm;      // the norm of the stick lxhome reads after the cut: the old one 65, the new one 80
+};
+
+class NextMake : public HomeworkStick, public ::testing::WithParamInterface<NextMakeRow>
+{
+protected:
+    // Takes the stick's image, hidden files and all, when the writer is done with a file.
+    struct CuttingProgress : StickWriter::TProgress
+    {
+        struct CutOff {};
+        QString file;
+        int time = 0;
+        QString stick;
+        QString image;
+        int seen = 0;
+        void SetActivity(const QString &) override {}
+        void SetProgress(int) override {}
+        void FileDone(const QString &name) override
+        {
+            if (name != file || ++seen != time)
+                return;
+            ASSERT_TRUE(QDir().mkpath(image));
+            for (const QFileInfo &entry : QDir(stick).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                ASSERT_TRUE(QFile::copy(entry.filePath(), QDir(image).filePath(entry.fileName())));
+            throw CutOff();
+        }
+    };
+    QStringList hiddenOnStick() const
+    {
+        return QDir(stick()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression(u"^\\."_s));
+    }
+};
+
+TEST_P(NextMake, ClearsWhatTheCutOffMakeLeftAndAsksBeforeResultsGo)
+{
+    const NextMakeRow &row = GetParam();
+    const StickPupil p = addPupil(u"Sanne"_s);
+    {
+        lx::ui::ScriptedBoxes boxes;
+        teacherWrites(p);
+    }
+    QStringList firstList;
+    ASSERT_TRUE(StickFiles::ReadWordList(stick(), firstList));
+    put(u"results.txt"_s, "{h}Op en neer\r\n{b}olifant\r\n \r\n");
+    {
+        QFile program(onStick(u"lxhome"_s));
+        ASSERT_TRUE(program.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(program.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    StickWriter::TStickContent newer;
+    newer.Record = PupilDat::ReadPupilDat(stick());
+    newer.Record.Ex7PercCorrect = 80;
+    newer.WordListText = u"vis boom"_s;
+    CuttingProgress cut;
+    cut.file = QString::fromUtf8(row.cutAt);
+    cut.time = row.time;
+    cut.stick = stick();
+    cut.image = QDir(m_drive.path()).filePath(u"beeld"_s);
+    try {
+        StickWriter::WriteStick(stick(), XDos::MainDir(), newer, {80, 85}, cut, Syllables());
+    } catch (const CuttingProgress::CutOff &) {
+    }
+    ASSERT_TRUE(QDir(stick()).removeRecursively());
+    ASSERT_TRUE(QDir().rename(cut.image, stick()));
+    ASSERT_FALSE(hiddenOnStick().isEmpty());
+    const PupilDat::TPupilRecord cutRecord = PupilDat::ReadPupilDat(stick());
+    QStringList lines;
+    EXPECT_EQ(StickFiles::ReadWordListOf(stick(), cutRecord, lines), StickFiles::TWordListRead::Found);
+    EXPECT_EQ(cutRecord.Ex7PercCorrect, row.readNorm);
+
+    lx::ui::ScriptedBoxes boxes;
+    boxes.queue(Answer::Yes);
+    if (row.maker == Maker::Teacher) {
+        teacherWrites(p);
+    } else {
+        auto [pupils, settings] = launcherCursors(p.pupil);
+        auto onInsertDiskForm = lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
+        lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+    }
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(boxes.shown()[0].kind, lx::ui::BoxKind::Question);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(u"Op de usb-stick staan nog resultaten"_s)) << boxes.texts()[0].toStdString();
+    EXPECT_EQ(boxes.texts()[1], u"De huiswerk usb-stick is klaar"_s);
+    EXPECT_EQ(hiddenOnStick(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(onStick(u"results.txt"_s)));
+    const PupilDat::TPupilRecord made = PupilDat::ReadPupilDat(stick());
+    EXPECT_EQ(made.Ex7PercCorrect, 65);
+    EXPECT_EQ(StickFiles::ReadWordListOf(stick(), made, lines), StickFiles::TWordListRead::Found);
+    EXPECT_EQ(lines, firstList);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, NextMake,
+    ::testing::Values(NextMakeRow{"teacher after the program was copied", Maker::Teacher, "lxhome", 1, 65},
+                      NextMakeRow{"launcher after the program was copied", Maker::Launcher, "lxhome", 1, 65},
+                      NextMakeRow{"teacher after the new list was put in place", Maker::Teacher, "0.txt", 2, 65},
+                      NextMakeRow{"launcher after the new list was put in place", Maker::Launcher, "0.txt", 2, 65},
+                      NextMakeRow{"teacher after the new record was put in place", Maker::Teacher, "pupil.dat", 2, 80},
+                      NextMakeRow{"launcher after the new record was put in place", Maker::Launcher, "pupil.dat", 2, 80}),
+    lx::test::RowName());
+
 struct StationRow
 {
     const char *name;

@@ -871,6 +871,13 @@ INSTANTIATE_TEST_SUITE_P(Damages, HomeBadStick, ::testing::Values(
                     QFile::remove(s.m_dir.filePath(u"pupil.dat"_s));
                 },
                 u"Ik kan de leerlinggegevens niet lezen"_s},
+    // What an earlier writer left when the stick was pulled out during its renames: the new list
+    // beside the old record, and its hidden files.
+    BadStickRow{"MakeCutOff", [](HomeStick &t) {
+                    t.writeFile(u"0.txt"_s, "o-li-fant\r\nk-a-t\r\n");
+                    t.writeFile(u".pupil.dat.Qx81Zz"_s, QByteArray(130, '\0'));
+                },
+                u"Deze huiswerk usb-stick is niet helemaal klaargemaakt"_s},
     BadStickRow{"EmptyWordList", [](HomeStick &t) {
                     auto &s = t;
                     TPupilRecord r = PupilDat::ReadPupilDat(s.m_dir.path());
@@ -879,6 +886,22 @@ INSTANTIATE_TEST_SUITE_P(Damages, HomeBadStick, ::testing::Values(
                 },
                 u"Ik kan de woordenlijst niet vinden."_s}),
     lx::test::RowName());
+
+// A make cut off after its new list went on the stick, before its record: the pupil practises
+// the homework he had, on the list the make kept beside the new one.
+TEST_F(HomeStick, AStickPulledOutWhileMadeIsPractisedAsTheOldOne)
+{
+    writeStick({FourWords, 7, 60, 3});
+    ASSERT_TRUE(QFile::copy(m_dir.filePath(u"0.txt"_s), m_dir.filePath(StickFiles::KeptWordListName)));
+    StickFiles::WriteWordList(m_dir.path(), {u"o-li-fant"_s, u"k-a-t"_s});
+    TMainForm form;
+    form.show();
+    click(form.btPractice);
+    ASSERT_TRUE(form.Running) << m_boxes.texts().join(u" / "_s).toStdString();
+    QStringList sheet = form.SheetList;
+    sheet.sort();
+    EXPECT_EQ(sheet, (QStringList{u"boek"_s, u"takken"_s, u"vis"_s, u"zingen"_s}));
+}
 
 TEST_F(HomeStick, Kind7DropsWordsOfMoreThanFifteenUnits)
 {

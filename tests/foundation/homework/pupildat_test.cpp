@@ -141,6 +141,25 @@ TEST_F(PupilRecordFile, FlashTimeThreeAndAllDoneAtTheirOffsets)
     EXPECT_EQ(bytes.mid(128, 2).toHex(), "0f00");
 }
 
+// The word list's CRC lives in the bytes an earlier writer left 0: such a record has none, and a
+// record with one keeps it through lxhome's rewrite.
+TEST_F(PupilRecordFile, TheWordListCrcTakesTheFreeBytesAndAnOldRecordHasNone)
+{
+    EXPECT_FALSE(FromBytes(sanneBytes()).WordListCrc);
+    TPupilRecord r = sanne();
+    r.WordListCrc = 0xBEEF;
+    const QByteArray bytes = ToBytes(r);
+    EXPECT_EQ(bytes.mid(121, 1).toHex(), "01");
+    EXPECT_EQ(bytes.mid(126, 2).toHex(), "efbe");
+    EXPECT_EQ(bytes.left(121), sanneBytes().left(121));
+    EXPECT_EQ(bytes.mid(122, 4), sanneBytes().mid(122, 4));
+    EXPECT_EQ(bytes.mid(128), sanneBytes().mid(128));
+    TPupilRecord next = FromBytes(bytes);
+    EXPECT_EQ(next, r);
+    next.HomeKind = 9;
+    EXPECT_EQ(FromBytes(ToBytes(next)).WordListCrc, 0xBEEF);
+}
+
 TEST_F(PupilRecordFile, NameCutToFiftyAndWrittenInWindows1252)
 {
     TPupilRecord r = sanne();

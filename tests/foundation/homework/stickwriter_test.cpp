@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct RecordedProgress : TProgress
 {
     void SetActivity(const QString &text) override { activities << text; }
     void SetProgress(int value) override { values << value; }
+    void FileDone(const QString &) override {}
     QStringList activities;
     QList<int> values;
 };
@@ -736,5 +738,238 @@ INSTANTIATE_TEST_SUITE_P(Refusals, SharedStation, ::testing::Values(
     SharedStationRow{"a stick pulled out", lx::test::TeacherAccount, [](const QString &) {}, Trouble::Pulled, "*",
                      "De usb-stick is eruit gehaald"}),
     lx::test::RowName());
+
+// ---- A stick pulled out while it is made -------------------------------------------------------
+
+// The moment a make is cut off: the n-th time the writer is done with a file (written beside its
+// name, put in its place, removed).
+struct CutAt
+{
+    const char *file;
+    int time = 1;
+};
+
+// Stops the writer at a moment, as a stick pulled out or a program killed there: the test takes
+// the stick's image first, hidden files and all, or pulls the stick out.
+struct CuttingProgress : RecordedProgress
+{
+    struct CutOff {};
+    CutAt at;
+    QString stick;
+    QString imageFolder; // the image is taken here and the writer stops; else the stick is pulled out
+    QStringList steps;
+    void FileDone(const QString &name) override
+    {
+        steps << name;
+        if (name != QString::fromUtf8(at.file) || steps.count(name) != at.time)
+            return;
+        if (imageFolder.isEmpty()) {
+            ASSERT_TRUE(QDir().rename(stick, stick + u"-weg"_s));
+            return;
+        }
+        ASSERT_TRUE(QDir().mkpath(imageFolder));
+        for (const QFileInfo &entry : QDir(stick).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            ASSERT_TRUE(QFile::copy(entry.filePath(), QDir(imageFolder).filePath(entry.fileName())));
+        throw CutOff();
+    }
+};
+
+enum class Reads { Old, New };
+
+struct CutRow
+{
+    const char *name;
+    CutAt at;
+    Reads reads;
+    bool oldResults; // the old results log is still on the stick
+    const char *left; // what the message of a stick pulled out there says is left; "" when made
+};
+
+void PrintTo(const CutRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+// Sanne's stick with the results of her run is made again with a new list; a program that is older
+// on the stick than at school is copied too.
+class CutOffMake : public StickDrive, public ::testing::WithParamInterface<CutRow>
+{
+protected:
+    void SetUp() override
+    {
+        StickDrive::SetUp();
+        write(oldContent());
+        m_oldRecord = PupilDat::ReadPupilDat(m_stick);
+        ASSERT_TRUE(StickFiles::ReadWordList(m_stick, m_oldList));
+        StickFiles::AppendResults(m_stick, m_results);
+        setDate(onStick(HomeProgramName()), QDateTime::currentDateTime().addDays(-3));
+    }
+    TStickContent oldContent() const { return content(u"kat"_s); }
+    TStickContent newContent() const
+    {
+        TStickContent c = content(u"olifant kat"_s);
+        c.Record.Ex7PercCorrect = 80;
+        return c;
+    }
+    // lxhome's reading of a stick: its record and the word list that goes with it.
+    static std::pair<PupilDat::TPupilRecord, QStringList> homeReads(const QString &folder)
+    {
+        const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(folder);
+        QStringList lines;
+        EXPECT_EQ(StickFiles::ReadWordListOf(folder, record, lines), StickFiles::TWordListRead::Found);
+        return {record, lines};
+    }
+    static QStringList hidden(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression(u"^\\."_s));
+    }
+    QString image() const { return QDir(m_drive.path()).filePath(u"beeld/lexvane"_s); }
+    // Makes the new stick, cut off at the row's moment: the image of the stick then.
+    void cutOff(const CutAt &at, const TStickContent &c)
+    {
+        CuttingProgress progress;
+        progress.at = at;
+        progress.stick = m_stick;
+        progress.imageFolder = image();
+        try {
+            WriteStick(m_stick, m_product.path(), c, {80, 85}, progress, m_syllables);
+        } catch (const CuttingProgress::CutOff &) {
+        }
+        ASSERT_TRUE(QFileInfo(image()).isDir()) << "never came to " << at.file << " " << at.time;
+    }
+
+    PupilDat::TPupilRecord m_oldRecord;
+    QStringList m_oldList;
+    const QStringList m_results{u"{h}14-12-2026 \"Op en neer\""_s, u"{b}kat"_s, u" "_s};
+};
+
+TEST_F(CutOffMake, TheStepsComeInTheOrderOfTheTable)
+{
+    CuttingProgress steps;
+    steps.at = {"nothing"};
+    WriteStick(m_stick, m_product.path(), newContent(), {80, 85}, steps, m_syllables);
+    EXPECT_EQ(steps.steps.join(u' '),
+              u".0.txt.oud 0.txt lxhome pupil.dat info.ini lx.ini consonan.fon vowels.fon "
+              u".0.txt.oud 0.txt lxhome info.ini lx.ini consonan.fon vowels.fon pupil.dat results.txt .0.txt.oud"_s);
+}
+
+// At every moment of the make, lxhome reads the old stick (with its results) or the new one; the
+// next make leaves no hidden file, and asks before results go.
+TEST_P(CutOffMake, LxhomeReadsTheOldOrTheNewStickAndTheNextMakeClearsIt)
+{
+    const CutRow &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(cutOff(row.at, newContent()));
+    const auto [record, lines] = homeReads(image());
+    QStringList results;
+    StickFiles::ReadResults(image(), results);
+    if (row.reads == Reads::Old) {
+        EXPECT_EQ(record, m_oldRecord);
+        EXPECT_EQ(lines, m_oldList);
+    } else {
+        EXPECT_EQ(record.Ex7PercCorrect, 80);
+        EXPECT_EQ(lines, (QStringList{u"o-li-fant"_s, u"k-a-t"_s}));
+    }
+    EXPECT_EQ(results, row.oldResults ? m_results : QStringList());
+    EXPECT_EQ(InspectStick(image()).HasResults, row.oldResults);
+
+    // The next make on that stick.
+    RecordedProgress progress;
+    WriteStick(image(), m_product.path(), content(u"vis"_s), {80, 85}, progress, m_syllables);
+    EXPECT_EQ(hidden(image()), QStringList());
+    EXPECT_EQ(homeReads(image()).second, QStringList{u"v-i-s"_s});
+}
+
+// The school's message when the stick is pulled out at that moment says what is left on it.
+TEST_P(CutOffMake, AStickPulledOutThereIsNamedWithWhatIsLeft)
+{
+    const CutRow &row = GetParam();
+    CuttingProgress progress;
+    progress.at = row.at;
+    progress.stick = m_stick;
+    QString message;
+    try {
+        WriteStick(m_stick, m_product.path(), newContent(), {80, 85}, progress, m_syllables);
+    } catch (const PupilDat::EStickFileError &error) {
+        message = error.message();
+    }
+    ASSERT_TRUE(QDir().rename(m_stick + u"-weg"_s, m_stick));
+    if (QByteArray(row.left).isEmpty()) {
+        EXPECT_EQ(message, QString());
+        return;
+    }
+    EXPECT_TRUE(message.startsWith(u"De usb-stick is eruit gehaald voordat alles erop stond. "_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(row.left))) << message.toStdString();
+    EXPECT_EQ(homeReads(m_stick).first.Ex7PercCorrect, row.reads == Reads::Old ? 75 : 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CutOffMake, ::testing::Values(
+    CutRow{"old list kept written", {".0.txt.oud", 1}, Reads::Old, true, "Er is niets op de usb-stick veranderd."},
+    CutRow{"new list written", {"0.txt", 1}, Reads::Old, true, "Er is niets op de usb-stick veranderd."},
+    CutRow{"program copied", {"lxhome", 1}, Reads::Old, true, "Er is niets op de usb-stick veranderd."},
+    CutRow{"record written", {"pupil.dat", 1}, Reads::Old, true, "Er is niets op de usb-stick veranderd."},
+    CutRow{"settings written", {"info.ini", 1}, Reads::Old, true, "Er is niets op de usb-stick veranderd."},
+    CutRow{"letter lists written", {"vowels.fon", 1}, Reads::Old, true, "Er is niets op de usb-stick veranderd."},
+    CutRow{"old list kept", {".0.txt.oud", 2}, Reads::Old, true,
+           "Het oude huiswerk staat er nog op, met de resultaten ervan."},
+    CutRow{"new list in place", {"0.txt", 2}, Reads::Old, true,
+           "Het oude huiswerk staat er nog op, met de resultaten ervan."},
+    CutRow{"program in place", {"lxhome", 2}, Reads::Old, true,
+           "Het oude huiswerk staat er nog op, met de resultaten ervan."},
+    CutRow{"settings in place", {"info.ini", 2}, Reads::Old, true,
+           "Het oude huiswerk staat er nog op, met de resultaten ervan."},
+    CutRow{"letter lists in place", {"vowels.fon", 2}, Reads::Old, true,
+           "Het oude huiswerk staat er nog op, met de resultaten ervan."},
+    CutRow{"record in place", {"pupil.dat", 2}, Reads::New, true,
+           "Het nieuwe huiswerk staat erop, maar de resultaten van het oude huiswerk staan er ook nog op."},
+    CutRow{"results removed", {"results.txt", 1}, Reads::New, false, "Het nieuwe huiswerk staat erop."},
+    CutRow{"kept list removed", {".0.txt.oud", 3}, Reads::New, false, ""}),
+    lx::test::RowName());
+
+// The old and the new list hold the same words in another order: their one-byte sums are the
+// same, yet while the new list stands beside the old record, lxhome reads the old list.
+TEST_F(CutOffMake, AReorderedListIsToldApartFromTheOldOne)
+{
+    write(content(u"olifant kat"_s));
+    m_oldRecord = PupilDat::ReadPupilDat(m_stick);
+    ASSERT_TRUE(StickFiles::ReadWordList(m_stick, m_oldList));
+    TStickContent reordered = content(u"kat olifant"_s);
+    reordered.Record.Ex7PercCorrect = 80;
+    ASSERT_NO_FATAL_FAILURE(cutOff({"0.txt", 2}, reordered));
+    QStringList onImage;
+    ASSERT_TRUE(StickFiles::ReadWordList(image(), onImage));
+    ASSERT_EQ(XDos::WordListChecksum(onImage), m_oldRecord.Checksum);
+    ASSERT_NE(onImage, m_oldList);
+    EXPECT_EQ(homeReads(image()).first, m_oldRecord);
+    EXPECT_EQ(homeReads(image()).second, m_oldList);
+}
+
+// What a make of an earlier writer left when the stick was pulled during its renames: the new
+// list beside the old record, five hidden files, the results gone. lxhome says the stick was not
+// made whole; the next make clears the hidden files; a record whose list was changed afterwards
+// is still "problemen bij het inlezen".
+TEST_F(StickDrive, AnUnfinishedMakeOfAnEarlierWriterIsToldFromAChangedList)
+{
+    write(content(u"kat"_s));
+    const PupilDat::TPupilRecord old = PupilDat::ReadPupilDat(m_stick);
+    PupilDat::TPupilRecord withoutCrc = old;
+    withoutCrc.WordListCrc.reset();
+    PupilDat::WritePupilDat(m_stick, withoutCrc);
+    QStringList lines;
+    EXPECT_EQ(StickFiles::ReadWordListOf(m_stick, withoutCrc, lines), StickFiles::TWordListRead::Found)
+        << "a stick of an earlier writer has no CRC";
+    put(m_stick, u"0.txt"_s, "o-li-fant\r\nk-a-t\r\n");
+    EXPECT_EQ(StickFiles::ReadWordListOf(m_stick, withoutCrc, lines), StickFiles::TWordListRead::NotOfRecord);
+    for (const char *name : {".lxhome.aB3dE9", ".pupil.dat.Qx81Zz", ".info.ini.000000", ".lx.ini.zzzzzz", ".vowels.fon.a1b2c3"})
+        put(m_stick, QString::fromLatin1(name), QByteArray(1000, 'x'));
+    put(m_stick, u".mijn.eigen.bestand"_s, "van de leerling");
+    EXPECT_EQ(StickFiles::ReadWordListOf(m_stick, withoutCrc, lines), StickFiles::TWordListRead::Unfinished);
+
+    write(content(u"vis"_s));
+    EXPECT_EQ(QDir(m_stick).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(u"^\\."_s)),
+              QStringList{u".mijn.eigen.bestand"_s});
+    const PupilDat::TPupilRecord made = PupilDat::ReadPupilDat(m_stick);
+    EXPECT_EQ(StickFiles::ReadWordListOf(m_stick, made, lines), StickFiles::TWordListRead::Found);
+    EXPECT_EQ(lines, QStringList{u"v-i-s"_s});
+}
 
 } // namespace
