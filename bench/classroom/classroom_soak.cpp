@@ -1,14 +1,16 @@
 // A whole class practising on one server school: launcher processes (offscreen) for different
 // pupils, each playing whole turns of the real exercise for a bounded time, with the school's
-// server stopped and started once in the middle. A server of the soak's own (as the remote
+// server meeting one fault in the middle (--fault): stopped and started, or its replies
+// dropped while it still receives (a one-way loss). A server of the soak's own (as the remote
 // end-to-end tests start one); sound needs PulseAudio (PULSE_SERVER), as scripts/test starts it.
-//   classroom_soak [--pupils N] [--seconds S] [--away S] [--connections N]
+//   classroom_soak [--pupils N] [--seconds S] [--away S] [--connections N] [--fault restart|replies]
 // --connections: the server's max_connections, for a class that fills it (default: the server's own).
 // First one pupil plays alone (the baseline for the turn start), then the class. The children
 // are this program with --child; they write one line per turn and per box to their own file.
 // Each child starts its launcher as lxpupil does, through the programs' start guard: a pupil
 // whom the server does not let in answers "Opnieuw proberen?" with "Ja" while his time lasts,
-// and one who never got in is counted apart from the children that failed. Ends with 1 when the
+// and one who never got in is counted apart from the children that failed; one whose turn was not
+// stored answers "Ja" twice. Rows lost and rows stored twice are counted on the server afterwards. Ends with 1 when the
 // class did not play: a pupil who got in (or whose child failed) played no turn, or a child failed.
 
 #include "bench/benchargs.h"
@@ -168,6 +170,7 @@ int child(const QString &product, int pupil, int pupilMap, int seconds, int maxT
     int turns = 0;
     while (clock.elapsed() < seconds * 1000LL && turns < maxTurns) {
         ExerciseDriver driver(words);
+        driver.yesAnswers = 2;
         watcher.shownMs = -1;
         watcher.clock.start();
         driver.start();
@@ -325,7 +328,50 @@ int waitChildren(Children &children, const QElapsedTimer &clock, qint64 deadline
     return killed;
 }
 
-const char *const kUsage = "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1] [--connections N>=5]";
+const char *const kUsage = "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1] [--connections N>=5] "
+                           "[--fault restart|replies]";
+
+// The server drops nothing it receives, but none of its packets reach the class: the programs'
+// requests arrive and are done, and their answers (and acknowledgements) are lost. Needs root
+// and nft.
+bool dropReplies(lx::test::PrivateCluster &cluster, int seconds)
+{
+    const QString table = u"lxsoak%1"_s.arg(cluster.account().port);
+    QProcess nft;
+    nft.start(u"/usr/sbin/nft"_s, {u"-f"_s, u"-"_s});
+    nft.write(u"table ip %1 { chain input { type filter hook input priority -300; tcp sport %2 drop; }; }"_s
+                  .arg(table)
+                  .arg(cluster.account().port)
+                  .toUtf8());
+    nft.closeWriteChannel();
+    if (!nft.waitForFinished(10000) || nft.exitCode() != 0) {
+        std::fprintf(stderr, "dropping the server's replies failed: %s\n", nft.readAllStandardError().constData());
+        return false;
+    }
+    QThread::sleep(seconds);
+    return QProcess::execute(u"/usr/sbin/nft"_s, {u"delete"_s, u"table"_s, u"ip"_s, table}) == 0;
+}
+
+bool restartServer(lx::test::PrivateCluster &cluster, int seconds)
+{
+    if (!cluster.stop())
+        return false;
+    QThread::sleep(seconds);
+    return cluster.start();
+}
+
+// The faults the class can meet in the middle of its time.
+struct Fault
+{
+    const char *name;
+    const char *said; // in the summary, followed by "for S s"
+    bool (*make)(lx::test::PrivateCluster &, int seconds);
+    int seconds; // without --away: replies dropped for less than the programs' 12 s are sent again
+};
+const Fault kFaults[] = {
+    {"restart", "server stopped", restartServer, 5},
+    {"replies", "server's replies dropped", dropReplies, 20},
+};
 
 } // namespace
 
@@ -344,8 +390,9 @@ int main(int argc, char **argv)
 
     int pupils = 30;
     int seconds = 300;
-    int away = 5;
+    int away = 0;
     int connections = 0;
+    const Fault *fault = &kFaults[0];
     for (int i = 1; i < args.size(); i += 2) {
         bool ok = i + 1 < args.size();
         const int value = ok ? args.at(i + 1).toInt(&ok) : 0;
@@ -357,9 +404,17 @@ int main(int argc, char **argv)
             away = value;
         else if (args.at(i) == u"--connections"_s && ok && value >= 5)
             connections = value;
+        else if (args.at(i) == u"--fault"_s && i + 1 < args.size()
+                 && std::any_of(std::begin(kFaults), std::end(kFaults),
+                                [&](const Fault &f) { return args.at(i + 1) == QLatin1StringView(f.name); }))
+            fault = &*std::find_if(std::begin(kFaults), std::end(kFaults),
+                                   [&](const Fault &f) { return args.at(i + 1) == QLatin1StringView(f.name); });
         else
             return bench::Usage(kUsage, false);
     }
+
+    if (away == 0)
+        away = fault->seconds;
 
     lx::test::PrivateCluster cluster;
     if (connections > 0)
@@ -455,15 +510,11 @@ int main(int argc, char **argv)
         startChild(klas, root.path(), product, kFirstPupil + i, pupilMap, seconds, 1000000, words);
     QElapsedTimer clock;
     clock.start();
-    bool stopped = false;
-    bool started = false;
-    const int killed = waitChildren(klas, clock, (seconds + kGraceSeconds) * 1000LL, seconds * 500LL, [&] {
-        stopped = cluster.stop();
-        QThread::sleep(away);
-        started = cluster.start();
-    });
-    if (!stopped || !started)
-        std::fprintf(stderr, "stopping or starting the server failed: %s\n", qPrintable(cluster.error()));
+    bool faultMade = false;
+    const int killed = waitChildren(klas, clock, (seconds + kGraceSeconds) * 1000LL, seconds * 500LL,
+                                    [&] { faultMade = fault->make(cluster, away); });
+    if (!faultMade)
+        std::fprintf(stderr, "making the fault (%s) failed: %s\n", fault->name, qPrintable(cluster.error()));
     // A child that ended by itself but not well: crashed, or its driver's watchdog ended it. A
     // pupil the server never let in ended as lxpupil does after "Nee": not a failure.
     int failed = 0;
@@ -522,8 +573,8 @@ int main(int argc, char **argv)
             messages[text] += count;
     }
 
-    std::printf("classroom soak: %d pupils, %d s, server stopped for %d s at %d s (%s)%s\n", pupils, seconds, away,
-                seconds / 2, stopped && started ? "stopped and started" : "FAILED",
+    std::printf("classroom soak: %d pupils, %d s, %s for %d s at %d s (%s)%s\n", pupils, seconds, fault->said, away,
+                seconds / 2, faultMade ? "made and mended" : "FAILED",
                 connections > 0 ? qPrintable(u", max_connections %1"_s.arg(connections)) : "");
     std::printf("pupil alone: %d turns, turn start median %.1f ms\n", alone.turns, aloneMedian);
     std::printf("turns played: %d (children reported %d stored, %d unknown after the server was away)\n", turns,

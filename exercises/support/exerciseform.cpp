@@ -452,7 +452,9 @@ void TExerciseForm::WriteResults()
             StoreResults(rowStored);
             return;
         } catch (const lx::db::EDBEngineError &e) {
-            if (Results)
+            // The row being appended stays for the next try, which asks the server whether the
+            // last one was stored when its answer was lost.
+            if (Results && Results->State() != lx::db::TDataSetState::Insert)
                 Results.reset();
             // A row held elsewhere after the wait is tried again like a server away; any other
             // error ends the closing step here, as one leaving it would take the exercise down.
@@ -477,7 +479,9 @@ void TExerciseForm::WriteResults()
             if (!lx::ui::askYesNo(question.arg(why), this)) {
                 lx::ui::warning(rowStored ? u"Je beurt is opgeslagen, maar je moeilijke woorden niet. Zeg het "
                                             u"tegen je juf of meester."_s
-                                          : u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s,
+                                : Results && Results->PostOutcomeUnknown()
+                                    ? u"Het is niet zeker of je beurt is opgeslagen. Zeg het tegen je juf of meester."_s
+                                    : u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s,
                                 this);
                 return;
             }
@@ -492,6 +496,16 @@ void TExerciseForm::StoreResults(bool &rowStored)
         StorePersonalWords();
         return;
     }
+    if (!Results)
+        AppendResultsRow();
+    Results->Post();
+    Results->FlushBuffers();
+    rowStored = true;
+    StorePersonalWords();
+}
+
+void TExerciseForm::AppendResultsRow()
+{
     Results = std::make_unique<lx::db::TTable>(Aliases::Product, u"Results"_s);
 
     Results->SetSession(ModuleSession());
@@ -514,26 +528,33 @@ void TExerciseForm::StoreResults(bool &rowStored)
     // The line of a cut-off turn is stored also without a report: the judges of the row read it.
     Results->FieldByName(u"Report"_s)
         .SetAsString(makeReport ? ReportList.join(u"\r\n"_s) : FCutOff ? report::CutOff() : QString());
-    Results->Post();
-    Results->FlushBuffers();
-    rowStored = true;
-    StorePersonalWords();
 }
 
 void TExerciseForm::StorePersonalWords()
 {
     if (TypingModule() && !tbPupilSettings->IsEmpty()) {
         try {
-            tbPupilSettings->Edit(lx::db::RowLockWaitMs);
+            // An edit whose store got no answer is posted again: the table asks first.
+            if (tbPupilSettings->State() != lx::db::TDataSetState::Edit)
+                tbPupilSettings->Edit(lx::db::RowLockWaitMs);
             tbPupilSettings->FieldByName(u"PersonalWords"_s).SetAsString(PList->Text());
             tbPupilSettings->Post();
+        } catch (const lx::db::EDBEngineError &e) {
+            if (e.ErrorCode() != lx::db::ErrorCodes::ServerUnreachable)
+                CancelPersonalWords();
+            throw;
         } catch (...) {
-            if (tbPupilSettings->State() != lx::db::TDataSetState::Browse)
-                tbPupilSettings->Cancel(); // tried again from the start
+            CancelPersonalWords();
             throw;
         }
         tbPupilSettings->FlushBuffers();
     }
+}
+
+void TExerciseForm::CancelPersonalWords()
+{
+    if (tbPupilSettings->State() != lx::db::TDataSetState::Browse)
+        tbPupilSettings->Cancel(); // tried again from the start
 }
 
 int TExerciseForm::ResultPercentage()

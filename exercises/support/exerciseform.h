@@ -68,7 +68,9 @@ public:
     void TalkBalloon(const QString &text, bool modal);
     void WriteResults();
     void StoreResults(bool &rowStored);
+    void AppendResultsRow();
     void StorePersonalWords();
+    void CancelPersonalWords();
     void ShowRewards();
 
     // Handlers of the shared controls, public so the exercise can be driven as a pupil would.

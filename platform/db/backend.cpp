@@ -334,15 +334,91 @@ void Backend::commitTransactions()
 {
     while (!m_transactions.empty()) {
         const OpenTransaction t = m_transactions.front();
+        std::optional<TCommitCheck> check;
+        if (commitAnswerCanBeLost()) {
+            try {
+                check = commitCheck(t.tableName);
+            } catch (...) {
+                rollbackTransactions();
+                throw;
+            }
+        }
         QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
         if (!q.exec(u"COMMIT"_s)) {
             const EDBEngineError error = errorFor(q, t.tableName);
+            const bool last = m_transactions.size() == 1;
             rollbackTransactions();
-            throw error;
+            if (!check || !last || error.ErrorCode() != ErrorCodes::ServerUnreachable || error.ServerBusy())
+                throw error;
+            // Nothing keeps a transaction for a next try: whether it was stored is asked now.
+            bool stored = false;
+            try {
+                stored = wasCommitted(*check, t.tableName);
+            } catch (const EDBEngineError &) {
+                throw commitOutcomeUnknown(t.tableName);
+            }
+            if (!stored)
+                throw error;
+            continue;
         }
         m_transactions.erase(m_transactions.begin());
     }
     transactionsEnded();
+}
+
+void Backend::beginOwnWrite(const QString &base, const QString &tableName)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            beginTransaction(base, tableName);
+            return;
+        } catch (const EDBEngineError &e) {
+            rollbackTransactions();
+            // Nothing was written yet: a connection the server dropped is opened again once.
+            if (attempt > 0 || e.ErrorCode() != ErrorCodes::ServerUnreachable)
+                throw;
+        }
+    }
+}
+
+void Backend::commitOwnWrite(std::optional<TCommitCheck> &unsure)
+{
+    const OpenTransaction t = m_transactions.front();
+    TCommitCheck check;
+    try {
+        check = commitCheck(t.tableName);
+    } catch (...) {
+        rollbackTransactions();
+        throw;
+    }
+    QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
+    if (q.exec(u"COMMIT"_s)) {
+        m_transactions.clear();
+        transactionsEnded();
+        return;
+    }
+    const EDBEngineError error = errorFor(q, t.tableName);
+    rollbackTransactions();
+    if (error.ErrorCode() != ErrorCodes::ServerUnreachable || error.ServerBusy())
+        throw error;
+    unsure = check;
+    throw commitAnswerLost(t.tableName);
+}
+
+EDBEngineError Backend::commitOutcomeUnknown(const QString &tableName) const
+{
+    return EDBEngineError(ErrorCodes::ServerUnreachable,
+                          u"De server gaf geen antwoord op het opslaan in tabel %1 en kan nu niet zeggen of het is "
+                          u"opgeslagen. Kijk na of uw wijziging er staat voordat u het opnieuw doet."_s.arg(tableName),
+                          tableName);
+}
+
+EDBEngineError Backend::commitAnswerLost(const QString &tableName) const
+{
+    return EDBEngineError(ErrorCodes::ServerUnreachable,
+                          u"De server gaf geen antwoord op het opslaan in tabel %1. Bij de volgende poging wordt eerst "
+                          u"nagevraagd of het al is opgeslagen."_s.arg(tableName),
+                          tableName);
 }
 
 void Backend::rollbackTransactions()

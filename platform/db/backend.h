@@ -17,6 +17,7 @@
 #include <set>
 #include <unordered_map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lx::db {
@@ -91,6 +92,24 @@ public:
     void commitTransactions();
     void rollbackTransactions();
     bool inTransaction() const { return !m_transactions.empty(); }
+
+    // A write of its own whose commit's answer can be lost on the way (a server's): it runs in a
+    // transaction of its own, named by the server before COMMIT, so that a later try asks
+    // whether it was committed rather than store it twice. A local file commits where it runs.
+    struct TCommitCheck
+    {
+        qint64 transaction = 0;
+        qint64 serverProcess = 0;
+    };
+    virtual bool commitAnswerCanBeLost() const { return false; }
+    // Begins the write's own transaction; one that met a dropped connection is begun once more.
+    void beginOwnWrite(const QString &base, const QString &tableName);
+    // Commits it. When the server's answer to COMMIT is lost, `unsure` is set and
+    // ServerUnreachable thrown: the write may or may not be stored.
+    void commitOwnWrite(std::optional<TCommitCheck> &unsure);
+    // Whether the transaction of a lost answer was committed, asked on a connection of its own;
+    // throws ServerUnreachable while the server cannot tell.
+    virtual bool wasCommitted(const TCommitCheck &, const QString & /*tableName*/) { return false; }
     // True while this connection's transaction is neither committed nor rolled back.
     bool connectionInTransaction(const QString &connectionName) const;
 
@@ -129,6 +148,11 @@ protected:
     virtual QString statementScope(const QString &base) { return base; }
     // Called before the first table of a transaction begins it.
     virtual void transactionStarting() {}
+    // What the server calls the open transaction on this connection, asked before its COMMIT.
+    virtual TCommitCheck commitCheck(const QString & /*tableName*/) { return {}; }
+    virtual EDBEngineError commitAnswerLost(const QString &tableName) const;
+    // A transaction's COMMIT got no answer, and the server cannot be asked about it now.
+    EDBEngineError commitOutcomeUnknown(const QString &tableName) const;
     // Called once every transaction has ended: what the tables kept for them may go now.
     virtual void transactionsEnded() {}
     struct OpenTransaction

@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 
@@ -621,6 +622,58 @@ public:
         } else {
             m_txPlace = TxPlace::Own;
         }
+    }
+
+    bool commitAnswerCanBeLost() const override { return true; }
+
+    TCommitCheck commitCheck(const QString &tableName) override
+    {
+        Rows q = exec(u"SELECT txid_current(), pg_backend_pid()"_s, {}, tableName);
+        if (!q.next())
+            throw failure(tableName, u"de server noemt de transactie niet"_s, QString());
+        return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    }
+
+    EDBEngineError commitAnswerLost(const QString &tableName) const override
+    {
+        return EDBEngineError(ErrorCodes::ServerUnreachable,
+                              u"De server van de school (%1:%2) gaf geen antwoord op het opslaan in tabel %3. Bij de "
+                              u"volgende poging wordt eerst nagevraagd of het al is opgeslagen."_s
+                                  .arg(m_account.host)
+                                  .arg(m_account.port)
+                                  .arg(tableName),
+                              tableName);
+    }
+
+    // The server keeps the outcome of every transaction. One still open belongs to the process
+    // that served the lost connection and that the server has not yet seen go: it is ended
+    // here, so that a COMMIT still on its way can no longer store the write behind our back,
+    // and waited for, so that the locks it held are free for this session again.
+    bool wasCommitted(const TCommitCheck &check, const QString &tableName) override
+    {
+        constexpr int Attempts = 50;
+        constexpr int PauseMs = 100;
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            Rows q = exec(u"SELECT txid_status(?)"_s, {check.transaction}, tableName);
+            const QString status = q.next() ? q.value(0).toString() : QString();
+            if (status == u"committed"_s)
+                return true;
+            if (status == u"aborted"_s)
+                return false;
+            if (status != u"in progress"_s)
+                throw failure(tableName, u"de server weet niet meer of een eerdere opslag is gelukt"_s, status);
+            // Only that process, while it still runs that transaction: its number may be given
+            // to another one once it has gone.
+            exec(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = ? "
+                 "AND backend_xid::text::bigint = ?"_s,
+                 {check.serverProcess, check.transaction % (qint64(1) << 32)}, tableName);
+            for (int waited = 0; waited < Attempts; ++waited) {
+                if (!exec(u"SELECT 1 FROM pg_stat_activity WHERE pid = ?"_s, {check.serverProcess}, tableName).next())
+                    break;
+                QThread::msleep(PauseMs);
+            }
+        }
+        throw commitAnswerLost(tableName);
     }
 
     void transactionsEnded() override

@@ -204,7 +204,11 @@ public:
     // Edit, waiting up to waitMs for a row another session holds only briefly (a teacher's
     // change stored at once): for a program that must not drop what it stores.
     void Edit(int waitMs);
+    // A Post whose answer from the server is lost leaves the row in edit: posting it again
+    // first asks the server whether it stored the last try, and stores it only if not.
     void Post();
+    // True while the last Post's answer was lost: the server may hold the row already.
+    bool PostOutcomeUnknown() const;
     void Cancel();
     // Gives the edit up because another user changed the row since the form showed it (the form
     // compares what it showed with the row Edit read again): as a refused Post, it throws

@@ -159,6 +159,10 @@ struct TTable::Impl
     std::vector<qint64> heldRows;
     // The row changed while the edit's lock was gone: the edit is never stored.
     bool rowChangedMeanwhile = false;
+    // The edit's last Post whose commit got no answer: the next Post asks whether the server
+    // stored it before storing it again.
+    std::optional<Backend::TCommitCheck> unsureCommit;
+    Row unsurePosted;
     int countCache = -1;
     int disableCount = 0;
     // The page was read from the start a moment ago and the cursor has not moved since: a
@@ -303,6 +307,10 @@ struct TTable::Impl
     // confirmRowLock for an edit about to be stored or deleted: an edit that can never be stored
     // over the row as it was read is given up, so its lock goes and the user is not held in it.
     void confirmEdit();
+    // Post's steps: the row written (not yet committed), then the cursor on it.
+    Row writeRow(bool inserting);
+    void finishPost(const Row &posted);
+    void notifyPosted();
     // A refusal after which the edit can never be stored: the row changed, was taken or went.
     static bool editLost(const EDBEngineError &refusal);
     // The edit's changed values, one "Label: value" a line, for the user to type again.

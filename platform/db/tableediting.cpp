@@ -140,6 +140,7 @@ void TTable::Impl::giveUpEdit(const EDBEngineError &refusal)
     releaseRowLock();
     rowChangedMeanwhile = false;
     state = TDataSetState::Browse;
+    unsureCommit.reset();
     dirty.assign(fields.size(), false);
     if (inserting) {
         // Back on the row that was current before the new one, as a cancel leaves it.
@@ -201,6 +202,7 @@ void TTable::Insert()
     d->hasCurrent = true;
     d->dirty.assign(d->fields.size(), false);
     d->state = TDataSetState::Insert;
+    d->unsureCommit.reset();
     bool available = false;
     const QVariantList values = d->masterValues(&available);
     if (available) {
@@ -254,6 +256,7 @@ void TTable::Edit(int waitMs)
     d->savedHasCurrent = true;
     d->dirty.assign(d->fields.size(), false);
     d->state = TDataSetState::Edit;
+    d->unsureCommit.reset();
     d->notifyState();
 }
 
@@ -274,86 +277,138 @@ void TTable::Post()
         d->fail(ErrorCodes::InvalidRequest, u"De tabel %1 is niet in bewerkmodus."_s.arg(d->label()));
     if (BeforePost)
         BeforePost(*this);
+    // The server may have stored the last try, whose answer was lost: then it is not stored again.
+    if (d->unsureCommit) {
+        const bool stored = d->backend->wasCommitted(*d->unsureCommit, d->tableName);
+        d->unsureCommit.reset();
+        if (stored) {
+            d->finishPost(d->unsurePosted);
+            if (AfterPost)
+                AfterPost(*this);
+            d->notifyPosted();
+            return;
+        }
+    }
     const bool inserting = d->state == TDataSetState::Insert;
     if (!inserting)
         d->confirmEdit();
-    std::vector<bool> written(d->storedCount, false);
+    const bool ownTransaction = d->backend->commitAnswerCanBeLost() && !d->backend->inTransaction();
+    if (ownTransaction)
+        d->backend->beginOwnWrite(d->base, d->tableName);
+    Impl::Row posted;
+    try {
+        posted = d->writeRow(inserting);
+    } catch (...) {
+        if (ownTransaction)
+            d->backend->rollbackTransactions();
+        throw;
+    }
+    if (ownTransaction) {
+        try {
+            d->backend->commitOwnWrite(d->unsureCommit);
+        } catch (...) {
+            if (d->unsureCommit)
+                d->unsurePosted = posted;
+            throw;
+        }
+    }
+    d->finishPost(posted);
+    if (AfterPost)
+        AfterPost(*this);
+    d->notifyPosted();
+}
+
+bool TTable::PostOutcomeUnknown() const
+{
+    return d->unsureCommit.has_value();
+}
+
+TTable::Impl::Row TTable::Impl::writeRow(bool inserting)
+{
+    std::vector<bool> written(storedCount, false);
     QVariantList params;
-    params.reserve(d->storedCount + 1);
-    for (int i = 0; i < d->storedCount; ++i) {
-        const TFieldDef &f = d->def.fields.at(i);
-        const QVariant &v = d->current.values.at(i);
+    params.reserve(storedCount + 1);
+    for (int i = 0; i < storedCount; ++i) {
+        const TFieldDef &f = def.fields.at(i);
+        const QVariant &v = current.values.at(i);
         if (f.required && (!v.isValid() || v.isNull()))
-            d->fail(ErrorCodes::RequiredField, u"Veld %1 van tabel %2 moet een waarde hebben."_s.arg(d->fields[i]->Caption(), d->label()));
+            fail(ErrorCodes::RequiredField, u"Veld %1 van tabel %2 moet een waarde hebben."_s.arg(fields[i]->Caption(), label()));
         if (f.type == TFieldType::AutoInc && (inserting ? !v.isValid() : true))
             continue;
-        if (!inserting && !d->dirty[i])
+        if (!inserting && !dirty[i])
             continue;
         // A new row's empty field whose column has no default is left to the table, which
         // stores it empty all the same: fewer values to bind on every insert.
-        if (inserting && !v.isValid() && !d->keyFields.at(i) && !f.defaultValue.isValid())
+        if (inserting && !v.isValid() && !keyFields.at(i) && !f.defaultValue.isValid())
             continue;
         written[i] = true;
         // The values of a row being edited were made field-ready when they were set.
-        params << d->boundReady(i, v);
+        params << boundReady(i, v);
     }
     QStringList columns;
-    for (int i = 0; i < d->storedCount; ++i) {
+    for (int i = 0; i < storedCount; ++i) {
         if (written[i])
-            columns << d->quoted.at(i);
+            columns << quoted.at(i);
     }
-    Impl::Row posted = d->current;
+    Row posted = current;
     if (inserting) {
-        QString &sql = d->insertSql[written];
+        QString &sql = insertSql[written];
         if (sql.isEmpty()) {
-            sql = columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->from())
-                                    : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->from(), columns.join(u", "_s),
+            sql = columns.isEmpty() ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(from())
+                                    : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(from(), columns.join(u", "_s),
                                                                               placeholders(int(columns.size())));
-            if (d->backend->isRemote())
-                sql += u" RETURNING "_s + d->selectList();
+            if (backend->isRemote())
+                sql += u" RETURNING "_s + selectList();
         }
-        if (d->backend->isRemote()) {
-            QSqlQuery &query = d->backend->run(d->base, d->tableName, sql, params);
+        if (backend->isRemote()) {
+            QSqlQuery &query = backend->run(base, tableName, sql, params);
             if (query.next())
-                posted = d->readRow(query);
+                posted = readRow(query);
             query.finish();
         } else {
-            QSqlQuery &query = d->backend->run(d->base, d->tableName, sql, params);
+            QSqlQuery &query = backend->run(base, tableName, sql, params);
             posted.rowId = query.lastInsertId().toLongLong();
             query.finish();
-            for (int i = 0; i < d->storedCount; ++i) {
-                const TFieldDef &f = d->def.fields.at(i);
+            for (int i = 0; i < storedCount; ++i) {
+                const TFieldDef &f = def.fields.at(i);
                 if (f.type == TFieldType::AutoInc && !posted.values.at(i).isValid())
                     posted.values[i] = int(posted.rowId);
-                else if (!posted.values.at(i).isValid() && d->keyFields.at(i))
+                else if (!posted.values.at(i).isValid() && keyFields.at(i))
                     posted.values[i] = zeroValue(f.type);
             }
         }
     } else if (!columns.isEmpty()) {
-        params << d->current.rowId;
-        QSqlQuery &query = d->backend->run(
-            d->base, d->tableName,
-            u"UPDATE %1 SET %2 = ? WHERE %3 = ?"_s.arg(d->from(), columns.join(u" = ?, "_s), d->rowId()), params);
+        params << current.rowId;
+        QSqlQuery &query = backend->run(
+            base, tableName,
+            u"UPDATE %1 SET %2 = ? WHERE %3 = ?"_s.arg(from(), columns.join(u" = ?, "_s), rowId()), params);
         const int affected = query.numRowsAffected();
         query.finish();
         if (affected == 0)
-            d->giveUpEdit(EDBEngineError(ErrorCodes::RecordMissing,
-                                         u"De rij is intussen verwijderd uit tabel %1."_s.arg(d->label()), d->tableName));
-        for (int i = 0; i < d->storedCount; ++i) {
-            const TFieldDef &f = d->def.fields.at(i);
-            if (!posted.values.at(i).isValid() && d->keyFields.at(i))
+            giveUpEdit(EDBEngineError(ErrorCodes::RecordMissing,
+                                      u"De rij is intussen verwijderd uit tabel %1."_s.arg(label()), tableName));
+        for (int i = 0; i < storedCount; ++i) {
+            const TFieldDef &f = def.fields.at(i);
+            if (!posted.values.at(i).isValid() && keyFields.at(i))
                 posted.values[i] = zeroValue(f.type);
         }
     }
-    d->releaseRowLock();
-    d->state = TDataSetState::Browse;
-    d->dirty.assign(d->fields.size(), false);
-    d->repositionAfterChange(posted);
-    if (AfterPost)
-        AfterPost(*this);
-    d->notifyState();
-    d->notifyRows();
-    d->notifyScroll();
+    return posted;
+}
+
+void TTable::Impl::finishPost(const Row &posted)
+{
+    releaseRowLock();
+    state = TDataSetState::Browse;
+    dirty.assign(fields.size(), false);
+    repositionAfterChange(posted);
+}
+
+void TTable::Impl::notifyPosted()
+{
+    notifyState();
+    notifyRows();
+    notifyScroll();
 }
 
 void TTable::Cancel()
@@ -364,6 +419,7 @@ void TTable::Cancel()
     const bool inserting = d->state == TDataSetState::Insert;
     d->releaseRowLock();
     d->rowChangedMeanwhile = false;
+    d->unsureCommit.reset();
     d->state = TDataSetState::Browse;
     d->dirty.assign(d->fields.size(), false);
     if (inserting) {
