@@ -152,6 +152,8 @@ TEST_F(HaltedServer, AWriteGivenUpIsCancelledAndNotStoredWhenTheServerGoesOn)
     ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
     {
         QSqlQuery lock(other);
+        // A program that never gives up the write still ends its wait, later, and fails.
+        ASSERT_TRUE(lock.exec(u"SET idle_in_transaction_session_timeout = '%1ms'"_s.arg(HungMs + 10000)));
         ASSERT_TRUE(lock.exec(u"BEGIN"_s));
         ASSERT_TRUE(lock.exec(u"LOCK TABLE items IN EXCLUSIVE MODE"_s)) << lock.lastError().text().toStdString();
         // The write starts now, the server halts a moment later with the write waiting.
