@@ -2,8 +2,11 @@
 // pupils, each playing whole turns of the real exercise for a bounded time, with the school's
 // server stopped and started once in the middle. A server of the soak's own (as the remote
 // end-to-end tests start one); sound needs PulseAudio (PULSE_SERVER), as scripts/test starts it.
-//   classroom_soak [--pupils N] [--seconds S] [--away S] [--connections N]
+//   classroom_soak [--pupils N] [--seconds S] [--away S] [--connections N] [--fault stop|halt]
 // --connections: the server's max_connections, for a class that fills it (default: the server's own).
+// --fault: how the server goes away: "stop" (the default) stops it as a crash does, "halt" stops
+// its processes (SIGSTOP) while its host still answers, as a server hung on its disk; an --away
+// longer than a statement's bound (15 s) lets the programs give up on it.
 // First one pupil plays alone (the baseline for the turn start), then the class. The children
 // are this program with --child; they write one line per turn and per box to their own file.
 // Each child starts its launcher as lxpupil does, through the programs' start guard: a pupil
@@ -325,7 +328,8 @@ int waitChildren(Children &children, const QElapsedTimer &clock, qint64 deadline
     return killed;
 }
 
-const char *const kUsage = "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1] [--connections N>=5]";
+const char *const kUsage =
+    "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1] [--connections N>=5] [--fault stop|halt]";
 
 } // namespace
 
@@ -346,7 +350,13 @@ int main(int argc, char **argv)
     int seconds = 300;
     int away = 5;
     int connections = 0;
+    bool halt = false;
     for (int i = 1; i < args.size(); i += 2) {
+        if (args.at(i) == u"--fault"_s && i + 1 < args.size()
+            && (args.at(i + 1) == u"stop"_s || args.at(i + 1) == u"halt"_s)) {
+            halt = args.at(i + 1) == u"halt"_s;
+            continue;
+        }
         bool ok = i + 1 < args.size();
         const int value = ok ? args.at(i + 1).toInt(&ok) : 0;
         if (args.at(i) == u"--pupils"_s && ok && value >= 1)
@@ -458,9 +468,9 @@ int main(int argc, char **argv)
     bool stopped = false;
     bool started = false;
     const int killed = waitChildren(klas, clock, (seconds + kGraceSeconds) * 1000LL, seconds * 500LL, [&] {
-        stopped = cluster.stop();
+        stopped = halt ? cluster.pause() : cluster.stop();
         QThread::sleep(away);
-        started = cluster.start();
+        started = halt ? cluster.resume() : cluster.start();
     });
     if (!stopped || !started)
         std::fprintf(stderr, "stopping or starting the server failed: %s\n", qPrintable(cluster.error()));
@@ -522,8 +532,9 @@ int main(int argc, char **argv)
             messages[text] += count;
     }
 
-    std::printf("classroom soak: %d pupils, %d s, server stopped for %d s at %d s (%s)%s\n", pupils, seconds, away,
-                seconds / 2, stopped && started ? "stopped and started" : "FAILED",
+    std::printf("classroom soak: %d pupils, %d s, server %s for %d s at %d s (%s)%s\n", pupils, seconds,
+                halt ? "halted (its processes stopped)" : "stopped", away, seconds / 2,
+                stopped && started ? (halt ? "halted and resumed" : "stopped and started") : "FAILED",
                 connections > 0 ? qPrintable(u", max_connections %1"_s.arg(connections)) : "");
     std::printf("pupil alone: %d turns, turn start median %.1f ms\n", alone.turns, aloneMedian);
     std::printf("turns played: %d (children reported %d stored, %d unknown after the server was away)\n", turns,
