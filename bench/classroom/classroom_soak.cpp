@@ -3,8 +3,12 @@
 // server meeting one fault in the middle (--fault): stopped and started, or its replies
 // dropped while it still receives (a one-way loss). A server of the soak's own (as the remote
 // end-to-end tests start one); sound needs PulseAudio (PULSE_SERVER), as scripts/test starts it.
-//   classroom_soak [--pupils N] [--seconds S] [--away S] [--connections N] [--fault restart|replies]
+//   classroom_soak [--pupils N] [--seconds S] [--away S] [--connections N] [--fault restart|replies|halt]
 // --connections: the server's max_connections, for a class that fills it (default: the server's own).
+// --fault: "restart" (the default) stops the server as a crash does and starts it again,
+// "replies" drops its packets while it still receives, "halt" stops its processes (SIGSTOP) while
+// its host still answers, as a server hung on its disk; an --away longer than a statement's bound
+// (15 s) lets the programs give up on it.
 // First one pupil plays alone (the baseline for the turn start), then the class. The children
 // are this program with --child; they write one line per turn and per box to their own file.
 // Each child starts its launcher as lxpupil does, through the programs' start guard: a pupil
@@ -329,7 +333,7 @@ int waitChildren(Children &children, const QElapsedTimer &clock, qint64 deadline
 }
 
 const char *const kUsage = "classroom_soak [--pupils N>=1] [--seconds S>=10] [--away S>=1] [--connections N>=5] "
-                           "[--fault restart|replies]";
+                           "[--fault restart|replies|halt]";
 
 // The server drops nothing it receives, but none of its packets reach the class: the programs'
 // requests arrive and are done, and their answers (and acknowledgements) are lost. Needs root
@@ -360,6 +364,14 @@ bool restartServer(lx::test::PrivateCluster &cluster, int seconds)
     return cluster.start();
 }
 
+bool haltServer(lx::test::PrivateCluster &cluster, int seconds)
+{
+    if (!cluster.pause())
+        return false;
+    QThread::sleep(seconds);
+    return cluster.resume();
+}
+
 // The faults the class can meet in the middle of its time.
 struct Fault
 {
@@ -371,6 +383,7 @@ struct Fault
 const Fault kFaults[] = {
     {"restart", "server stopped", restartServer, 5},
     {"replies", "server's replies dropped", dropReplies, 20},
+    {"halt", "server halted (its processes stopped)", haltServer, 25},
 };
 
 } // namespace

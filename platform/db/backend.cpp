@@ -221,14 +221,14 @@ QSqlQuery &Backend::prepared(const QString &base, const QString &tableName, cons
     }
     // Opening the connection may drop the statements of one the server dropped.
     auto query = std::make_unique<QSqlQuery>(connection(base, tableName));
-    query->setForwardOnly(true);
-    if (!query->prepare(sql)) {
+    query->setForwardOnly(rowsAsTheyCome());
+    if (!driverCall(*query, [&] { return query->prepare(sql); })) {
         // Nothing ran: a statement that met a dropped connection is prepared on a new one.
         if (!retryAfterFailure(*query, sql, false))
             throw errorFor(*query, tableName);
         query = std::make_unique<QSqlQuery>(connection(base, tableName));
-        query->setForwardOnly(true);
-        if (!query->prepare(sql))
+        query->setForwardOnly(rowsAsTheyCome());
+        if (!driverCall(*query, [&] { return query->prepare(sql); }))
             throw errorFor(*query, tableName);
     }
     QSqlQuery &result = *query;
@@ -243,7 +243,7 @@ QSqlQuery &Backend::run(const QString &base, const QString &tableName, const QSt
         QSqlQuery &query = prepared(base, tableName, sql);
         for (int i = 0; i < params.size(); ++i)
             query.bindValue(i, params.at(i));
-        if (query.exec())
+        if (driverCall(query, [&] { return query.exec(); }))
             return query;
         // The retry drops the statements of the old connection, this one with them.
         if (attempt == 0 && retryAfterFailure(query, sql, true))
@@ -319,7 +319,7 @@ void Backend::beginTransaction(const QString &base, const QString &tableName)
             return;
     }
     QSqlQuery q(db);
-    if (!q.exec(beginStatement()))
+    if (!driverCall(q, [&] { return q.exec(beginStatement()); }))
         throw errorFor(q, tableName);
     m_transactions.push_back({db.connectionName(), tableName});
 }
@@ -344,7 +344,7 @@ void Backend::commitTransactions()
             }
         }
         QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
-        if (!q.exec(u"COMMIT"_s)) {
+        if (!driverCall(q, [&] { return q.exec(u"COMMIT"_s); })) {
             const EDBEngineError error = errorFor(q, t.tableName);
             const bool last = m_transactions.size() == 1;
             rollbackTransactions();
@@ -425,7 +425,7 @@ void Backend::rollbackTransactions()
 {
     for (const OpenTransaction &t : m_transactions) {
         QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
-        q.exec(u"ROLLBACK"_s);
+        driverCall(q, [&] { return q.exec(u"ROLLBACK"_s); });
     }
     m_transactions.clear();
     transactionsEnded();

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -146,6 +147,12 @@ protected:
     virtual void beforeStatement(const QString & /*sql*/) {}
     // Kept statements belong to a connection: a back end that uses several keeps them apart.
     virtual QString statementScope(const QString &base) { return base; }
+    // One call of the driver that waits for the database (a prepare, a statement, a transaction
+    // step): a back end on a server bounds how long it waits for the answer.
+    virtual bool driverCall(QSqlQuery &, const std::function<bool()> &call) { return call(); }
+    // A statement reads its rows one by one as they come; a back end whose every wait is bounded
+    // reads the whole answer in the statement, so that reading its rows waits for nothing.
+    virtual bool rowsAsTheyCome() const { return true; }
     // Called before the first table of a transaction begins it.
     virtual void transactionStarting() {}
     // What the server calls the open transaction on this connection, asked before its COMMIT.

@@ -4,6 +4,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/database.h"
+#include "platform/db/driverwait.h"
 #include "platform/db/serverprobe.h"
 #include "platform/db/sharedconnection.h"
 
@@ -123,6 +124,24 @@ QString deadConnectionOptions()
     return options.join(u';');
 }
 
+// An ordinary statement that gets no answer within this is given up, and its server is treated
+// as one that cannot be reached, about as soon as a vanished server is noticed. A server whose
+// processes hang (on its disk, or stopped) still acknowledges every packet, so nothing else
+// would end the wait.
+constexpr int StatementMs = 15000;
+// Rebuilding a table (compaction, mending its indexes) legitimately takes long on a big table.
+constexpr int MaintenanceMs = 60 * 60 * 1000;
+
+// libpq's connection under the driver, for its socket and for cancelling a statement.
+PGconn *libpqConnection(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    // The driver names the type by the struct behind libpq's typedef.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
 QSqlDatabase openServerConnection(const QString &connectionName, const TServerAccount &account,
                                   const QString &database, int timeoutSeconds = 5)
 {
@@ -135,7 +154,10 @@ QSqlDatabase openServerConnection(const QString &connectionName, const TServerAc
     // The program and process show in the server's list of connections, for its administrator.
     db.setConnectOptions(u"connect_timeout=%1;application_name=%2;%3"_s.arg(timeoutSeconds)
                              .arg(serverApplicationName(), deadConnectionOptions()));
-    db.open();
+    // The driver's connect_timeout ends the log-on; what the driver asks the server once logged
+    // on is bounded like a statement.
+    RunBounded([&] { return libpqConnection(db.driver()); }, timeoutSeconds * 1000 + StatementMs,
+               [&] { return db.open(); });
     return db;
 }
 
@@ -144,11 +166,7 @@ QSqlDatabase openServerConnection(const QString &connectionName, const TServerAc
 // connection.
 bool socketStands(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // The driver names the type by the struct behind libpq's typedef.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return false;
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *conn = libpqConnection(db.driver());
     return conn && PQconsumeInput(conn) == 1 && PQstatus(conn) == CONNECTION_OK;
 }
 
@@ -329,6 +347,8 @@ EDBEngineError logOnRefusedError(const TServerAccount &account, const QString &d
                           database);
 }
 
+EDBEngineError unreachableError(const TServerAccount &account, const QString &database);
+
 EDBEngineError serverError(const TServerAccount &account, const QString &database, const QSqlError &error)
 {
     if (serverBusy(error))
@@ -337,6 +357,11 @@ EDBEngineError serverError(const TServerAccount &account, const QString &databas
     if (refusal != Refusal::None)
         return logOnRefusedError(account, database, refusal);
     // The driver's own words mean nothing to a pupil or teacher.
+    return unreachableError(account, database);
+}
+
+EDBEngineError unreachableError(const TServerAccount &account, const QString &database)
+{
     return EDBEngineError(ErrorCodes::ServerUnreachable,
                           u"De server van de school (%1:%2) is niet bereikbaar. Probeer het later opnieuw of "
                           u"waarschuw de beheerder."_s
@@ -451,6 +476,7 @@ public:
     // The connection this session's next statement goes to.
     QSqlDatabase db()
     {
+        refuseWhileWaiting();
         // Locks belong to the shared connection, whatever transaction runs.
         if (m_forceShared) {
             QSqlDatabase shared = sharedDb();
@@ -543,7 +569,7 @@ public:
             q.prepare(u"SELECT %1(?, ?)"_s.arg(function));
             q.bindValue(0, lock.key);
             q.bindValue(1, int(lock.sub));
-            if (!q.exec())
+            if (!bounded(q.driver(), StatementMs, [&] { return q.exec(); }))
                 throw serverError(m_account, m_database, q.lastError());
             const bool granted = q.next() && q.value(0).toBool();
             if (!granted && lock.sub != 0) {
@@ -577,7 +603,7 @@ public:
         if (!error.nativeErrorCode().isEmpty() || m_lastName.isEmpty() || !QSqlDatabase::contains(m_lastName))
             return false;
         QSqlQuery probe(QSqlDatabase::database(m_lastName, false));
-        if (probe.exec(u"SELECT 1"_s))
+        if (bounded(probe.driver(), StatementMs, [&] { return probe.exec(u"SELECT 1"_s); }))
             return false;
         return probe.lastError().nativeErrorCode().isEmpty() || connectionLost(probe.lastError());
     }
@@ -692,7 +718,7 @@ public:
         if (!m_transactionLost && !inTransaction() && !sql.startsWith(u"SELECT "_s) && m_sinceUse.isValid()
             && m_sinceUse.elapsed() > 20 && !m_lastName.isEmpty() && QSqlDatabase::contains(m_lastName)) {
             QSqlQuery probe(QSqlDatabase::database(m_lastName, false));
-            if (!probe.exec(u"SELECT 1"_s))
+            if (!bounded(probe.driver(), StatementMs, [&] { return probe.exec(u"SELECT 1"_s); }))
                 noteFailure(probe.lastError());
         }
         m_sinceUse.start();
@@ -701,6 +727,27 @@ public:
     }
 
     QSqlDatabase connection(const QString &, const QString &) override { return db(); }
+
+    bool driverCall(QSqlQuery &query, const std::function<bool()> &call) override
+    {
+        return bounded(query.driver(), StatementMs, call);
+    }
+    // Every answer is read whole within the statement's bound.
+    bool rowsAsTheyCome() const override { return false; }
+
+    // What the event loop runs while a statement of this thread waits for the server (a timer,
+    // a queued call) cannot use the connection meanwhile: it finds the server not answering.
+    void refuseWhileWaiting() const
+    {
+        if (WaitingForDriver())
+            throw unreachableError(m_account, m_database);
+    }
+
+    bool bounded(const QSqlDriver *driver, int boundMs, const std::function<bool()> &call) const
+    {
+        refuseWhileWaiting();
+        return RunBounded([driver] { return libpqConnection(driver); }, boundMs, call);
+    }
 
     // The rows of a catalogue or lock statement, read at once so the connection is free again.
     struct Rows
@@ -884,22 +931,25 @@ public:
             definitions().erase(definitionKey(base));
         }
         QSqlDatabase conn = db();
-        conn.transaction();
+        const auto onServer = [&](const std::function<bool()> &call) {
+            return bounded(conn.driver(), StatementMs, call);
+        };
+        onServer([&] { return conn.transaction(); });
         // A table made meanwhile by another installer is left as it is.
         QSqlQuery q(conn);
-        q.exec(u"SELECT pg_advisory_xact_lock(%1, -1)"_s.arg(lockKey(base)));
+        onServer([&] { return q.exec(u"SELECT pg_advisory_xact_lock(%1, -1)"_s.arg(lockKey(base))); });
         if (tableExists(base)) {
-            conn.rollback();
+            onServer([&] { return conn.rollback(); });
             return;
         }
         for (const QString &sql : std::as_const(statements)) {
-            if (!q.exec(sql)) {
+            if (!onServer([&] { return q.exec(sql); })) {
                 const EDBEngineError error = errorFor(q, def.name);
-                conn.rollback();
+                onServer([&] { return conn.rollback(); });
                 throw error;
             }
         }
-        conn.commit();
+        onServer([&] { return conn.commit(); });
     }
 
     void releaseTable(const QString &) override {}
@@ -948,7 +998,7 @@ public:
                                  tableName);
         exec(u"SELECT set_config('lock_timeout', '5000', false)"_s, {}, tableName);
         QSqlQuery q(db());
-        const bool done = q.exec(sql);
+        const bool done = bounded(q.driver(), MaintenanceMs, [&] { return q.exec(sql); });
         const QSqlError error = q.lastError();
         q = QSqlQuery();
         exec(u"SELECT set_config('lock_timeout', '0', false)"_s, {}, tableName);
@@ -1022,7 +1072,7 @@ public:
         q.prepare(u"SELECT %1(?, ?)"_s.arg(function));
         q.bindValue(0, key);
         q.bindValue(1, int(sub));
-        const bool locked = q.exec();
+        const bool locked = bounded(q.driver(), waitMs + StatementMs, [&] { return q.exec(); });
         const QSqlError error = q.lastError();
         q = QSqlQuery();
         exec(u"SELECT set_config('lock_timeout', '0', false)"_s, {}, base);
@@ -1222,6 +1272,9 @@ private:
 
     void keepLocksOnTheServer()
     {
+        // A statement of this thread waits on the connection: it finds out itself.
+        if (WaitingForDriver())
+            return;
         if (!holdsLocksAcrossThinkTime()) {
             m_probe.reset();
             m_watch->stop();

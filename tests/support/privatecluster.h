@@ -15,6 +15,13 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
 #include <unistd.h>
 
 namespace lx::test {
@@ -33,6 +40,7 @@ public:
     }
     ~PrivateCluster()
     {
+        resume();
         if (m_created)
             run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"),
                                            QStringLiteral("stop")});
@@ -104,8 +112,25 @@ public:
     // Stops at once, as a crash or a power cut would: every connection is dropped.
     bool stop()
     {
+        resume();
         return run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"),
                                               QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+
+    // Halts the server's processes (SIGSTOP), as a server hung on its disk: its host still
+    // acknowledges every packet, and nothing answers. resume() lets them go on; the cluster
+    // resumes them itself before it stops.
+    bool pause()
+    {
+        m_paused = signalServer(SIGSTOP);
+        return m_paused;
+    }
+    bool resume()
+    {
+        if (!m_paused)
+            return true;
+        m_paused = !signalServer(SIGCONT);
+        return !m_paused;
     }
 
     // Replaces the server's pg_hba.conf by these lines and has the server read it again.
@@ -135,6 +160,37 @@ public:
 private:
     QString data() const { return m_dir.path() + QStringLiteral("/pg"); }
 
+    // The postmaster (first line of postmaster.pid) and every process it started.
+    bool signalServer(int signal)
+    {
+        QFile pidFile(data() + QStringLiteral("/postmaster.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("no postmaster.pid");
+            return false;
+        }
+        const QByteArray postmaster = pidFile.readLine().trimmed();
+        QList<pid_t> pids{pid_t(postmaster.toInt())};
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(1) == postmaster)
+                pids << pid_t(entry.toInt());
+        }
+        // The postmaster first: it starts no new process while the others are halted.
+        for (pid_t pid : std::as_const(pids)) {
+            if (pid <= 0 || ::kill(pid, signal) != 0) {
+                m_error = QStringLiteral("kill %1 failed").arg(pid);
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool run(const QString &program, const QStringList &args, bool asServerUser = true)
     {
         QProcess p;
@@ -157,6 +213,39 @@ private:
     QString m_options;
     int m_port = 0;
     bool m_created = false;
+    std::atomic<bool> m_paused = false; // resumed from a ResumeLater thread too
+};
+
+// Lets a halted server go on after limitMs whatever the test's thread does, so that a program
+// that waits on it without end fails its test instead of hanging it.
+class ResumeLater
+{
+public:
+    ResumeLater(PrivateCluster &cluster, int limitMs)
+        : m_thread([this, &cluster, limitMs] {
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return m_stop; }))
+                cluster.resume();
+        })
+    {
+    }
+    ~ResumeLater()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    ResumeLater(const ResumeLater &) = delete;
+    ResumeLater &operator=(const ResumeLater &) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 } // namespace lx::test

@@ -9,6 +9,8 @@
 #include "tests/support/serversettings.h"
 #include "tests/e2e/turn/exercisedriver.h"
 
+#include "exercises/support/wordlistrules.h"
+
 #include "foundation/cells/wordbankcell.h"
 #include "foundation/language/plist.h"
 #include "foundation/settings/databases.h"
@@ -221,6 +223,56 @@ TEST_F(ServerAwayTurn, JaWaitsForTheServerAndStoresTheTurnOnceItIsBack)
     EXPECT_FALSE(driver.gaveUp);
     const QString shown = driver.boxesShown.join(u" / "_s);
     EXPECT_EQ(driver.boxesShown.filter(u"Opnieuw proberen?"_s).size(), 1) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"Je beurt is niet opgeslagen"_s)) << shown.toStdString();
+
+    auto results = table(Aliases::Product, u"Results"_s);
+    EXPECT_EQ(results->RecordCount(), turn.results + 1);
+}
+
+// The server's processes halt (as on a disk that hangs) while the pupil types the last word: its
+// host still answers, so only a bound on the wait notices. The store is given up and said as a
+// server out of reach, "Ja" waits for the server, and the turn is stored once when it goes on.
+TEST_F(ServerAwayTurn, AHaltedServerIsAskedAboutAndTheTurnIsStoredOnceWhenItGoesOn)
+{
+    const TurnSetUp turn = prepareTurn();
+    ASSERT_GE(turn.words.size(), 4);
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(turn.words);
+    driver.yesAnswers = 1;
+    // The turn's last word: the exercise (module 5) asks as many of the list as its rules give.
+    const int lastWord = lx::exercise::ItemCountFor(5, int(turn.words.size())) - 1;
+    bool halted = false;
+    driver.onWord = [&](int index) {
+        if (index == lastWord)
+            halted = cluster()->pause();
+    };
+    // A program that waits without end fails here rather than hanging the test.
+    lx::test::ResumeLater resumeLater(*cluster(), 90000);
+    bool waited = false;
+    bool resumed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!waited && top->isVisible() && top->objectName() == u"ServerWait"_s) {
+                waited = true;
+                resumed = cluster()->resume();
+            }
+        }
+    });
+    watch.start(50);
+    ASSERT_NO_FATAL_FAILURE(playTurn(driver, turn.pupil));
+    watch.stop();
+    ASSERT_TRUE(halted) << cluster()->error().toStdString();
+    if (!waited)
+        resumed = cluster()->resume();
+    ASSERT_TRUE(resumed) << cluster()->error().toStdString();
+    EXPECT_TRUE(waited) << "the halted server was never noticed";
+    EXPECT_FALSE(driver.gaveUp);
+    const QString shown = driver.boxesShown.join(u" / "_s);
+    EXPECT_EQ(driver.boxesShown.count(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+                                      u"bereikbaar.\n\nOpnieuw proberen?"_s),
+              1)
+        << shown.toStdString();
     EXPECT_FALSE(shown.contains(u"Je beurt is niet opgeslagen"_s)) << shown.toStdString();
 
     auto results = table(Aliases::Product, u"Results"_s);
