@@ -392,7 +392,7 @@ void Backend::commitOwnWrite(std::optional<TCommitCheck> &unsure)
         throw;
     }
     QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
-    if (q.exec(u"COMMIT"_s)) {
+    if (driverCall(q, [&] { return q.exec(u"COMMIT"_s); })) {
         m_transactions.clear();
         transactionsEnded();
         return;
