@@ -379,8 +379,8 @@ QString CopyDemoSchool(const QString &root)
                     return found;
                 }
                 found = QStringLiteral("The demo school template %1 was changed after it was made, before this "
-                                       "test copied it; a test that ran before this one changed it. It is made "
-                                       "anew. What changed:\n")
+                                       "test copied it: another test changed it, one that ran before this one or "
+                                       "runs beside it. It is made anew. What changed:\n")
                             .arg(t.made())
                         + changes.join(u'\n');
             }
