@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -15,47 +14,39 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
 namespace lx::test {
 
+// Makes every file below root that has other names (the programs of a copied school) a file of
+// its own. False, with the reason, on failure.
+bool MakeProgramsOwn(const QString &root, QString *error);
+
 namespace detail {
 
+// lxinstall sets the rights of the programs it finds: a copied school's are made its own first.
 inline void RunInstaller(const QString &root, const QStringList &options)
 {
+    QString error;
+    ASSERT_TRUE(MakeProgramsOwn(root, &error)) << error.toStdString();
     QProcess install;
     install.start(QStringLiteral(LX_BIN_DIR "/lxinstall"), options + QStringList{QStringLiteral("--demo"), root});
     ASSERT_TRUE(install.waitForFinished(240000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 }
 
-// Copies an installation: programs and modules become hard links (tests run, rename or remove
-// them; a test that puts a stand-in in their place removes them first), every other file a copy
-// of its own.
-inline bool CopyInstallation(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = to + source.mid(from.size());
-        if (info.isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-            continue;
-        }
-        const bool program = info.isExecutable() || info.suffix() == QStringLiteral("so");
-        if (program && ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-            continue;
-        if (!QFile::copy(source, target) || !QFile::setPermissions(target, info.permissions()))
-            return false;
-    }
-    return true;
-}
+// Copies an installation file by file, each a file of its own (a clone where the file system has
+// them), but for the programs and modules: where the file system cannot clone they are hard links,
+// as copying them for every test would take longer than most tests. Programs keep their times, as
+// lxinstall compares them with the built ones. False, with the reason, on failure.
+bool CopyInstallation(const QString &from, const QString &to, QString *error);
+
+// Copies the demo school this build's lxinstall made today into root, making it first when there
+// is none. Empty when all went well; a fault otherwise, also when the school was found changed
+// since it was made (it is then made anew, and root still gets a sound copy).
+QString CopyDemoSchool(const QString &root);
 
 } // namespace detail
 
@@ -63,36 +54,23 @@ inline bool CopyInstallation(const QString &from, const QString &to)
 // newcomer. Use inside ASSERT_NO_FATAL_FAILURE.
 // More options (such as "--remote") go before the folder. Without options the school is a copy
 // of one made by this build's lxinstall today: every suite of the run installs one, and speaking
-// the words each time would take most of the run.
+// the words each time would take most of the run. Tests change their copy only: a test that
+// changes the rights, owner or content of its programs first makes them its own
+// (MakeProgramsOwn), as RunInstaller does. The run fails, naming the test, when the school
+// differs at the end of a test process from what it was when made.
 inline void InstallDemoSchool(const QString &root, const QStringList &options = {})
 {
     if (!options.isEmpty()) {
         ASSERT_NO_FATAL_FAILURE(detail::RunInstaller(root, options));
         return;
     }
-    const QFileInfo installer(QStringLiteral(LX_BIN_DIR "/lxinstall"));
-    const QString cache = QStringLiteral(LX_BIN_DIR "/../demo-template");
-    const QString key = QStringLiteral("%1-%2-%3")
-                            .arg(installer.lastModified().toMSecsSinceEpoch())
-                            .arg(installer.size())
-                            .arg(QDate::currentDate().toString(Qt::ISODate));
-    const QString made = cache + QLatin1Char('/') + key;
-    QDir().mkpath(cache);
-    QLockFile lock(cache + QStringLiteral("/.lock"));
-    lock.setStaleLockTime(0);  // held while a school is made; a dead holder is still noticed
-    ASSERT_TRUE(lock.tryLock(600000)) << "no demo school template: its lock stays taken";
-    if (!QFileInfo::exists(made + QStringLiteral("/.complete"))) {
-        for (const QString &old : QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(cache + QLatin1Char('/') + old).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(made));
-        ASSERT_NO_FATAL_FAILURE(detail::RunInstaller(made, {}));
-        QFile complete(made + QStringLiteral("/.complete"));
-        ASSERT_TRUE(complete.open(QIODevice::WriteOnly));
-    }
-    lock.unlock();
-    ASSERT_TRUE(detail::CopyInstallation(made, root)) << "the demo school could not be copied to " << root.toStdString();
-    QFile::remove(root + QStringLiteral("/.complete"));
+    const QString fault = detail::CopyDemoSchool(root);
+    ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
 }
+
+// What changed in the demo school this process copied from since it was made, in lines; empty
+// when nothing did or the process copied none. The test main fails the process on it.
+std::string DemoSchoolChanges();
 
 // A suite whose tests share one demo school, installed once before the first test and removed
 // after the last.

@@ -74,12 +74,19 @@ public:
                                             QStringLiteral("--pwfile=") + pw.fileName(), QStringLiteral("-E"),
                                             QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}))
             return false;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        m_port = probe.serverPort();
-        probe.close();
         m_created = true;
-        if (!start())
+        // The free port found is free no longer once another process of the run takes it first.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            m_port = probe.serverPort();
+            probe.close();
+            started = start();
+            if (!started && !serverLog().contains(QStringLiteral("Address already in use")))
+                return false;
+        }
+        if (!started)
             return false;
         QProcess psql;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

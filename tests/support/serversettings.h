@@ -6,7 +6,9 @@
 #include "platform/db/database.h"
 #include "platform/text/inifile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -33,6 +35,15 @@ inline lx::db::TServerAccount RunServerAccount()
 {
     return {qEnvironmentVariable("LX_PG_HOST"), qEnvironmentVariableIntValue("LX_PG_PORT"),
             qEnvironmentVariable("LX_PG_USER"), qEnvironmentVariable("LX_PG_PASSWORD")};
+}
+
+// Names a test process gives its own databases on the run's server end in this: the process id
+// alone comes back within a run once the ids wrap, and the server keeps every database of the run.
+inline QString ProcessTag()
+{
+    static const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid())
+                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return tag;
 }
 
 // A connection of the test's own to the server, beside the programs' own: what another process

@@ -1,3 +1,5 @@
+#include "tests/support/demoschool.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +9,43 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+// The tests this process ran, by name, for a fault found at its end.
+std::string TestsRun()
+{
+    std::string names;
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite &suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo &test = *suite.GetTestInfo(j);
+            if (test.should_run())
+                names += std::string(names.empty() ? "" : ", ") + suite.name() + '.' + test.name();
+        }
+    }
+    return names;
+}
+
+// The programs' settings (~/.config) and the desktop's runtime folder (their single-copy locks,
+// window titles) are the process's own: tests run side by side, and a program one test starts
+// must not count as running for another. The sound server stays the one the run started.
+void UseOwnDesktopFolders(const QString &temp)
+{
+    const QString runtime = temp + QStringLiteral("/run");
+    const QString shared = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!qEnvironmentVariableIsSet("PULSE_SERVER") && !shared.isEmpty()
+        && QFileInfo::exists(shared + QStringLiteral("/pulse/native")))
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(shared + QStringLiteral("/pulse/native")));
+    if (QDir().mkpath(runtime) && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    if (QDir().mkpath(temp + QStringLiteral("/config")))
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(temp + QStringLiteral("/config")));
+}
+
+} // namespace
 
 // Every test binary gets a QApplication on the offscreen platform, so widgets can be built and
 // painted without a display; ctest's test discovery also runs this main.
@@ -24,10 +63,16 @@ int main(int argc, char **argv)
         QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                | QFile::ExeGroup | QFile::ExeOther);
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        UseOwnDesktopFolders(temp.path());
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    const int result = RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    // Every test starts from the same demo school: one that changed it fails, named.
+    if (const std::string changes = lx::test::DemoSchoolChanges(); !changes.empty()) {
+        std::fprintf(stderr, "FAILED: %s\n%s", TestsRun().c_str(), changes.c_str());
+        result = 1;
+    }
     temp.remove();
     // The verdict is in: the process ends without the libraries' own teardown. A test that played
     // sound leaves GStreamer's PulseAudio client behind, and its teardown at exit now and then

@@ -187,6 +187,8 @@ TEST(OutsiderTurn, IsToldBeforeTheTurnThatItsResultsCannotBeStored)
         group = pupils.FieldByName(u"PupilMapNo"_s).AsInteger();
     }
     // Everyone may read everything, as an older installation left it.
+    QString error;
+    ASSERT_TRUE(lx::test::MakeProgramsOwn(root, &error)) << error.toStdString();
     ASSERT_EQ(QProcess::execute(u"chmod"_s, {u"-R"_s, u"go+rX,go-w"_s, dir.path()}), 0);
     QTemporaryDir registry;
     ASSERT_EQ(::chmod(QFile::encodeName(registry.path()).constData(), 0777), 0);

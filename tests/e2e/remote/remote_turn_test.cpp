@@ -61,7 +61,7 @@ protected:
         const QString base = root()->path();
         QDir().mkpath(base + u"/lxnet3"_s);
         ASSERT_TRUE(lx::test::WriteServerSettings(base, lx::test::RunServerAccount()));
-        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        const QString suffix = lx::test::ProcessTag();
         lx::IniFile names(base + u"/lxnet3/database.ini"_s);
         names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal e2e "_s + suffix);
         names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane e2e "_s + suffix);
@@ -196,7 +196,7 @@ protected:
             if (db.open()) {
                 QSqlQuery q(db);
                 q.prepare(u"SELECT count(*) FROM pg_stat_activity WHERE datname LIKE ?"_s);
-                q.bindValue(0, u"% e2e "_s + QString::number(QCoreApplication::applicationPid()));
+                q.bindValue(0, u"% e2e "_s + lx::test::ProcessTag());
                 if (q.exec() && q.next())
                     count = q.value(0).toInt();
             }

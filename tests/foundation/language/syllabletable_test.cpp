@@ -5,6 +5,7 @@
 #include "platform/db/table.h"
 #include "platform/text/inifile.h"
 #include "tests/foundation/language/printers.h"
+#include "tests/support/serversettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,8 +161,8 @@ TEST_F(SyllableTableTest, RemoteDatabaseByTheLocalFileTest)
     account.port = qEnvironmentVariableIntValue("LX_PG_PORT");
     account.user = qEnvironmentVariable("LX_PG_USER");
     account.password = qEnvironmentVariable("LX_PG_PASSWORD");
-    const QString product = u"lx_syllables_product"_s;
-    const QString central = u"lx_syllables_central"_s;
+    const QString product = u"lx_syllables_product_"_s + lx::test::ProcessTag();
+    const QString central = u"lx_syllables_central_"_s + lx::test::ProcessTag();
     lx::db::CreateRemoteDatabase(account, product);
     lx::db::CreateRemoteDatabase(account, central);
 

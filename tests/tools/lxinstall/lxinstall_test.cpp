@@ -8,11 +8,13 @@
 #include "tests/support/demoschool.h"
 #include "tests/support/otheraccount.h"
 #include "tests/support/rowname.h"
+#include "tests/support/serversettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -280,16 +282,56 @@ TEST(LxInstall, TheDemoSticksFilesAreForOwnerAndGroup)
     }
     EXPECT_TRUE(modeOf(QDir(stick).filePath(u"lxhome"_s)) & S_IXUSR);
 
-    // The copied school's programs are links to the template every test copies: this one gets a
-    // file of its own before its rights change, or the next copy would start with them.
-    const QByteArray program = QFile::encodeName(QDir(stick).filePath(u"lxhome"_s));
-    ASSERT_TRUE(QFile::copy(QFile::decodeName(program), QFile::decodeName(program + ".own")));
-    ASSERT_EQ(::rename((program + ".own").constData(), program.constData()), 0);
+    QString error;
+    ASSERT_TRUE(lx::test::MakeProgramsOwn(dir.path(), &error)) << error.toStdString();
     for (const QString &name : names)
         ASSERT_EQ(::chmod(QFile::encodeName(QDir(stick).filePath(name)).constData(), name == u"lxhome"_s ? 0755 : 0644), 0);
     ASSERT_NO_FATAL_FAILURE(lx::test::detail::RunInstaller(dir.path(), {}));
     for (const QString &name : names)
         EXPECT_EQ(modeOf(QDir(stick).filePath(name)) & S_IRWXO, mode_t(0)) << name.toStdString();
+}
+
+// Every test copies the one demo school the run makes, and does what it likes with its copy: its
+// rights, its content, its times, its programs once it made them its own. None of it reaches the
+// school a later test copies.
+TEST(DemoSchoolCopy, WhatATestDoesToItsCopyReachesNoLaterCopy)
+{
+    const auto files = [](const QString &root) {
+        QMap<QString, struct stat> found;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st = {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+                found.insert(path.mid(root.size()), st);
+        }
+        return found;
+    };
+    QTemporaryDir first;
+    ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(first.path()));
+    QString error;
+    ASSERT_TRUE(lx::test::MakeProgramsOwn(first.path(), &error)) << error.toStdString();
+    const QMap<QString, struct stat> made = files(first.path());
+    ASSERT_TRUE(made.contains(u"/usb-stick/lexvane/lxhome"_s));
+    ASSERT_TRUE(made.contains(u"/lxnet3/lxpupil"_s));
+    for (auto file = made.cbegin(); file != made.cend(); ++file) {
+        const QByteArray path = QFile::encodeName(first.path() + file.key());
+        ASSERT_EQ(::chmod(path.constData(), 0777), 0) << path.constData();
+        QFile f(QFile::decodeName(path));
+        ASSERT_TRUE(f.open(QIODevice::Append)) << path.constData();
+        f.write("x");
+    }
+
+    QTemporaryDir second;
+    ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(second.path()));
+    const QMap<QString, struct stat> copied = files(second.path());
+    ASSERT_EQ(copied.keys(), made.keys());
+    for (auto file = copied.cbegin(); file != copied.cend(); ++file) {
+        const struct stat &was = made.value(file.key());
+        EXPECT_EQ(file->st_mode, was.st_mode) << file.key().toStdString();
+        EXPECT_EQ(file->st_size, was.st_size) << file.key().toStdString();
+        EXPECT_NE(file->st_ino, was.st_ino) << file.key().toStdString() << " is the first copy's";
+    }
 }
 
 // The demo stick is Sanne's: her pupil number, group and level, as the school's stick writer
@@ -460,7 +502,7 @@ TEST(LxInstall, RemoteInstallCreatesTheDatabasesOnTheServer)
     if (qEnvironmentVariableIsEmpty("LX_PG_HOST"))
         GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server";
     QTemporaryDir dir;
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString suffix = lx::test::ProcessTag();
     lx::IniFile server(dir.filePath(u"dbsrvr/dbsrvr.ini"_s));
     QDir().mkpath(dir.filePath(u"dbsrvr"_s));
     server.writeString(u"setup"_s, u"database"_s, u"remote"_s);

@@ -15,6 +15,7 @@
 #include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
 #include "tests/support/rowname.h"
+#include "tests/support/serversettings.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -108,7 +109,7 @@ protected:
         server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
         ASSERT_TRUE(server.save());
         static int serial = 0;
-        const QString suffix = u"%1 %2"_s.arg(QCoreApplication::applicationPid()).arg(++serial);
+        const QString suffix = u"%1 %2"_s.arg(lx::test::ProcessTag()).arg(++serial);
         lx::IniFile names(productDir() + u"/database.ini"_s);
         names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal assistent "_s + suffix);
         names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane assistent "_s + suffix);
