@@ -159,6 +159,8 @@ void WriteDemoStick(const InstallContext &context, lx::db::TSession &session)
     const QString root = QDir(context.productDir).absoluteFilePath(u"../usb-stick"_s);
     const QString stick = PupilDat::StickFolder(QDir::cleanPath(root));
     const QString program = QDir(context.productDir).filePath(u"lxhome"_s);
+    // A run cut off while it wrote left its hidden files beside the stick's: they would fill the stick.
+    StickFiles::RemoveLeftovers(stick);
     if (QFileInfo::exists(QDir(stick).filePath(u"pupil.dat"_s))) {
         // The pupil's work stays, and with the files an earlier run copied it is kept from other
         // accounts; a rebuilt lxhome replaces the stick's copy.
@@ -185,11 +187,13 @@ void WriteDemoStick(const InstallContext &context, lx::db::TSession &session)
 
     PupilDat::TPupilRecord record = demoRecord(StickFiles::WriteWordList(stick, lines));
     setPupilNumbers(session, record);
-    PupilDat::WritePupilDat(stick, record);
 
     for (const QString &name : {u"info.ini"_s, u"lx.ini"_s, u"consonan.fon"_s, u"vowels.fon"_s})
         copyInto(QDir(context.productDir).filePath(name), stick, *context.report);
     copyInto(program, stick, *context.report);
+    // The stick counts as made once its record is there: it goes last, so a run cut off before
+    // leaves a stick that the next run makes whole.
+    PupilDat::WritePupilDat(stick, record);
     context.report->append(u"Demo-usb-stick gemaakt voor %1: %2"_s.arg(record.Name, QDir::toNativeSeparators(stick)));
 }
 

@@ -404,6 +404,43 @@ INSTANTIATE_TEST_SUITE_P(Sticks, DemoStickNumbers,
                                            DemoStickRow{"practised", false, 9, false}),
                          lx::test::RowName());
 
+// A run stopped while it writes the demo stick (here: by a folder where "lx.ini" should go) leaves
+// no record on it, so the next run writes the stick again and makes it whole, after it removed the
+// hidden files a run cut off in the middle of a file left.
+TEST(LxInstall, ADemoStickWhoseRunStoppedIsMadeWholeByTheNextRun)
+{
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(dir.path()));
+    const QDir stick(dir.filePath(u"usb-stick/lexvane"_s));
+    const PupilDat::TPupilRecord made = PupilDat::ReadPupilDat(stick.path());
+    const QStringList names{u"0.txt"_s,        u"pupil.dat"_s,  u"info.ini"_s, u"lx.ini"_s,
+                            u"consonan.fon"_s, u"vowels.fon"_s, u"lxhome"_s};
+    // Removing the template's links leaves the template as it is.
+    for (const QString &name : names)
+        ASSERT_TRUE(QFile::remove(stick.filePath(name))) << name.toStdString();
+    ASSERT_TRUE(stick.mkdir(u"lx.ini"_s));
+
+    QProcess stopped;
+    stopped.start(QStringLiteral(LX_INSTALL_PROGRAM), {u"--demo"_s, dir.path()});
+    ASSERT_TRUE(stopped.waitForFinished(240000));
+    ASSERT_NE(stopped.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(stick.filePath(u"pupil.dat"_s)));
+
+    ASSERT_TRUE(stick.rmdir(u"lx.ini"_s));
+    const QStringList leftovers{u".lxhome.a1B2c3"_s, u".pupil.dat.Xy7Zq0"_s};
+    for (const QString &name : leftovers) {
+        QFile file(stick.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half");
+    }
+    ASSERT_NO_FATAL_FAILURE(lx::test::detail::RunInstaller(dir.path(), {}));
+    for (const QString &name : names)
+        EXPECT_TRUE(QFileInfo(stick.filePath(name)).isFile()) << name.toStdString();
+    EXPECT_EQ(PupilDat::ReadPupilDat(stick.path()), made);
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(stick.filePath(name))) << name.toStdString();
+}
+
 // A counter that is made again on a database that holds keys starts above all of them, so it
 // never hands out a number that is already in use.
 TEST(LxInstall, ACounterMadeAgainStartsAboveEveryKeyItGuards)
