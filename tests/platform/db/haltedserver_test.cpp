@@ -85,7 +85,10 @@ protected:
     void expectSaidAsUnreachable(const Outcome &outcome)
     {
         EXPECT_EQ(outcome.code, ErrorCodes::ServerUnreachable) << outcome.message.toStdString();
-        EXPECT_TRUE(outcome.message.startsWith(u"De server van de school (127.0.0.1:"_s)) << outcome.message.toStdString();
+        // A write in a transaction of its own hears that the connection went and nothing was stored.
+        EXPECT_TRUE(outcome.message.startsWith(u"De server van de school (127.0.0.1:"_s)
+                    || outcome.message.startsWith(u"De verbinding met de server van de school (127.0.0.1:"_s))
+            << outcome.message.toStdString();
         EXPECT_LT(outcome.ms, HungMs) << "the statement was never given up";
         // The program's own timer ticked on while the statement waited: its window lived.
         EXPECT_GE(outcome.ticks, 20) << "the event loop stood still for " << outcome.ms << " ms";
