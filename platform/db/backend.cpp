@@ -335,14 +335,8 @@ void Backend::commitTransactions()
     while (!m_transactions.empty()) {
         const OpenTransaction t = m_transactions.front();
         std::optional<TCommitCheck> check;
-        if (commitAnswerCanBeLost()) {
-            try {
-                check = commitCheck(t.tableName);
-            } catch (...) {
-                rollbackTransactions();
-                throw;
-            }
-        }
+        if (commitAnswerCanBeLost())
+            check = commitCheckOrRollback(t.tableName);
         QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
         if (!driverCall(q, [&] { return q.exec(u"COMMIT"_s); })) {
             const EDBEngineError error = errorFor(q, t.tableName);
@@ -366,6 +360,16 @@ void Backend::commitTransactions()
     transactionsEnded();
 }
 
+Backend::TCommitCheck Backend::commitCheckOrRollback(const QString &tableName)
+{
+    try {
+        return commitCheck(tableName);
+    } catch (...) {
+        rollbackTransactions();
+        throw;
+    }
+}
+
 void Backend::beginOwnWrite(const QString &base, const QString &tableName)
 {
     for (int attempt = 0;; ++attempt) {
@@ -384,13 +388,7 @@ void Backend::beginOwnWrite(const QString &base, const QString &tableName)
 void Backend::commitOwnWrite(std::optional<TCommitCheck> &unsure)
 {
     const OpenTransaction t = m_transactions.front();
-    TCommitCheck check;
-    try {
-        check = commitCheck(t.tableName);
-    } catch (...) {
-        rollbackTransactions();
-        throw;
-    }
+    const TCommitCheck check = commitCheckOrRollback(t.tableName);
     QSqlQuery q(QSqlDatabase::database(t.connectionName, false));
     if (driverCall(q, [&] { return q.exec(u"COMMIT"_s); })) {
         m_transactions.clear();

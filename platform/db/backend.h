@@ -157,6 +157,8 @@ protected:
     virtual void transactionStarting() {}
     // What the server calls the open transaction on this connection, asked before its COMMIT.
     virtual TCommitCheck commitCheck(const QString & /*tableName*/) { return {}; }
+    // commitCheck, with every transaction rolled back when it cannot be asked.
+    TCommitCheck commitCheckOrRollback(const QString &tableName);
     virtual EDBEngineError commitAnswerLost(const QString &tableName) const;
     // A transaction's COMMIT got no answer, and the server cannot be asked about it now.
     EDBEngineError commitOutcomeUnknown(const QString &tableName) const;

@@ -255,4 +255,17 @@ private:
     std::thread m_thread;
 };
 
+// Starts `cluster` with a new database "school" on it, on which `session`'s alias "Test" lives;
+// false when the server did not start (cluster.error() says why).
+inline bool StartSchoolDatabase(PrivateCluster &cluster, lx::db::TSession &session)
+{
+    using namespace Qt::StringLiterals;
+    if (!cluster.create())
+        return false;
+    lx::db::CreateRemoteDatabase(cluster.account(), u"school"_s);
+    session.SetRemoteAccount(cluster.account());
+    session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+    return true;
+}
+
 } // namespace lx::test

@@ -46,6 +46,19 @@ inline QString ProcessTag()
     return tag;
 }
 
+// Names the school's three databases on the server in productDir's database.ini, each followed
+// by `tail`, so that a school on the run's server has databases of its own.
+inline bool NameServerDatabases(const QString &productDir, const QString &tail)
+{
+    using namespace Qt::StringLiterals;
+    QDir().mkpath(productDir);
+    lx::IniFile names(productDir + u"/database.ini"_s);
+    names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal "_s + tail);
+    names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane "_s + tail);
+    names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak "_s + tail);
+    return names.save();
+}
+
 // A connection of the test's own to the server, beside the programs' own: what another process
 // sees. An existing connection of that name is taken again (and not opened).
 inline QSqlDatabase AddServerConnection(const QString &name, const lx::db::TServerAccount &account,

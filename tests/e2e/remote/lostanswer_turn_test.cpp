@@ -14,12 +14,9 @@
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
-#include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,14 +46,8 @@ protected:
             return;
         auto dir = std::make_unique<QTemporaryDir>();
         const QString base = dir->path();
-        QDir().mkpath(base + u"/lxnet3"_s);
         ASSERT_TRUE(lx::test::WriteServerSettings(base, lx::test::RunServerAccount()));
-        const QString suffix = QString::number(QCoreApplication::applicationPid());
-        lx::IniFile names(base + u"/lxnet3/database.ini"_s);
-        names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal verlies "_s + suffix);
-        names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane verlies "_s + suffix);
-        names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak verlies "_s + suffix);
-        ASSERT_TRUE(names.save());
+        ASSERT_TRUE(lx::test::NameServerDatabases(base + u"/lxnet3"_s, u"verlies "_s + lx::test::ProcessTag()));
         ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(base, {u"--remote"_s}));
         proxy() = std::make_unique<LossyProxy>(lx::test::RunServerAccount().port);
         ASSERT_NE(proxy()->port(), 0);

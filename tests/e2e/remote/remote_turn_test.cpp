@@ -18,12 +18,10 @@
 #include "platform/base/clock.h"
 #include "platform/db/table.h"
 #include "platform/desktop/registry.h"
-#include "platform/text/inifile.h"
 #include "platform/ui/messagebox.h"
 #include "pupil/launcher/topract.h"
 #include "admin/settings/syllableforms.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -59,14 +57,8 @@ protected:
             return;
         root() = std::make_unique<QTemporaryDir>();
         const QString base = root()->path();
-        QDir().mkpath(base + u"/lxnet3"_s);
         ASSERT_TRUE(lx::test::WriteServerSettings(base, lx::test::RunServerAccount()));
-        const QString suffix = lx::test::ProcessTag();
-        lx::IniFile names(base + u"/lxnet3/database.ini"_s);
-        names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal e2e "_s + suffix);
-        names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane e2e "_s + suffix);
-        names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak e2e "_s + suffix);
-        ASSERT_TRUE(names.save());
+        ASSERT_TRUE(lx::test::NameServerDatabases(base + u"/lxnet3"_s, u"e2e "_s + lx::test::ProcessTag()));
         ASSERT_NO_FATAL_FAILURE(lx::test::InstallDemoSchool(base, {u"--remote"_s}));
     }
     static void TearDownTestSuite() { root().reset(); }

@@ -42,10 +42,7 @@ protected:
     {
         if (!cluster.available())
             GTEST_SKIP() << "no PostgreSQL server programs to run a server of this test's own";
-        ASSERT_TRUE(cluster.create()) << cluster.error().toStdString();
-        CreateRemoteDatabase(cluster.account(), u"school"_s);
-        session.SetRemoteAccount(cluster.account());
-        session.Database(u"Test"_s).SetRemoteDatabase(u"school"_s);
+        ASSERT_TRUE(lx::test::StartSchoolDatabase(cluster, session)) << cluster.error().toStdString();
         session.Database(u"Test"_s).CreateTable(itemsTable());
         session.Database(u"Test"_s).CreateTable(groupsTable());
         items = open(u"Items"_s);

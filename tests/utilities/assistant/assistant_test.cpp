@@ -99,22 +99,10 @@ protected:
 
     void nameServerDatabases()
     {
-        QDir().mkpath(root.path() + u"/dbsrvr"_s);
-        QDir().mkpath(productDir());
-        lx::IniFile server(root.path() + u"/dbsrvr/dbsrvr.ini"_s);
-        server.writeString(u"setup"_s, u"database"_s, u"remote"_s);
-        server.writeString(u"Server Parameters"_s, u"Server Address"_s, qEnvironmentVariable("LX_PG_HOST"));
-        server.writeString(u"Server Parameters"_s, u"Server Port"_s, qEnvironmentVariable("LX_PG_PORT"));
-        server.writeString(u"Server Parameters"_s, u"Server User"_s, qEnvironmentVariable("LX_PG_USER"));
-        server.writeString(u"Server Parameters"_s, u"Server Password"_s, qEnvironmentVariable("LX_PG_PASSWORD"));
-        ASSERT_TRUE(server.save());
+        ASSERT_TRUE(lx::test::WriteServerSettings(root.path(), lx::test::RunServerAccount()));
         static int serial = 0;
         const QString suffix = u"%1 %2"_s.arg(lx::test::ProcessTag()).arg(++serial);
-        lx::IniFile names(productDir() + u"/database.ini"_s);
-        names.writeString(u"remotedatabase"_s, u"cdbzandor"_s, u"Centraal assistent "_s + suffix);
-        names.writeString(u"remotedatabase"_s, u"pupils"_s, u"Lexvane assistent "_s + suffix);
-        names.writeString(u"remotedatabase"_s, u"spraak"_s, u"Spraak assistent "_s + suffix);
-        ASSERT_TRUE(names.save());
+        ASSERT_TRUE(lx::test::NameServerDatabases(productDir(), u"assistent "_s + suffix));
     }
 
     QString productDir() const { return root.path() + u"/lxnet3"_s; }
@@ -216,6 +204,29 @@ protected:
             EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
         }
         return boxes.shown();
+    }
+
+    // The assistant run twice, unattended (`silent`) or by the window's Start: the first run says
+    // it repaired the results table with every row, the second finds it sound and says nothing of it.
+    void repairsTheResultsThenFindsThemSound(bool silent)
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            QString said;
+            if (silent) {
+                const SilentRun run = runSilently();
+                ASSERT_TRUE(run.ended) << "the silent run did not end";
+                EXPECT_EQ(run.code, 0) << run.errors.toStdString();
+                said = run.errors;
+            } else {
+                for (const lx::ui::ShownBox &box : startInTheWindow())
+                    said += box.text + u'\n';
+            }
+            if (pass == 0)
+                EXPECT_TRUE(said.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Alle rijen zijn gered."_s))
+                    << said.toStdString();
+            else
+                EXPECT_FALSE(said.contains(u"results.dat"_s)) << said.toStdString();
+        }
     }
 
     QTemporaryDir root;
@@ -1131,23 +1142,7 @@ TEST_P(LocalAssistant, ADamagedStructureOfTheResultsLosesNoTurnAndNoIndex)
         SCOPED_TRACE(r.name);
         ASSERT_NO_FATAL_FAILURE(r.damage(path));
         ASSERT_FALSE(resultIndexes(path).contains(u"results#ind_PupilNo_ExerciseMapNo PupilNo,ExerciseMapNo"_s));
-        for (int pass = 0; pass < 2; ++pass) {
-            QString said;
-            if (r.silent) {
-                const SilentRun run = runSilently();
-                ASSERT_TRUE(run.ended) << "the silent run did not end";
-                EXPECT_EQ(run.code, 0) << run.errors.toStdString();
-                said = run.errors;
-            } else {
-                for (const lx::ui::ShownBox &box : startInTheWindow())
-                    said += box.text + u'\n';
-            }
-            if (pass == 0)
-                EXPECT_TRUE(said.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Alle rijen zijn gered."_s))
-                    << said.toStdString();
-            else
-                EXPECT_FALSE(said.contains(u"results.dat"_s)) << said.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(repairsTheResultsThenFindsThemSound(r.silent));
         EXPECT_EQ(resultIndexes(path), indexes);
         EXPECT_EQ(resultRows(path), sound);
 
@@ -1219,23 +1214,7 @@ TEST_P(LocalAssistant, ADefinitionOfTheResultsOtherThanTheProgramsLosesNoTurn)
             file.write(QByteArray(1, r.to));
         }
         ASSERT_NE(resultsDefinition(path), definition);
-        for (int pass = 0; pass < 2; ++pass) {
-            QString said;
-            if (r.silent) {
-                const SilentRun run = runSilently();
-                ASSERT_TRUE(run.ended) << "the silent run did not end";
-                EXPECT_EQ(run.code, 0) << run.errors.toStdString();
-                said = run.errors;
-            } else {
-                for (const lx::ui::ShownBox &box : startInTheWindow())
-                    said += box.text + u'\n';
-            }
-            if (pass == 0)
-                EXPECT_TRUE(said.contains(u"De tabel \"results.dat\" was beschadigd en is hersteld. Alle rijen zijn gered."_s))
-                    << said.toStdString();
-            else
-                EXPECT_FALSE(said.contains(u"results.dat"_s)) << said.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(repairsTheResultsThenFindsThemSound(r.silent));
         EXPECT_EQ(resultsDefinition(path), definition);
         EXPECT_EQ(resultRows(path), sound);
 
