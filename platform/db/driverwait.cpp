@@ -141,7 +141,9 @@ bool RunBounded(const std::function<PGconn *()> &conn, int boundMs, const std::f
     while (!state.done) {
         lock.unlock();
         if (mainThread)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            // A socket's news (the end of the desktop session among them) waits, as the user's
+            // input does: closing windows under a statement that still runs leaves none to end on.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
         if (!givenUp && waited.elapsed() + QuietWaitMs >= boundMs) {
             if (PGconn *connection = conn()) {
                 giveUp(connection);

@@ -12,7 +12,7 @@ namespace lx::db {
 
 // Runs one blocking call of the driver (an open, a prepare, a statement) on a thread of its
 // own and waits for it. After a moment the waiting thread, when it is the program's main
-// thread, goes on with its timers, painting and posted events (user input waits), so the
+// thread, goes on with its timers, painting and posted events (user input and sockets wait), so the
 // window stays alive. After boundMs without an answer the statement on `conn` is cancelled and
 // the connection's socket shut: the call then ends as on a dropped connection (`conn` is asked
 // then: an open has its connection only once the server answered the log-on). Nested in a wait of
