@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -126,21 +127,32 @@ void TStickBatch::Copy(const QString &source, const QString &name)
 
 void TStickBatch::Remove(const QString &name)
 {
+    remove(name, TWhen::AfterLast);
+}
+
+void TStickBatch::RemoveBeforeLast(const QString &name)
+{
+    remove(name, TWhen::BeforeLast);
+}
+
+void TStickBatch::remove(const QString &name, TWhen when)
+{
+    QStringList &removals = when == TWhen::BeforeLast ? m_removalsBeforeLast : m_removals;
     const bool written = std::any_of(m_files.begin(), m_files.end(),
                                      [&name](const auto &staged) { return staged->Name == name; });
     if (written) {
-        m_removals << name;
+        removals << name;
         return;
     }
     if (StickEntries::Entry(m_folder, name) == StickEntries::TEntry::Missing)
         return;
     if (lx::mayReplace(QDir(m_folder).filePath(name))) {
         StickEntries::CheckReplaceable(m_folder, name);
-        m_removals << name;
+        removals << name;
         return;
     }
     // Another account's file that this one may not remove: empty is as good as gone.
-    stage(name, RemoveText, TWhen::AfterLast, [](lx::ReplacingFile &) { return true; });
+    stage(name, RemoveText, when, [](lx::ReplacingFile &) { return true; });
 }
 
 void TStickBatch::done(const QString &name)
@@ -157,33 +169,49 @@ void TStickBatch::put(TStaged &staged)
     done(staged.Name);
 }
 
+void TStickBatch::unlink(const QString &name)
+{
+    // A name that is gone is no failure, but a folder that is gone is a stick pulled out.
+    if (::unlink(QFile::encodeName(QDir(m_folder).filePath(name)).constData()) != 0
+        && (errno != ENOENT || !QFileInfo(m_folder).isDir())) {
+        const int error = errno;
+        refuse(name, RemoveText, error, lx::systemReason(error));
+    }
+    done(name);
+}
+
 void TStickBatch::Commit()
 {
     for (const auto &staged : m_files) {
         if (!staged->File.reserve())
             refuse(staged->Name, staged->Text, staged->File.systemError(), staged->File.reason());
     }
-    for (const TWhen when : {TWhen::InOrder, TWhen::Last}) {
+    const auto putAll = [this](TWhen when) {
         for (const auto &staged : m_files) {
             if (staged->When == when)
                 put(*staged);
         }
-    }
-    m_lastInPlace = true;
-    // What the old stick held goes only now: a stick pulled out before keeps it, results log and all.
-    for (const QString &name : std::as_const(m_removals)) {
-        // A name that is gone is no failure, but a folder that is gone is a stick pulled out.
-        if (::unlink(QFile::encodeName(QDir(m_folder).filePath(name)).constData()) != 0
-            && (errno != ENOENT || !QFileInfo(m_folder).isDir())) {
-            const int error = errno;
-            refuse(name, RemoveText, error, lx::systemReason(error));
+    };
+    putAll(TWhen::InOrder);
+    // Gone before the new stick is: a stick pulled out in between is the old one without them, never
+    // the new one with them. On the disk first, as the last file's new name will be.
+    if (!m_removalsBeforeLast.isEmpty()) {
+        for (const QString &name : std::as_const(m_removalsBeforeLast))
+            unlink(name);
+        const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            (void)::fsync(folder);
+            ::close(folder);
         }
-        done(name);
     }
-    for (const auto &staged : m_files) {
-        if (staged->When == TWhen::AfterLast)
-            put(*staged);
-    }
+    putAll(TWhen::BeforeLast);
+    putAll(TWhen::Last);
+    m_lastInPlace = true;
+    // What the old stick held goes only now: a stick pulled out before keeps it.
+    for (const QString &name : std::as_const(m_removals))
+        unlink(name);
+    putAll(TWhen::AfterLast);
     m_files.clear();
     m_removals.clear();
+    m_removalsBeforeLast.clear();
 }

@@ -16,7 +16,8 @@ class ReplacingFile;
 // each new file is written whole beside its name (or, where the folder keeps another account's
 // file from being replaced, its room is reserved to write it in place), and only then are the new
 // ones put in their places, the last file (the one that makes the stick the new one) after all
-// others, and the old ones removed after that. A stick that is full, or a file this account may
+// others, and the old ones removed after that; what must not outlive the old stick goes just
+// before the last file. A stick that is full, or a file this account may
 // not change, leaves the stick as it was; the message names the file and the cause, and says
 // what is left on the stick. Throws PupilDat::EStickFileError.
 class TStickBatch
@@ -40,8 +41,11 @@ public:
     // Gone once the last file is in place; emptied in place where the folder keeps another account's
     // file there. A name written in this batch goes as well.
     void Remove(const QString &name);
+    // Gone, or emptied, on the disk before the last file is put in place: a file that belongs to the
+    // old stick only (its results log), which the new one must never be read with.
+    void RemoveBeforeLast(const QString &name);
     // Reserves the room every file written in place grows by, then changes the stick: the files in
-    // the order they were given, the last one, then the removals.
+    // the order they were given, the removals before the last file, the last one, then the others.
     void Commit();
 
     // For the message of a writing that stopped: whether anything on the stick changed, whether
@@ -52,9 +56,11 @@ public:
 
 private:
     struct TStaged;
-    enum class TWhen { InOrder, Last, AfterLast };
+    enum class TWhen { InOrder, BeforeLast, Last, AfterLast };
     void stage(const QString &name, const QString &verb, TWhen when,
                const std::function<bool(lx::ReplacingFile &)> &fill);
+    void remove(const QString &name, TWhen when);
+    void unlink(const QString &name);
     void put(TStaged &staged);
     void done(const QString &name);
     [[noreturn]] void refuse(const QString &name, const QString &verb, int error, const QString &reason) const;
@@ -64,6 +70,7 @@ private:
     TLeftOnStick m_left;
     std::vector<std::unique_ptr<TStaged>> m_files;
     QStringList m_removals;
+    QStringList m_removalsBeforeLast;
     QStringList m_done;
     bool m_lastInPlace = false;
 };

@@ -236,16 +236,21 @@ TOldStick oldStick(const QString &stickFolder)
 // What a writing that stopped leaves on the stick, for its message.
 QString leftOnStick(const TOldStick &old, const TStickBatch &batch)
 {
-    if (batch.LastInPlace()) {
-        if (old.HasResults && !batch.Done(u"results.txt"_s))
-            return u"Het nieuwe huiswerk staat erop, maar de resultaten van het oude huiswerk staan er ook nog op."_s;
+    // The old results go before the new record: the new homework never stands beside them.
+    if (batch.LastInPlace())
         return u"Het nieuwe huiswerk staat erop."_s;
+    const bool resultsLeft = old.HasResults && !batch.Done(u"results.txt"_s);
+    const bool resultsGone = old.HasResults && !resultsLeft;
+    if (old.HasHomework) {
+        if (resultsGone)
+            return u"Het oude huiswerk staat er nog op, maar de resultaten ervan zijn weg."_s;
+        return resultsLeft ? u"Het oude huiswerk staat er nog op, met de resultaten ervan."_s
+                           : u"Het oude huiswerk staat er nog op."_s;
     }
-    if (old.HasHomework)
-        return old.HasResults ? u"Het oude huiswerk staat er nog op, met de resultaten ervan."_s
-                              : u"Het oude huiswerk staat er nog op."_s;
-    return old.HasResults ? u"Er staat nog geen nieuw huiswerk op; de resultaten die erop stonden, staan er nog op."_s
-                          : u"Er staat nog geen huiswerk op."_s;
+    if (resultsGone)
+        return u"Er staat nog geen nieuw huiswerk op; de resultaten die erop stonden, zijn weg."_s;
+    return resultsLeft ? u"Er staat nog geen nieuw huiswerk op; de resultaten die erop stonden, staan er nog op."_s
+                       : u"Er staat nog geen huiswerk op."_s;
 }
 
 } // namespace
@@ -274,10 +279,15 @@ void WriteStick(const QString &stickFolder, const QString &mainDir, const TStick
     progress.SetActivity(u"Ik schrijf de leerlinggegevens"_s);
 
     progress.SetActivity(u"Ik verwijder de oude woordenlijsten"_s);
-    batch.Remove(u"results.txt"_s);
-    // The old word list goes only with a new one in its place.
-    if (!content.WordListText)
+    // The old results are the old record's: they go before the new record comes, so that a stick
+    // pulled out in between never shows them as the new pupil's.
+    batch.RemoveBeforeLast(u"results.txt"_s);
+    // The old word list goes only with a new one in its place. A record without a list still keeps
+    // the check of its empty one: the old list, until it is gone, is never read as its list.
+    if (!content.WordListText) {
         batch.Remove(u"0.txt"_s);
+        record.WordListCrc = StickFiles::WordListCrc({});
+    }
     progress.SetProgress(25);
 
     if (content.WordListText) {

@@ -107,8 +107,9 @@ QString OverwriteQuestion(const TStickState &state, const PupilDat::TPupilRecord
 // (TStickBatch): a stick that is full, or a file this account may not change, throws
 // EStickFileError naming the file and the cause, and the stick keeps what it held, its results log
 // too. "pupil.dat" goes last and the old files go after it, with the old word list kept beside the
-// new one until then: a stick pulled out at any moment is read by lxhome as the old stick or as the
-// new one, and the message says which, and whether the old results are still on it.
+// new one until then; the old results log goes just before it: a stick pulled out at any moment is
+// read by lxhome and the teacher as the old stick or as the new one, with results only of the pupil
+// whose record is on it, and the message says which, and whether the old results are still on it.
 void WriteStick(const QString &stickFolder, const QString &mainDir, const TStickContent &content,
                 const TProgressSteps &steps, TProgress &progress, TSyllables &syllables);
 

@@ -56,8 +56,28 @@ void TWritingHuiswerkdiskForm::SetProgress(int value)
     QCoreApplication::processEvents();
 }
 
-void TWritingHuiswerkdiskForm::FileDone(const QString &)
+namespace StickWriter {
+namespace {
+
+TStepWatch &stepWatch()
 {
+    static TStepWatch watch;
+    return watch;
+}
+
+} // namespace
+
+void SetStepWatch(TStepWatch watch)
+{
+    stepWatch() = std::move(watch);
+}
+
+} // namespace StickWriter
+
+void TWritingHuiswerkdiskForm::FileDone(const QString &name)
+{
+    if (StickWriter::stepWatch())
+        StickWriter::stepWatch()(name);
     QCoreApplication::processEvents();
 }
 

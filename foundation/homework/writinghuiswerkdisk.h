@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 
@@ -36,5 +38,11 @@ bool RunWriter(QWidget *owner, const QString &drive, const TStickContent &conten
 
 // Whether a writer is writing now.
 bool Writing();
+
+// Told with the file's name each time the progress window hears that a writer is done with a
+// file (written beside its name, put in its place, removed): tests take the stick's image at
+// every step of a real make. Empty: nobody is told.
+using TStepWatch = std::function<void(const QString &name)>;
+void SetStepWatch(TStepWatch watch);
 
 } // namespace StickWriter

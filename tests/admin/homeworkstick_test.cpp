@@ -2,8 +2,10 @@
 #include "tests/support/modal.h"
 
 #include "admin/homework/homediskbyteacher.h"
+#include "exercises/support/vserror.h"
 #include "admin/homework/huiswerkverslag.h"
 #include "admin/widgets/groupgrids.h"
+#include "foundation/cells/wordbankcell.h"
 #include "foundation/central/centralregister.h"
 #include "foundation/homework/insertdisk.h"
 #include "foundation/homework/pupildat.h"
@@ -12,6 +14,7 @@
 #include "foundation/homework/writinghuiswerkdisk.h"
 #include "foundation/language/syllables.h"
 #include "platform/ui/messagebox.h"
+#include "pupil/home/mainform.h"
 #include "pupil/launcher/homeworkstick.h"
 #include "tests/support/rowname.h"
 
@@ -22,7 +25,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -622,10 +627,16 @@ TEST_P(NextMake, ClearsWhatTheCutOffMakeLeftAndAsksBeforeResultsGo)
         auto onInsertDiskForm = lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
         lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
     }
-    ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u" / "_s).toStdString();
-    EXPECT_EQ(boxes.shown()[0].kind, lx::ui::BoxKind::Question);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(u"Op de usb-stick staan nog resultaten"_s)) << boxes.texts()[0].toStdString();
-    EXPECT_EQ(boxes.texts()[1], u"De huiswerk usb-stick is klaar"_s);
+    // Her results went before the new record came: with it on the stick there is nothing to ask.
+    if (row.readNorm == 80) {
+        EXPECT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
+    } else {
+        ASSERT_EQ(boxes.shown().size(), 2u) << boxes.texts().join(u" / "_s).toStdString();
+        EXPECT_EQ(boxes.shown()[0].kind, lx::ui::BoxKind::Question);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(u"Op de usb-stick staan nog resultaten"_s))
+            << boxes.texts()[0].toStdString();
+        EXPECT_EQ(boxes.texts()[1], u"De huiswerk usb-stick is klaar"_s);
+    }
     EXPECT_EQ(hiddenOnStick(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(onStick(u"results.txt"_s)));
     const PupilDat::TPupilRecord made = PupilDat::ReadPupilDat(stick());
@@ -643,6 +654,302 @@ INSTANTIATE_TEST_SUITE_P(
                       NextMakeRow{"teacher after the new record was put in place", Maker::Teacher, "pupil.dat", 2, 80},
                       NextMakeRow{"launcher after the new record was put in place", Maker::Launcher, "pupil.dat", 2, 80}),
     lx::test::RowName());
+
+// ---- A stick made for another pupil, and that make cut off at every step ----------------------
+
+// Reads the results list the teacher's stick report opens, and lxhome's message windows, and
+// closes them.
+class WindowsRead : public QObject
+{
+public:
+    WindowsRead()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto *list = qobject_cast<THuiswerkTekstVerslagForm *>(modal)) {
+                for (int i = 0; i < list->lbResults->count(); ++i)
+                    resultsList << list->lbResults->item(i)->text();
+                list->btOK->click();
+            } else if (auto *popup = qobject_cast<lx::exercise::TViewSpellingErrorForm *>(modal)) {
+                popups << popup->ErrorStrLabel->text();
+                popup->accept();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList resultsList;
+    QStringList popups;
+
+private:
+    QTimer m_timer;
+};
+
+// What a stick reads as in the programs that read it.
+struct StickReading
+{
+    int owner = 0;             // the pupil of its record
+    QStringList words;         // the list lxhome practises
+    QStringList homeResults;   // lxhome's results page; empty when it says he must practise first
+    QString reportName;        // the name on the teacher's stick report
+    QStringList reportResults; // its results list; empty when it says nobody practised
+};
+
+// Daan's stick, with his run in its log, is made for Lotte: by the teacher program or by the
+// launcher. At every moment of that make, the stick reads as Daan's or as Lotte's, and results
+// only ever as those of the pupil who made them.
+class StickForAnotherPupil : public HomeworkStick, public ::testing::WithParamInterface<Maker>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HomeworkStick::SetUp());
+        daan = addPupil(u"Daan"_s, 5, u"olifant kat"_s);
+        lotte = addPupil(u"Lotte"_s, 5, u"vis boom roos"_s);
+    }
+    void TearDown() override
+    {
+        StickWriter::SetStepWatch({});
+        HomeworkStick::TearDown();
+    }
+
+    // The make of the pupil's stick as the maker does it, every question answered with yes.
+    void make(Maker maker, const StickPupil &p)
+    {
+        if (maker == Maker::Teacher) {
+            teacherWrites(p);
+            return;
+        }
+        auto [pupils, settings] = launcherCursors(p.pupil);
+        auto drive = lx::test::OnModal<TInsertDiskForm>([](TInsertDiskForm *d) { d->OpenButton->click(); });
+        lx::pupil::MakeHomeworkStick(nullptr, *pupils, *settings);
+    }
+
+    static void click(lx::cells::TWordBankCell *cell)
+    {
+        ASSERT_TRUE(cell->isEnabled()) << cell->objectName().toStdString();
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(cell->width() / 2, cell->height() / 2));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // lxhome on the stick: it runs from the stick folder, which is its program folder.
+    void withHome(const std::function<void(lx::home::TMainForm &)> &use)
+    {
+        const QString productDir = XDos::MainDir();
+        XDos::SetMainDir(stick());
+        const auto back = qScopeGuard([&] { XDos::SetMainDir(productDir); });
+        lx::home::TMainForm home;
+        home.show();
+        use(home);
+    }
+
+    StickReading read()
+    {
+        StickReading r;
+        const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(stick());
+        r.owner = record.PupilNo;
+        EXPECT_EQ(StickFiles::ReadWordListOf(stick(), record, r.words), StickFiles::TWordListRead::Found);
+        {
+            lx::ui::ScriptedBoxes boxes;
+            withHome([&](lx::home::TMainForm &home) {
+                click(home.btProgress);
+                if (home.Notebook->currentWidget() == home.pgResults) {
+                    for (int i = 0; i < home.lbResults->count(); ++i)
+                        r.homeResults << home.lbResults->item(i)->text();
+                }
+            });
+            if (r.homeResults.isEmpty()) {
+                EXPECT_EQ(boxes.texts(), QStringList{u"Je moet eerst oefenen. Daarna kan je de resultaten bekijken."_s});
+            }
+        }
+        {
+            CFG.LastDrive = m_drive.path();
+            lx::ui::ScriptedBoxes boxes;
+            WindowsRead windows;
+            THuiswerkVerslagForm report;
+            report.show();
+            r.reportName = report.lbNaam->text();
+            report.btResultatenClick();
+            r.reportResults = windows.resultsList;
+            if (r.reportResults.isEmpty()) {
+                EXPECT_EQ(boxes.texts(), QStringList{u"Er is nog niet geoefend met deze huiswerk usb-stick"_s});
+            }
+        }
+        return r;
+    }
+
+    // Every file of a stick folder, hidden ones too, with its date.
+    static void copyStick(const QString &from, const QString &to)
+    {
+        ASSERT_TRUE(QDir().mkpath(to));
+        for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString copy = QDir(to).filePath(entry.fileName());
+            ASSERT_TRUE(QFile::copy(entry.filePath(), copy)) << entry.fileName().toStdString();
+            QFile file(copy);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(entry.lastModified(), QFileDevice::FileModificationTime));
+        }
+    }
+    void stickBecomes(const QString &folder)
+    {
+        ASSERT_TRUE(QDir(stick()).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(copyStick(folder, stick()));
+    }
+    QStringList hiddenOnStick() const
+    {
+        return QDir(stick()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression(u"^\\."_s));
+    }
+
+    StickPupil daan;
+    StickPupil lotte;
+    const QStringList daansRun{u"{h}14-12-2026 \"Op en neer\""_s, u"{b}olifant"_s, u"{w}olifand"_s,
+                               u"Deze oefening doe ik volgende keer nog eens met Daan"_s, u" "_s};
+};
+
+// The plain use: Daan's stick is made, he practises at home, the teacher reads it back, and the
+// launcher makes it Lotte's.
+TEST_F(StickForAnotherPupil, MadePractisedReadBackAndMadeForTheNext)
+{
+    {
+        lx::ui::ScriptedBoxes boxes;
+        teacherWrites(daan);
+        ASSERT_EQ(boxes.texts(), QStringList{u"De huiswerk usb-stick is klaar"_s});
+    }
+    QStringList practised;
+    {
+        lx::ui::ScriptedBoxes boxes;
+        WindowsRead windows;
+        withHome([&](lx::home::TMainForm &home) {
+            click(home.btPractice);
+            ASSERT_TRUE(home.Running) << boxes.texts().join(u" / "_s).toStdString();
+            click(home.btExitExercise);
+            EXPECT_FALSE(home.Running);
+        });
+        EXPECT_TRUE(windows.popups.contains(u"Volgende keer doen we deze oefening nog eens, Daan."_s))
+            << windows.popups.join(u" / "_s).toStdString();
+        ASSERT_TRUE(StickFiles::ReadResults(stick(), practised));
+        EXPECT_EQ(practised.last(), u" "_s);
+        EXPECT_TRUE(practised.contains(u"Deze oefening doe ik volgende keer nog eens met Daan"_s));
+    }
+    const StickReading daans = read();
+    EXPECT_EQ(daans.owner, daan.pupil);
+    EXPECT_EQ(daans.words.size(), 2);
+    EXPECT_EQ(daans.homeResults, practised);
+    EXPECT_EQ(daans.reportName, u"Daan"_s);
+    EXPECT_EQ(daans.reportResults, practised);
+
+    {
+        lx::ui::ScriptedBoxes boxes;
+        boxes.queue(Answer::Yes);
+        make(Maker::Launcher, lotte);
+        ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u" / "_s).toStdString();
+        EXPECT_EQ(boxes.texts()[0], u"Deze usb-stick is van Daan en er staan nog resultaten van het huiswerk op. Als ik "
+                                    u"het huiswerk van Lotte van Dijk erop zet, zijn die resultaten weg. Wil je doorgaan?"_s);
+        EXPECT_EQ(boxes.texts()[1], u"De huiswerk usb-stick is klaar"_s);
+    }
+    const StickReading lottes = read();
+    EXPECT_EQ(lottes.owner, lotte.pupil);
+    EXPECT_EQ(lottes.words.size(), 3);
+    EXPECT_EQ(lottes.homeResults, QStringList());
+    EXPECT_EQ(lottes.reportName, u"Lotte van Dijk"_s);
+    EXPECT_EQ(lottes.reportResults, QStringList());
+}
+
+TEST_P(StickForAnotherPupil, CutOffAtAnyStepReadsAsDaansOrLottesWithOnlyTheirOwnResults)
+{
+    const Maker maker = GetParam();
+    const QString daansStick = QDir(m_drive.path()).filePath(u"daan"_s);
+    const QString image = QDir(m_drive.path()).filePath(u"beeld"_s);
+    {
+        lx::ui::ScriptedBoxes boxes;
+        teacherWrites(daan);
+    }
+    StickFiles::AppendResults(stick(), daansRun);
+    {
+        // An older program on the stick: the make copies it too.
+        QFile program(onStick(u"lxhome"_s));
+        ASSERT_TRUE(program.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(program.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    ASSERT_NO_FATAL_FAILURE(copyStick(stick(), daansStick));
+    const StickReading daans = read();
+    ASSERT_EQ(daans.homeResults, daansRun);
+    {
+        lx::ui::ScriptedBoxes boxes;
+        boxes.queue(Answer::Yes);
+        make(maker, lotte);
+        ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u" / "_s).toStdString();
+    }
+    const StickReading lottes = read();
+    ASSERT_EQ(lottes.owner, lotte.pupil);
+
+    int cut = 0;
+    for (;; ++cut) {
+        SCOPED_TRACE(u"cut off after step %1"_s.arg(cut).toStdString());
+        ASSERT_NO_FATAL_FAILURE(stickBecomes(daansStick));
+        ASSERT_TRUE(!QFileInfo::exists(image) || QDir(image).removeRecursively());
+        if (cut == 0) {
+            ASSERT_NO_FATAL_FAILURE(copyStick(stick(), image));
+        }
+        int steps = 0;
+        QString step;
+        StickWriter::SetStepWatch([&](const QString &name) {
+            if (++steps != cut)
+                return;
+            step = name;
+            copyStick(stick(), image);
+        });
+        {
+            lx::ui::ScriptedBoxes boxes;
+            boxes.queue(Answer::Yes);
+            make(maker, lotte);
+            ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(u" / "_s).toStdString();
+        }
+        StickWriter::SetStepWatch({});
+        if (steps < cut)
+            break; // the make was through before this step: it was cut off at every one
+        SCOPED_TRACE(u"the step of %1"_s.arg(step).toStdString());
+        ASSERT_NO_FATAL_FAILURE(stickBecomes(image));
+
+        const StickReading r = read();
+        const QStringList none;
+        if (r.owner == daan.pupil) {
+            EXPECT_EQ(r.words, daans.words);
+            EXPECT_EQ(r.reportName, daans.reportName);
+            EXPECT_TRUE(r.homeResults == daansRun || r.homeResults == none) << r.homeResults.join(u'|').toStdString();
+            EXPECT_EQ(r.reportResults, r.homeResults);
+        } else {
+            ASSERT_EQ(r.owner, lotte.pupil);
+            EXPECT_EQ(r.words, lottes.words);
+            EXPECT_EQ(r.reportName, lottes.reportName);
+            EXPECT_EQ(r.homeResults, none) << "lxhome lists results that are not Lotte's";
+            EXPECT_EQ(r.reportResults, none) << "the report shows results under Lotte's name that are not hers";
+        }
+
+        // The next make asks about Daan's stick as his, and about no results as Lotte's.
+        lx::ui::ScriptedBoxes boxes;
+        boxes.queue(Answer::Yes);
+        teacherWrites(lotte);
+        QStringList expected;
+        if (r.owner == daan.pupil && !r.homeResults.isEmpty())
+            expected << u"Deze usb-stick is van Daan en er staan nog resultaten van het huiswerk op. Als ik het huiswerk "
+                        u"van Lotte erop zet, zijn die resultaten weg. Wilt u doorgaan?"_s;
+        else if (r.owner == daan.pupil)
+            expected << u"Deze usb-stick is van Daan. Wilt u er het huiswerk van Lotte op zetten?"_s;
+        expected << u"De huiswerk usb-stick is klaar"_s;
+        EXPECT_EQ(boxes.texts(), expected);
+        EXPECT_EQ(hiddenOnStick(), QStringList());
+        const StickReading made = read();
+        EXPECT_EQ(made.owner, lotte.pupil);
+        EXPECT_EQ(made.words, lottes.words);
+        EXPECT_EQ(made.homeResults, none);
+    }
+    EXPECT_GE(cut, 15) << "the make took fewer steps than it writes files";
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, StickForAnotherPupil, ::testing::Values(Maker::Teacher, Maker::Launcher),
+                         lx::test::NamedBy([](Maker m) { return m == Maker::Teacher ? u"teacher"_s : u"launcher"_s; }));
 
 struct StationRow
 {

@@ -850,7 +850,7 @@ TEST_F(CutOffMake, TheStepsComeInTheOrderOfTheTable)
     WriteStick(m_stick, m_product.path(), newContent(), {80, 85}, steps, m_syllables);
     EXPECT_EQ(steps.steps.join(u' '),
               u".0.txt.oud 0.txt lxhome pupil.dat info.ini lx.ini consonan.fon vowels.fon "
-              u".0.txt.oud 0.txt lxhome info.ini lx.ini consonan.fon vowels.fon pupil.dat results.txt .0.txt.oud"_s);
+              u".0.txt.oud 0.txt lxhome info.ini lx.ini consonan.fon vowels.fon results.txt pupil.dat .0.txt.oud"_s);
 }
 
 // At every moment of the make, lxhome reads the old stick (with its results) or the new one; the
@@ -919,11 +919,77 @@ INSTANTIATE_TEST_SUITE_P(Moments, CutOffMake, ::testing::Values(
            "Het oude huiswerk staat er nog op, met de resultaten ervan."},
     CutRow{"letter lists in place", {"vowels.fon", 2}, Reads::Old, true,
            "Het oude huiswerk staat er nog op, met de resultaten ervan."},
-    CutRow{"record in place", {"pupil.dat", 2}, Reads::New, true,
-           "Het nieuwe huiswerk staat erop, maar de resultaten van het oude huiswerk staan er ook nog op."},
-    CutRow{"results removed", {"results.txt", 1}, Reads::New, false, "Het nieuwe huiswerk staat erop."},
+    // The old results go before the new record: the new homework never stands beside them.
+    CutRow{"results removed", {"results.txt", 1}, Reads::Old, false,
+           "Het oude huiswerk staat er nog op, maar de resultaten ervan zijn weg."},
+    CutRow{"record in place", {"pupil.dat", 2}, Reads::New, false, "Het nieuwe huiswerk staat erop."},
     CutRow{"kept list removed", {".0.txt.oud", 3}, Reads::New, false, ""}),
     lx::test::RowName());
+
+// Takes the stick's image, hidden files and all, each time the writer is done with a file.
+struct ImagingProgress : RecordedProgress
+{
+    QString stick;
+    QString images;
+    QStringList steps;
+    void FileDone(const QString &name) override
+    {
+        steps << name;
+        const QString image = QDir(images).filePath(QString::number(steps.size()));
+        ASSERT_TRUE(QDir().mkpath(image));
+        for (const QFileInfo &entry : QDir(stick).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            ASSERT_TRUE(QFile::copy(entry.filePath(), QDir(image).filePath(entry.fileName())));
+    }
+};
+
+// On a station the school's teachers share (the group's folder with the sticky bit), Daan's results
+// log that another teacher's account wrote cannot be removed, only emptied in place: that too is
+// done before Lotte's record comes. At no step does the stick hold his results beside her record.
+TEST_F(StickDrive, ALogOnlyEmptiedInPlaceIsEmptiedBeforeAnotherPupilsRecordComes)
+{
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_product.path(), 0, 0, 0755));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_drive.path(), 0, lx::test::SchoolGroup, 0775));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(m_stick, 0, lx::test::SchoolGroup, 03770));
+    TStickContent daan = content(u"kat"_s);
+    daan.Record.Name = u"Daan"_s;
+    daan.Record.PupilNo = 9;
+    const QStringList daansRun{u"{h}14-12-2026 \"Op en neer\""_s, u"{b}kat"_s, u" "_s};
+    {
+        lx::test::AsAccount first(lx::test::TeacherAccount);
+        ASSERT_TRUE(first.Active());
+        write(daan);
+        StickFiles::AppendResults(m_stick, daansRun);
+    }
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(onStick(u"results.txt"_s), lx::test::TeacherAccount, lx::test::SchoolGroup, 0660));
+    const QString images = QDir(m_drive.path()).filePath(u"beelden"_s);
+    ASSERT_TRUE(QDir().mkpath(images));
+    ASSERT_TRUE(lx::test::SetOwnerAndMode(images, 0, 0, 0777));
+    ImagingProgress progress;
+    progress.stick = m_stick;
+    progress.images = images;
+    {
+        lx::test::AsAccount second(lx::test::PupilAccount);
+        ASSERT_TRUE(second.Active());
+        WriteStick(m_stick, m_product.path(), content(u"olifant"_s), {80, 85}, progress, m_syllables);
+    }
+    ASSERT_TRUE(progress.steps.contains(u"results.txt"_s)) << progress.steps.join(u' ').toStdString();
+    for (int step = 1; step <= progress.steps.size(); ++step) {
+        const QString image = QDir(images).filePath(QString::number(step));
+        SCOPED_TRACE(u"after %1, step %2"_s.arg(progress.steps[step - 1]).arg(step).toStdString());
+        const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(image);
+        QStringList results;
+        StickFiles::ReadResults(image, results);
+        if (record.PupilNo == 9) {
+            EXPECT_TRUE(results == daansRun || results.isEmpty()) << results.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(record.PupilNo, 7);
+            EXPECT_EQ(results, QStringList()) << "Daan's results beside Sanne's record";
+            EXPECT_FALSE(InspectStick(image).HasResults);
+        }
+    }
+    EXPECT_EQ(PupilDat::ReadPupilDat(m_stick).PupilNo, 7);
+    EXPECT_EQ(read(m_stick, u"results.txt"_s), QByteArray());
+}
 
 // The old and the new list hold the same words in another order: their one-byte sums are the
 // same, yet while the new list stands beside the old record, lxhome reads the old list.
