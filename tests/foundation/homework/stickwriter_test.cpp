@@ -991,6 +991,46 @@ TEST_F(StickDrive, ALogOnlyEmptiedInPlaceIsEmptiedBeforeAnotherPupilsRecordComes
     EXPECT_EQ(read(m_stick, u"results.txt"_s), QByteArray());
 }
 
+// A make without a word list (its exercise lost its list meanwhile) removes the old list only
+// after the new record is on the stick. Between the two, an old list whose one-byte sum happens to
+// be 0 is not read as the list of the new record, whose checksum is 0 for no list.
+TEST_F(StickDrive, ARecordWithoutListNeverReadsTheOldList)
+{
+    QStringList old;
+    for (int n = 1; n < 600 && old.isEmpty(); ++n) {
+        if (XDos::WordListChecksum({u"k-a-t"_s, QString(n, u'a')}) == 0)
+            old = QStringList{u"k-a-t"_s, QString(n, u'a')};
+    }
+    ASSERT_FALSE(old.isEmpty());
+    // The old stick, with that list.
+    write(content(u"kat"_s));
+    PupilDat::TPupilRecord oldRecord = PupilDat::ReadPupilDat(m_stick);
+    oldRecord.Checksum = StickFiles::WriteWordList(m_stick, old);
+    oldRecord.WordListCrc = StickFiles::WordListCrc(old);
+    PupilDat::WritePupilDat(m_stick, oldRecord);
+
+    const QString images = QDir(m_drive.path()).filePath(u"beelden"_s);
+    ImagingProgress progress;
+    progress.stick = m_stick;
+    progress.images = images;
+    TStickContent without = content(std::nullopt);
+    without.Record.Ex7PercCorrect = 80;
+    WriteStick(m_stick, m_product.path(), without, {80, 85}, progress, m_syllables);
+    for (int step = 1; step <= progress.steps.size(); ++step) {
+        const QString image = QDir(images).filePath(QString::number(step));
+        SCOPED_TRACE(u"after %1, step %2"_s.arg(progress.steps[step - 1]).arg(step).toStdString());
+        const PupilDat::TPupilRecord record = PupilDat::ReadPupilDat(image);
+        QStringList lines;
+        const StickFiles::TWordListRead read = StickFiles::ReadWordListOf(image, record, lines);
+        if (record.Ex7PercCorrect == 80) {
+            EXPECT_NE(read, StickFiles::TWordListRead::Found) << lines.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(read, StickFiles::TWordListRead::Found);
+            EXPECT_EQ(lines, old);
+        }
+    }
+}
+
 // The old and the new list hold the same words in another order: their one-byte sums are the
 // same, yet while the new list stands beside the old record, lxhome reads the old list.
 TEST_F(CutOffMake, AReorderedListIsToldApartFromTheOldOne)
