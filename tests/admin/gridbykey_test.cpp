@@ -25,6 +25,11 @@
 using namespace Qt::StringLiterals;
 using namespace lxtest;
 
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 struct CellCase
