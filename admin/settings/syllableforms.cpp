@@ -268,7 +268,17 @@ void TBrSyllablesForm::RowChosen(int row)
             grSyllables->selectRow(keep);
         return;
     }
-    m_model->setCurrentRow(row);
+    // The exception clicked, by its key: when another user deleted it meanwhile, no other one
+    // in its place is shown to be typed over; the list is shown anew.
+    if (!m_model->setCurrentRow(row)) {
+        // The list, shown anew, selects the exception still current; the message comes once the
+        // click is over.
+        QMetaObject::invokeMethod(
+            this,
+            [this] { lx::ui::information(lx::db::TTableModel::RowDeletedText(tbSyllable->Caption(), false), this); },
+            Qt::QueuedConnection);
+        return;
+    }
     ShowCurrent();
 }
 
@@ -278,14 +288,23 @@ void TBrSyllablesForm::FieldEdited(const QString &field, const QString &text)
         return;
     m_showing = true;
     bool changedMeanwhile = false;
+    bool deletedMeanwhile = false;
     lx::ui::runGuarded([&] {
         if (!editing(*tbSyllable)) {
             if (tbSyllable->IsEmpty()) {
                 tbSyllable->Append();
             } else {
                 // The edit reads the row again: what was typed over texts another user has
-                // changed since they were shown is not stored over that change.
-                tbSyllable->Edit();
+                // changed since they were shown is not stored over that change, and what was
+                // typed into one another user deleted is stored nowhere.
+                try {
+                    tbSyllable->Edit();
+                } catch (const lx::db::EDBEngineError &e) {
+                    if (e.ErrorCode() != lx::db::ErrorCodes::RecordMissing)
+                        throw;
+                    deletedMeanwhile = true;
+                    return true;
+                }
                 changedMeanwhile = tbSyllable->FieldByName(kWord).AsString() != m_shownWord
                                    || tbSyllable->FieldByName(kSplit).AsString() != m_shownSplit;
                 if (changedMeanwhile)
@@ -296,6 +315,16 @@ void TBrSyllablesForm::FieldEdited(const QString &field, const QString &text)
         return true;
     });
     m_showing = false;
+    if (deletedMeanwhile) {
+        // The list as it is stored now, and the exception now current in the fields.
+        lx::ui::runGuarded([this] {
+            tbSyllable->Refresh();
+            return true;
+        });
+        ShowCurrent();
+        lx::ui::information(lx::db::TTableModel::RowDeletedText(tbSyllable->Caption(), true), this);
+        return;
+    }
     if (changedMeanwhile) {
         ShowCurrent();
         lx::ui::information(u"Een andere gebruiker heeft deze uitzondering intussen gewijzigd; u ziet ze zoals ze nu "

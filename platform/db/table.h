@@ -259,6 +259,9 @@ public:
     // rows reads what it uses and no more. An unknown or calculated field fails with a Dutch
     // message.
     std::vector<QVariantList> ReadRows(int first, int count, const QStringList &fieldNames);
+    // ReadRows with each row's bookmark in `marks`: a grid knows the rows it shows by their key,
+    // not by where they stood when it read them.
+    std::vector<QVariantList> ReadRows(int first, int count, std::vector<TBookmark> &marks);
 
     // Hooks, as the programs' event handlers. An exception thrown by BeforePost or
     // BeforeDelete stops the post or delete; the row stays in its state.

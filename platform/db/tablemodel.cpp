@@ -23,7 +23,20 @@ std::function<void(const QString &)> &failureReport()
 
 // A failed read was told, and no read of any grid worked since: the same outage is not told again.
 bool failureTold = false;
+
+bool sameRow(const TBookmark &a, const TBookmark &b)
+{
+    // A bookmark ends with the row's identity.
+    return a.isValid() && b.isValid() && a.key.last() == b.key.last();
+}
 } // namespace
+
+QString TTableModel::RowDeletedText(const QString &caption, bool typed)
+{
+    const QString gone = u"Een andere gebruiker heeft de rij van tabel %1 intussen verwijderd."_s.arg(caption);
+    return typed ? gone + u" Uw wijziging is niet opgeslagen; u ziet de rijen zoals ze nu zijn opgeslagen."_s
+                 : gone + u" U ziet de rijen zoals ze nu zijn opgeslagen."_s;
+}
 
 void TTableModel::SetReadFailureReport(std::function<void(const QString &message)> report)
 {
@@ -84,6 +97,7 @@ void TTableModel::reload()
         m_windowStale = true;
     } else {
         m_window.clear();
+        m_marks.clear();
         m_windowStale = false;
         m_heldCount = 0;
         m_heldEditedRow = -1;
@@ -213,23 +227,49 @@ int TTableModel::currentRow()
 {
     if (!m_table || !m_table->Active())
         return -1;
-    return m_table->RecNo() - 1;
+    return cursorPlace();
 }
 
-void TTableModel::setCurrentRow(int row)
+int TTableModel::cursorPlace() const
 {
-    moveTo(row);
+    const int recNo = m_table->RecNo();
+    if (recNo <= 0)
+        return -1;
+    // Rows another user added or deleted above it since the grid read its rows do not move it
+    // there: the grid's place of the row is where the grid shows it.
+    if (!m_windowStale && !m_marks.empty()) {
+        const TBookmark current = m_table->GetBookmark();
+        for (size_t i = 0; i < m_marks.size(); ++i) {
+            if (sameRow(m_marks[i], current))
+                return m_windowStart + int(i);
+        }
+    }
+    return recNo - 1;
+}
+
+bool TTableModel::setCurrentRow(int row)
+{
+    return moveTo(row);
 }
 
 bool TTableModel::moveTo(int row)
 {
     if (!m_table || !m_table->Active() || row < 0)
         return false;
-    m_table->SetRecNo(row + 1);
-    if (m_table->RecNo() == row + 1)
+    const TBookmark *shown = markAt(row);
+    return goTo(shown ? *shown : TBookmark{});
+}
+
+bool TTableModel::goTo(const TBookmark &shown)
+{
+    const TBookmark mark = shown; // a copy: the post of a row in edit reads the window again
+    if (mark.isValid() && m_table->BookmarkValid(mark)) {
+        m_table->GotoBookmark(mark);
         return true;
-    // Rows the grid showed are gone meanwhile (another user deleted them): it shows what is
-    // stored now, once the view is done with the click or key that asked.
+    }
+    // The row the grid showed is gone meanwhile (another user deleted it): no other row in its
+    // place becomes current, and the grid shows what is stored now, once the view is done with
+    // the click or key that asked.
     reloadLater();
     return false;
 }
@@ -238,7 +278,7 @@ bool TTableModel::moveTo(int row)
 int TTableModel::editedRow() const
 {
     if (m_editedRow == -2)
-        readForView([this] { m_editedRow = m_heldEditedRow = m_table->RecNo() - 1; });
+        readForView([this] { m_editedRow = m_heldEditedRow = cursorPlace(); });
     return m_editedRow != -2 ? m_editedRow : m_heldEditedRow;
 }
 
@@ -262,15 +302,25 @@ const QVariantList *TTableModel::rowAt(int row) const
     if (m_windowStale || row < m_windowStart || row >= m_windowStart + int(m_window.size())) {
         const int start = std::max(0, row - WindowRows / 2);
         std::vector<QVariantList> rows;
+        std::vector<TBookmark> marks;
         // A failed read leaves the rows read before in place.
-        if (readForView([&] { rows = m_table->ReadRows(start, WindowRows); })) {
+        if (readForView([&] { rows = m_table->ReadRows(start, WindowRows, marks); })) {
             m_windowStart = start;
             m_window = std::move(rows);
+            m_marks = std::move(marks);
             m_windowStale = false;
         }
     }
     const int at = row - m_windowStart;
     return at >= 0 && at < int(m_window.size()) ? &m_window[at] : nullptr;
+}
+
+const TBookmark *TTableModel::markAt(int row) const
+{
+    if (row < 0 || !rowAt(row))
+        return nullptr;
+    const int at = row - m_windowStart;
+    return at >= 0 && at < int(m_marks.size()) ? &m_marks[at] : nullptr;
 }
 
 QVariant TTableModel::data(const QModelIndex &index, int role) const
@@ -330,19 +380,21 @@ bool TTableModel::setData(const QModelIndex &index, const QVariant &value, int r
     const bool wasSetting = m_settingData;
     m_settingData = true;
     const auto done = qScopeGuard([&] { m_settingData = wasSetting; });
+    // The row the grid shows there, known by its key: not whatever row stands at that place now.
+    TBookmark mark;
+    const bool adding = t.State() == TDataSetState::Insert;
+    if (!adding) {
+        if (const TBookmark *shownMark = markAt(index.row()))
+            mark = *shownMark;
+    }
     const QVariant shown = data(index, Qt::EditRole);
-    // Another row in edit is stored first; the row in edit, or being added, is held already.
-    if (t.State() == TDataSetState::Edit && index.row() != editedRow())
-        setCurrentRow(index.row());
-    if (t.State() == TDataSetState::Browse) {
+    // The row in edit, or being added, is held already; another row in edit is stored first.
+    const bool held = adding || (t.State() == TDataSetState::Edit && sameRow(mark, t.GetBookmark()));
+    if (!held) {
         // A row deleted since the grid showed it is not edited: no other row in its place, nor a
         // new one.
-        if (!moveTo(index.row()))
-            throw EDBEngineError(ErrorCodes::RecordMissing,
-                                 u"Een andere gebruiker heeft de rij van tabel %1 intussen verwijderd. Uw wijziging "
-                                 u"is niet opgeslagen; u ziet de rijen zoals ze nu zijn opgeslagen."_s
-                                     .arg(t.Caption()),
-                                 t.TableName());
+        if (!goTo(mark))
+            throw EDBEngineError(ErrorCodes::RecordMissing, RowDeletedText(t.Caption(), true), t.TableName());
         // The edit reads the row again: what was typed over a value another user has stored since
         // the grid showed it is not stored over that change.
         t.Edit();

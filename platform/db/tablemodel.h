@@ -17,6 +17,10 @@ namespace lx::db {
 // cell edits and posts the cursor's row; errors of the post reach the caller of setData as the
 // engine's exception. currentRow() follows the cursor; setCurrentRow() moves it.
 //
+// The model knows the rows it shows by their key, not by their place: a row another user added
+// or deleted above the one the grid shows does not put the click, the edit or the current row on
+// another row. A row another user deleted since the grid showed it is found nowhere.
+//
 // setData is the one way a grid's cell reaches the table: a row not yet in editing is read again,
 // and a value typed over one another user stored since the grid showed it is refused
 // (RecordChanged, the row shown as stored); one typed into a row another user deleted since is
@@ -39,8 +43,14 @@ public:
     int fieldIndexOfColumn(int column) const; // the field behind a column
     int columnOfField(const QString &fieldName) const; // -1 when not shown
 
+    // Where the grid shows the cursor's row.
     int currentRow();
-    void setCurrentRow(int row);
+    // Makes the row the grid shows there current; false, and the grid shown anew, when another
+    // user deleted it meanwhile (the cursor stays where it was).
+    bool setCurrentRow(int row);
+    // The message for a row another user deleted since the grid showed it; `typed`: the user's
+    // change was not stored.
+    static QString RowDeletedText(const QString &caption, bool typed);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -67,10 +77,16 @@ private:
     void reloadLater(); // from the event loop
     void onScrolled();
     const QVariantList *rowAt(int row) const;
+    // The key of the row the grid shows at this place, read as rowAt reads it.
+    const TBookmark *markAt(int row) const;
+    // Where the grid shows the cursor's row: its place among the rows read, else its place now.
+    int cursorPlace() const;
+    // Makes the row current (a row in edit is stored first); false when it is gone.
+    bool goTo(const TBookmark &mark);
     int shownCount() const { return m_rowCount >= 0 ? m_rowCount : m_heldCount; }
     int editedRow() const;
-    // Makes the grid's row current; false, and the grid shown anew, when the table no longer
-    // has a row there.
+    // Makes the grid's row current, found by its key; false, and the grid shown anew, when the
+    // table no longer has that row.
     bool moveTo(int row);
     // Runs a read the view asked for; false (and nothing thrown) when it failed or when the
     // server was found away before.
@@ -87,6 +103,7 @@ private:
     mutable int m_heldEditedRow = -1;
     mutable int m_windowStart = 0;
     mutable std::vector<QVariantList> m_window;
+    mutable std::vector<TBookmark> m_marks; // the key of each row of the window
     mutable bool m_windowStale = false; // read again, but shown while the server is away
     mutable bool m_away = false; // a read failed: nothing is read for the view until readAgain
     mutable QTimer m_retry;

@@ -326,15 +326,28 @@ void TTable::Impl::notifyScroll()
 
 std::vector<QVariantList> TTable::ReadRows(int first, int count)
 {
+    std::vector<TBookmark> marks;
+    return ReadRows(first, count, marks);
+}
+
+std::vector<QVariantList> TTable::ReadRows(int first, int count, std::vector<TBookmark> &marks)
+{
     d->checkActive();
     std::vector<QVariantList> result;
+    marks.clear();
     if (count <= 0)
         return result;
     std::vector<Impl::Row> rows = d->fetch(d->limits(), true, count, std::max(first, 0));
     result.reserve(rows.size());
+    marks.reserve(rows.size());
+    const QString order = d->orderFields.join(u';');
     for (Impl::Row &row : rows) {
         d->loadBlobs(row);
         d->computeCalcFields(row);
+        TBookmark mark{d->keyOf(row), order};
+        if (d->orderUnique)
+            mark.key << row.rowId;
+        marks.push_back(std::move(mark));
         result.push_back(row.values);
     }
     return result;

@@ -281,6 +281,42 @@ TEST_P(GridRefusal, ANameTypedIntoARowAnotherTeacherDeletedIsStoredInNoOtherRow)
     EXPECT_EQ(rowsStored(), 2);
 }
 
+// Two rows of one name (two folders, two lists): teacher B deletes the first while A has it
+// selected. The name A types into it is refused with a message and does not rename its namesake,
+// which now stands in its place; what she then types into the namesake is stored there.
+TEST_P(GridRefusal, ANameTypedIntoADeletedRowDoesNotRenameItsNamesakeInItsPlace)
+{
+    lx::ui::ScriptedBoxes boxes;
+    QList<int> keys;
+    {
+        std::unique_ptr<TContentForm> first = openWindow();
+        keys = shownKeys(*first);
+    }
+    ASSERT_EQ(keys.size(), 3);
+    const QString shared = storedName(keys.at(0));
+    ASSERT_NO_FATAL_FAILURE(renameByB(keys.at(1), shared));
+    std::unique_ptr<TContentForm> form = openWindow();
+    ASSERT_NO_FATAL_FAILURE(show(*form));
+    ASSERT_EQ(shownKeys(*form), keys);
+    ASSERT_NO_FATAL_FAILURE(lx::test::ClickName(form->grid, 0));
+
+    ASSERT_NO_FATAL_FAILURE(deleteByB({keys.at(0)}));
+    ASSERT_NO_FATAL_FAILURE(lx::test::TypeIntoSelectedName(form->grid, u"Van A"_s));
+
+    ASSERT_EQ(boxes.texts().size(), 1) << "her name is refused with a message";
+    EXPECT_TRUE(boxes.texts().first().contains(u"intussen verwijderd"_s)) << boxes.texts().first().toStdString();
+    EXPECT_EQ(form->Rows().State(), TDataSetState::Browse);
+    EXPECT_EQ(storedName(keys.at(1)), shared) << "the namesake keeps its name";
+    EXPECT_EQ(shownKeys(*form), keys.mid(1)) << "her grid shows the rows as stored";
+
+    ASSERT_NO_FATAL_FAILURE(lx::test::TypeName(form->grid, 0, u"Ook van A"_s));
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(storedName(keys.at(1)), u"Ook van A"_s);
+    EXPECT_EQ(rowsStored(), 2);
+}
+
 // Teacher B deletes every row A's grid shows (a folder's items with their folder) while A has one
 // selected: the name A types is refused with a message and becomes no new row; her grid shows
 // that nothing is left, and the window closes.

@@ -210,6 +210,92 @@ TEST_F(LanguageData, AKeystrokeOnAnExceptionChangedElsewhereSinceItWasShownIsNot
     EXPECT_EQ(syllables->FieldByName(u"InSyllables"_s).AsString(), u"ke-lderr"_s);
 }
 
+// Another teacher deletes an exception this window shows ("bioscoop"), whose neighbour below
+// ("fietsband") then stands in its place. Neither a click on it nor typing into it while it is
+// shown reaches the neighbour: the window says the exception was deleted meanwhile, stores nothing
+// and shows the list as stored.
+struct GoneExceptionCase
+{
+    const char *name;
+    bool shownBeforeTheDelete; // chosen before the other teacher's delete, else clicked after it
+};
+
+class GoneException : public LanguageData, public ::testing::WithParamInterface<GoneExceptionCase>
+{
+protected:
+    int placeOf(const TBrSyllablesForm &form, const QString &word)
+    {
+        auto *model = form.grSyllables->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == word)
+                return row;
+        }
+        return -1;
+    }
+    void click(TBrSyllablesForm &form, int row)
+    {
+        const QModelIndex cell = form.grSyllables->model()->index(row, 0);
+        QTest::mouseClick(form.grSyllables->viewport(), Qt::LeftButton, {}, form.grSyllables->visualRect(cell).center());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    QString storedSplit(const QString &word)
+    {
+        auto syllables = table(Aliases::Product, u"SYLLABLE"_s);
+        return syllables->FindKey({word}) ? syllables->FieldByName(u"InSyllables"_s).AsString() : QString();
+    }
+};
+
+TEST_P(GoneException, NothingTypedReachesTheExceptionInItsPlace)
+{
+    lx::test::RowsAsTheyWere kept(m_check, Aliases::Product, u"SYLLABLE"_s);
+    ASSERT_EQ(storedSplit(u"fietsband"_s), u"fiets-band"_s);
+    lx::ui::ScriptedBoxes boxes;
+    TBrSyllablesForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const int place = placeOf(form, u"bioscoop"_s);
+    ASSERT_GE(place, 0);
+    ASSERT_EQ(placeOf(form, u"fietsband"_s), place + 1);
+    if (GetParam().shownBeforeTheDelete) {
+        ASSERT_NO_FATAL_FAILURE(click(form, place));
+        ASSERT_EQ(form.edWord->text(), u"bioscoop"_s);
+    }
+
+    auto other = table(Aliases::Product, u"SYLLABLE"_s);
+    ASSERT_TRUE(other->FindKey({u"bioscoop"_s}));
+    other->Delete();
+    other.reset();
+    if (!GetParam().shownBeforeTheDelete) {
+        ASSERT_NO_FATAL_FAILURE(click(form, place));
+        EXPECT_NE(form.edWord->text(), u"fietsband"_s) << "the click shows the exception in its place";
+    }
+    // One key: a real box would stop the ones after it.
+    form.edSyllables->end(false);
+    type(form.edSyllables, u"x"_s);
+    QCoreApplication::sendPostedEvents();
+
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_TRUE(boxes.texts().first().startsWith(
+        u"Een andere gebruiker heeft de rij van tabel Uitzonderingen intussen verwijderd."_s))
+        << boxes.texts().first().toStdString();
+    EXPECT_EQ(placeOf(form, u"bioscoop"_s), -1) << "the list as stored";
+    EXPECT_EQ(storedSplit(u"fietsband"_s), u"fiets-band"_s);
+    form.btClose->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(storedSplit(u"fietsband"_s), u"fiets-band"_s) << "the neighbour keeps its split";
+    EXPECT_EQ(syllableRows(u"bioscoop"_s), 0) << "the deleted exception does not come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoTeachers, GoneException,
+                         ::testing::Values(GoneExceptionCase{"ClickedAfterTheDelete", false},
+                                           GoneExceptionCase{"ShownBeforeTheDelete", true}),
+                         [](const ::testing::TestParamInfo<GoneExceptionCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(LanguageData, DeletingAnExceptionAsksFirst)
 {
     {
