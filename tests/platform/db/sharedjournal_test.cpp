@@ -162,9 +162,9 @@ TEST_P(SharedJournal, EveryAccountRollsBackWhatAnotherLeftAndGoesOn)
     EXPECT_EQ(statOf(journal).st_uid, uid_t(4271));
     const ino_t left = statOf(journal).st_ino;
 
-    EXPECT_EQ(run(TeacherB, folder, {u"read"_s}).said, u"rows 40"_s);
+    EXPECT_EQ(run(TeacherB, folder, {u"read"_s}).said.toStdString(), "rows 40");
     EXPECT_EQ(contentOf(table), before) << "A's commit was not rolled back whole";
-    EXPECT_EQ(run(TeacherB, folder, {u"tryappend"_s, u"1001"_s}).said, u"ok"_s);
+    EXPECT_EQ(run(TeacherB, folder, {u"tryappend"_s, u"1001"_s}).said.toStdString(), "ok");
     ids << 1001;
     // A's journal is done with: gone, or left empty where B may not delete it.
     EXPECT_TRUE(statOf(journal).st_nlink == 0 || statOf(journal).st_size == 0) << statOf(journal).st_size;
@@ -173,33 +173,33 @@ TEST_P(SharedJournal, EveryAccountRollsBackWhatAnotherLeftAndGoesOn)
     const Helper c = run(TeacherC, folder, {u"tryappend"_s, u"1002"_s}, QString::fromLatin1(row.step));
     ASSERT_TRUE(c.killed) << c.said.toStdString();
     ASSERT_GT(statOf(journal).st_size, 0);
-    EXPECT_EQ(run(TeacherB, folder, {u"read"_s}).said, u"rows 41"_s);
-    EXPECT_EQ(run(TeacherB, folder, {u"tryappend"_s, u"1003"_s}).said, u"ok"_s);
+    EXPECT_EQ(run(TeacherB, folder, {u"read"_s}).said.toStdString(), "rows 41");
+    EXPECT_EQ(run(TeacherB, folder, {u"tryappend"_s, u"1003"_s}).said.toStdString(), "ok");
     ids << 1003;
 
     // A writer that lives keeps her journal, though the others may read meanwhile.
     QProcess living;
     living.start(QStringLiteral(LX_DB_HELPER), {TeacherC, u"local"_s, folder, u"pending"_s, u"1004"_s});
     ASSERT_TRUE(living.waitForReadyRead(30000));
-    ASSERT_EQ(QString::fromLocal8Bit(living.readLine()).trimmed(), u"ready"_s);
+    ASSERT_EQ(QString::fromLocal8Bit(living.readLine()).trimmed().toStdString(), "ready");
     const QByteArray pending = contentOf(journal);
     ASSERT_FALSE(pending.isEmpty());
-    EXPECT_EQ(run(TeacherB, folder, {u"read"_s}).said, u"rows 42"_s);
+    EXPECT_EQ(run(TeacherB, folder, {u"read"_s}).said.toStdString(), "rows 42");
     EXPECT_EQ(contentOf(journal), pending);
     living.write("\n");
     ASSERT_TRUE(living.waitForReadyRead(30000));
-    EXPECT_EQ(QString::fromLocal8Bit(living.readLine()).trimmed(), u"committed"_s);
+    EXPECT_EQ(QString::fromLocal8Bit(living.readLine()).trimmed().toStdString(), "committed");
     living.kill();
     living.waitForFinished(5000);
     ids << 1004;
     EXPECT_TRUE(statOf(journal).st_nlink == 0 || statOf(journal).st_size == 0) << statOf(journal).st_size;
 
-    EXPECT_EQ(run(TeacherC, folder, {u"tryappend"_s, u"1005"_s}).said, u"ok"_s);
+    EXPECT_EQ(run(TeacherC, folder, {u"tryappend"_s, u"1005"_s}).said.toStdString(), "ok");
     ids << 1005;
-    EXPECT_EQ(run(TeacherA, folder, {u"tryappend"_s, u"1006"_s}).said, u"ok"_s);
+    EXPECT_EQ(run(TeacherA, folder, {u"tryappend"_s, u"1006"_s}).said.toStdString(), "ok");
     ids << 1006;
     const Seen end = seen(table);
-    EXPECT_EQ(end.check, u"ok"_s);
+    EXPECT_EQ(end.check.toStdString(), "ok");
     EXPECT_EQ(end.ids, ids);
     // No account ever deleted another's journal: it is A's file until A herself ends it.
     if (statOf(journal).st_nlink != 0) {
