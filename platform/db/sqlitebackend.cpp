@@ -4,6 +4,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/sqliterepair.h"
+#include "platform/db/sqlitevfs.h"
 #include "platform/text/replacingfile.h"
 
 #include <QDate>
@@ -121,6 +122,9 @@ public:
         : m_folder(QDir::cleanPath(folder))
         , m_sessionName(sessionName)
     {
+        // Before the first table of the process is opened: a journal another account's program
+        // left in a folder with the sticky bit is rolled back here too.
+        sqlite::useSharedFolderJournals();
     }
 
     ~SqliteBackend() override

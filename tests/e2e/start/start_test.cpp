@@ -9,19 +9,24 @@
 #include "tests/support/serverwait.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +247,146 @@ INSTANTIATE_TEST_SUITE_P(
                       StartRow{"RegisterManager", u"cdbzandor"_s, u"cdbzandor"_s, Condition::Outsider, Unreadable, false, true},
                       StartRow{"CareOverview", u"halvet"_s, u"halvet"_s, Condition::Outsider, Unreadable, false, true},
                       StartRow{"Assistant", u"lxassistent"_s, u"lxnet3"_s, Condition::Outsider, Unreadable, false, true}),
+    rowName);
+
+// A school whose accounts share its data folders with the sticky bit (03775, as the README
+// allows), after a program of teacher A was killed halfway through its commit to every table:
+// each table's journal is A's, and no other account may delete it. Every program started by
+// teacher B rolls back what it reads, says nothing of damage, and opens with its work on; each
+// table it rolled back is sound and holds nothing of A's commit.
+class ColleagueJournalStart : public GroupInstallation<false>
+{
+protected:
+    static QString homeOfB() { return base()->path() + u"/home-b"_s; }
+
+    // Every table of the school below `folder` made A's in a folder with the sticky bit, and A's
+    // program killed halfway through a commit to it; what each table held before.
+    static void cutEveryTable(const QString &folder, std::map<QString, QByteArray> &before)
+    {
+        ASSERT_TRUE(QDir().mkpath(homeOfB()));
+        ASSERT_EQ(::chown(QFile::encodeName(homeOfB()).constData(), 4272, 4272), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(homeOfB()).constData(), 0700), 0);
+        for (QDirIterator it(folder, {u"*.dat"_s}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString table = it.next();
+            {
+                QFile file(table);
+                if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16))
+                    continue;
+            }
+            const QString data = QFileInfo(table).absolutePath();
+            ASSERT_EQ(::chown(QFile::encodeName(data).constData(), 0, SchoolGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 03775), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(table).constData(), 4271, SchoolGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(table).constData(), 0660), 0);
+            QFile file(table);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            before[table] = file.readAll();
+            file.close();
+            QProcess cut;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"LX_ENGINE_CUT"_s, u"table"_s);
+            cut.setProcessEnvironment(environment);
+            cut.start(QStringLiteral(LX_DB_HELPER), {u"as=4271:4271:4270"_s, u"local"_s, data, u"cut"_s, table});
+            ASSERT_TRUE(cut.waitForFinished(60000));
+            ASSERT_EQ(cut.exitStatus(), QProcess::CrashExit)
+                << table.toStdString() << ": " << cut.readAllStandardOutput().toStdString();
+            ASSERT_GT(QFileInfo(table + u"-journal"_s).size(), 0) << table.toStdString();
+        }
+        ASSERT_FALSE(before.empty());
+    }
+
+    // Whether A's killed commit is in the table, or the table is not sound: neither may be.
+    static bool holdsTheCut(const QString &table)
+    {
+        bool found = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"cut-check"_s);
+            db.setDatabaseName(table);
+            if (db.open()) {
+                QSqlQuery q(db);
+                found = !q.exec(u"SELECT count(*) FROM sqlite_master WHERE name = 'lx_cut'"_s) || !q.next()
+                        || q.value(0).toInt() != 0 || !q.exec(u"PRAGMA integrity_check"_s) || !q.next()
+                        || q.value(0).toString() != u"ok"_s;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"cut-check"_s);
+        return found;
+    }
+};
+
+TEST_P(ColleagueJournalStart, EveryProgramRollsBackWhatAKilledColleagueLeftAndWorks)
+{
+    const StartRow &row = GetParam();
+    std::map<QString, QByteArray> before;
+    ASSERT_NO_FATAL_FAILURE(cutEveryTable(root(), before));
+
+    const StartSeen seen =
+        runProbe(probeArguments(u"4272:4272:4270"_s, row.program, root() + u'/' + row.folder, homeOfB(), {}));
+    ASSERT_FALSE(seen.crashed) << seen.output.toStdString();
+    EXPECT_TRUE(seen.boxes().isEmpty()) << seen.boxes().join(u" / "_s).toStdString();
+    EXPECT_TRUE(seen.window) << seen.output.toStdString();
+    EXPECT_TRUE(seen.works) << seen.output.toStdString();
+    int rolledBack = 0;
+    for (const auto &[table, content] : before) {
+        Q_UNUSED(content);
+        if (QFileInfo(table + u"-journal"_s).size() > 0)
+            continue; // not read by this program: the next that reads it rolls it back
+        ++rolledBack;
+        EXPECT_FALSE(holdsTheCut(table)) << table.toStdString();
+    }
+    EXPECT_GT(rolledBack, 0);
+}
+
+// Teacher B's unattended assistant after the same: it repairs and compacts every table, A's
+// files written in place, and ends without a word; none holds A's killed commit.
+class ColleagueJournalAssistant : public ColleagueJournalStart
+{
+};
+
+TEST_F(ColleagueJournalAssistant, TheUnattendedRunOfAnotherTeacherDoesItsWork)
+{
+    const QString product = root() + u"/lxnet3"_s;
+    std::map<QString, QByteArray> before;
+    ASSERT_NO_FATAL_FAILURE(cutEveryTable(root(), before));
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, homeOfB());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, homeOfB());
+    run.setProcessEnvironment(environment);
+    run.setChildProcessModifier([] {
+        const gid_t group = SchoolGroup;
+        ::umask(022);
+        if (::setgroups(1, &group) != 0 || ::setgid(4272) != 0 || ::setuid(4272) != 0)
+            ::_exit(127);
+    });
+    run.setWorkingDirectory(product);
+    run.start(product + u"/lxassistent"_s, {u"stil"_s}, QIODevice::ReadOnly);
+    const bool ended = run.waitForFinished(120000);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the silent run did not end";
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(u"engine error"_s) || errors.contains(u"beschadigd"_s)) << errors.toStdString();
+    for (const auto &[table, content] : before) {
+        Q_UNUSED(content);
+        if (QFileInfo(table + u"-journal"_s).size() > 0)
+            continue; // a table the assistant leaves alone
+        EXPECT_FALSE(holdsTheCut(table)) << table.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryProgram, ColleagueJournalStart,
+    ::testing::Values(StartRow{"Launcher", u"lxpupil"_s, u"lxnet3"_s, Condition::Outsider, {}, false, true},
+                      StartRow{"TeacherProgram", u"lxadmin"_s, u"lxnet3"_s, Condition::Outsider, {}, false, true},
+                      StartRow{"RegisterManager", u"cdbzandor"_s, u"cdbzandor"_s, Condition::Outsider, {}, false, true},
+                      StartRow{"CareOverview", u"halvet"_s, u"halvet"_s, Condition::Outsider, {}, false, true},
+                      StartRow{"Assistant", u"lxassistent"_s, u"lxnet3"_s, Condition::Outsider, {}, false, true}),
     rowName);
 
 // A school on a server of this test's own, which the test stops and fills.

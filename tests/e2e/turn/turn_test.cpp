@@ -1,6 +1,7 @@
 #include "tests/support/demoschool.h"
 #include "tests/support/schoolsession.h"
 #include "tests/support/modal.h"
+#include "tests/support/otheraccount.h"
 #include "tests/support/refusingtrigger.h"
 #include "tests/support/sessionend.h"
 #include "tests/e2e/turn/exercisedriver.h"
@@ -23,6 +24,11 @@
 #include "pupil/launcher/topract.h"
 
 #include <QAbstractItemModel>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSettings>
@@ -34,9 +40,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using lx::db::TTable;
@@ -736,6 +744,103 @@ TEST_F(DemoSchoolTurn, AnEngineErrorStoringTheTurnIsSaidAndTheLauncherGoesOn)
         EXPECT_EQ(settingsValue(sanne, u"PersonalWords"_s).toString(), personal);
         EXPECT_EQ(balloon, row.balloon);
     }
+}
+
+// A school whose accounts share the data folder with the sticky bit (03775): another account's
+// program was killed halfway through its commit to the results, and left their journal, which no
+// other account may delete. The pupil's turn, in his own account, is stored over it as any turn:
+// the killed commit rolled back, nothing said of damage or of a turn not stored.
+TEST_F(DemoSchoolTurn, ATurnIsStoredOverTheJournalAKilledProgramOfAnotherAccountLeft)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root to become it";
+    const int noah = pupilNo(u"Noah"_s);
+    const QList<int> items = exercises();
+    setSettings(noah, u"ExerciseNo"_s, items[1]);
+    setSettings(noah, u"Tag"_s, 0);
+    const qsizetype rowsBefore = resultsOf(noah).size();
+    m_check.SetActive(false);
+    lx::db::TSession::Default().SetActive(false);
+
+    const QString product = productDir();
+    const QString data = product + u"/data"_s;
+    const QString results = data + u"/results.dat"_s;
+    const QString above = QFileInfo(product).absolutePath();
+    // Every file and folder changed here, as it was, to give back at the end.
+    struct Was
+    {
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    std::map<QString, Was> was;
+    const auto remember = [&was](const QString &path) {
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+            was.emplace(path, Was{st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)});
+    };
+    const auto restore = qScopeGuard([&] {
+        for (const auto &[path, state] : was)
+            lx::test::SetOwnerAndMode(path, state.owner, state.group, state.mode);
+    });
+    const auto share = [&](const QString &folder) {
+        remember(folder);
+        ASSERT_TRUE(lx::test::SetOwnerAndMode(folder, 0, lx::test::SchoolGroup, 03775));
+        for (const QString &file : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            remember(folder + u'/' + file);
+            ASSERT_TRUE(lx::test::SetOwnerAndMode(folder + u'/' + file, lx::test::TeacherAccount, lx::test::SchoolGroup,
+                                                  0660));
+        }
+    };
+    remember(above);
+    remember(m_registry.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(above).constData(), 0711), 0);
+    for (const QString &folder : {data, product + u"/spraak"_s, above + u"/cdbzandor/data"_s})
+        ASSERT_NO_FATAL_FAILURE(share(folder));
+    // The registry the launcher keeps the pupil's last choice in is the pupil's too.
+    for (QDirIterator it(m_registry.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        remember(path);
+        ::chmod(QFile::encodeName(path).constData(), 0777);
+    }
+    ::chmod(QFile::encodeName(m_registry.path()).constData(), 0777);
+
+    // The other account's program, killed with the first page of its commit written.
+    QProcess cut;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LX_ENGINE_CUT"_s, u"table"_s);
+    cut.setProcessEnvironment(environment);
+    cut.start(QStringLiteral(LX_DB_HELPER), {u"as=%1:%1:%2"_s.arg(lx::test::TeacherAccount).arg(lx::test::SchoolGroup),
+                                              u"local"_s, data, u"cut"_s, results});
+    ASSERT_TRUE(cut.waitForFinished(60000));
+    ASSERT_EQ(cut.exitStatus(), QProcess::CrashExit) << cut.readAllStandardOutput().toStdString();
+    ASSERT_GT(QFileInfo(results + u"-journal"_s).size(), 0);
+
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver stopper({});
+    stopper.runPlan = ExerciseDriver::Plan::StopAtStart;
+    {
+        lx::test::AsAccount pupil(lx::test::PupilAccount);
+        ASSERT_TRUE(pupil.Active());
+        turn(noah, stopper, boxes);
+        lx::db::TSession::Default().SetActive(false);
+    }
+    EXPECT_TRUE(stopper.exerciseSeen);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_TRUE(stopper.boxesShown.isEmpty()) << stopper.boxesShown.join(u" / "_s).toStdString();
+    EXPECT_EQ(QFileInfo(results + u"-journal"_s).size(), 0);
+    EXPECT_EQ(resultsOf(noah).size(), rowsBefore + 1);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"cut-check"_s);
+        db.setDatabaseName(results);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(u"SELECT count(*) FROM sqlite_master WHERE name = 'lx_cut'"_s) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0) << "the killed commit is in the results";
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"cut-check"_s);
 }
 
 // The info balloon stands at its home place, clear of "Oefenen.": a click anywhere on the

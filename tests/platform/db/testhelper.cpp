@@ -7,9 +7,20 @@
 // end: "ok", "rows N" or "error CODE MESSAGE": create, read, tryedit ID, tryexclusive,
 // tryappend ID.
 // With as=..., it first becomes that user (primary group GID, one extra group), with umask 022.
+// "pending ID" appends the row in a transaction it keeps open, prints "ready", and at a line on
+// its input commits it, prints "committed" and waits.
+// "compact" compacts the table (in its own file where the folder's sticky bit asks for it) and
+// prints "ok". "cut FILE" commits a change to the table file FILE with the engine alone, whatever
+// table it holds. With LX_ENGINE_CUT=STEP in the environment, the process kills itself at that
+// step of its commit to the table (tests/support/enginecut.h); one that was not killed there
+// prints "not cut" and ends with 6.
 
 #include "tests/platform/db/testbackend.h"
+#include "tests/support/enginecut.h"
 #include "tests/support/otheraccount.h"
+
+#include "platform/db/maintenance.h"
+#include "platform/db/transaction.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -63,6 +74,8 @@ int tryOnce(TSession &session, TTable &items, const QString &command, int id)
     } else if (command == u"tryappend"_s) {
         items.Open();
         addRow(items, id);
+    } else if (command == u"compact"_s) {
+        OptimizeTable(session.Database(u"Test"_s), u"Items"_s);
     } else {
         return 2;
     }
@@ -117,6 +130,22 @@ int holdBriefly(const Place &place, TTable &items, int id)
         ::pause();
 }
 
+// "cut FILE": a page of the file's header and new pages at its end, in one transaction.
+int cutFile(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = opened == SQLITE_OK ? sqlite3_exec(db,
+                                                      "PRAGMA synchronous=FULL; BEGIN IMMEDIATE; "
+                                                      "PRAGMA user_version=4711; CREATE TABLE lx_cut(x); "
+                                                      "INSERT INTO lx_cut VALUES(zeroblob(40000)); COMMIT",
+                                                      nullptr, nullptr, nullptr)
+                                       : opened;
+    say(rc == SQLITE_OK ? u"ok"_s : u"error %1 %2"_s.arg(rc).arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,11 +164,38 @@ int main(int argc, char **argv)
     items.SetSession(session);
     const QString command = args.at(2);
     const int id = args.size() > 3 ? args.at(3).toInt() : 0;
+    const QString cutAt = qEnvironmentVariable("LX_ENGINE_CUT");
+    if (!cutAt.isEmpty()) {
+        const QString file = command == u"cut"_s ? args.value(3) : args.at(1) + u"/items.dat"_s;
+        if (!lx::test::CutEngineAt(file, cutAt))
+            return 7;
+    }
+    const auto notCut = [&](int code) {
+        if (cutAt.isEmpty())
+            return code;
+        say(u"not cut"_s);
+        return 6;
+    };
+    if (command == u"cut"_s)
+        return notCut(cutFile(args.value(3)));
     try {
         if (command == u"brief"_s)
             return holdBriefly(Place::fromArguments(args), items, id);
+        if (command == u"pending"_s) {
+            items.Open();
+            TTransaction transaction(session.Database(u"Test"_s), {u"Items"_s});
+            addRow(items, id);
+            say(u"ready"_s);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 5;
+            transaction.Commit();
+            say(u"committed"_s);
+            for (;;)
+                ::pause();
+        }
         if (command != u"hold"_s && command != u"holdex"_s && command != u"edit"_s && command != u"post"_s)
-            return tryOnce(session, items, command, id);
+            return notCut(tryOnce(session, items, command, id));
         items.SetExclusive(command == u"holdex"_s);
         items.Open();
         if (command == u"edit"_s) {
