@@ -679,6 +679,11 @@ struct DeletedRowChange
     std::function<void(TBrPupilsForm &form, int line)> change;
 };
 
+void PrintTo(const DeletedRowChange &change, std::ostream *os)
+{
+    *os << change.name;
+}
+
 class PupilsFormOnADeletedRow : public PupilsForm, public ::testing::WithParamInterface<DeletedRowChange>
 {};
 
@@ -741,6 +746,10 @@ INSTANTIATE_TEST_SUITE_P(
                                      if (norms->isVisible())
                                          norms->btOK->click();
                                      closed = !norms->isVisible();
+                                     if (!closed) { // her value given up, so that the form closes
+                                         QTest::keyClick(edit, Qt::Key_Escape);
+                                         norms->btOK->click();
+                                     }
                                  });
                              QTest::mouseClick(form.bbOefenen, Qt::LeftButton);
                              EXPECT_TRUE(onNorms.Wait());
