@@ -413,7 +413,19 @@ void TBrPupilsForm::MakeGrey()
 void TBrPupilsForm::EditRow()
 {
     const bool started = !isEditing(*tbPupilSettings);
-    pupilsettings::EditRow(*tbPupilSettings);
+    try {
+        pupilsettings::EditRow(*tbPupilSettings);
+    } catch (const lx::db::EDBEngineError &e) {
+        if (e.ErrorCode() != lx::db::ErrorCodes::RecordMissing)
+            throw;
+        // Deleted by another user: nothing of hers is stored, and the form shows him as stored.
+        try {
+            pupilsettings::RefuseDeletedRow(*tbPupilSettings, e);
+        } catch (const lx::ui::UserError &) {
+            ShowStoredSettings();
+            throw;
+        }
+    }
     // Edit reads the row again: a level the launcher stored meanwhile is no new level of the
     // teacher's, and must not cost the pupil his typing lists.
     if (!started || tbPupilSettings->State() != lx::db::TDataSetState::Edit)

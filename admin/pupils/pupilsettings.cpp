@@ -80,6 +80,15 @@ void EditRow(TTable &settings)
         settings.Edit(lx::db::RowLockWaitMs); // the launcher holds it only while storing a turn
 }
 
+void RefuseDeletedRow(TTable &settings, const lx::db::EDBEngineError &deleted)
+{
+    if (isEditing(settings))
+        settings.Cancel();
+    settings.Refresh();
+    throw lx::ui::UserError(deleted.Message()
+                            + u" Uw wijziging is niet opgeslagen; u ziet nu wat er van deze leerling is opgeslagen."_s);
+}
+
 bool IsNewCurrentLevel(const TTable &settings, int oldExerciseNo)
 {
     return oldExerciseNo != 0 && oldExerciseNo != settings.FieldByName(u"ExerciseNo"_s).AsInteger();

@@ -4,6 +4,7 @@
 #include <QString>
 
 namespace lx::db {
+class EDBEngineError;
 class TTable;
 }
 
@@ -19,6 +20,11 @@ void DeleteTypingLists(int pupilNo);
 // Puts the settings cursor in edit mode: a pupil without a row gets one appended. A row already
 // being edited stays as it is.
 void EditRow(lx::db::TTable &settings);
+
+// The settings row was deleted by another user while a form showed it (`deleted`, the engine's
+// RecordMissing): her change is dropped and the table read again, so that every form on it shows
+// what is stored now; fails with the engine's message and that her change was not stored.
+[[noreturn]] void RefuseDeletedRow(lx::db::TTable &settings, const lx::db::EDBEngineError &deleted);
 
 // A new current level: the row's ExerciseNo other than oldExerciseNo, when that is known.
 bool IsNewCurrentLevel(const lx::db::TTable &settings, int oldExerciseNo);

@@ -1,7 +1,9 @@
 #include "admin/pupils/setupexercises.h"
 
+#include "admin/pupils/pupilsettings.h"
 #include "foundation/helpers/xdos.h"
 #include "foundation/settings/databases.h"
+#include "foundation/settings/shownvalue.h"
 #include "platform/db/table.h"
 #include "platform/desktop/launch.h"
 #include "platform/text/numbers.h"
@@ -152,12 +154,15 @@ public:
     void ShowField()
     {
         m_changed = false;
-        if (!m_table || !m_table->Active() || m_table->IsEmpty()) {
+        // Without a row there is nothing to change.
+        const bool row = m_table && m_table->Active() && !m_table->IsEmpty();
+        setReadOnly(!row);
+        if (!row) {
             clear();
             return;
         }
-        const lx::db::TField &field = m_table->FieldByName(m_field.field);
-        setText(field.IsNull() ? QString() : NormText(m_field, field.AsFloat()));
+        setText(StoredText());
+        m_shown = {text(), text()};
     }
 
     // Writes the typed value into the row; false after refusing it (the row keeps its value).
@@ -175,8 +180,18 @@ public:
         // Stored at once: the pupil's row is not held while the teacher types or looks, or the
         // launcher could not store the pupil's advance meanwhile.
         const bool started = m_table->State() == lx::db::TDataSetState::Browse;
-        if (started)
-            m_table->Edit(lx::db::RowLockWaitMs);
+        if (started) {
+            EditRow();
+            // Edit reads the row again: a value another user stored since it was shown is not
+            // stored over.
+            if (m_shown.ChangedElsewhere(StoredText())) {
+                m_table->Cancel();
+                ShowField();
+                throw lx::ui::UserError(u"Een andere gebruiker heeft het veld \"%1\" intussen gewijzigd; u ziet het zoals "
+                                        u"het nu is opgeslagen. Typ uw wijziging opnieuw. Er is niets opgeslagen."_s
+                                            .arg(plainCaption(m_field.caption)));
+            }
+        }
         try {
             lx::db::TField &field = m_table->FieldByName(m_field.field);
             if (m_field.kind == TNormKind::Seconds)
@@ -192,6 +207,7 @@ public:
             throw;
         }
         m_changed = false;
+        m_shown = {StoredText(), text()};
         return true;
     }
 
@@ -212,6 +228,32 @@ protected:
     }
 
 private:
+    QString StoredText() const
+    {
+        const lx::db::TField &field = m_table->FieldByName(m_field.field);
+        return field.IsNull() ? QString() : NormText(m_field, field.AsFloat());
+    }
+
+    void EditRow()
+    {
+        try {
+            m_table->Edit(lx::db::RowLockWaitMs);
+        } catch (const lx::db::EDBEngineError &e) {
+            if (e.ErrorCode() != lx::db::ErrorCodes::RecordMissing)
+                throw;
+            try {
+                pupilsettings::RefuseDeletedRow(*m_table, e);
+            } catch (const lx::ui::UserError &) {
+                // Every edit of the form shows the row as stored now.
+                for (QLineEdit *edit : window()->findChildren<QLineEdit *>()) {
+                    if (auto *norm = dynamic_cast<TNormEdit *>(edit))
+                        norm->ShowField();
+                }
+                throw;
+            }
+        }
+    }
+
     void StartEdit()
     {
         if (m_table)
@@ -221,6 +263,8 @@ private:
     TNormField m_field;
     QPointer<TTable> m_table;
     bool m_changed = false;
+    // The field as stored when it was shown.
+    lx::TShownValue<QString> m_shown;
 };
 
 TSetUpExercisesForm::TSetUpExercisesForm(QWidget *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/settings/shownvalue.h"
+#include "foundation/settings/shownvalue.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "foundation/helpers/xdos.h"
 #include "platform/text/cp1252.h"
 #include "platform/ui/application.h"
+#include "platform/ui/messagebox.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,20 +71,60 @@ TedStationsForm::TedStationsForm(QWidget *parent)
     connect(OpenButton, &QPushButton::clicked, this, &TedStationsForm::OpenButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    QStringList lines;
-    if (QFile::exists(StationsFilePath()) && lx::cp1252::readLines(StationsFilePath(), lines))
-        mmStations->setPlainText(lines.join(u'\n'));
+    lx::ui::runGuarded([this] {
+        ShowStored();
+        return true;
+    });
     resize(420, 360);
+}
+
+namespace {
+
+// The stations as stored now; none without a file. A file that cannot be read throws: it is
+// never written over unseen.
+QStringList storedStations()
+{
+    QStringList lines;
+    QString error;
+    if (QFile::exists(StationsFilePath())
+        && !lx::cp1252::readLines(StationsFilePath(), lines, lx::MaxTextFileBytes, &error))
+        throw lx::ui::UserError(error);
+    return lines;
+}
+
+} // namespace
+
+void TedStationsForm::ShowStored()
+{
+    const QStringList lines = storedStations();
+    mmStations->setPlainText(lines.join(u'\n'));
+    m_shown = {lines, MemoLines(mmStations->toPlainText())};
 }
 
 void TedStationsForm::OpenButtonClick()
 {
-    const bool saved = lx::ui::runGuarded([this] {
+    bool changedElsewhere = false;
+    const bool saved = lx::ui::runGuarded([&] {
+        const QStringList lines = MemoLines(mmStations->toPlainText());
+        if (!m_shown.ChangedHere(lines)) {
+            // Unchanged here: what is stored stays, another teacher's change too; only a file
+            // nobody has stored gets the memo as shown.
+            if (QFile::exists(StationsFilePath()))
+                return true;
+        } else if (m_shown.ChangedElsewhere(storedStations())) {
+            ShowStored();
+            changedElsewhere = true;
+            return false;
+        }
         QString error;
-        if (!lx::cp1252::writeLines(StationsFilePath(), MemoLines(mmStations->toPlainText()), &error))
+        if (!lx::cp1252::writeLines(StationsFilePath(), lines, &error))
             throw lx::ui::UserError(error);
         return true;
     });
+    if (changedElsewhere)
+        lx::ui::information(u"Een andere gebruiker heeft de stations intussen gewijzigd; u ziet ze zoals ze nu zijn "
+                            u"opgeslagen. Typ uw wijziging opnieuw. Er is niets opgeslagen."_s,
+                            this);
     if (saved)
         accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/settings/shownvalue.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -28,6 +30,13 @@ public:
     QPlainTextEdit *mmStations = nullptr;
     QPushButton *OpenButton = nullptr;
     QPushButton *CloseButton = nullptr;
+
+private:
+    void ShowStored();
+
+    // The file's lines and the memo's as last shown: OK writes only a text she changed, and never
+    // over another teacher's change made since.
+    TShownValue<QStringList> m_shown;
 };
 
 } // namespace lx::admin

@@ -1,6 +1,6 @@
 #include "admin/settings/mailsettings.h"
 
-#include "admin/settings/shownvalue.h"
+#include "foundation/settings/shownvalue.h"
 #include "foundation/helpers/xdos.h"
 #include "platform/mail/mailaccount.h"
 #include "platform/text/inifile.h"
@@ -140,6 +140,14 @@ void WritePostOfficeMark(const QString &iniPath, const QString &computerName, bo
         throw lx::ui::UserError(ini.loadError());
     ini.writeBool(u"UseAsPostOffice"_s, computerName, useAsPostOffice);
     saveOrThrow(ini);
+}
+
+QString ReadPostOfficeMark(const QString &iniPath, const QString &computerName)
+{
+    const lx::IniFile ini = loadOrThrow(iniPath);
+    if (!ini.hasKey(u"UseAsPostOffice"_s, computerName))
+        return {};
+    return ini.readBool(u"UseAsPostOffice"_s, computerName, false) ? u"1"_s : u"0"_s;
 }
 
 TMailSettings WithRefusedAsStored(TMailSettings settings, const TMailSaveResult &result)

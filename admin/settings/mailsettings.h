@@ -40,5 +40,7 @@ TMailSaveResult SaveMailChanges(const QString &iniPath, const TMailSettings &sho
 TMailSettings WithRefusedAsStored(TMailSettings settings, const TMailSaveResult &result);
 // Section "UseAsPostOffice" of "lexvane.ini": "1" or "0" under the computer's name.
 void WritePostOfficeMark(const QString &iniPath, const QString &computerName, bool useAsPostOffice);
+// The computer's mark as stored there: "1", "0", or empty when the file has none for it.
+QString ReadPostOfficeMark(const QString &iniPath, const QString &computerName);
 
 } // namespace lx::admin

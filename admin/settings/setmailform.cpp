@@ -132,6 +132,10 @@ void TSetMailForm::ShowSettings()
         return true;
     });
     cbUseAsPostOffice->setChecked(CFG.UseAsPostOffice);
+    lx::ui::runGuarded([this] {
+        m_shownMark = {ReadPostOfficeMark(LexvaneIniPath(), XDos::GetComputerName()), CFG.UseAsPostOffice};
+        return true;
+    });
 }
 
 void TSetMailForm::ShowAccount(const TMailSettings &settings)
@@ -169,25 +173,42 @@ bool TSetMailForm::SaveMailSettings()
     const TMailSettings entered = EnteredSettings();
     ShowAccount(WithRefusedAsStored(entered, result));
     m_shownAccount = std::make_unique<TMailSettings>(WithRefusedAsStored(shown, result));
-    const bool one = result.changedElsewhere.size() == 1;
+    TellRefused(result.changedElsewhere);
+    return false;
+}
+
+void TSetMailForm::TellRefused(const QStringList &captions)
+{
+    const bool one = captions.size() == 1;
     lx::ui::information(
         u"Een andere gebruiker heeft %1 intussen gewijzigd; u ziet %2 zoals %2 nu %3 opgeslagen. Typ uw wijziging "
         u"opnieuw. Er is niets opgeslagen."_s
-            .arg(one ? u"het veld %1"_s.arg(result.changedElsewhere.first())
-                     : u"de velden %1"_s.arg(result.changedElsewhere.join(u" en "_s)),
+            .arg(one ? u"het veld %1"_s.arg(captions.first()) : u"de velden %1"_s.arg(captions.join(u" en "_s)),
                  one ? u"het"_s : u"ze"_s, one ? u"is"_s : u"zijn"_s),
         this);
-    return false;
 }
 
 void TSetMailForm::btOKClick()
 {
     const bool saved = lx::ui::runGuarded([this] {
+        const QString computer = XDos::GetComputerName();
+        const bool mark = cbUseAsPostOffice->isChecked();
+        const bool markChanged = m_shownMark.ChangedHere(mark);
+        const QString markNow = ReadPostOfficeMark(LexvaneIniPath(), computer);
+        if (markChanged && m_shownMark.ChangedElsewhere(markNow)) {
+            // Refused before anything is stored; her changes of the account stay in the form.
+            cbUseAsPostOffice->setChecked(markNow == u"1"_s);
+            m_shownMark = {markNow, cbUseAsPostOffice->isChecked()};
+            TellRefused({u"Postkantoor"_s});
+            return false;
+        }
         if (!SaveMailSettings())
             return false;
-        const bool mark = cbUseAsPostOffice->isChecked();
-        WritePostOfficeMark(LexvaneIniPath(), XDos::GetComputerName(), mark);
-        CFG.UseAsPostOffice = mark;
+        // A tick left alone keeps what another user stored; a computer without a mark gets it.
+        if (markChanged || markNow.isEmpty())
+            WritePostOfficeMark(LexvaneIniPath(), computer, mark);
+        if (markChanged)
+            CFG.UseAsPostOffice = mark;
         Misc::WriteRegistry();
         return true;
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/settings/shownvalue.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -45,11 +47,15 @@ private:
     TMailSettings EnteredSettings() const;
     // Stores what she changed; false when a field is refused (told, shown as stored now).
     bool SaveMailSettings();
+    void TellRefused(const QStringList &captions);
 
     QString m_lastTestAddress;
     bool m_shown = false;
     // The account as stored when the form last showed it.
     std::unique_ptr<TMailSettings> m_shownAccount;
+    // This computer's mark in "lexvane.ini" when the form showed its tick: OK writes a tick she
+    // changed, never over another user's change of the mark made since.
+    TShownValue<QString, bool> m_shownMark;
 };
 
 } // namespace lx::admin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The central register manager's own settings, kept in "options.ini" of its folder.
 struct TZANDORCFG
@@ -35,5 +36,11 @@ struct TPupilOptions
 TPupilOptions ReadPupilOptions(const QString &managerMainDir);
 // Writes "p" and "canabort" ("1" or "0") at once.
 bool WritePupilOptions(const TPupilOptions &options, const QString &managerMainDir, QString *error = nullptr);
+// For a manager that showed `shown` (as then stored) and now holds `entered`: writes the options
+// she changed, and hashes a password in the clear that nobody changed. When another user has
+// changed one of her options since it was shown, nothing is written and *changedElsewhere names
+// them. False with a Dutch message in *error when the file cannot be written.
+bool WritePupilOptionChanges(const TPupilOptions &shown, const TPupilOptions &entered, const QString &managerMainDir,
+                             QStringList *changedElsewhere, QString *error = nullptr);
 
 } // namespace Zandor

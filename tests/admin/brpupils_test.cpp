@@ -1,5 +1,6 @@
 #include "tests/admin/adminschool.h"
 #include "tests/support/modal.h"
+#include "tests/support/rowname.h"
 #include "tests/support/sessionend.h"
 
 #include "admin/compose/pickexercise.h"
@@ -668,5 +669,92 @@ TEST_F(PupilsForm, TheEndOfTheSessionStoresTheSettingsAsClosingDoes)
         EXPECT_EQ(storedTicks(c.pupil), c.stored ? ticks({2}) : emmasTicks);
     }
 }
+
+// Another teacher deleted the pupil's settings while this form showed them. A change of them is
+// refused: the message says that it is not stored, the form shows the pupil as stored now
+// (without settings), nothing new is stored, and "Afsluiten" closes without asking again.
+struct DeletedRowChange
+{
+    const char *name;
+    std::function<void(TBrPupilsForm &form, int line)> change;
+};
+
+void PrintTo(const DeletedRowChange &change, std::ostream *os)
+{
+    *os << change.name;
+}
+
+class PupilsFormOnADeletedRow : public PupilsForm, public ::testing::WithParamInterface<DeletedRowChange>
+{};
+
+TEST_P(PupilsFormOnADeletedRow, ItsChangeIsRefusedAndTheFormShowsWhatIsStored)
+{
+    const int daan = pupilNo(u"Daan"_s);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(daan);
+    ASSERT_GT(form->lb->count(), 10);
+    ASSERT_FALSE(form->ExerciseMapEdit->text().isEmpty());
+    {
+        auto other = settingsOf(daan); // the other teacher's session
+        ASSERT_TRUE(other);
+        other->Delete();
+    }
+
+    GetParam().change(*form, 10);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    const QString told = boxes.texts().first();
+    EXPECT_TRUE(told.startsWith(u"De rij is intussen verwijderd uit tabel Leerlinginstellingen. "_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"Uw wijziging is niet opgeslagen"_s)) << told.toStdString();
+    EXPECT_FALSE(settingsOf(daan)) << "nothing of hers is stored";
+    EXPECT_EQ(form->lb->count(), 0) << "the form shows him as stored: without settings";
+    EXPECT_TRUE(form->ExerciseMapEdit->text().isEmpty());
+    EXPECT_FALSE(form->cbCanPrintpaper->isEnabled());
+    EXPECT_FALSE(form->bbOefenen->isEnabled());
+    EXPECT_EQ(form->tbPupilSettings->State(), lx::db::TDataSetState::Browse);
+
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible()) << "Afsluiten closes";
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(settingsOf(daan));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PupilsFormOnADeletedRow,
+    ::testing::Values(
+        DeletedRowChange{"a tick",
+                         [](TBrPupilsForm &form, int line) {
+                             lx::test::ClickAndFinish(form.lb->viewport(), form.lb->CheckRect(line).center());
+                         }},
+        DeletedRowChange{"all on",
+                         [](TBrPupilsForm &form, int) {
+                             lx::test::ClickAndFinish(form.lbAllOn, form.lbAllOn->anchorRect(u"aan"_s).center());
+                         }},
+        DeletedRowChange{"a permission",
+                         [](TBrPupilsForm &form, int) { QTest::mouseClick(form.cbCanPrintpaper, Qt::LeftButton); }},
+        DeletedRowChange{"a norm",
+                         [](TBrPupilsForm &form, int) {
+                             form.PageControl1->setCurrentIndex(1);
+                             bool closed = false;
+                             auto onNorms = lx::test::OnModal<lx::admin::TSetUpExercisesForm>(
+                                 [&](lx::admin::TSetUpExercisesForm *norms) {
+                                     QLineEdit *edit = norms->EditOf(u"Ex5PercCorrect"_s);
+                                     edit->selectAll();
+                                     QTest::keyClicks(edit, u"64"_s);
+                                     norms->btOK->click();
+                                     // Shown as stored now: nothing to store, so OK closes at once.
+                                     EXPECT_TRUE(edit->text().isEmpty()) << edit->text().toStdString();
+                                     if (norms->isVisible())
+                                         norms->btOK->click();
+                                     closed = !norms->isVisible();
+                                     if (!closed) { // her value given up, so that the form closes
+                                         QTest::keyClick(edit, Qt::Key_Escape);
+                                         norms->btOK->click();
+                                     }
+                                 });
+                             QTest::mouseClick(form.bbOefenen, Qt::LeftButton);
+                             EXPECT_TRUE(onNorms.Wait());
+                             EXPECT_TRUE(closed);
+                         }}),
+    lx::test::RowName());
 
 } // namespace

@@ -161,6 +161,38 @@ TEST_F(PupilNorms, NormsAreStoredInThePupilsRowAtOnce)
     EXPECT_EQ(stored(sanne, u"Ex4PercCorrect"_s), 80);
 }
 
+// Another teacher stored a norm of the pupil while this form showed the old one: the value typed
+// over it is refused, told, shown as stored now, and stored when she types it again.
+TEST_F(PupilNorms, ANormChangedElsewhereSinceItWasShownIsNotStoredOverIt)
+{
+    const int sanne = pupilNo(u"Sanne"_s);
+    setSettings(sanne, u"Ex5PercCorrect"_s, 60);
+    lx::ui::ScriptedBoxes boxes;
+    auto form = openOn(sanne);
+    form->PageControl1->setCurrentIndex(1);
+    auto onNorms = lx::test::OnModal<TSetUpExercisesForm>([&](TSetUpExercisesForm *norms) {
+        QLineEdit *edit = norms->EditOf(u"Ex5PercCorrect"_s);
+        ASSERT_EQ(edit->text(), u"60"_s);
+        setSettings(sanne, u"Ex5PercCorrect"_s, 70); // the other teacher
+        typeInto(edit, u"65"_s);
+        norms->btOK->click();
+        EXPECT_TRUE(norms->isVisible()) << "her form stays open";
+        EXPECT_EQ(edit->text(), u"70"_s) << "shown as stored";
+        EXPECT_EQ(stored(sanne, u"Ex5PercCorrect"_s), 70) << "the other teacher's value stays";
+        typeInto(edit, u"65"_s);
+        norms->btOK->click();
+        EXPECT_FALSE(norms->isVisible());
+    });
+    QTest::mouseClick(form->bbOefenen, Qt::LeftButton);
+    ASSERT_TRUE(onNorms.Wait());
+    EXPECT_EQ(boxes.texts(), QStringList{u"Een andere gebruiker heeft het veld \"Score voldoende bij\" intussen "
+                                         u"gewijzigd; u ziet het zoals het nu is opgeslagen. Typ uw wijziging "
+                                         u"opnieuw. Er is niets opgeslagen."_s});
+    EXPECT_EQ(stored(sanne, u"Ex5PercCorrect"_s), 65);
+    QTest::mouseClick(form->btClose, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(PupilNorms, APageNumberOutsideTheNotebookLeavesThePageShown)
 {
     auto settings = table(Aliases::Product, u"PSettings"_s);

@@ -281,6 +281,60 @@ TEST_F(SettingsForms, TwoTeachersMailSettingsKeepEachOthersChanges)
     EXPECT_NE(rawMailValue(u"PassWord"_s), u"waarde van B"_s) << "the password is stored scrambled";
 }
 
+// Two teachers on one computer have the e-mail settings open. OK of one who left the tick alone
+// keeps the mark the other stored meanwhile; a tick both changed is refused to the second with
+// nothing stored, shown as stored, and her account is stored with her next OK.
+TEST_F(SettingsForms, TwoTeachersKeepEachOthersPostOfficeMark)
+{
+    const QString computer = XDos::GetComputerName();
+    const auto mark = [&computer] {
+        return lx::IniFile(lx::admin::LexvaneIniPath()).readString(u"UseAsPostOffice"_s, computer);
+    };
+    lx::admin::WritePostOfficeMark(lx::admin::LexvaneIniPath(), computer, false);
+    CFG.UseAsPostOffice = false;
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TSetMailForm a;
+        a.show();
+        TSetMailForm b;
+        b.show();
+        a.cbUseAsPostOffice->setChecked(true);
+        QTest::mouseClick(a.btOK, Qt::LeftButton);
+        ASSERT_EQ(a.result(), QDialog::Accepted);
+        QTest::mouseClick(b.btOK, Qt::LeftButton); // she left the tick alone
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(mark(), u"1"_s) << "A's mark stays";
+    EXPECT_TRUE(CFG.UseAsPostOffice);
+
+    const QString hostBefore = rawMailValue(u"Host"_s);
+    TSetMailForm a;
+    a.show();
+    TSetMailForm b;
+    b.show();
+    a.cbUseAsPostOffice->setChecked(false);
+    QTest::mouseClick(a.btOK, Qt::LeftButton);
+    ASSERT_EQ(a.result(), QDialog::Accepted);
+    b.edHost->setText(u"smtp.van-b.invalid"_s);
+    b.cbUseAsPostOffice->setChecked(false);
+    QTest::mouseClick(b.btOK, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u) << "B's change of the mark is refused with a message";
+    EXPECT_EQ(boxes.texts().first(), u"Een andere gebruiker heeft het veld Postkantoor intussen gewijzigd; u ziet het "
+                                     u"zoals het nu is opgeslagen. Typ uw wijziging opnieuw. Er is niets opgeslagen."_s);
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_EQ(rawMailValue(u"Host"_s), hostBefore) << "nothing of B's is stored";
+    EXPECT_EQ(mark(), u"0"_s);
+    EXPECT_FALSE(b.cbUseAsPostOffice->isChecked()) << "shown as stored";
+    EXPECT_EQ(b.edHost->text(), u"smtp.van-b.invalid"_s) << "her other change stays in the form";
+
+    QTest::mouseClick(b.btOK, Qt::LeftButton);
+    EXPECT_EQ(b.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rawMailValue(u"Host"_s), u"smtp.van-b.invalid"_s);
+    EXPECT_EQ(mark(), u"0"_s);
+}
+
 class MailPasswords : public SettingsForms, public ::testing::WithParamInterface<const char *>
 {};
 
@@ -403,6 +457,53 @@ TEST_F(SettingsForms, StationsAreReadSavedAndOnlyOKWrites)
     }
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+// Two teachers have the stations open. OK of one who left the text alone keeps what the other
+// stored meanwhile; a text both changed is refused to the second, told, shown as stored, and
+// stored when she types her change again.
+TEST_F(SettingsForms, TwoTeachersStationsKeepEachOthersChanges)
+{
+    const QString path = ProductDir() + u"/stations.txt"_s;
+    const auto storedLines = [&path] {
+        QStringList lines;
+        lx::cp1252::readLines(path, lines);
+        return lines;
+    };
+    ASSERT_TRUE(lx::cp1252::writeLines(path, {u"E:"_s, u"/media/oud"_s}));
+    lx::ui::ScriptedBoxes boxes;
+    {
+        TedStationsForm a;
+        TedStationsForm b;
+        a.mmStations->setPlainText(u"E:\n/media/oud\n/media/van-a"_s);
+        QTest::mouseClick(a.OpenButton, Qt::LeftButton);
+        ASSERT_EQ(a.result(), QDialog::Accepted);
+        QTest::mouseClick(b.OpenButton, Qt::LeftButton); // she changed nothing
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(storedLines(), (QStringList{u"E:"_s, u"/media/oud"_s, u"/media/van-a"_s})) << "A's station stays";
+
+    TedStationsForm a;
+    TedStationsForm b;
+    b.show();
+    a.mmStations->setPlainText(u"E:\n/media/van-a"_s); // A removes a station
+    QTest::mouseClick(a.OpenButton, Qt::LeftButton);
+    ASSERT_EQ(a.result(), QDialog::Accepted);
+    b.mmStations->setPlainText(u"E:\n/media/oud\n/media/van-a\n/media/van-b"_s);
+    QTest::mouseClick(b.OpenButton, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1u) << "B's change is refused with a message";
+    EXPECT_EQ(boxes.texts().first(), u"Een andere gebruiker heeft de stations intussen gewijzigd; u ziet ze zoals ze "
+                                     u"nu zijn opgeslagen. Typ uw wijziging opnieuw. Er is niets opgeslagen."_s);
+    EXPECT_TRUE(b.isVisible()) << "her form stays open";
+    EXPECT_EQ(storedLines(), (QStringList{u"E:"_s, u"/media/van-a"_s})) << "A's removal stays";
+    EXPECT_EQ(b.mmStations->toPlainText(), u"E:\n/media/van-a"_s) << "her form shows the stations as stored";
+
+    b.mmStations->appendPlainText(u"/media/van-b"_s);
+    QTest::mouseClick(b.OpenButton, Qt::LeftButton);
+    EXPECT_EQ(b.result(), QDialog::Accepted);
+    EXPECT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(storedLines(), (QStringList{u"E:"_s, u"/media/van-a"_s, u"/media/van-b"_s}));
 }
 
 class FeedbackForm : public lx::test::AdminSchool

@@ -951,19 +951,30 @@ void TMainCDBZANDOR::ReadPupilOptions()
     m_passwordTyped = false;
     edPassword->setText(m_storedPassword.isEmpty() ? QString() : PasswordMask);
     cbCanAbort->setChecked(options.canAbort);
+    m_shownCanAbort = options.canAbort;
 }
 
 void TMainCDBZANDOR::WritePupilOptions()
 {
-    TPupilOptions options;
     // A password left alone stays as it is (one kept in the clear by an older version is hashed
-    // now); a typed one is stored as its hash; an emptied one removes the way back.
-    options.storedPassword = m_passwordTyped ? TeacherGate::Hash(edPassword->text())
-                                             : TeacherGate::Upgrade(m_storedPassword);
-    options.canAbort = cbCanAbort->isChecked();
+    // now); a typed one is stored as its hash; an emptied one removes the way back. Only what
+    // she changed is stored, never over another user's change made since it was read.
+    const TPupilOptions shown{m_storedPassword, m_shownCanAbort};
+    TPupilOptions entered = shown;
+    if (m_passwordTyped)
+        entered.storedPassword = TeacherGate::Hash(edPassword->text());
+    entered.canAbort = cbCanAbort->isChecked();
+    QStringList changedElsewhere;
     QString error;
-    if (!Zandor::WritePupilOptions(options, XDos::MainDir(), &error))
+    if (!Zandor::WritePupilOptionChanges(shown, entered, XDos::MainDir(), &changedElsewhere, &error))
         lx::ui::error(error, this);
+    else if (!changedElsewhere.isEmpty())
+        lx::ui::information(u"Een andere gebruiker heeft %1 intussen gewijzigd. Uw wijziging van de leerlingopties is "
+                            u"niet opgeslagen; wat de ander opsloeg, blijft staan."_s
+                                .arg(changedElsewhere.size() == 1
+                                         ? u"het veld %1"_s.arg(changedElsewhere.first())
+                                         : u"de velden %1"_s.arg(changedElsewhere.join(u" en "_s))),
+                            this);
 }
 
 void TMainCDBZANDOR::FormDestroy()

@@ -120,6 +120,7 @@ private:
     // The stored teacher password; the edit shows a mask for it until the teacher types.
     QString m_storedPassword;
     bool m_passwordTyped = false;
+    bool m_shownCanAbort = false; // as stored when the options were read
 };
 
 } // namespace Zandor

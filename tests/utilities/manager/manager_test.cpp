@@ -258,6 +258,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordRow{"EmptiedRemovesTheWayBack", u"meester"_s, u""_s, QString()}),
     lx::test::RowName());
 
+// Two managers have the pupil options open. The one closed last keeps what the other stored
+// meanwhile in an option she left alone; an option both changed is refused to her with a message,
+// and what the other stored stays.
+TEST_F(Manager, TwoManagersKeepEachOthersPupilOptions)
+{
+    addGroup(u"A"_s, {});
+    writeOptions({{u"p"_s, TeacherGate::Hash(u"meester"_s)}, {u"canabort"_s, u"0"_s}});
+    const QString product = root.path() + u"/lxnet3"_s;
+    const auto openOther = [] {
+        auto other = std::make_unique<Zandor::TMainCDBZANDOR>();
+        other->show();
+        return other;
+    };
+    open();
+    auto other = openOther();
+    auto *otherPassword = other->findChild<QLineEdit *>(u"edPassword"_s);
+    ASSERT_TRUE(otherPassword);
+    otherPassword->selectAll();
+    QTest::keyClick(otherPassword, Qt::Key_Delete);
+    QTest::keyClicks(otherPassword, u"juf"_s);
+    other.reset();
+    ASSERT_TRUE(TeacherGate::Check(product, u"juf"_s));
+    QTest::mouseClick(child<QCheckBox>(u"cbCanAbort"_s), Qt::LeftButton);
+    form.reset();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(option(u"canabort"_s), u"1"_s) << "her change is stored";
+    EXPECT_TRUE(TeacherGate::Check(product, u"juf"_s)) << "the other's password stays";
+
+    open();
+    other = openOther();
+    QTest::mouseClick(other->findChild<QCheckBox *>(u"cbCanAbort"_s), Qt::LeftButton);
+    other.reset();
+    ASSERT_EQ(option(u"canabort"_s), u"0"_s);
+    type(u"edPassword"_s, u"x"_s);
+    QTest::mouseClick(child<QCheckBox>(u"cbCanAbort"_s), Qt::LeftButton);
+    form.reset();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts().first(), u"Een andere gebruiker heeft het veld Voortijdig afbreken intussen gewijzigd. Uw "
+                                     u"wijziging van de leerlingopties is niet opgeslagen; wat de ander opsloeg, blijft "
+                                     u"staan."_s);
+    EXPECT_EQ(option(u"canabort"_s), u"0"_s);
+    EXPECT_TRUE(TeacherGate::Check(product, u"juf"_s)) << "nothing of hers is stored";
+}
+
 TEST_F(Manager, AStartThatCannotOpenTheTablesLeavesTheOptionsAlone)
 {
     writeOptions({{u"p"_s, u"meester"_s}, {u"canabort"_s, u"1"_s}, {u"edexpath"_s, u"/edex/"_s}});

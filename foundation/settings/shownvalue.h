@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lx::admin {
+namespace lx {
 
 // A stored value as a settings form showed it, for forms that several teachers may have open at
 // once: OK stores a value only when she changed it in the form, and only over the value as it was
@@ -16,4 +16,4 @@ struct TShownValue
     bool ChangedElsewhere(const Stored &storedNow) const { return storedNow != stored; }
 };
 
-} // namespace lx::admin
+} // namespace lx
