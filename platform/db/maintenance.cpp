@@ -9,6 +9,9 @@ using namespace Qt::StringLiterals;
 namespace lx::db {
 namespace {
 
+// How long a hold waits for a lock another user holds, as an open of the table does.
+constexpr int HoldWaitMs = 2000;
+
 EDBEngineError inUse(const QString &tableName)
 {
     return EDBEngineError(ErrorCodes::TableInUse, u"De tabel %1 is in gebruik door een andere gebruiker."_s.arg(tableName),
@@ -50,6 +53,42 @@ TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableD
     const QString base = baseTableName(tableName);
     ExclusiveHold hold(b, base, tableName);
     return b.repairTable(base, tableName, definition, keepFindings);
+}
+
+TTableHold::TTableHold(TDatabase &db, const QString &tableName, bool exclusive)
+    : m_db(db)
+    , m_tableName(tableName)
+    , m_base(baseTableName(tableName))
+    , m_exclusive(exclusive)
+{
+    Backend &b = db.Session().backendFor(db);
+    if (!b.tableExists(m_base))
+        throw b.tableMissing(tableName);
+    bool held = false;
+    try {
+        held = b.lockTable(m_base, exclusive, HoldWaitMs);
+    } catch (...) {
+        b.releaseTable(m_base);
+        throw;
+    }
+    if (!held) {
+        b.releaseTable(m_base);
+        throw inUse(tableName);
+    }
+}
+
+TTableHold::~TTableHold()
+{
+    Backend &b = m_db.backend();
+    b.unlockTable(m_base, m_exclusive);
+    b.releaseTable(m_base);
+}
+
+TRepairResult TTableHold::Repair(const TTableDef *definition, const TKeepFindings &keepFindings)
+{
+    if (!m_exclusive)
+        throw inUse(m_tableName);
+    return m_db.backend().repairTable(m_base, m_tableName, definition, keepFindings);
 }
 
 namespace {
