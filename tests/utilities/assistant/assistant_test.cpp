@@ -1847,7 +1847,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the tables read at start -------------------------------------------------------------
 
 enum class StartDamage {
-    PageKind,   // the kind byte of the table's first page, as one bad byte on a disk
+    PageKind,   // the kind byte of a page, as one bad byte on a disk
     ColumnName, // one letter of a column's name in the table's definition
 };
 
@@ -1872,9 +1872,11 @@ bool damageByOneByte(const QString &path, StartDamage damage, const QByteArray &
         const qsizetype at = bytes.indexOf('"' + column + '"');
         return at > 0 && file.seek(at + 2) && file.write(QByteArray(1, char(bytes.at(at + 2) + 1))) == 1;
     }
+    // The last page of a tree: of "gp" its table's, of the syllables their index's, which every
+    // program reads them by.
     const qint64 pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
-    for (qint64 page = pageSize; page + pageSize <= bytes.size(); page += pageSize) {
-        if (bytes.at(page) == '\x0d' || bytes.at(page) == '\x05')
+    for (qint64 page = bytes.size() / pageSize * pageSize - pageSize; page >= pageSize; page -= pageSize) {
+        if (QByteArray("\x02\x05\x0a\x0d", 4).contains(bytes.at(page)))
             return file.seek(page) && file.write(QByteArray(1, '\0')) == 1;
     }
     return false;
