@@ -1950,6 +1950,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReadAtStartRow{"GpColumnNameUnattended", false, "gp.dat", "Tag", StartDamage::ColumnName, true}),
     lx::test::RowName());
 
+// Without syllables of its own the product reads the central register's, which the assistant never
+// treats. Damaged, they no longer stop its work: it repairs and compacts the product's tables, and
+// then names the central table that every program still cannot read.
+TEST_P(LocalAssistant, CentralSyllablesThatCannotBeReadAreNamedAfterTheWork)
+{
+    const QString central = root.path() + u"/cdbzandor/data/syllable.dat"_s;
+    ASSERT_TRUE(QFile::rename(productDir() + u"/data/syllable.dat"_s, central));
+    ASSERT_TRUE(damageByOneByte(central, StartDamage::PageKind, {}));
+    const QByteArray damaged = contentOf(central);
+    const std::map<QString, ino_t> before = tableFiles(productDir());
+
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    EXPECT_EQ(run.code, 2) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.trimmed(), u"De tabel \"%1\" kan ook na het herstel niet worden gelezen; de programma's van Lexvane "
+                                    u"kunnen zo niet starten. Laat deze tabel terugzetten uit een reservekopie (vraag dit "
+                                    u"aan wie uw computers beheert)."_s.arg(QDir::toNativeSeparators(central)));
+    EXPECT_NE(tableFiles(productDir()).at(u"results.dat"_s), before.at(u"results.dat"_s)) << "the tables were not treated";
+    EXPECT_EQ(contentOf(central), damaged);
+}
+
 TEST(AssistantWork, TheReportSaysHowManyRowsWentAsFarAsThatIsKnown)
 {
     struct Case
