@@ -3,6 +3,12 @@
 #include "platform/db/sqliteinplace.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +70,21 @@ TTableHold::TTableHold(TDatabase &db, const QString &tableName, bool exclusive)
     Backend &b = db.Session().backendFor(db);
     if (!b.tableExists(m_base))
         throw b.tableMissing(tableName);
+    // As an open says it, without reading the file: an account outside the school's group is told
+    // whom to ask.
+    const QString location = b.tableLocation(m_base);
+    if (!b.isRemote()
+        && ::faccessat(AT_FDCWD, QFile::encodeName(QDir::fromNativeSeparators(location)).constData(), R_OK, AT_EACCESS) != 0
+        && (errno == EACCES || errno == EPERM))
+        throw EDBEngineError(ErrorCodes::AccessDenied,
+                             u"De tabel %1 kan niet gelezen worden: u hebt geen leesrechten op %2. Vraag de beheerder u "
+                             u"toe te laten tot de groep van de school."_s.arg(tableName, location),
+                             tableName);
+    if (exclusive && !b.tableWritable(m_base))
+        throw EDBEngineError(ErrorCodes::AccessDenied,
+                             u"De tabel %1 kan niet exclusief worden geopend: u hebt geen schrijfrechten op %2."_s.arg(
+                                 tableName, location),
+                             tableName);
     bool held = false;
     try {
         held = b.lockTable(m_base, exclusive, HoldWaitMs);
