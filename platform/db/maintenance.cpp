@@ -3,11 +3,20 @@
 #include "platform/db/sqliteinplace.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace lx::db {
 namespace {
+
+// How long a hold waits for a lock another user holds, as an open of the table does.
+constexpr int HoldWaitMs = 2000;
 
 EDBEngineError inUse(const QString &tableName)
 {
@@ -50,6 +59,57 @@ TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableD
     const QString base = baseTableName(tableName);
     ExclusiveHold hold(b, base, tableName);
     return b.repairTable(base, tableName, definition, keepFindings);
+}
+
+TTableHold::TTableHold(TDatabase &db, const QString &tableName, bool exclusive)
+    : m_db(db)
+    , m_tableName(tableName)
+    , m_base(baseTableName(tableName))
+    , m_exclusive(exclusive)
+{
+    Backend &b = db.Session().backendFor(db);
+    if (!b.tableExists(m_base))
+        throw b.tableMissing(tableName);
+    // As an open says it, without reading the file: an account outside the school's group is told
+    // whom to ask.
+    const QString location = b.tableLocation(m_base);
+    if (!b.isRemote()
+        && ::faccessat(AT_FDCWD, QFile::encodeName(QDir::fromNativeSeparators(location)).constData(), R_OK, AT_EACCESS) != 0
+        && (errno == EACCES || errno == EPERM))
+        throw EDBEngineError(ErrorCodes::AccessDenied,
+                             u"De tabel %1 kan niet gelezen worden: u hebt geen leesrechten op %2. Vraag de beheerder u "
+                             u"toe te laten tot de groep van de school."_s.arg(tableName, location),
+                             tableName);
+    if (exclusive && !b.tableWritable(m_base))
+        throw EDBEngineError(ErrorCodes::AccessDenied,
+                             u"De tabel %1 kan niet exclusief worden geopend: u hebt geen schrijfrechten op %2."_s.arg(
+                                 tableName, location),
+                             tableName);
+    bool held = false;
+    try {
+        held = b.lockTable(m_base, exclusive, HoldWaitMs);
+    } catch (...) {
+        b.releaseTable(m_base);
+        throw;
+    }
+    if (!held) {
+        b.releaseTable(m_base);
+        throw inUse(tableName);
+    }
+}
+
+TTableHold::~TTableHold()
+{
+    Backend &b = m_db.backend();
+    b.unlockTable(m_base, m_exclusive);
+    b.releaseTable(m_base);
+}
+
+TRepairResult TTableHold::Repair(const TTableDef *definition, const TKeepFindings &keepFindings)
+{
+    if (!m_exclusive)
+        throw inUse(m_tableName);
+    return m_db.backend().repairTable(m_base, m_tableName, definition, keepFindings);
 }
 
 namespace {

@@ -54,6 +54,29 @@ using TKeepFindings = std::function<QString(const TRepairResult &)>;
 TRepairResult RepairTable(TDatabase &db, const QString &tableName, const TTableDef *definition = nullptr,
                           const TKeepFindings &keepFindings = {});
 
+// Holds a table as an open of it does, shared or exclusively, without reading its file: a lock
+// table such as "gp", whose file may be damaged, is held while it is repaired. Throws
+// ErrorCodes::TableInUse while another session holds it (exclusively, or at all for an exclusive
+// hold), TableMissing without the table, AccessDenied where its lock cannot be taken. No cursor of
+// the session may open the table while it is held.
+class TTableHold
+{
+public:
+    TTableHold(TDatabase &db, const QString &tableName, bool exclusive);
+    ~TTableHold();
+    TTableHold(const TTableHold &) = delete;
+    TTableHold &operator=(const TTableHold &) = delete;
+
+    // Repairs the table, held exclusively, as RepairTable does.
+    TRepairResult Repair(const TTableDef *definition = nullptr, const TKeepFindings &keepFindings = {});
+
+private:
+    TDatabase &m_db;
+    QString m_tableName;
+    QString m_base;
+    bool m_exclusive;
+};
+
 // What became of a local repair that was cut off before it was told, as its table shows now:
 // the table holds what the repair made of it (`repairedDigest`), or still what its damaged copy
 // holds, or neither (changed since). A write the engine left in its journal is rolled back first.

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <functional>
@@ -99,21 +100,24 @@ void copyOwnership(const struct stat &table, int fd)
     (void)::fchmod(fd, table.st_mode & 07777);
 }
 
-// Makes `fresh` empty, with the rights of the table file `path`, before any row is written to
-// it: the engine gives its journal the rights of the file too. Until then it is the owner's
-// alone.
-void createForTable(const QString &path, const QString &fresh, const QString &tableName)
+// Makes an empty file beside the table file `path`, under a name no other run uses
+// ("<table>.new.XXXXXX"), with the rights of the table, before any row is written to it, and
+// returns its name: the engine gives its journal the rights of the file too. Until then it is the
+// owner's alone. A name of its own, because another account's run cut off may have left one that
+// this account may not remove (a folder with the sticky bit).
+QString createForTable(const QString &path, const QString &tableName)
 {
     struct stat table = {};
     if (::stat(QFile::encodeName(path).constData(), &table) != 0)
         throw fileError(tableName, u"De tabel kan niet worden gelezen"_s, errno);
-    QFile::remove(fresh);
-    const int fd = ::open(QFile::encodeName(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    QByteArray name = QFile::encodeName(path + u".new.XXXXXX"_s);
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        throw fileError(tableName, u"Het bestand %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(fresh)), errno);
+        throw fileError(tableName, u"Het bestand %1 kan niet worden gemaakt"_s.arg(QDir::toNativeSeparators(path + u".new"_s)),
+                        errno);
     copyOwnership(table, fd);
     ::close(fd);
+    return QFile::decodeName(name);
 }
 
 // A file that holds no table at all (empty, shorter than the header every table file starts
@@ -253,17 +257,42 @@ void swapIn(const QString &fresh, const QString &path, const QString &backup, co
     syncPath(QFileInfo(path).absolutePath(), true);
 }
 
-// The hidden files a run cut off leaves while it writes the table's copy or what it found
-// (".<name>.XXXXXX"): the caller holds the table exclusively, so no run that wrote them is still
-// at work.
+// What a run cut off leaves beside the table: the hidden files of the table's copy or of what it
+// found (".<name>.XXXXXX"), and its new table with the engine's journal of it ("<table>.new" of
+// older runs, "<table>.new.XXXXXX"), never the only whole copy of the table: the table file itself
+// holds it still, or holds it again once the engine rolled back its own journal. The caller holds
+// the table exclusively, so no run that wrote them is still at work. Another account's that this
+// account may not remove stay, and are in nobody's way: every run makes names of its own.
 void removeStaleTemporaries(const QString &path, const QString &base)
 {
-    const QRegularExpression stale(u"^\\.%1(-\\d{8}-\\d{6}(-\\d+)?\\.beschadigd(\\.txt)?|\\.dbk)\\.[A-Za-z0-9]{6}$"_s.arg(
-        QRegularExpression::escape(base)));
+    const QString table = QRegularExpression::escape(QFileInfo(path).fileName());
+    const QRegularExpression stale(
+        u"^\\.%1(-\\d{8}-\\d{6}(-\\d+)?\\.beschadigd(\\.txt)?|(-\\d+)?\\.dbk)\\.[A-Za-z0-9]{6}$|^%2\\.new(\\.[A-Za-z0-9]{6})?(-journal)?$"_s
+            .arg(QRegularExpression::escape(base), table));
     const QDir folder = QFileInfo(path).absoluteDir();
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (stale.match(name).hasMatch())
             QFile::remove(folder.filePath(name));
+    }
+}
+
+// Where a compaction keeps the table as it was: "<table>.dbk". Another account's that the sticky
+// bit keeps from going is written over, as a plain file of one name the group may write; one that
+// cannot be (a second name of a table, a file the group may not write) would stop every run but
+// its owner's, and a name of its own beside it is taken instead ("<table>-2.dbk", ...), which the
+// backup clean-up deletes as well.
+QString compactionBackup(const QString &path, const QString &base)
+{
+    const QString stem = QFileInfo(path).path() + u'/' + base;
+    QString name = stem + u".dbk"_s;
+    for (int n = 2;; ++n) {
+        struct stat st = {};
+        const QByteArray file = QFile::encodeName(name);
+        if (::lstat(file.constData(), &st) != 0 || QFile::remove(name))
+            return name;
+        if (S_ISREG(st.st_mode) && st.st_nlink == 1 && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) == 0)
+            return name;
+        name = stem + u'-' + QString::number(n) + u".dbk"_s;
     }
 }
 
@@ -656,7 +685,7 @@ void copyReadableRows(QSqlDatabase from, QSqlDatabase to, const QString &path, c
 TRepairResult repairFile(const QString &path, const QString &base, const QString &tableName,
                          const TTableDef *definition, const TKeepFindings &keepFindings)
 {
-    const QString fresh = path + u".new"_s;
+    QString fresh;
     TRepairResult result;
     removeStaleTemporaries(path, base);
     refuseShortFile(path, tableName);
@@ -676,7 +705,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
         QSqlQuery(damaged.db()).exec(u"PRAGMA writable_schema=ON"_s);
         // The program's own definition, not the damaged file's structure, says what the table is.
         const QStringList schema = definition ? createStatements(*definition) : schemaStatements(damaged.db(), tableName);
-        createForTable(path, fresh, tableName);
+        fresh = createForTable(path, tableName);
         Connection rebuilt(fresh, true);
         if (!rebuilt.isOpen())
             throw fileError(tableName, u"De herstelde tabel kan niet worden gemaakt"_s, rebuilt.error());
@@ -710,7 +739,7 @@ TRepairResult repairFile(const QString &path, const QString &base, const QString
 
 void compactFile(const QString &path, const QString &tableName)
 {
-    const QString fresh = path + u".new"_s;
+    QString fresh;
     const QString base = QFileInfo(path).completeBaseName();
     removeStaleTemporaries(path, base);
     refuseShortFile(path, tableName);
@@ -721,7 +750,7 @@ void compactFile(const QString &path, const QString &tableName)
                                  u"De tabel %1 kan niet worden geopend: %2"_s.arg(tableName, table.error()), tableName);
         refuseWithoutTable(table.db(), base, tableName);
         // VACUUM INTO takes an empty file, and keeps its rights.
-        createForTable(path, fresh, tableName);
+        fresh = createForTable(path, tableName);
         QSqlQuery q(table.db());
         q.prepare(u"VACUUM INTO ?"_s);
         q.bindValue(0, fresh);
@@ -738,7 +767,7 @@ void compactFile(const QString &path, const QString &tableName)
             throw fileError(tableName, u"De tabel kan niet worden gecomprimeerd"_s, error.text());
         }
     }
-    swapIn(fresh, path, QFileInfo(path).path() + u'/' + base + u".dbk"_s, tableName);
+    swapIn(fresh, path, compactionBackup(path, base), tableName);
 }
 
 } // namespace lx::db::sqlite

@@ -1,6 +1,7 @@
 #include "utilities/assistant/assistantwork.h"
 
 #include "foundation/helpers/xdos.h"
+#include "foundation/language/syllables.h"
 #include "foundation/schema/lexvaneschema.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/maintenance.h"
@@ -243,7 +244,8 @@ void markTookEffect(const QString &findingsFile)
 
 // Repairs one table; false when it is too damaged to be repaired, or its file holds no table,
 // and it was left as it is.
-bool repairTable(lx::db::TDatabase &product, const QString &table, const QString &dataDir, QList<TLostRows> &lost)
+bool repairTable(lx::db::TDatabase &product, const QString &table, const QString &dataDir, QList<TLostRows> &lost,
+                 lx::db::TTableHold *held = nullptr)
 {
     try {
         QString findings;
@@ -251,8 +253,9 @@ bool repairTable(lx::db::TDatabase &product, const QString &table, const QString
         if (!dataDir.isEmpty())
             keep = [&](const lx::db::TRepairResult &repair) { return findings = keepFindings(table, repair); };
         // Built on the program's own definition of the table: a damaged structure loses no index.
-        const lx::db::TRepairResult repair = lx::db::RepairTable(
-            product, table, lx::schema::FindTable(lx::schema::DatabaseKind::Product, table), keep);
+        const lx::db::TTableDef *definition = lx::schema::FindTable(lx::schema::DatabaseKind::Product, table);
+        const lx::db::TRepairResult repair =
+            held ? held->Repair(definition, keep) : lx::db::RepairTable(product, table, definition, keep);
         if (repair.damaged) {
             lost << lostRowsOf(table, repair);
             lost.last().findings = findings;
@@ -301,6 +304,39 @@ void RepairTablesToTrim(lx::db::TSession &session, const QString &mainDir, const
                                         .arg(table));
         }
     });
+}
+
+void RepairLockTable(lx::db::TSession &session, const QString &mainDir, lx::db::TTableHold &hold,
+                     const TProgress &progress, QList<TLostRows> &lost)
+{
+    const QString table = session.SessionType() == lx::db::TSessionType::Local ? u"gp.dat"_s : u"gp"_s;
+    progress.processMessages();
+    progress.status(u"Ik controleer de tabel \"%1\""_s.arg(table));
+    // Beyond repair it is named with the others; the work needs only its lock.
+    repairTable(session.Database(Aliases::Product), table, localDataDir(session, mainDir), lost, &hold);
+}
+
+void ReadSyllables(lx::db::TSession &session, const QString &mainDir, QList<TLostRows> &lost)
+{
+    const TSyllableTablePlace place = SyllableTablePlace(mainDir);
+    const QString name = place.remote ? u"syllable.dat"_s : QDir::toNativeSeparators(place.file);
+    const bool named = std::any_of(lost.cbegin(), lost.cend(), [&](const TLostRows &table) {
+        return !table.repaired && place.product && table.table.compare(u"syllable.dat"_s, Qt::CaseInsensitive) == 0;
+    });
+    if (named)
+        return;
+    try {
+        SetUpSyllables(mainDir, session);
+        Syllables().Close();
+    } catch (const lx::db::EDBEngineError &e) {
+        // The server away, or the table in use, is no damage; the run's own error tells it.
+        if (e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable || e.ErrorCode() == lx::db::ErrorCodes::LogOnRefused)
+            throw;
+        TLostRows unreadable{name, 0, false, QString()};
+        unreadable.repaired = false;
+        unreadable.stillUnreadable = true;
+        lost << unreadable;
+    }
 }
 
 void RepairAndOptimizeTables(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
@@ -422,6 +458,12 @@ QString LostRowsReport(const QList<TLostRows> &lost)
     QStringList lines;
     const QString putBack = u"Laat deze tabel terugzetten uit een reservekopie (vraag dit aan wie uw computers beheert)."_s;
     for (const TLostRows &table : lost) {
+        if (table.stillUnreadable) {
+            lines << u"De tabel \"%1\" kan ook na het herstel niet worden gelezen; de programma's van Lexvane kunnen zo "
+                     u"niet starten. "_s.arg(table.table)
+                         + putBack;
+            continue;
+        }
         if (!table.repaired && table.fileSize >= 0 && table.fileSize < TableHeaderSize) {
             lines << u"De tabel \"%1\" is verloren: het bestand is %2 (%3 bytes) en bevat geen tabel meer. Het is "
                      u"ongewijzigd gelaten. "_s
@@ -472,7 +514,8 @@ QString LostRowsReport(const QList<TLostRows> &lost)
         if (!table.damagedCopy.isEmpty())
             line += u" De beschadigde tabel is bewaard als \"%1\"."_s.arg(QDir::toNativeSeparators(table.damagedCopy));
         if (!table.foundAt.isEmpty())
-            line.prepend(u"Op %1 werd de assistent onderbroken voordat hij dit kon melden: "_s.arg(table.foundAt));
+            // The run may have been cut off after it said this, before it marked it said.
+            line.prepend(u"Op %1 werd de assistent onderbroken; misschien is dit toen al gemeld: "_s.arg(table.foundAt));
         lines << line;
     }
     return lines.join(u'\n');

@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace lx::db {
+class TTableHold;
+}
+
 // The work of the database assistant, without its window: trimming every pupil's results and
 // emptying his personal word list, then repairing and compacting every table of the product
 // database except the lock table "gp".
@@ -56,7 +60,8 @@ struct TLostRows
     qint64 fileSize = -1;   // of a local table not repaired: an empty or cut-short file holds no table
     qint64 rowsUnproven = 0; // kept, but the damaged file could not prove them right
     QString findings;        // the file beside the damaged copy that keeps this, until it was told
-    QString foundAt;         // when an earlier run that was cut off before it told this found it
+    QString foundAt;         // when an earlier run found this, which was cut off before it marked it told
+    bool stillUnreadable = false; // read after the repair, the table could still not be read
     bool cutOff = false;     // that run was cut off while it repaired, and the table no longer tells how far
 
     // False only where the repair proved that every row was saved.
@@ -74,6 +79,16 @@ struct TLostRows
 // that were found damaged to `lost`.
 void RepairTablesToTrim(lx::db::TSession &session, const QString &mainDir, const TProgress &progress,
                         QList<TLostRows> &lost);
+
+// Repairs the lock table "gp", which `hold` holds exclusively for the work: a teacher program
+// reads it at its start. Adds it to `lost` when it was found damaged or could not be repaired.
+void RepairLockTable(lx::db::TSession &session, const QString &mainDir, lx::db::TTableHold &hold,
+                     const TProgress &progress, QList<TLostRows> &lost);
+
+// Reads the syllable table as every program of the school does at its start, once the tables are
+// repaired; when it still cannot be read, and the repair has not named it already, adds it to
+// `lost` as such.
+void ReadSyllables(lx::db::TSession &session, const QString &mainDir, QList<TLostRows> &lost);
 
 // Repairs and then compacts every table; locally, then deletes the backup files this leaves,
 // also when the work stops halfway, except the damaged file of a table the repair found damaged:

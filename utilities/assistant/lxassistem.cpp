@@ -3,10 +3,10 @@
 #include "utilities/assistant/assistantwork.h"
 
 #include "foundation/helpers/xdos.h"
-#include "foundation/language/syllables.h"
 #include "foundation/settings/databases.h"
 #include "foundation/settings/startup.h"
-#include "platform/db/table.h"
+#include "platform/db/dberror.h"
+#include "platform/db/maintenance.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/messagebox.h"
@@ -149,15 +149,13 @@ void TLXAssistemForm::FormCreate()
         const QString mainDir = XDos::MainDir();
         lx::db::TSession &session = lx::db::TSession::Default();
         SetUpDatabases(mainDir, session);
-        SetUpSyllables(mainDir, session);
-        Syllables().Close();
-        tbGP = std::make_unique<lx::db::TTable>(Aliases::Product, u"gp"_s);
-        tbGP->Open();
+        // Neither "gp" nor the syllables are read here: a damaged one would keep the work that
+        // repairs it from starting. The syllables are read after the repair.
+        tbGP = std::make_unique<lx::db::TTableHold>(session.Database(Aliases::Product), u"gp"_s, false);
         TakeWorkHold(); // a teacher program holding "gp" shared is at work as well
         btStart->setEnabled(true);
     } catch (...) {
-        if (tbGP && tbGP->Active())
-            tbGP->Close();
+        tbGP.reset();
         // Unattended, nobody would answer whether to try again.
         if (!Silent() && Startup::ServerFailure(std::current_exception()))
             throw;
@@ -170,8 +168,7 @@ void TLXAssistemForm::FormCreate()
 
 void TLXAssistemForm::FormDestroy()
 {
-    if (tbGP && tbGP->Active())
-        tbGP->Close();
+    tbGP.reset();
 }
 
 void TLXAssistemForm::Refuse(std::exception_ptr error)
@@ -225,7 +222,7 @@ void TLXAssistemForm::WMRunSilent()
 void TLXAssistemForm::btStartClick()
 {
     // Messages are processed during the work: a second click must not start it again.
-    if (m_working || !tbGP || !tbGP->Active())
+    if (m_working || !tbGP)
         return;
     m_working = true;
     btStart->setEnabled(false);
@@ -245,8 +242,12 @@ void TLXAssistemForm::btStartClick()
         lx::db::TSession &session = lx::db::TSession::Default();
         // Read before anything changes: a bad count refuses the work as it is.
         const int keep = cbResizeResults->isChecked() ? Assistant::ParseMaxResults(edMaxResults->text()) : -1;
-        const std::unique_ptr<lx::db::TTable> hold = TakeWorkHold();
+        const std::unique_ptr<lx::db::TTableHold> hold = TakeWorkHold();
         Assistant::EarlierFindings(session, XDos::MainDir(), lost);
+        {
+            lx::ui::Hourglass hourglass;
+            Assistant::RepairLockTable(session, XDos::MainDir(), *hold, progress, lost);
+        }
         if (keep >= 0) {
             {
                 lx::ui::Hourglass hourglass;
@@ -263,6 +264,7 @@ void TLXAssistemForm::btStartClick()
         {
             lx::ui::Hourglass hourglass;
             Assistant::RepairAndOptimizeTables(session, XDos::MainDir(), progress, lost);
+            Assistant::ReadSyllables(session, XDos::MainDir(), lost);
         }
         SetStatus(u"Klaar. Kies Afsluiten."_s);
         ReportLostRows(lost);
@@ -283,15 +285,12 @@ void TLXAssistemForm::btStartClick()
         close();
 }
 
-std::unique_ptr<lx::db::TTable> TLXAssistemForm::TakeWorkHold()
+std::unique_ptr<lx::db::TTableHold> TLXAssistemForm::TakeWorkHold()
 {
     // A teacher program opened after this window could not take "gp" to itself and holds it
     // shared instead: it is looked for again at every start of the work, not only at the opening.
     // Held exclusively until the work ends, "gp" keeps every teacher program out meanwhile.
-    auto hold = std::make_unique<lx::db::TTable>(Aliases::Product, u"gp"_s);
-    hold->SetExclusive(true);
-    hold->Open();
-    return hold;
+    return std::make_unique<lx::db::TTableHold>(lx::db::TSession::Default().Database(Aliases::Product), u"gp"_s, true);
 }
 
 void TLXAssistemForm::btStopClick()

@@ -12,7 +12,7 @@ class QProgressBar;
 class QPushButton;
 
 namespace lx::db {
-class TTable;
+class TTableHold;
 }
 namespace Assistant {
 struct TLostRows;
@@ -20,7 +20,9 @@ struct TLostRows;
 
 // "Lexvane Assistent": trims the results, then repairs and compacts the product database. It
 // holds the lock table "gp" while it runs, so no teacher program takes it meanwhile, and refuses
-// to work while one runs, whether that one came before or after the window opened. With the
+// to work while one runs, whether that one came before or after the window opened. It reads no
+// table before the work has repaired it: "gp" is held by its lock alone, and the syllables are
+// read once the tables are repaired. With the
 // argument "stil" it works at once and ends by itself.
 class TLXAssistemForm : public QDialog
 {
@@ -64,11 +66,12 @@ private:
     void ReportLostRows(const QList<Assistant::TLostRows> &lost);
     // Shows why the work cannot run or stopped; under "stil" the program ends instead.
     void Refuse(std::exception_ptr error);
-    // The hold on "gp" for the work; ErrorCodes::TableInUse while a teacher program is open.
-    std::unique_ptr<lx::db::TTable> TakeWorkHold();
+    // The hold on "gp" for the work, without reading its file (which the work repairs);
+    // ErrorCodes::TableInUse while a teacher program is open.
+    std::unique_ptr<lx::db::TTableHold> TakeWorkHold();
 
     QStringList m_arguments;
-    std::unique_ptr<lx::db::TTable> tbGP;
+    std::unique_ptr<lx::db::TTableHold> tbGP; // "gp" held shared while the window is open
     bool m_working = false;
     int m_exitCode = 0;
 };

@@ -417,7 +417,7 @@ TEST_P(DamagedTable, CompactionRefusesItAndLeavesTheFileAlone)
         EXPECT_EQ(file.readAll(), damagedBytes);
         EXPECT_FALSE(QFile::exists(dir.filePath(u"items.dbk"_s)));
     }
-    EXPECT_FALSE(QFile::exists(path() + u".new"_s));
+    EXPECT_TRUE(QDir(dir.path()).entryList({u"items.dat.new*"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedTable, ::testing::ValuesIn(damages),

@@ -9,6 +9,7 @@
 #include "tests/support/schoolfixture.h"
 
 #include "foundation/helpers/xdos.h"
+#include "foundation/language/syllables.h"
 #include "foundation/settings/databases.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -828,7 +830,8 @@ TEST_P(LocalAssistant, WhatARunCutOffFoundIsToldOnceByTheNextRun)
         const int lost = before - allTurns();
         ASSERT_GT(lost, 0);
 
-        const QString told = u"werd de assistent onderbroken voordat hij dit kon melden: De tabel \"results.dat\" was "
+        // Cut off before it marked its findings told: whether it said them first cannot be known.
+        const QString told = u"werd de assistent onderbroken; misschien is dit toen al gemeld: De tabel \"results.dat\" was "
                              u"beschadigd en is hersteld. %1 rijen konden niet worden gered. De beschadigde tabel is "
                              u"bewaard als \"%2\"."_s.arg(lost)
                                  .arg(QDir::toNativeSeparators(copy));
@@ -1358,7 +1361,7 @@ TEST_P(LocalAssistant, EveryFileItMakesIsForOwnerAndGroupFromTheStart)
                 const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
                 at += ssize_t(sizeof(struct inotify_event) + event->len);
                 const QString name = QFile::decodeName(event->len ? event->name : "");
-                if (!name.endsWith(u".new"_s) && !name.endsWith(u"-journal"_s))
+                if (!name.contains(u".new"_s) && !name.endsWith(u"-journal"_s))
                     continue;
                 struct stat st = {};
                 if (::lstat(QFile::encodeName(data + u'/' + name).constData(), &st) == 0)
@@ -1381,8 +1384,11 @@ TEST_P(LocalAssistant, EveryFileItMakesIsForOwnerAndGroupFromTheStart)
         EXPECT_EQ(file.mode & S_IRWXO, mode_t(0)) << file.name.toStdString() << " " << std::oct << file.mode;
         EXPECT_EQ(file.group, SchoolGroup) << file.name.toStdString();
     }
-    for (const QString &made : {u"results.dat.new"_s, u"results.dat.new-journal"_s, u"cfg.dat.new"_s})
-        EXPECT_TRUE(names.contains(made)) << made.toStdString() << " was not seen: " << names.join(u' ').toStdString();
+    // Each new table under a name of its own ("<table>.new.XXXXXX"), with the engine's journal of it.
+    for (const QString &made : {u"^results\\.dat\\.new\\.\\w{6}$"_s, u"^results\\.dat\\.new\\.\\w{6}-journal$"_s,
+                                u"^cfg\\.dat\\.new\\.\\w{6}$"_s})
+        EXPECT_FALSE(names.filter(QRegularExpression(made)).isEmpty())
+            << made.toStdString() << " was not seen: " << names.join(u' ').toStdString();
 
     const QStringList kept = keptCopies(productDir(), u"results.dat"_s);
     ASSERT_EQ(kept.size(), 1);
@@ -1711,7 +1717,7 @@ TEST_P(CutOffInPlace, LosesNoTurnWhereverTheRunIsKilled)
         }
         QStringList left;
         for (const QString &name : filesIn(data)) {
-            if ((name.startsWith(u'.') && name != u".iemands"_s) || name.endsWith(u"-journal"_s) || name.endsWith(u".new"_s)
+            if ((name.startsWith(u'.') && name != u".iemands"_s) || name.endsWith(u"-journal"_s) || name.contains(u".new"_s)
                 || name.endsWith(u".dbk"_s))
                 left << name;
         }
@@ -1734,6 +1740,236 @@ INSTANTIATE_TEST_SUITE_P(StickyFolder, CutOffInPlace,
                          ::testing::Values(CutOffRow{"SoundResultsCompacted", false, false},
                                            CutOffRow{"DamagedResultsRepairedAndCompacted", false, true}),
                          lx::test::RowName());
+
+// --- what another account's run left ------------------------------------------------------
+
+enum class Leftover {
+    KilledAtItsCopy,    // her run killed once it had copied the results, with its new table made beside them
+    SecondNameAsBackup, // her compaction killed after it gave her results their backup's name, before the new table took their place
+};
+
+struct LeftoverRow
+{
+    const char *name;
+    bool remote;
+    bool damaged; // the results damaged, so that her run repaired them, or sound and only compacted
+    Leftover leftover;
+};
+
+// A school whose data folder has the sticky bit (03770). A teacher's run of the assistant was cut
+// off and left its files there, which no colleague may remove. A colleague's run after hers does
+// its whole work all the same, and deletes nothing of hers; the colleague's next run finds
+// nothing left to do.
+class ColleagueAfterACutOffRun : public SchoolFor<LeftoverRow>
+{
+};
+
+TEST_P(ColleagueAfterACutOffRun, DoesTheWholeWorkAndDeletesNothingOfHers)
+{
+    using namespace lx::test;
+    const LeftoverRow &row = GetParam();
+    const QString data = productDir() + u"/data"_s;
+    const QString table = data + u"/results.dat"_s;
+    if (row.damaged)
+        ASSERT_GT(damageResults(productDir(), bram), 0);
+    else
+        addManyTurns(productDir(), bram);
+    const int turns = allTurns();
+    // The tables are the colleague's, or, where the teacher's compaction gave them a second name, hers.
+    const uid_t teacher = TeacherAccount;
+    const uid_t colleague = PupilAccount;
+    shareWithTheStickyBit(root.path(), data, row.leftover == Leftover::SecondNameAsBackup ? teacher : colleague);
+    if (row.leftover == Leftover::KilledAtItsCopy) {
+        QProcess cut;
+        cut.start(QStringLiteral(LX_CUTOFF_PROBE), {productDir(), u"%1:%1:%2"_s.arg(teacher).arg(SchoolGroup), u"0"_s});
+        const bool ended = cut.waitForFinished(120000);
+        if (!ended)
+            cut.kill();
+        ASSERT_TRUE(ended) << "the probe did not end";
+        ASSERT_EQ(cut.exitStatus(), QProcess::CrashExit) << cut.readAllStandardError().toStdString();
+    } else {
+        AsAccount hers(teacher);
+        ASSERT_TRUE(hers.Active());
+        ASSERT_EQ(::link(QFile::encodeName(table).constData(), QFile::encodeName(data + u"/results.dbk"_s).constData()), 0);
+    }
+    // Her files beside the tables, with what each holds.
+    std::map<QString, QByteArray> hers;
+    for (const QString &name : QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(data + u'/' + name).constData(), &st), 0);
+        if (st.st_uid == teacher && !name.endsWith(u".dat"_s) && !name.endsWith(u".lck"_s))
+            hers[name] = contentOf(data + u'/' + name);
+    }
+    ASSERT_FALSE(hers.empty()) << "her run left nothing";
+
+    const SilentRun run = runSilently({}, colleague);
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    EXPECT_EQ(run.code, row.damaged ? 2 : 0) << run.errors.toStdString();
+    for (const QString &foreign : {u"kan niet worden gemaakt"_s, u"er staat al een bestand"_s, u"Onbekende"_s})
+        EXPECT_FALSE(run.errors.contains(foreign)) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(u"De tabel \"results.dat\" was beschadigd en is hersteld."_s), row.damaged ? 1 : 0)
+        << run.errors.toStdString();
+    EXPECT_EQ(turnsOf(anna), annaTurns);
+    if (!row.damaged) {
+        EXPECT_EQ(allTurns(), turns);
+    }
+    for (const auto &[name, content] : hers) {
+        EXPECT_TRUE(QFile::exists(data + u'/' + name)) << name.toStdString() << " of hers was deleted";
+        // A compaction's backup of hers the group may write is written over (a second name of her
+        // table holds what the table holds); anything else stays as it was.
+        if (!name.endsWith(u".dbk"_s)) {
+            EXPECT_EQ(contentOf(data + u'/' + name), content) << name.toStdString();
+        }
+    }
+
+    const SilentRun next = runSilently({}, colleague);
+    ASSERT_TRUE(next.ended) << "the silent run did not end";
+    EXPECT_EQ(next.code, 0) << next.errors.toStdString();
+    EXPECT_TRUE(next.errors.isEmpty()) << next.errors.toStdString();
+    // Nothing of the colleague's own runs is left beside the tables.
+    QStringList left;
+    for (const QString &name : QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(data + u'/' + name).constData(), &st), 0);
+        if (st.st_uid == colleague && (name.contains(u".new"_s) || name.endsWith(u"-journal"_s) || name.endsWith(u"bk"_s)))
+            left << name;
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StickyFolder, ColleagueAfterACutOffRun,
+    ::testing::Values(LeftoverRow{"RepairKilledAtItsCopy", false, true, Leftover::KilledAtItsCopy},
+                      LeftoverRow{"CompactionKilledAtItsCopy", false, false, Leftover::KilledAtItsCopy},
+                      LeftoverRow{"CompactionKilledWithTheTableAsItsBackup", false, false, Leftover::SecondNameAsBackup}),
+    lx::test::RowName());
+
+// --- the tables read at start -------------------------------------------------------------
+
+enum class StartDamage {
+    PageKind,   // the kind byte of a page, as one bad byte on a disk
+    ColumnName, // one letter of a column's name in the table's definition
+};
+
+struct ReadAtStartRow
+{
+    const char *name;
+    bool remote;
+    const char *table;
+    const char *column; // as the definition names it
+    StartDamage damage;
+    bool silent; // "lxassistent stil", or the window's Start
+};
+
+// Damages the table file `path` by one byte; false when it is not the file expected.
+bool damageByOneByte(const QString &path, StartDamage damage, const QByteArray &column)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (damage == StartDamage::ColumnName) {
+        const qsizetype at = bytes.indexOf('"' + column + '"');
+        return at > 0 && file.seek(at + 2) && file.write(QByteArray(1, char(bytes.at(at + 2) + 1))) == 1;
+    }
+    // The last page of a tree: of "gp" its table's, of the syllables their index's, which every
+    // program reads them by.
+    const qint64 pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+    for (qint64 page = bytes.size() / pageSize * pageSize - pageSize; page >= pageSize; page -= pageSize) {
+        if (QByteArray("\x02\x05\x0a\x0d", 4).contains(bytes.at(page)))
+            return file.seek(page) && file.write(QByteArray(1, '\0')) == 1;
+    }
+    return false;
+}
+
+class TableReadAtStart : public SchoolFor<ReadAtStartRow>
+{
+};
+
+// The syllables and the lock table "gp", which the assistant used to read before its work, damaged
+// by one byte: the assistant repairs them with every other table, in the window and unattended,
+// instead of stopping before its work or leaving them damaged. Afterwards every program reads them
+// again, and the next run finds nothing.
+TEST_P(TableReadAtStart, IsRepairedBeforeItIsRead)
+{
+    const ReadAtStartRow &row = GetParam();
+    const QString path = productDir() + u"/data/"_s + QString::fromLatin1(row.table);
+    ASSERT_TRUE(damageByOneByte(path, row.damage, QByteArray(row.column)));
+
+    QString said;
+    if (row.silent) {
+        const SilentRun run = runSilently();
+        ASSERT_TRUE(run.ended) << "the silent run did not end";
+        said = run.errors;
+        EXPECT_EQ(run.code, said.contains(u"Alle rijen zijn gered."_s) ? 0 : 2) << said.toStdString();
+    } else {
+        lx::ui::ScriptedBoxes boxes;
+        {
+            TLXAssistemForm form({});
+            form.show();
+            EXPECT_TRUE(form.btStart->isEnabled()) << boxes.texts().join(u'\n').toStdString();
+            QTest::mouseClick(form.btStart, Qt::LeftButton);
+            EXPECT_EQ(form.lbStatus->text(), u"Klaar. Kies Afsluiten."_s);
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(boxes.shown().front().kind, lx::ui::BoxKind::Warning);
+        said = boxes.shown().front().text;
+    }
+    EXPECT_TRUE(said.contains(u"De tabel \"%1\" was beschadigd en is hersteld."_s.arg(QString::fromLatin1(row.table))))
+        << said.toStdString();
+    EXPECT_EQ(keptCopies(productDir(), QString::fromLatin1(row.table)).size(), 1);
+
+    // As the launcher and the teacher program read them at their start.
+    lx::db::TSession &session = lx::db::TSession::Default();
+    SetUpDatabases(productDir(), session);
+    EXPECT_NO_THROW(SetUpSyllables(productDir(), session));
+    EXPECT_TRUE(Syllables().Active());
+    Syllables().Close();
+    TTable gp(Aliases::Product, u"gp"_s);
+    gp.SetExclusive(true);
+    EXPECT_NO_THROW(gp.Open());
+    EXPECT_NO_THROW(gp.FieldByName(u"Tag"_s));
+    gp.Close();
+    session.SetActive(false);
+
+    const SilentRun next = runSilently();
+    ASSERT_TRUE(next.ended) << "the silent run did not end";
+    EXPECT_EQ(next.code, 0) << next.errors.toStdString();
+    EXPECT_FALSE(next.errors.contains(u"beschadigd"_s)) << next.errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TableReadAtStart,
+    ::testing::Values(
+        ReadAtStartRow{"SyllablesPageKindUnattended", false, "syllable.dat", "InSyllables", StartDamage::PageKind, true},
+        ReadAtStartRow{"SyllablesPageKindInTheWindow", false, "syllable.dat", "InSyllables", StartDamage::PageKind, false},
+        ReadAtStartRow{"SyllablesColumnNameUnattended", false, "syllable.dat", "InSyllables", StartDamage::ColumnName, true},
+        ReadAtStartRow{"SyllablesColumnNameInTheWindow", false, "syllable.dat", "InSyllables", StartDamage::ColumnName, false},
+        ReadAtStartRow{"GpPageKindUnattended", false, "gp.dat", "Tag", StartDamage::PageKind, true},
+        ReadAtStartRow{"GpPageKindInTheWindow", false, "gp.dat", "Tag", StartDamage::PageKind, false},
+        ReadAtStartRow{"GpColumnNameUnattended", false, "gp.dat", "Tag", StartDamage::ColumnName, true}),
+    lx::test::RowName());
+
+// Without syllables of its own the product reads the central register's, which the assistant never
+// treats. Damaged, they no longer stop its work: it repairs and compacts the product's tables, and
+// then names the central table that every program still cannot read.
+TEST_P(LocalAssistant, CentralSyllablesThatCannotBeReadAreNamedAfterTheWork)
+{
+    const QString central = root.path() + u"/cdbzandor/data/syllable.dat"_s;
+    ASSERT_TRUE(QFile::rename(productDir() + u"/data/syllable.dat"_s, central));
+    ASSERT_TRUE(damageByOneByte(central, StartDamage::PageKind, {}));
+    const QByteArray damaged = contentOf(central);
+    const std::map<QString, ino_t> before = tableFiles(productDir());
+
+    const SilentRun run = runSilently();
+    ASSERT_TRUE(run.ended) << "the silent run did not end";
+    EXPECT_EQ(run.code, 2) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.trimmed(), u"De tabel \"%1\" kan ook na het herstel niet worden gelezen; de programma's van Lexvane "
+                                    u"kunnen zo niet starten. Laat deze tabel terugzetten uit een reservekopie (vraag dit "
+                                    u"aan wie uw computers beheert)."_s.arg(QDir::toNativeSeparators(central)));
+    EXPECT_NE(tableFiles(productDir()).at(u"results.dat"_s), before.at(u"results.dat"_s)) << "the tables were not treated";
+    EXPECT_EQ(contentOf(central), damaged);
+}
 
 TEST(AssistantWork, TheReportSaysHowManyRowsWentAsFarAsThatIsKnown)
 {
