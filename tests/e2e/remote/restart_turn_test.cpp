@@ -168,7 +168,7 @@ TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStor
     // The module's boxes, answered by the driver as a pupil closes them: the question to try
     // again is not taken up, and the pupil is told the turn was not saved.
     const QString shown = driver.boxesShown.join(u" / "_s);
-    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is misschien nog niet opgeslagen: de server van de school is niet "
                                            u"bereikbaar.\n\nOpnieuw proberen?"_s))
         << shown.toStdString();
     EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s))
@@ -269,7 +269,7 @@ TEST_F(ServerAwayTurn, AHaltedServerIsAskedAboutAndTheTurnIsStoredOnceWhenItGoes
     EXPECT_TRUE(waited) << "the halted server was never noticed";
     EXPECT_FALSE(driver.gaveUp);
     const QString shown = driver.boxesShown.join(u" / "_s);
-    EXPECT_EQ(driver.boxesShown.count(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+    EXPECT_EQ(driver.boxesShown.count(u"Je beurt is misschien nog niet opgeslagen: de server van de school is niet "
                                       u"bereikbaar.\n\nOpnieuw proberen?"_s),
               1)
         << shown.toStdString();
