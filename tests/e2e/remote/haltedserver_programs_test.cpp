@@ -227,6 +227,11 @@ struct StopInput
     bool click; // a click on Stoppen, else the space bar on it (it has the focus)
 };
 
+void PrintTo(const StopInput &input, std::ostream *os)
+{
+    *os << input.name;
+}
+
 class StoppenInTheWait : public HaltedServerSchool, public ::testing::WithParamInterface<StopInput>
 {
 };
