@@ -108,15 +108,23 @@ void SessionEnd::begin()
 {
     if (m_begun)
         return;
-    // Never under a statement that still waits: the windows' close paths store through its
-    // connection. Nor before the program's event loop runs, whose end would be lost then.
-    if (QThread::currentThread()->property(kWaitingForDriverProperty).toInt() > 0
-        || QThread::currentThread()->loopLevel() == 0) {
+    // Not before the program's event loop runs, whose end would be lost then.
+    if (QThread::currentThread()->loopLevel() == 0) {
         QTimer::singleShot(kRetryMs, this, &SessionEnd::begin);
         return;
     }
     m_begun = true;
     closeNext();
+}
+
+bool SessionEnd::underAWait()
+{
+    // Never under a statement that still waits: the windows' close paths store through its
+    // connection. Tried again once it returned.
+    if (QThread::currentThread()->property(kWaitingForDriverProperty).toInt() == 0)
+        return false;
+    QTimer::singleShot(kRetryMs, this, &SessionEnd::closeNext);
+    return true;
 }
 
 void SessionEnd::queueNext()
@@ -135,6 +143,8 @@ bool SessionEnd::refused(QWidget *widget) const
 
 void SessionEnd::closeNext()
 {
+    if (underAWait())
+        return;
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && m_closing.contains(modal))
         return;  // its close is still running; the step queued after it goes on

@@ -33,6 +33,7 @@ private:
     void asked();
     void begin();
     void closeNext();
+    bool underAWait();
     void closeModal(QWidget *modal);
     void closeWindows();
     void queueNext();
