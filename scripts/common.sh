@@ -10,7 +10,7 @@ LX_PACKAGES=(
     qt6-image-formats-plugins libmuparser-dev libcurl4-openssl-dev
     fonts-liberation fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
-    postgresql pulseaudio python3-aiosmtpd poppler-utils xvfb xauth sqlite3 gdb nftables
+    postgresql pulseaudio python3-aiosmtpd poppler-utils xvfb xauth xdotool sqlite3 gdb nftables
     libhyphen-dev hyphen-nl wdutch espeak-ng libsodium-dev qt6-translations-l10n
 )
 

@@ -475,8 +475,9 @@ void TExerciseForm::WriteResults()
             const QString question = rowStored
                                          ? u"Je beurt is opgeslagen, maar je moeilijke woorden nog niet: %1.\n\n"
                                            u"Opnieuw proberen?"_s
-                                         : u"Je beurt is nog niet opgeslagen: %1.\n\nOpnieuw proberen?"_s;
-            if (!lx::ui::askYesNo(question.arg(why), this)) {
+                                         : u"Je beurt is misschien nog niet opgeslagen: %1.\n\nOpnieuw proberen?"_s;
+            // "Stoppen" in the wait, or its time running out, is the pupil's "Nee".
+            if (!lx::ui::askYesNo(question.arg(why), this) || !ServerWait::WaitForSchoolServer(this)) {
                 lx::ui::warning(rowStored ? u"Je beurt is opgeslagen, maar je moeilijke woorden niet. Zeg het "
                                             u"tegen je juf of meester."_s
                                 : Results && Results->PostOutcomeUnknown()
@@ -485,7 +486,6 @@ void TExerciseForm::WriteResults()
                                 this);
                 return;
             }
-            ServerWait::WaitForSchoolServer(this);
         }
     }
 }

@@ -36,8 +36,9 @@ int DrawNextNo(const QString &alias, lx::db::TSession &session, int count)
                 u"Ik kan de tabel NEXTNO.DAT niet openen. Nog eens proberen?"_s);
             if (answer != lx::ui::Answer::Yes)
                 throw;
-            if (e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable)
-                ServerWait::WaitForSchoolServer();
+            // "Stoppen" in the wait is "Nee".
+            if (e.ErrorCode() == lx::db::ErrorCodes::ServerUnreachable && !ServerWait::WaitForSchoolServer())
+                throw;
         }
     }
     if (counter.IsEmpty())

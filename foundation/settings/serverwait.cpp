@@ -60,8 +60,16 @@ TServerWaitForm::TServerWaitForm(std::function<bool()> serverAnswers, QWidget *p
     connect(&m_timer, &QTimer::timeout, this, &TServerWaitForm::Poll);
 }
 
+TServerWaitForm::~TServerWaitForm()
+{
+    // The question posts its answer to this form.
+    if (m_asking.valid())
+        m_asking.wait();
+}
+
 bool TServerWaitForm::Wait()
 {
+    ++m_waits;
     m_polls = 0;
     pbWait->setValue(0);
     m_timer.start();
@@ -76,7 +84,19 @@ void TServerWaitForm::Poll()
         return;
     // The log-on may take a moment: the bar shows this try before it starts.
     pbWait->setValue(++m_polls);
-    if (m_serverAnswers()) {
+    if (m_asking.valid())
+        m_asking.wait();
+    m_asking = std::async(std::launch::async, [this, wait = m_waits] {
+        const bool answers = m_serverAnswers();
+        QMetaObject::invokeMethod(this, [this, wait, answers] { Answered(wait, answers); }, Qt::QueuedConnection);
+    });
+}
+
+void TServerWaitForm::Answered(int wait, bool answers)
+{
+    if (wait != m_waits || !isVisible())
+        return;  // stopped meanwhile
+    if (answers) {
         accept();
         return;
     }

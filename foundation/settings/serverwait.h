@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
 
 class QLabel;
 class QProgressBar;
@@ -25,7 +26,9 @@ bool WaitForSchoolServer(QWidget *parent = nullptr);
 } // namespace ServerWait
 
 // A small window that asks the server once a second whether it is back, with a bar that fills
-// as the wait goes on and a button to stop waiting. serverAnswers is asked on each poll.
+// as the wait goes on and a button to stop waiting. serverAnswers is asked on each poll, on a
+// thread of its own: a log-on to a server that is away takes seconds, and "Stoppen" acts at once
+// meanwhile. The form ends only once the question it asked is answered.
 class TServerWaitForm : public QDialog
 {
 public:
@@ -34,6 +37,7 @@ public:
 
     explicit TServerWaitForm(std::function<bool()> serverAnswers, QWidget *parent = nullptr,
                              int maxPolls = MaxPolls, int pollMs = PollMs);
+    ~TServerWaitForm() override;
 
     // Runs the wait; true when the server answered.
     bool Wait();
@@ -45,9 +49,12 @@ public:
 
 private:
     void Poll();
+    void Answered(int wait, bool answers);
 
     std::function<bool()> m_serverAnswers;
     QTimer m_timer;
     int m_maxPolls = MaxPolls;
     int m_polls = 0;
+    int m_waits = 0;
+    std::future<void> m_asking;
 };

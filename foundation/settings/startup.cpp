@@ -23,9 +23,9 @@ bool Run(const std::function<void()> &start)
                 lx::ui::error(e.Message());
                 return false;
             }
-            if (!lx::ui::askYesNo(e.Message() + u"\n\nOpnieuw proberen?"_s))
+            // "Stoppen" in the wait is "Nee".
+            if (!lx::ui::askYesNo(e.Message() + u"\n\nOpnieuw proberen?"_s) || !ServerWait::WaitForSchoolServer())
                 return false;
-            ServerWait::WaitForSchoolServer();
         } catch (...) {
             lx::ui::showException(std::current_exception());
             return false;

@@ -1,5 +1,6 @@
 #include "platform/db/driverwait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace lx::db {
@@ -25,6 +27,16 @@ constexpr int SliceMs = 20;
 // The mark lives on the thread's own QThread object, which both copies of the engine (the
 // launcher's and its module's) see.
 constexpr const char *WaitingProperty = "lx-db-waiting-for-driver";
+
+// The end of the desktop session, as its watcher (platform/ui/sessionend.h) marks it on the
+// application object: whether it is asked, since when (QElapsedTimer's reference), and the pipe
+// its signal writes to, for a dispatcher that holds the watcher's notifier during a wait.
+constexpr const char *SessionEndingProperty = "lxSessionEnding";
+constexpr const char *SessionEndAtProperty = "lxSessionEndAt";
+constexpr const char *SessionEndSignalProperty = "lxSessionEndSignal";
+// What waits at the end of the session has this long, from the end on, to answer: the open
+// edits are stored on a server that answers, and a halted one keeps the program no longer.
+constexpr qint64 SessionEndGraceMs = 3000;
 
 // The thread that makes the driver's calls for one calling thread. It outlives that thread's
 // use of it: it ends when told to and holds its state itself.
@@ -112,6 +124,37 @@ void giveUp(PGconn *conn)
         ::shutdown(socket, SHUT_RDWR);
 }
 
+qint64 monotonicNow()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
+bool endSignalled(const QCoreApplication *app)
+{
+    bool known = false;
+    const int fd = app->property(SessionEndSignalProperty).toInt(&known);
+    if (!known || fd < 0)
+        return false;
+    pollfd signalled{fd, POLLIN, 0};
+    return ::poll(&signalled, 1, 0) > 0 && (signalled.revents & POLLIN);
+}
+
+// Whether the session's end has left a wait no more time: then it is given up as on a dropped
+// connection, and so is every later one, at once.
+bool sessionEndGraceOver(QCoreApplication *app)
+{
+    if (!app->property(SessionEndingProperty).toBool() && !endSignalled(app))
+        return false;
+    const QVariant at = app->property(SessionEndAtProperty);
+    if (!at.isValid()) {
+        app->setProperty(SessionEndAtProperty, monotonicNow());
+        return false;
+    }
+    return monotonicNow() - at.toLongLong() >= SessionEndGraceMs;
+}
+
 } // namespace
 
 bool WaitingForDriver()
@@ -135,16 +178,17 @@ bool RunBounded(const std::function<PGconn *()> &conn, int boundMs, const std::f
     WaitingMark mark;
     QElapsedTimer waited;
     waited.start();
-    const QCoreApplication *app = QCoreApplication::instance();
+    QCoreApplication *app = QCoreApplication::instance();
     const bool mainThread = app && app->thread() == QThread::currentThread();
     bool givenUp = false;
     while (!state.done) {
         lock.unlock();
         if (mainThread)
-            // A socket's news (the end of the desktop session among them) waits, as the user's
-            // input does: closing windows under a statement that still runs leaves none to end on.
+            // The user's input waits: what it does may send a statement to this connection.
+            // Socket news wait where the dispatcher holds them (glib's does not); the end of the
+            // desktop session waits for the statement in its watcher, and cuts the wait short here.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-        if (!givenUp && waited.elapsed() + QuietWaitMs >= boundMs) {
+        if (!givenUp && (waited.elapsed() + QuietWaitMs >= boundMs || (mainThread && sessionEndGraceOver(app)))) {
             if (PGconn *connection = conn()) {
                 giveUp(connection);
                 givenUp = true;
@@ -152,6 +196,13 @@ bool RunBounded(const std::function<PGconn *()> &conn, int boundMs, const std::f
         }
         lock.lock();
         state.changed.wait_for(lock, std::chrono::milliseconds(SliceMs), [&] { return state.done; });
+    }
+    lock.unlock();
+    // What was held stays in the window system's queues, and xcb's source looks there only when
+    // woken: without this the input made during the wait acts only at the next, unrelated event.
+    if (mainThread) {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
     }
     return result;
 }

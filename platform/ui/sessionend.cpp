@@ -1,7 +1,10 @@
 #include "platform/ui/sessionend.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -17,6 +20,13 @@ namespace lx::ui {
 namespace {
 
 constexpr const char *kEndingProperty = "lxSessionEnding";
+// For the engine's statement wait (platform/db/driverwait.h), which gives up what waits for the
+// server once the end is asked: since when (QElapsedTimer's reference), and the signal's pipe.
+constexpr const char *kEndAtProperty = "lxSessionEndAt";
+constexpr const char *kSignalProperty = "lxSessionEndSignal";
+// The engine's mark on the thread while a statement of it waits for the server.
+constexpr const char *kWaitingForDriverProperty = "lx-db-waiting-for-driver";
+constexpr int kRetryMs = 20;
 constexpr int kSignals[] = {SIGTERM, SIGHUP};
 
 int signalPipe[2] = {-1, -1};
@@ -53,8 +63,9 @@ SessionEnd::SessionEnd(QObject *parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         (void)!::read(signalPipe[1], &byte, 1);
-        begin();
+        asked();
     });
+    QCoreApplication::instance()->setProperty(kSignalProperty, signalPipe[1]);
     struct sigaction action = {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
@@ -69,17 +80,51 @@ SessionEnd::~SessionEnd()
         return;
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         ::sigaction(kSignals[i], &previousActions[i], nullptr);
-    if (m_begun && QCoreApplication::instance())
-        QCoreApplication::instance()->setProperty(kEndingProperty, QVariant());
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->setProperty(kSignalProperty, QVariant());
+        app->setProperty(kEndAtProperty, QVariant());
+        if (m_asked)
+            app->setProperty(kEndingProperty, QVariant());
+    }
+}
+
+void SessionEnd::asked()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!m_asked) {
+        m_asked = true;
+        // Said at once: a statement that waits now gives up, and no box asks anything.
+        app->setProperty(kEndingProperty, true);
+        if (!app->property(kEndAtProperty).isValid()) {
+            QElapsedTimer now;
+            now.start();
+            app->setProperty(kEndAtProperty, now.msecsSinceReference());
+        }
+    }
+    begin();
 }
 
 void SessionEnd::begin()
 {
     if (m_begun)
         return;
+    // Not before the program's event loop runs, whose end would be lost then.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(kRetryMs, this, &SessionEnd::begin);
+        return;
+    }
     m_begun = true;
-    QCoreApplication::instance()->setProperty(kEndingProperty, true);
     closeNext();
+}
+
+bool SessionEnd::underAWait()
+{
+    // Never under a statement that still waits: the windows' close paths store through its
+    // connection. Tried again once it returned.
+    if (QThread::currentThread()->property(kWaitingForDriverProperty).toInt() == 0)
+        return false;
+    QTimer::singleShot(kRetryMs, this, &SessionEnd::closeNext);
+    return true;
 }
 
 void SessionEnd::queueNext()
@@ -98,6 +143,8 @@ bool SessionEnd::refused(QWidget *widget) const
 
 void SessionEnd::closeNext()
 {
+    if (underAWait())
+        return;
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && m_closing.contains(modal))
         return;  // its close is still running; the step queued after it goes on

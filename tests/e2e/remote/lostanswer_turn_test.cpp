@@ -188,7 +188,7 @@ TEST_P(LostAnswerTurn, EachPupilsTurnIsStoredOnceAfterJa)
         EXPECT_TRUE(proxy()->struck()) << "no commit met the loss";
         EXPECT_FALSE(driver.gaveUp);
         const QString shown = driver.boxesShown.join(u" / "_s);
-        EXPECT_EQ(driver.boxesShown.filter(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+        EXPECT_EQ(driver.boxesShown.filter(u"Je beurt is misschien nog niet opgeslagen: de server van de school is niet "
                                            u"bereikbaar.\n\nOpnieuw proberen?"_s)
                       .size(),
                   1)

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -168,7 +169,7 @@ TEST_F(ServerAwayTurn, AServerStillAwayAtTheEndIsSaidPlainlyAndNothingHalfIsStor
     // The module's boxes, answered by the driver as a pupil closes them: the question to try
     // again is not taken up, and the pupil is told the turn was not saved.
     const QString shown = driver.boxesShown.join(u" / "_s);
-    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is misschien nog niet opgeslagen: de server van de school is niet "
                                            u"bereikbaar.\n\nOpnieuw proberen?"_s))
         << shown.toStdString();
     EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s))
@@ -229,6 +230,41 @@ TEST_F(ServerAwayTurn, JaWaitsForTheServerAndStoresTheTurnOnceItIsBack)
     EXPECT_EQ(results->RecordCount(), turn.results + 1);
 }
 
+// "Stoppen" in the wait after "Ja" is the pupil's "Nee": she is told the turn was not saved,
+// without another try or the same question again.
+TEST_F(ServerAwayTurn, StoppenInTheWaitIsTakenAsNee)
+{
+    const TurnSetUp turn = prepareTurn();
+    ASSERT_GE(turn.words.size(), 4);
+    lx::ui::ScriptedBoxes boxes;
+    ExerciseDriver driver(turn.words);
+    driver.yesAnswers = 1;
+    bool stopped = false;
+    driver.onWord = [&](int index) {
+        if (index == 1)
+            stopped = cluster()->stop();
+    };
+    bool stopShown = false;
+    auto stop = lx::test::OnModal(u"ServerWait"_s, [&stopShown](QDialog *dialog) {
+        auto *button = dialog->findChild<QPushButton *>(u"btStop"_s);
+        ASSERT_NE(button, nullptr);
+        stopShown = button->isVisible();
+        button->click();
+    }, 120000);
+    ASSERT_NO_FATAL_FAILURE(playTurn(driver, turn.pupil));
+    ASSERT_TRUE(stopped) << cluster()->error().toStdString();
+    ASSERT_TRUE(cluster()->start()) << cluster()->error().toStdString();
+    EXPECT_TRUE(stopShown) << "no wait for the server after \"Ja\"";
+    EXPECT_FALSE(driver.gaveUp);
+    const QString shown = driver.boxesShown.join(u" / "_s);
+    EXPECT_EQ(driver.boxesShown.filter(u"Opnieuw proberen?"_s).size(), 1) << shown.toStdString();
+    EXPECT_TRUE(driver.boxesShown.contains(u"Je beurt is niet opgeslagen. Zeg het tegen je juf of meester."_s))
+        << shown.toStdString();
+
+    auto results = table(Aliases::Product, u"Results"_s);
+    EXPECT_EQ(results->RecordCount(), turn.results);
+}
+
 // The server's processes halt (as on a disk that hangs) while the pupil types the last word: its
 // host still answers, so only a bound on the wait notices. The store is given up and said as a
 // server out of reach, "Ja" waits for the server, and the turn is stored once when it goes on.
@@ -269,7 +305,7 @@ TEST_F(ServerAwayTurn, AHaltedServerIsAskedAboutAndTheTurnIsStoredOnceWhenItGoes
     EXPECT_TRUE(waited) << "the halted server was never noticed";
     EXPECT_FALSE(driver.gaveUp);
     const QString shown = driver.boxesShown.join(u" / "_s);
-    EXPECT_EQ(driver.boxesShown.count(u"Je beurt is nog niet opgeslagen: de server van de school is niet "
+    EXPECT_EQ(driver.boxesShown.count(u"Je beurt is misschien nog niet opgeslagen: de server van de school is niet "
                                       u"bereikbaar.\n\nOpnieuw proberen?"_s),
               1)
         << shown.toStdString();
