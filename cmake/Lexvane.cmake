@@ -2,7 +2,10 @@
 
 set(LX_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 
-if(LX_SANITIZE)
+if(LX_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(LX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()

@@ -38,8 +38,7 @@ constexpr const char *SessionEndSignalProperty = "lxSessionEndSignal";
 // edits are stored on a server that answers, and a halted one keeps the program no longer.
 constexpr qint64 SessionEndGraceMs = 3000;
 
-// The thread that makes the driver's calls for one calling thread. It outlives that thread's
-// use of it: it ends when told to and holds its state itself.
+// The thread that makes the driver's calls for one calling thread, and ends with it.
 struct CallerState
 {
     std::mutex mutex;
@@ -54,8 +53,7 @@ class DriverThread
 public:
     DriverThread()
         : m_state(std::make_shared<CallerState>())
-    {
-        std::thread([state = m_state] {
+        , m_thread([state = m_state] {
             std::unique_lock lock(state->mutex);
             for (;;) {
                 state->changed.wait(lock, [&] { return state->stop || state->job; });
@@ -69,13 +67,26 @@ public:
                 state->done = true;
                 state->changed.notify_all();
             }
-        }).detach();
+        })
+    {
     }
+    // The thread's end tears down what libpq and OpenSSL keep for it. That is over before its
+    // caller's thread ends: at the process's exit, OpenSSL's own teardown of the same state at
+    // that moment frees it twice. Only a thread that ends inside a wait (its call still runs)
+    // leaves it behind, as it must not wait for a server that does not answer.
     ~DriverThread()
     {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stop = true;
-        m_state->changed.notify_all();
+        bool idle = false;
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->stop = true;
+            idle = m_state->done;
+            m_state->changed.notify_all();
+        }
+        if (idle)
+            m_thread.join();
+        else
+            m_thread.detach();
     }
     DriverThread(const DriverThread &) = delete;
     DriverThread &operator=(const DriverThread &) = delete;
@@ -83,7 +94,8 @@ public:
     CallerState &state() { return *m_state; }
 
 private:
-    std::shared_ptr<CallerState> m_state;
+    std::shared_ptr<CallerState> m_state; // shared with a thread left behind
+    std::thread m_thread;
 };
 
 DriverThread &driverThread()
