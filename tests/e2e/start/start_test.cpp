@@ -335,7 +335,11 @@ TEST_P(ColleagueJournalStart, EveryProgramRollsBackWhatAKilledColleagueLeftAndWo
         ++rolledBack;
         EXPECT_FALSE(holdsTheCut(table)) << table.toStdString();
     }
-    EXPECT_GT(rolledBack, 0);
+    // The assistant reads no table before it has repaired it: its work, below, rolls them back.
+    if (row.program == u"lxassistent"_s)
+        EXPECT_EQ(rolledBack, 0);
+    else
+        EXPECT_GT(rolledBack, 0);
 }
 
 // Teacher B's unattended assistant after the same: it repairs and compacts every table, A's
