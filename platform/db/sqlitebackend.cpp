@@ -284,9 +284,24 @@ public:
             return;
         lx::makeSchoolFolder(m_folder);
         // Built beside the table and then linked into place: a crash never leaves half a
-        // table, and a table that appeared meanwhile is never overwritten.
-        const QString tmp = filePath(base) + u".new"_s;
-        QFile::remove(tmp);
+        // table, and a table that appeared meanwhile is never overwritten. A name of its own:
+        // another program may make the same table now, and another account's cut-off make may
+        // have left a file this account may not remove (a folder with the sticky bit).
+        // The engine's own rights for a new file (0644 less the umask), as before.
+        QString tmp;
+        int tmpFd = -1;
+        for (int attempt = 0; tmpFd < 0 && attempt < 100; ++attempt) {
+            tmp = filePath(base) + u".new."_s + QString::number(QRandomGenerator::global()->generate(), 36);
+            tmpFd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (tmpFd < 0 && errno != EEXIST)
+                break;
+        }
+        if (tmpFd < 0)
+            throw EDBEngineError(ErrorCodes::EngineFailure,
+                                 u"De tabel %1 kan niet worden gemaakt in %2: %3"_s.arg(
+                                     def.name, location(), QString::fromLocal8Bit(strerror(errno))),
+                                 def.name);
+        ::close(tmpFd);
         const QString name = uniqueConnectionName(u"lxdb-create"_s);
         QString error;
         {

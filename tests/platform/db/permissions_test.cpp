@@ -154,6 +154,18 @@ const PermissionRow PermissionRows[] = {
      {{AccountB, {u"read"_s}, u"rows 1"_s},
       {AccountB, {u"tryedit"_s, u"1"_s}, Denied + u" Geen schrijfrechten op het vergrendelingsbestand"_s},
       {AccountB, {u"tryexclusive"_s}, Denied}}},
+    {"StickyFolderWithAColleaguesCutOffMake",
+     [](const QString &folder) {
+         // A's make of the table was cut off and left its file, which B may not remove.
+         setMode(folder, 03775, 0, SchoolGroup);
+         QFile left(folder + u"/items.dat.new"_s);
+         ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+         left.write("half a table");
+         left.close();
+         setMode(left.fileName(), 0660, 4271, SchoolGroup);
+     },
+     {{AccountB, {u"create"_s}, u"ok"_s},
+      {AccountA, {u"read"_s}, u"rows 1"_s}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Accounts, Permissions, ::testing::ValuesIn(PermissionRows),
