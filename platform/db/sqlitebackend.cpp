@@ -291,7 +291,9 @@ public:
         QString tmp;
         int tmpFd = -1;
         for (int attempt = 0; tmpFd < 0 && attempt < 100; ++attempt) {
-            tmp = filePath(base) + u".new."_s + QString::number(QRandomGenerator::global()->generate(), 36);
+            // Six letters and digits, as the assistant's clean-up of cut-off runs knows them.
+            const quint64 suffix = QRandomGenerator::global()->bounded(quint64(2176782336)); // 36^6
+            tmp = filePath(base) + u".new."_s + QString::number(suffix, 36).rightJustified(6, u'0');
             tmpFd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (tmpFd < 0 && errno != EEXIST)
                 break;
