@@ -4,7 +4,7 @@
 // place; what she types into the twin, which moved up, is stored in the twin. Typed through the
 // grid's own cell editor into a name, a number and a tick, on a school folder and on a server.
 
-#include "tests/platform/db/testbackend.h"
+#include "tests/platform/db/backendcase.h"
 
 #include "admin/widgets/contentgrid.h"
 #include "platform/db/tablemodel.h"
@@ -61,15 +61,9 @@ class GridByKey : public ::testing::TestWithParam<GridCase>
 protected:
     void SetUp() override
     {
-        if (GetParam().remote) {
-            if (!serverAvailable())
-                GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
-            place = {true, uniqueDatabaseName()};
-            CreateRemoteDatabase(serverAccount(), place.location);
-        } else {
-            ASSERT_TRUE(dir.isValid());
-            place = {false, dir.path()};
-        }
+        PreparePlace(GetParam().remote, dir, place);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         place.configure(teacherA, u"Test"_s);
         place.configure(teacherB, u"Test"_s);
         ASSERT_TRUE(teacherA.Database(u"Test"_s).CreateTable(itemsTable()));

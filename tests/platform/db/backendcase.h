@@ -24,22 +24,30 @@ inline std::string backendCaseName(const ::testing::TestParamInfo<BackendCase> &
     return info.param.name;
 }
 
+// A fresh place for one case: a new database on the run's server, or the folder `dir`. The
+// caller returns when this skipped (no server for a remote case) or failed.
+inline void PreparePlace(bool remote, const QTemporaryDir &dir, Place &place)
+{
+    if (remote) {
+        if (!serverAvailable())
+            GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
+        place = {true, uniqueDatabaseName()};
+        CreateRemoteDatabase(serverAccount(), place.location);
+    } else {
+        ASSERT_TRUE(dir.isValid());
+        place = {false, dir.path()};
+    }
+}
+
 // A derived SetUp calls this first and returns when it skipped or failed.
 class OnBothBackEnds : public ::testing::TestWithParam<BackendCase>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam().remote) {
-            if (!serverAvailable())
-                GTEST_SKIP() << "LX_PG_HOST is not set: no PostgreSQL server for the remote cases";
-            place = {true, uniqueDatabaseName()};
-            CreateRemoteDatabase(serverAccount(), place.location);
-        } else {
-            ASSERT_TRUE(dir.isValid());
-            place = {false, dir.path()};
-        }
-        place.configure(session, u"Test"_s);
+        PreparePlace(GetParam().remote, dir, place);
+        if (!setUpStopped())
+            place.configure(session, u"Test"_s);
     }
 
     bool setUpStopped() const { return IsSkipped() || HasFatalFailure(); }
